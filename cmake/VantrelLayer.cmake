@@ -14,17 +14,17 @@ function(vantrel_layer name dir)
   endif()
 endfunction()
 
-# Every tests/<layer>/<name>_test.cpp is its own executable, linked to the layer and to the
-# layer's test support (tests/<layer>/support/*.cpp) when there is any.
+# Every tests/<layer>/<name>_test.cpp is its own executable, linked to the layer, to the shared
+# test support (tests/support/) and to the layer's own test support (tests/<layer>/support/*.cpp).
 function(vantrel_layer_tests layer)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "DEPENDS")
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${layer}")
   file(GLOB support CONFIGURE_DEPENDS "${dir}/support/*.cpp")
-  set(libs vantrel_${layer} ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(libs vantrel_${layer} ${ARG_DEPENDS} vantrel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   if(support)
     add_library(${layer}_test_support STATIC ${support})
     target_include_directories(${layer}_test_support PUBLIC "${dir}" "${CMAKE_CURRENT_SOURCE_DIR}")
-    target_link_libraries(${layer}_test_support PUBLIC vantrel_${layer} ${ARG_DEPENDS} GTest::gtest GTest::gmock)
+    target_link_libraries(${layer}_test_support PUBLIC vantrel_${layer} ${ARG_DEPENDS} vantrel_test_support GTest::gtest GTest::gmock)
     list(PREPEND libs ${layer}_test_support)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
