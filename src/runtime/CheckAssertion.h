@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// A check that never stops the program: when the condition is false it writes a diagnostic dump
+// (with a stack trace) beside the program. Returns the condition.
+bool CheckAssertion(bool condition, const char* expressionText, const char* sourcePath, int line,
+                    const char* extraText = "");
+
+#define VANTREL_CHECK(cond) CheckAssertion((cond), #cond, __FILE__, __LINE__, "")
+
+// Writes one dump file; at most 20 in a run, and none from a thread that is already writing one.
+void WriteDebugDump(const char* sourcePath, int line, const char* expressionText, const char* extraText,
+                    bool withStackTrace);
+
+// The next dump's path: "<app dir>dump.<yyyyMMdd>.<HHmmss>.<n>.dmp", n the first free of 0 to 4, else 4.
+std::string MakeDumpFileName();
+
+// How many dumps this run has written.
+int DumpsWritten();
+
+constexpr int cMaxDumpsPerRun = 20;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+
+class Mutex;
+class NamedThread;
+
+// A job for a FibreThread; each kind of job derives from it and carries its own data.
+class Fibre {
+public:
+    virtual ~Fibre() = default;
+    virtual void Run() = 0;
+};
+
+// A named worker thread that runs posted jobs one at a time, in posting order.
+class FibreThread {
+public:
+    static constexpr size_t cMaxQueueSize = 512;
+
+    explicit FibreThread(const char* name);
+    // Stops the thread after its current job; jobs still waiting are dropped.
+    ~FibreThread();
+    FibreThread(const FibreThread&) = delete;
+    FibreThread& operator=(const FibreThread&) = delete;
+
+    // Never waits for the job. More than 512 waiting jobs are reported, and queued all the same;
+    // a null job is reported and dropped.
+    void Post(std::unique_ptr<Fibre> job);
+    void Post(std::function<void()> job);
+
+private:
+    void Run(std::stop_token stop);
+    std::unique_ptr<Fibre> TakeFirst();
+
+    Mutex* pQueueMutex;
+    std::deque<std::unique_ptr<Fibre>> queue;
+    // Stands in for a counting semaphore: set by Post, cleared by the thread before it drains the queue.
+    std::mutex wakeMutex;
+    std::condition_variable_any wakeCondition;
+    bool wakePending = false;
+    NamedThread* thread;
+};

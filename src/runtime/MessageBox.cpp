@@ -1,0 +1,48 @@
+#include "runtime/MessageBox.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<MessagePresenter*> presenter{nullptr};
+}
+
+int RecordingMessagePresenter::Present(const std::string& text, const std::string& caption,
+                                       MessageButtons buttons, MessageIcon icon)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    boxes.push_back({text, caption, buttons, icon});
+    return buttons == MessageButtons_Ok ? cMessageOk : answer;
+}
+
+void RecordingMessagePresenter::SetAnswer(int newAnswer)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    answer = newAnswer;
+}
+
+std::vector<RecordingMessagePresenter::Box> RecordingMessagePresenter::GetBoxes() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return boxes;
+}
+
+void RecordingMessagePresenter::Clear()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    boxes.clear();
+}
+
+RecordingMessagePresenter& DefaultMessagePresenter()
+{
+    // Never destroyed, so that a box raised while globals are torn down still has somewhere to go.
+    static auto* recorder = new RecordingMessagePresenter;
+    return *recorder;
+}
+
+void SetMessagePresenter(MessagePresenter* newPresenter) { presenter = newPresenter; }
+
+int ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon)
+{
+    MessagePresenter* current = presenter.load();
+    return (current ? *current : DefaultMessagePresenter()).Present(text, caption, buttons, icon);
+}

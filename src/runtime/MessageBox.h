@@ -1,0 +1,49 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+enum MessageButtons { MessageButtons_Ok, MessageButtons_YesNo };
+enum MessageIcon { MessageIcon_Error, MessageIcon_Information, MessageIcon_Question, MessageIcon_Warning };
+
+// The answers a box gives back.
+constexpr int cMessageOk = 1;
+constexpr int cMessageYes = 6;
+constexpr int cMessageNo = 7;
+
+// Puts a modal message box before the user and returns the answer.
+class MessagePresenter {
+public:
+    virtual ~MessagePresenter() = default;
+    virtual int Present(const std::string& text, const std::string& caption, MessageButtons buttons,
+                        MessageIcon icon) = 0;
+};
+
+// Records each box; an OK box answers cMessageOk, a Yes/No box the preset answer (cMessageNo at first).
+class RecordingMessagePresenter : public MessagePresenter {
+public:
+    struct Box {
+        std::string text;
+        std::string caption;
+        MessageButtons buttons;
+        MessageIcon icon;
+    };
+
+    int Present(const std::string& text, const std::string& caption, MessageButtons buttons,
+                MessageIcon icon) override;
+    void SetAnswer(int answer);
+    std::vector<Box> GetBoxes() const;
+    void Clear();
+
+private:
+    mutable std::mutex lock;
+    std::vector<Box> boxes;
+    int answer = cMessageNo;
+};
+
+// The recording presenter that stands until another is installed.
+RecordingMessagePresenter& DefaultMessagePresenter();
+// Installs the presenter every box goes through; null puts the default back.
+void SetMessagePresenter(MessagePresenter* presenter);
+int ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon);

@@ -1,0 +1,127 @@
+#include "runtime/Mutex.h"
+
+#include <iterator>
+
+#include "runtime/Clock.h"
+#include "runtime/MutexDatabase.h"
+#include "runtime/StackTrace.h"
+#include "runtime/TextFunctions.h"
+
+namespace {
+std::atomic<int> waitMs{3000};
+
+const char* const cEventTexts[] = {"UNUSED", "LK TRY", "LK OK", "LK FAIL", "UN SKIP", "UN OK", "UN FAIL"};
+}
+
+const char* MutexEventText(uint8_t type) { return type < std::size(cEventTexts) ? cEventTexts[type] : ""; }
+
+void SetMutexWaitMs(int milliseconds) { waitMs = milliseconds; }
+
+Mutex::Mutex(const char* mutexName, bool registerInDatabase) : name{}
+{
+    SafeStrCopy(name, mutexName, sizeof name);
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    hasOsMutex = pthread_mutex_init(&osMutex, &attributes) == 0;
+    pthread_mutexattr_destroy(&attributes);
+    if (hasOsMutex)
+        hMutex = NextHandleSerial();
+    // A lock left unlisted is not unregistered either, so that it is reported once.
+    registered = registerInDatabase && GetMutexDatabase().Register(this);
+}
+
+Mutex::~Mutex()
+{
+    if (registered)
+        GetMutexDatabase().Unregister(this);
+    if (hasOsMutex)
+        pthread_mutex_destroy(&osMutex);
+}
+
+void Mutex::DumpTrace(FILE* file) const
+{
+    fprintf(file, "\n---- Mutex Trace (%s) ----\n\n", name);
+    fprintf(file, "   Time        Event      Function    Thread\n");
+    MutexEvent records[25];
+    if (events.Snapshot(records, 25))
+        for (const MutexEvent& record : records)
+            if (record.type != MutexEventType_None)
+                fprintf(file, "   %8i    %-7s    0x%08X    0x%08X\n", static_cast<int>(record.time),
+                        MutexEventText(record.type), record.function, record.thread);
+    fprintf(file, "\n");
+}
+
+void Mutex::RecordEvent(uint8_t type, uint32_t function)
+{
+    uint32_t thread = CurrentThreadId();
+    uint32_t time = static_cast<uint32_t>(GetTimeMs());
+    events.Add({type, thread, function, time});
+    if (MutexDatabase* database = ExistingMutexDatabase())
+        database->RecordEvent({hMutex, type, thread, function, time});
+}
+
+int Mutex::Lock(uint32_t function)
+{
+    if (!CheckAssertion(hasOsMutex, "hMutex != NULL", __FILE__, __LINE__))
+        return -1;
+    RecordEvent(MutexEventType_LockTry, function);
+    timespec deadline = RealtimeDeadlineAfter(waitMs);
+    int result = pthread_mutex_timedlock(&osMutex, &deadline);
+    if (result == 0) {
+        owner = CurrentThreadId();
+        lockCount++;
+        RecordEvent(MutexEventType_LockOk, function);
+        return 0;
+    }
+    RecordEvent(MutexEventType_LockFail, function);
+    char text[80];
+    snprintf(text, sizeof text, "Wait on mutex 0x%08X returned %i", hMutex, result);
+    CheckAssertion(false, "false", __FILE__, __LINE__, text);
+    return result;
+}
+
+int Mutex::Unlock(uint32_t function)
+{
+    if (!CheckAssertion(hasOsMutex, "hMutex != NULL", __FILE__, __LINE__))
+        return -1;
+    uint32_t thread = CurrentThreadId();
+    if (owner != thread) {
+        RecordEvent(MutexEventType_UnlockSkip, function);
+        char text[120];
+        snprintf(text, sizeof text, "Release on mutex 0x%08X by thread 0x%08X. Locked by thread 0x%08X. Lock Count %i",
+                 hMutex, thread, owner.load(), lockCount.load());
+        CheckAssertion(false, "false", __FILE__, __LINE__, text);
+        return 0;
+    }
+    CheckAssertion(lockCount > 0, "lockCount > 0", __FILE__, __LINE__);
+    if (--lockCount == 0)
+        owner = 0;
+    if (pthread_mutex_unlock(&osMutex) != 0) {
+        RecordEvent(MutexEventType_UnlockFail, function);
+        char text[60];
+        snprintf(text, sizeof text, "Release on mutex 0x%08X returned false", hMutex);
+        CheckAssertion(false, "false", __FILE__, __LINE__, text);
+        return 0;
+    }
+    RecordEvent(MutexEventType_UnlockOk, function);
+    return 1;
+}
+
+Mutex* NewMutex(const char* name, bool registerInDatabase) { return new (std::nothrow) Mutex(name, registerInDatabase); }
+
+void DeleteMutex(Mutex* mutex) { delete mutex; }
+
+int LockMutex(Mutex* mutex)
+{
+    if (!CheckAssertion(mutex != nullptr, "mutex != NULL", __FILE__, __LINE__))
+        return -1;
+    return mutex->Lock(StackTrace::CodeOffset(__builtin_return_address(0)));
+}
+
+int UnlockMutex(Mutex* mutex)
+{
+    if (!CheckAssertion(mutex != nullptr, "mutex != NULL", __FILE__, __LINE__))
+        return -1;
+    return mutex->Unlock(StackTrace::CodeOffset(__builtin_return_address(0)));
+}

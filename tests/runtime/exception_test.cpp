@@ -1,0 +1,268 @@
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/FileText.h"
+#include "runtime/Clock.h"
+#include "runtime/Exceptions.h"
+#include "runtime/MessageBox.h"
+#include "runtime/RegionHooks.h"
+#include "support/TempHome.h"
+
+namespace {
+
+std::string Term(int term) { return "term" + std::to_string(term); }
+std::string CrystalName(uint8_t crystal) { return "crystal" + std::to_string(crystal); }
+
+class ExceptionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetRegionTermProvider(Term);
+        SetCrystalNameProvider(CrystalName);
+        DefaultMessagePresenter().Clear();
+        DefaultMessagePresenter().SetAnswer(cMessageNo);
+    }
+    void TearDown() override
+    {
+        SetRegionTermProvider(nullptr);
+        SetCrystalNameProvider(nullptr);
+        SetTimeMsSource({});
+    }
+
+    static std::string TextOf(const VantrelException& exception)
+    {
+        char buffer[VantrelException::cTextSize + 8];
+        memset(buffer, '#', sizeof buffer);
+        exception.GetText(buffer);
+        EXPECT_EQ(std::string(buffer + VantrelException::cTextSize, 8), std::string(8, '#')) << "wrote past the text";
+        return buffer;
+    }
+
+    TempHome home;
+};
+
+TEST_F(ExceptionTest, MessageTableGivesTextsAndEmptyForGapsAndOutOfRange)
+{
+    struct Case {
+        int code;
+        const char* text;
+    };
+    for (auto c : std::vector<Case>{{0, "The requested action cannot be performed."},
+                                    {30, "Please stop the race, countdown or practice first."},
+                                    {33, "No meeting is loaded"},
+                                    {54, "The file loaded, but some entries had errors so were ignored."},
+                                    {65, "The AMBrc3 can only be used over TCP/IP.\n\nIf you are using the Serial "
+                                         "port, please select AMBrc as the timer type to run the rc3 in "
+                                         "compatibility mode."},
+                                    {27, ""},
+                                    {55, ""},
+                                    {57, ""},
+                                    {66, ""},
+                                    {-1, ""},
+                                    {127, ""}}) {
+        VantrelException exception(static_cast<int8_t>(c.code));
+        EXPECT_EQ(TextOf(exception), c.text) << c.code;
+        EXPECT_EQ(exception.GetType(), static_cast<uint8_t>(c.code));
+    }
+}
+
+TEST_F(ExceptionTest, SubclassesCarryTheirCodeAndFormatTheirText)
+{
+    std::string longName(30, 'n');
+    std::string longFile = "/" + std::string(150, 'f');
+    std::string longValue(80, 'v');
+    struct Case {
+        std::shared_ptr<VantrelException> exception;
+        int code;
+        std::string text;
+    };
+    std::vector<Case> cases{
+        {std::make_shared<UnknownMemberException>(12, cNumberNotGiven), 6, "'12' is not an existing archive number."},
+        {std::make_shared<UnknownMemberException>(cNumberNotGiven, 1234), 6, "'1234' is not an existing term0 number."},
+        {std::make_shared<UnknownMemberException>(longName.c_str()), 6,
+         "'" + std::string(20, 'n') + "' is not in the archive."},
+        {std::make_shared<UnknownCrystalException>("27.145 MHz channel five"), 7,
+         "'27.145 MHz channel f' is not a valid crystal."},
+        {std::make_shared<CrystalInUseException>(3), 8, "crystal3 is already in use."},
+        {std::make_shared<TooManyRoundsException>(15), 10, "Cannot have more than 15 rounds in total."},
+        {std::make_shared<InvalidRaceException>(20), 12, "There are only 20 races."},
+        {std::make_shared<InvalidRoundException>(5), 13, "There are only 5 rounds."},
+        {std::make_shared<InvalidPortException>(3), 18, "Serial port 3 not found, or already in use."},
+        {std::make_shared<FileLoadException>(longFile.c_str(), FileKind_Meeting), 21,
+         "Could not load '" + longFile.substr(0, 100) + "'.\nFile is damaged or missing."},
+        {std::make_shared<FileSaveException>("/data/club.kar", FileKind_Archive), 22,
+         "Could not save to '/data/club.kar'.\nFile may be read-only or on a write-protected disk."},
+        {std::make_shared<InvalidValueException>("number of rounds", 20), 28, "20 is not a valid number of rounds."},
+        {std::make_shared<InvalidValueException>("number of rounds", -7), 28, "-7 is not a valid number of rounds."},
+        {std::make_shared<InvalidValueException>(longValue.c_str(), longValue.c_str()), 28,
+         std::string(50, 'v') + " is not a valid " + std::string(50, 'v') + "."},
+        {std::make_shared<NoMeetingException>(), 33, "Please load a term7 first."},
+        {std::make_shared<MeetingOverException>(), 43,
+         "The term7 is now over.\nSave all files before you close Vantrel."},
+        {std::make_shared<InvalidTimeException>(90), 44, "1m30s is not a valid time."},
+        {std::make_shared<InvalidTimeException>(3600), 44, "1h is not a valid time."},
+        {std::make_shared<ResourceClashException>("heat board"), 48, "This port is already in use by the heat board."},
+        {std::make_shared<LoadCompletedWithErrorsException>(std::vector<uint16_t>{0, 4, 9}), 54,
+         "The file loaded, but 3 entries had errors so were ignored.\nThe lines with errors are:\n1, 5, 10"},
+        {std::make_shared<LoadCompletedWithErrorsException>(std::vector<uint16_t>{}), 54,
+         "The file loaded, but 0 entries had errors so were ignored.\nThe lines with errors are:\n"},
+        {std::make_shared<LoadCompletedWithErrorsException>(
+             std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
+         54,
+         "The file loaded, but 12 entries had errors so were ignored.\nThe first 10 lines with errors are:\n"
+         "1, 2, 3, 4, 5, 6, 7, 8, 9, 10"},
+        {std::make_shared<NoFinalRoundsException>(), 60, "There are no term2 rounds."},
+        {std::make_shared<DuplicateMemberException>("Add anyway?"), 61, "Add anyway?"},
+        {std::make_shared<CrystalBlockedException>(2), 62,
+         "crystal2 is a blocked crystal. Go to the Settings Screen to change blocked crystals."},
+        {std::make_shared<VantrelQuestion>(41, nullptr), 41, "Sort the finals now?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.exception->GetType(), c.code) << c.text;
+        EXPECT_EQ(TextOf(*c.exception), c.text);
+    }
+}
+
+TEST_F(ExceptionTest, LongFieldsAreCutToTheirFieldsAndTheTextToItsBuffer)
+{
+    std::string owner(250, 'o');
+    ResourceClashException clash(owner.c_str());
+    std::string text = TextOf(clash);
+    EXPECT_EQ(text.size(), VantrelException::cTextSize - 1u);
+    EXPECT_EQ(text.rfind("This port is already in use by the ooo", 0), 0u);
+
+    std::string question(300, 'q');
+    EXPECT_EQ(TextOf(DuplicateMemberException(question.c_str())), std::string(199, 'q'));
+
+    std::string path(2000, 'p');
+    FileLoadException load(path.c_str(), FileKind_Settings);
+    EXPECT_EQ(strlen(load.GetFileName()), 1023u);
+    EXPECT_EQ(load.GetFileKind(), FileKind_Settings);
+}
+
+TEST_F(ExceptionTest, UnknownMemberKeepsTheFailedSearchAndAsksToCreate)
+{
+    UnknownMemberException byName("Smith");
+    EXPECT_STREQ(byName.GetName(), "Smith");
+    EXPECT_EQ(byName.GetArchiveNumber(), cNumberNotGiven);
+    EXPECT_EQ(byName.GetBodyNumber(), cNumberNotGiven);
+    UnknownMemberException byBody(cNumberNotGiven, 1234);
+    EXPECT_EQ(byBody.GetBodyNumber(), 1234);
+
+    DefaultMessagePresenter().SetAnswer(cMessageYes);
+    EXPECT_EQ(byName.AskCreateMember(), cMessageYes);
+    EXPECT_EQ(UnknownMemberException(7, cNumberNotGiven).AskCreateMember(), cMessageYes);
+    byBody.AskCreateMember();
+    auto boxes = DefaultMessagePresenter().GetBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "'Smith' is not in the archive.\nCreate a new member now?");
+    EXPECT_EQ(boxes[1].text, "'7' is not an existing archive number.\nCreate a new member now?");
+    EXPECT_EQ(boxes[2].text, "'1234' is not an existing term0 number.\nCreate a new member now?");
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.caption, "Question");
+        EXPECT_EQ(box.buttons, MessageButtons_YesNo);
+        EXPECT_EQ(box.icon, MessageIcon_Question);
+    }
+}
+
+TEST_F(ExceptionTest, ShowUsesTheCaptionButtonsAndIconOfEachKind)
+{
+    struct Case {
+        std::shared_ptr<VantrelException> exception;
+        std::string text;
+        std::string caption;
+        MessageButtons buttons;
+        MessageIcon icon;
+    };
+    std::vector<Case> cases{
+        {std::make_shared<VantrelException>(30), "Please stop the race, countdown or practice first.", "Error",
+         MessageButtons_Ok, MessageIcon_Error},
+        {std::make_shared<InvalidPortException>(2), "Serial port 2 not found, or already in use.", "Error",
+         MessageButtons_Ok, MessageIcon_Error},
+        {std::make_shared<MeetingOverException>(), "The term7 is now over.\nSave all files before you close Vantrel.",
+         "Information", MessageButtons_Ok, MessageIcon_Information},
+        {std::make_shared<DuplicateMemberException>("Add J Smith anyway?"), "Add J Smith anyway?",
+         "Similar member found", MessageButtons_YesNo, MessageIcon_Question},
+        {std::make_shared<VantrelQuestion>(41, nullptr), "All Heats have now been run.\nDo you wish to sort the term2?",
+         "Question", MessageButtons_YesNo, MessageIcon_Question},
+        {std::make_shared<VantrelQuestion>(42, nullptr),
+         "All races have now been run.\nDo you wish to update the championship points?", "Question",
+         MessageButtons_YesNo, MessageIcon_Question},
+        {std::make_shared<VantrelQuestion>(9, nullptr), "Do you wish to proceed?", "Question", MessageButtons_YesNo,
+         MessageIcon_Question},
+    };
+    for (const Case& c : cases) {
+        DefaultMessagePresenter().Clear();
+        int answer = c.exception->Show();
+        auto boxes = DefaultMessagePresenter().GetBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.text;
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_EQ(boxes[0].buttons, c.buttons);
+        EXPECT_EQ(boxes[0].icon, c.icon);
+        EXPECT_EQ(answer, c.buttons == MessageButtons_Ok ? cMessageOk : cMessageNo);
+    }
+}
+
+TEST_F(ExceptionTest, QuestionRunsItsCallbackOnlyOnYes)
+{
+    int runs = 0;
+    VantrelQuestion question(42, [&] { runs++; });
+    EXPECT_EQ(question.Show(), cMessageNo);
+    EXPECT_EQ(runs, 0);
+    DefaultMessagePresenter().SetAnswer(cMessageYes);
+    EXPECT_EQ(question.Show(), cMessageYes);
+    EXPECT_EQ(runs, 1);
+    VantrelQuestion copy = question;
+    copy.Show();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(VantrelQuestion(41, nullptr).Show(), cMessageYes);
+}
+
+TEST_F(ExceptionTest, TextsWithoutARegionGiveEmptyTerms)
+{
+    SetRegionTermProvider(nullptr);
+    SetCrystalNameProvider(nullptr);
+    EXPECT_EQ(TextOf(NoMeetingException()), "Please load a  first.");
+    EXPECT_EQ(TextOf(CrystalInUseException(4)), " is already in use.");
+}
+
+TEST_F(ExceptionTest, LogKeepsTheLastFiftyOldestFirstWithTheTableText)
+{
+    int32_t now = 1000;
+    SetTimeMsSource([&] { return now; });
+    for (int i = 0; i < 60; i++) {
+        now = 1000 + i;
+        if (i % 2)
+            InvalidPortException(1);
+        else
+            VantrelException(static_cast<int8_t>(i % 50));
+    }
+    std::string dump = CaptureOutput(DumpExceptionLog);
+    std::string expected = "\n---- Exception Log ----\n\n   Time        No    Text\n";
+    char line[200];
+    for (int i = 10; i < 60; i++) {
+        int code = i % 2 ? 18 : i % 50;
+        snprintf(line, sizeof line, "   %8i    %2i    %s\n", 1000 + i, code, MessageText(code));
+        expected += line;
+    }
+    EXPECT_EQ(dump, expected + "\n");
+}
+
+TEST_F(ExceptionTest, LogSkipsCodesOutsideTheTable)
+{
+    int32_t now = 5000;
+    SetTimeMsSource([&] { return now++; });
+    for (int i = 0; i < 50; i++)
+        VantrelException(i == 49 ? 1 : 100);
+    std::string dump = CaptureOutput(DumpExceptionLog);
+    EXPECT_EQ(CountOf(dump, "\n   "), 2) << dump;
+    EXPECT_NE(dump.find("    1    Archive is full."), std::string::npos);
+    EXPECT_EQ(CaptureOutput([](FILE*) { DumpExceptionLog(nullptr); }), "");
+}
+
+}

@@ -1,0 +1,210 @@
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/CheckAssertion.h"
+#include "runtime/Mutex.h"
+#include "runtime/MutexDatabase.h"
+#include "runtime/ThreadId.h"
+#include "support/FileText.h"
+#include "support/TempHome.h"
+
+namespace {
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+// The lines of text under a heading, up to the blank line that ends its table.
+std::vector<std::string> SectionLines(const std::string& text, const std::string& heading)
+{
+    std::vector<std::string> lines;
+    size_t at = text.find(heading);
+    if (at == std::string::npos)
+        return lines;
+    at = text.find("\n\n", at) + 2;
+    at = text.find('\n', at) + 1;  // the column headings
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos && end > at; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+std::string NewestDump(const TempHome& home)
+{
+    auto dumps = FilesStartingWith(home.Path(), "dump.");
+    return dumps.empty() ? "" : ReadFileText(home.File(dumps.back()));
+}
+
+class MutexTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetMutexWaitMs(3000);
+        DeleteMutex(mutex);
+    }
+
+    TempHome home;
+    Mutex* mutex = NewMutex("TestMutex");
+};
+
+using MutexConcurrency = MutexTest;
+
+TEST_F(MutexConcurrency, RecursiveLockIsFreeForOthersOnlyAfterTheLastUnlock)
+{
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(LockMutex(mutex), 0);
+    std::atomic<bool> otherHasIt{false};
+    std::thread other([&] {
+        EXPECT_EQ(LockMutex(mutex), 0);
+        otherHasIt = true;
+        EXPECT_EQ(UnlockMutex(mutex), 1);
+    });
+    EXPECT_EQ(UnlockMutex(mutex), 1);
+    EXPECT_EQ(UnlockMutex(mutex), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(otherHasIt);
+    EXPECT_EQ(UnlockMutex(mutex), 1);
+    other.join();
+    EXPECT_TRUE(otherHasIt);
+    EXPECT_EQ(DumpsWritten(), 0);
+}
+
+TEST_F(MutexConcurrency, ForeignUnlockIsRefusedTracedAndDumpedOnce)
+{
+    ASSERT_EQ(LockMutex(mutex), 0);
+    uint32_t owner = CurrentThreadId();
+    int dumpsBefore = DumpsWritten();
+    uint32_t foreign = 0;
+    std::thread other([&] {
+        foreign = CurrentThreadId();
+        EXPECT_EQ(UnlockMutex(mutex), 0);
+    });
+    other.join();
+    EXPECT_EQ(DumpsWritten(), dumpsBefore + 1);
+    std::string dump = NewestDump(home);
+    EXPECT_NE(dump.find("String:    Release on mutex " + Hex(mutex->GetHandle()) + " by thread " + Hex(foreign) +
+                        ". Locked by thread " + Hex(owner) + ". Lock Count 1."),
+              std::string::npos)
+        << dump;
+    auto own = SectionLines(dump, "---- Mutex Trace (TestMutex) ----");
+    ASSERT_FALSE(own.empty());
+    EXPECT_NE(own.back().find("UN SKIP"), std::string::npos);
+    EXPECT_NE(own.back().find(Hex(foreign)), std::string::npos);
+    // Other locks' events follow in the global trace, the registry's own among them.
+    EXPECT_EQ(CountOf(dump.substr(dump.find("---- Mutex Trace ----")),
+                      Hex(mutex->GetHandle()) + "    UN SKIP    0x"),
+              1);
+
+    EXPECT_EQ(UnlockMutex(mutex), 1) << "the owner still held the lock";
+}
+
+TEST_F(MutexConcurrency, TimedOutWaitRecordsLockFailDumpsAndReturnsTheCode)
+{
+    SetMutexWaitMs(100);
+    std::promise<void> held, done;
+    std::thread holder([&] {
+        LockMutex(mutex);
+        held.set_value();
+        done.get_future().wait();
+        UnlockMutex(mutex);
+    });
+    held.get_future().wait();
+    int dumpsBefore = DumpsWritten();
+    EXPECT_EQ(LockMutex(mutex), ETIMEDOUT);
+    EXPECT_EQ(DumpsWritten(), dumpsBefore + 1);
+    std::string dump = NewestDump(home);
+    EXPECT_NE(dump.find("String:    Wait on mutex " + Hex(mutex->GetHandle()) + " returned " +
+                        std::to_string(ETIMEDOUT) + "."),
+              std::string::npos);
+    auto own = SectionLines(dump, "---- Mutex Trace (TestMutex) ----");
+    ASSERT_GE(own.size(), 2u);
+    EXPECT_NE(own[own.size() - 2].find("LK TRY"), std::string::npos);
+    EXPECT_NE(own.back().find("LK FAIL"), std::string::npos);
+    EXPECT_EQ(UnlockMutex(mutex), 0) << "a failed wait does not make the caller the owner";
+    done.set_value();
+    holder.join();
+}
+
+TEST_F(MutexConcurrency, GuardWaitsAgainAfterATimeOutAndNeverRunsUnlocked)
+{
+    SetMutexWaitMs(50);
+    std::promise<void> held;
+    std::atomic<bool> holderDone{false};
+    std::thread holder([&] {
+        MutexGuard guard(mutex);
+        held.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(180));
+        holderDone = true;
+    });
+    held.get_future().wait();
+    int dumpsBefore = DumpsWritten();
+    {
+        MutexGuard guard(mutex);
+        EXPECT_TRUE(holderDone);
+        EXPECT_GT(DumpsWritten(), dumpsBefore) << "each timed-out wait is reported";
+    }
+    holder.join();
+    EXPECT_EQ(LockMutex(mutex), 0);
+    EXPECT_EQ(UnlockMutex(mutex), 1);
+}
+
+TEST_F(MutexTest, OwnTraceKeepsTheLast25OldestFirstAndTheGlobalTraceAll)
+{
+    for (int i = 0; i < 15; i++) {
+        LockMutex(mutex);
+        UnlockMutex(mutex);
+    }
+    std::string own = CaptureOutput([&](FILE* file) { mutex->DumpTrace(file); });
+    auto lines = SectionLines(own, "---- Mutex Trace (TestMutex) ----");
+    ASSERT_EQ(lines.size(), 25u) << own;
+    const char* cycle[] = {"LK TRY ", "LK OK  ", "UN OK  "};
+    for (size_t i = 0; i < lines.size(); i++) {
+        // 45 events in all: the last 25 begin with the 21st, an "LK OK" (index 20 of the cycle).
+        EXPECT_EQ(lines[i].substr(15, 7), cycle[(i + 20) % 3]) << lines[i];
+        EXPECT_EQ(lines[i].find("    0x00000000    "), std::string::npos) << "no caller found: " << lines[i];
+    }
+    std::string all = CaptureOutput([](FILE* file) { GetMutexDatabase().Dump(file); });
+    EXPECT_EQ(CountOf(all, "    " + Hex(mutex->GetHandle()) + "    "), 45);
+    EXPECT_NE(all.find("   Mutex Handle " + Hex(mutex->GetHandle()) + ". TestMutex.\n"), std::string::npos);
+}
+
+TEST_F(MutexTest, The51stLockIsReportedOnceUnlistedAndStillLocks)
+{
+    std::vector<Mutex*> locks;
+    int dumpsBefore = DumpsWritten();
+    for (int i = 0; i < MutexDatabase::cMaxNoMutexes && DumpsWritten() == dumpsBefore; i++)
+        locks.push_back(NewMutex(("Extra" + std::to_string(i)).c_str()));
+    ASSERT_EQ(DumpsWritten(), dumpsBefore + 1);
+    std::string dump = NewestDump(home);
+    EXPECT_NE(dump.find("Assertion: mutexNo < cMaxNoMutexes."), std::string::npos);
+    std::string unlisted = locks.back()->GetName();
+    size_t start = dump.find("---- Mutex Database ----");
+    std::string database = dump.substr(start, dump.find("---- Mutex Trace ----") - start);
+    EXPECT_EQ(CountOf(database, "   Mutex Handle "), MutexDatabase::cMaxNoMutexes);
+    EXPECT_EQ(database.find(" " + unlisted + "."), std::string::npos);
+    EXPECT_NE(database.find(std::string(" ") + locks[locks.size() - 2]->GetName() + "."), std::string::npos);
+
+    EXPECT_EQ(LockMutex(locks.back()), 0);
+    EXPECT_EQ(UnlockMutex(locks.back()), 1);
+    for (Mutex* lock : locks)
+        DeleteMutex(lock);
+    EXPECT_EQ(DumpsWritten(), dumpsBefore + 1) << "deleting an unlisted lock reports nothing further";
+}
+
+TEST_F(MutexTest, NullLockIsReportedAndRefused)
+{
+    EXPECT_EQ(LockMutex(nullptr), -1);
+    EXPECT_EQ(UnlockMutex(nullptr), -1);
+    DeleteMutex(nullptr);
+}
+
+}
