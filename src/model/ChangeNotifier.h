@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+
+// The change hook of a tracked class: saved is false after a value changed, true after the object
+// was written to or read from a file.
+using ChangeHook = void (*)(bool saved);
+
+// One hook and one notifications flag, shared by every object of a tracked class (one static
+// instance per class). The flag is off at program start; hooks and flags take no lock beyond being
+// atomic, one thread at a time changes a family of objects.
+class ChangeNotifier {
+public:
+    constexpr ChangeNotifier() = default;
+
+    void SetHook(ChangeHook newHook) { hook.store(newHook); }
+    void SetEnabled(bool on) { enabled.store(on); }
+    bool IsEnabled() const { return enabled.load(); }
+
+    // hook(saved) when the flag is on and a hook is installed; forwarders pass their flag on with it.
+    void Notify(bool saved) const {
+        ChangeHook current = hook.load();
+        if (enabled.load() && current)
+            current(saved);
+    }
+    void NotifyChanged() const { Notify(false); }
+    void NotifySaved() const { Notify(true); }
+
+private:
+    std::atomic<ChangeHook> hook{nullptr};
+    std::atomic<bool> enabled{false};
+};
+
+// Silences a class while a constructor sets its defaults, and switches it on again afterwards
+// (on, whatever it was before).
+class QuietConstruction {
+public:
+    explicit QuietConstruction(ChangeNotifier& notifier) : notifier(notifier) { notifier.SetEnabled(false); }
+    ~QuietConstruction() { notifier.SetEnabled(true); }
+    QuietConstruction(const QuietConstruction&) = delete;
+    QuietConstruction& operator=(const QuietConstruction&) = delete;
+
+private:
+    ChangeNotifier& notifier;
+};

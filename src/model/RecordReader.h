@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// The tolerant reader of one record: reads the size value S, then the fields in writing order while
+// they fit in what remains of S; a field that does not fit whole keeps its value (the default of an
+// object just built or reset), and Finish skips whatever the record holds beyond the fields read.
+// So files of earlier layouts (fewer trailing fields) and later ones (more) both load.
+// A nested record counts by its size value alone, not its 4-byte size field, as the writer counts it.
+// A null file, a short read or a failed skip raises FileLoadException (empty name, the file kind).
+class RecordReader {
+public:
+    // Reads the size value.
+    RecordReader(FILE* file, int16_t fileKind);
+
+    uint32_t GetSize() const { return size; }
+    // Whether the size value is not yet used up.
+    bool HasMore() const { return consumed < size; }
+
+    // Each reads its field only when the whole field fits, and tells whether it did.
+    bool U8(uint8_t& value);
+    bool U16(uint16_t& value);
+    bool I16(int16_t& value);
+    bool U32(uint32_t& value);
+    bool I32(int32_t& value);
+    bool Bytes(void* data, size_t count);
+    // A text field of textSize bytes, read whole; always terminated inside its array.
+    bool Text(char* text, size_t textSize);
+    // A field of width bytes that the caller reads from GetFile() itself: counts it and returns true
+    // when it fits; otherwise the caller leaves the field alone.
+    bool Take(size_t width);
+    // A byte array stored with its count: reads min(count, capacity) bytes and skips the rest, when
+    // all count bytes fit; counts count.
+    bool CountedBytes(void* data, size_t capacity, uint32_t count);
+    // A nested record, read while the size value is not used up by readRecord(GetFile()), which
+    // returns the nested record's size value.
+    template <class ReadRecord>
+    bool Nested(ReadRecord&& readRecord) {
+        if (!HasMore())
+            return false;
+        consumed += readRecord(file);
+        return true;
+    }
+
+    // Skips the bytes beyond the fields read; returns the size value.
+    uint32_t Finish();
+
+    FILE* GetFile() const { return file; }
+    int16_t GetFileKind() const { return fileKind; }
+
+private:
+    template <class Value>
+    bool Little(Value& value);
+    bool Fits(uint64_t width) const { return consumed + width <= size; }
+    void ReadExactly(void* data, size_t count);
+
+    FILE* file;
+    int16_t fileKind;
+    uint32_t size = 0;
+    uint64_t consumed = 0;
+};

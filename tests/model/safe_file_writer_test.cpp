@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "model/RecordWriter.h"
+#include "model/SafeFileWriter.h"
+#include "runtime/Exceptions.h"
+#include "support/TempHome.h"
+
+namespace {
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Files of the folder other than the debug trace that exceptions write.
+size_t FilesIn(const std::string& folder)
+{
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().filename() != "Vantrel_debug.txt";
+    return count;
+}
+
+TEST(SafeFileWriter, ReplacesTheFileOnlyWhenTheWholeSaveSucceeded)
+{
+    TempHome home;
+    const std::string path = home.File("club.kar");
+    std::ofstream(path) << "old";
+    struct Case {
+        const char* what;
+        std::function<void(FILE*)> write;
+        int expectedType;  // 0: saved
+        std::string contents;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a record error gets the path and kind",
+              [](FILE* file) {
+                  RecordWriter(file, FileKind_Archive).U8(1);
+                  throw FileSaveException("", FileKind_Archive);
+              },
+              22, "old"},
+             {"another error passes through", [](FILE*) { throw VantrelException(30); }, 30, "old"},
+             {"a complete save replaces the file", [](FILE* file) { RecordWriter(file, FileKind_Template).U16(0x6e65); },
+              0, "en"},
+         }) {
+        try {
+            SaveFile(path, FileKind_Template, c.write);
+            EXPECT_EQ(c.expectedType, 0) << c.what;
+        } catch (const VantrelException& e) {
+            EXPECT_EQ(e.GetType(), c.expectedType) << c.what;
+            if (auto* save = dynamic_cast<const FileSaveException*>(&e)) {
+                EXPECT_EQ(save->GetFileName(), path) << c.what;
+                EXPECT_EQ(save->GetFileKind(), FileKind_Template) << c.what;
+            }
+        }
+        EXPECT_EQ(Contents(path), c.contents) << c.what;
+        EXPECT_EQ(FilesIn(home.Path()), 1u) << c.what << ": a temporary file was left behind";
+    }
+}
+
+TEST(SafeFileWriter, FolderThatDoesNotExistRaises)
+{
+    TempHome home;
+    try {
+        SaveFile(home.File("missing/x.kmt"), FileKind_Meeting, [](FILE*) {});
+        FAIL() << "no exception";
+    } catch (const FileSaveException& e) {
+        EXPECT_EQ(e.GetFileKind(), FileKind_Meeting);
+    }
+}
+
+TEST(SafeFileWriter, UncommittedWriterLeavesNothing)
+{
+    TempHome home;
+    {
+        SafeFileWriter writer(home.File("x.kch"), FileKind_Championship);
+        fputs("partial", writer.GetFile());
+    }
+    EXPECT_EQ(FilesIn(home.Path()), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "support/ChangeHookLog.h"
+
+std::vector<bool> gHookCalls;
+
+void RecordHookCall(bool saved) { gHookCalls.push_back(saved); }
