@@ -1,0 +1,271 @@
+#include "hardware/AmbRc3Frame.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "runtime/CheckAssertion.h"
+#include "runtime/TextFunctions.h"
+
+namespace {
+
+constexpr size_t cTextSize = 200;
+constexpr size_t cCrcOffset = 4;
+constexpr size_t cFlagsOffset = 6;
+constexpr size_t cTypeOffset = 8;
+constexpr uint16_t cFlagLongLengths = 1;
+constexpr uint8_t cEscapeOffset = 0x20;
+constexpr uint16_t cWireError = 0xFFFF;
+
+struct KnownField {
+    int16_t type;
+    int32_t uid;
+    uint8_t dataType;
+};
+
+constexpr KnownField cKnownFields[] = {
+    {EAmbRc3MessageType_Passing, 3, EAmbRc3MessageFieldDataType_DWord},
+    {EAmbRc3MessageType_Passing, 4, EAmbRc3MessageFieldDataType_QWord},
+    {EAmbRc3MessageType_Passing, 5, EAmbRc3MessageFieldDataType_Word},
+    {EAmbRc3MessageType_GetTime, 1, EAmbRc3MessageFieldDataType_QWord},
+    {EAmbRc3MessageType_Error, 1, EAmbRc3MessageFieldDataType_Word},
+    {EAmbRc3MessageType_Error, 2, EAmbRc3MessageFieldDataType_Text},
+};
+
+const KnownField* FindKnownField(int16_t type, int32_t uid) {
+    for (const KnownField& known : cKnownFields) {
+        if (known.type == type && known.uid == uid) return &known;
+    }
+    return nullptr;
+}
+
+int16_t InternalType(uint16_t wireType) {
+    switch (wireType) {
+        case EAmbRc3MessageType_Passing:
+        case EAmbRc3MessageType_GetTime:
+            return static_cast<int16_t>(wireType);
+        case cWireError:
+            return EAmbRc3MessageType_Error;
+        default:
+            return EAmbRc3MessageType_None;
+    }
+}
+
+uint64_t ReadLittleEndian(const uint8_t* bytes, size_t size) {
+    uint64_t value = 0;
+    for (size_t i = size; i > 0; --i) value = (value << 8) | bytes[i - 1];
+    return value;
+}
+
+void AppendLittleEndian(std::vector<uint8_t>& bytes, uint64_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool NeedsEscape(uint8_t byte) {
+    return byte == cAmbRc3EscapeMarker || byte == cAmbRc3StartMarker || byte == cAmbRc3EndMarker;
+}
+
+std::vector<uint8_t> Escape(const std::vector<uint8_t>& frame) {
+    std::vector<uint8_t> escaped;
+    escaped.reserve(frame.size() * 2);
+    for (size_t i = 0; i < frame.size(); ++i) {
+        bool inner = i > 0 && i + 1 < frame.size();
+        if (inner && NeedsEscape(frame[i])) {
+            escaped.push_back(cAmbRc3EscapeMarker);
+            escaped.push_back(static_cast<uint8_t>(frame[i] + cEscapeOffset));
+        } else {
+            escaped.push_back(frame[i]);
+        }
+    }
+    return escaped;
+}
+
+// Everything after the start marker is unescaped, the end marker too: an escape byte just before it
+// swallows it, and the frame then has no end marker. False for an escaped byte below 0x20.
+bool Unescape(const uint8_t* bytes, size_t length, std::vector<uint8_t>& frame, char* errorText) {
+    frame.assign(bytes, bytes + 1);
+    for (size_t i = 1; i < length; ++i) {
+        if (bytes[i] != cAmbRc3EscapeMarker || i + 1 == length) {
+            frame.push_back(bytes[i]);
+            continue;
+        }
+        uint8_t escaped = bytes[++i];
+        if (escaped < cEscapeOffset) {
+            snprintf(errorText, cTextSize, "Invalid escaped character %c", escaped);
+            return false;
+        }
+        frame.push_back(static_cast<uint8_t>(escaped - cEscapeOffset));
+    }
+    return true;
+}
+
+void FieldError(char* errorText, int type, int uid, int dataType, uint64_t size) {
+    snprintf(errorText, cTextSize, "Invalid AMBrc3 field. Message Type %i. Field UID %i. Data Type %i. Data Size %i",
+             type, uid, dataType, static_cast<int>(std::min<uint64_t>(size, INT_MAX)));
+}
+
+}  // namespace
+
+uint16_t AmbRc3Crc(const uint8_t* bytes, size_t count) {
+    static const std::array<uint16_t, 256> table = [] {
+        std::array<uint16_t, 256> entries{};
+        for (unsigned i = 0; i < entries.size(); ++i) {
+            unsigned entry = i << 8;
+            for (int bit = 0; bit < 8; ++bit) entry = (entry & 0x8000) ? ((entry << 1) ^ 0x1021) : (entry << 1);
+            entries[i] = static_cast<uint16_t>(entry);
+        }
+        return entries;
+    }();
+    uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i < count; ++i) {
+        crc = static_cast<uint16_t>(table[crc >> 8] ^ static_cast<uint16_t>(crc << 8) ^ bytes[i]);
+    }
+    return crc;
+}
+
+CAmbRc3MessageField::CAmbRc3MessageField(int32_t uid, uint8_t dataType, uint64_t value)
+    : uid(uid), dataType(dataType), value(value) {}
+
+CAmbRc3MessageField::CAmbRc3MessageField(int32_t uid, std::string text)
+    : uid(uid), dataType(EAmbRc3MessageFieldDataType_Text), text(std::move(text)) {}
+
+size_t CAmbRc3MessageField::DataSize(uint8_t dataType) {
+    static constexpr size_t cSizes[] = {0, 1, 1, 2, 4, 8, 2, 4};
+    return dataType < std::size(cSizes) ? cSizes[dataType] : 0;
+}
+
+std::vector<uint8_t> CAmbRc3MessageField::Data() const {
+    if (dataType == EAmbRc3MessageFieldDataType_Text) return {text.begin(), text.end()};
+    std::vector<uint8_t> data;
+    AppendLittleEndian(data, value, DataSize(dataType));
+    return data;
+}
+
+void CAmbRc3Message::SetField(CAmbRc3MessageField field) {
+    int32_t uid = field.GetUid();
+    fields.insert_or_assign(uid, std::move(field));
+}
+
+bool CAmbRc3Message::GetNumber(int32_t uid, uint8_t dataType, uint64_t& value) const {
+    auto found = fields.find(uid);
+    if (found == fields.end() || found->second.GetDataType() != dataType) return false;
+    value = found->second.GetValue();
+    return true;
+}
+
+bool CAmbRc3Message::GetWord(int32_t uid, uint16_t& value) const {
+    uint64_t number;
+    if (!GetNumber(uid, EAmbRc3MessageFieldDataType_Word, number)) return false;
+    value = static_cast<uint16_t>(number);
+    return true;
+}
+
+bool CAmbRc3Message::GetDWord(int32_t uid, uint32_t& value) const {
+    uint64_t number;
+    if (!GetNumber(uid, EAmbRc3MessageFieldDataType_DWord, number)) return false;
+    value = static_cast<uint32_t>(number);
+    return true;
+}
+
+bool CAmbRc3Message::GetQWord(int32_t uid, uint64_t& value) const {
+    return GetNumber(uid, EAmbRc3MessageFieldDataType_QWord, value);
+}
+
+bool CAmbRc3Message::Encode(bool asRequest, size_t maximum, uint8_t* buffer, size_t& length) const {
+    std::vector<uint8_t> frame{cAmbRc3StartMarker, 0x02, 0, 0, 0, 0, 0, 0};
+    AppendLittleEndian(frame, static_cast<uint16_t>(type), 2);
+    for (const auto& [uid, field] : fields) {
+        frame.push_back(static_cast<uint8_t>(uid));
+        if (asRequest) {
+            frame.push_back(0);
+            continue;
+        }
+        std::vector<uint8_t> data = field.Data();
+        size_t dataLen = data.size();
+        if (!VANTREL_CHECK(dataLen < 256)) return false;
+        frame.push_back(static_cast<uint8_t>(dataLen));
+        frame.insert(frame.end(), data.begin(), data.end());
+    }
+    frame.push_back(cAmbRc3EndMarker);
+    uint16_t crc = AmbRc3Crc(frame.data(), frame.size());
+    frame[cCrcOffset] = static_cast<uint8_t>(crc);
+    frame[cCrcOffset + 1] = static_cast<uint8_t>(crc >> 8);
+
+    std::vector<uint8_t> escaped = Escape(frame);
+    if (!CheckAssertion(escaped.size() <= maximum, "rByteCnt <= byteCntMax", __FILE__, __LINE__)) return false;
+    std::copy(escaped.begin(), escaped.end(), buffer);
+    length = escaped.size();
+    return true;
+}
+
+bool CAmbRc3Message::Decode(const uint8_t* bytes, size_t length, char* errorText) {
+    type = EAmbRc3MessageType_None;
+    fields.clear();
+    if (!CheckAssertion(bytes != nullptr, "aDataByte != NULL", __FILE__, __LINE__) ||
+        !CheckAssertion(length <= cIoPortBufferSize, "dataByteCnt <= cIoPortBufferSize", __FILE__, __LINE__)) {
+        SafeStrCopy(errorText, "AMBrc3 message is too long", cTextSize);
+        return false;
+    }
+    std::vector<uint8_t> frame;
+    if (length > cHeaderSize && !Unescape(bytes, length, frame, errorText)) return false;
+    if (frame.size() <= cHeaderSize) {
+        SafeStrCopy(errorText, "AMBrc3 message is too small", cTextSize);
+        return false;
+    }
+    auto received = static_cast<uint16_t>(ReadLittleEndian(&frame[cCrcOffset], 2));
+    auto flags = static_cast<uint16_t>(ReadLittleEndian(&frame[cFlagsOffset], 2));
+    auto wireType = static_cast<uint16_t>(ReadLittleEndian(&frame[cTypeOffset], 2));
+    frame[cCrcOffset] = 0;
+    frame[cCrcOffset + 1] = 0;
+    uint16_t calculated = AmbRc3Crc(frame.data(), frame.size());
+    if (received != calculated) {
+        snprintf(errorText, cTextSize, "Incorrect CRC. Received %hu. Calculated %hu", received, calculated);
+        return false;
+    }
+    type = InternalType(wireType);
+    return DecodeFields(frame, (flags & cFlagLongLengths) != 0, frame.back() == cAmbRc3EndMarker, errorText);
+}
+
+bool CAmbRc3Message::DecodeFields(const std::vector<uint8_t>& frame, bool flaggedLongLengths, bool hasEndMarker,
+                                  char* errorText) {
+    const size_t lengthSize = flaggedLongLengths ? 4 : 1;
+    // Every field's data must lie before the end marker; a frame whose end marker was swallowed by an
+    // escape has none, and its fields are refused.
+    const size_t end = hasEndMarker ? frame.size() - 1 : frame.size();
+    int lastUid = 0;
+    uint8_t lastDataType = 0;
+    uint64_t lastSize = 0;
+    size_t offset = cHeaderSize;
+    while (offset + 1 + lengthSize <= end) {
+        lastUid = frame[offset];
+        lastSize = ReadLittleEndian(&frame[offset + 1], lengthSize);
+        offset += 1 + lengthSize;
+        const KnownField* known = FindKnownField(type, lastUid);
+        lastDataType = known != nullptr ? known->dataType : 0;
+        if (lastSize > end - offset) {
+            FieldError(errorText, type, lastUid, lastDataType, lastSize);
+            return false;
+        }
+        if (known != nullptr) {
+            const uint8_t* data = &frame[offset];
+            if (known->dataType == EAmbRc3MessageFieldDataType_Text && lastSize > 0) {
+                SetField(CAmbRc3MessageField(lastUid, std::string(data, data + lastSize)));
+            } else if (known->dataType != EAmbRc3MessageFieldDataType_Text &&
+                       lastSize == CAmbRc3MessageField::DataSize(known->dataType)) {
+                SetField(CAmbRc3MessageField(lastUid, known->dataType, ReadLittleEndian(data, lastSize)));
+            } else {
+                FieldError(errorText, type, lastUid, lastDataType, lastSize);
+                return false;
+            }
+        }
+        offset += lastSize;
+    }
+    if (!hasEndMarker) {
+        FieldError(errorText, type, lastUid, lastDataType, lastSize);
+        return false;
+    }
+    return true;
+}

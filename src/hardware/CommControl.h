@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+
+#include "hardware/IOPort.h"
+#include "platform/SerialPort.h"
+
+class Mutex;
+class NamedThread;
+
+// The serial ports COM1 to COM4 (index 0 to 3), shared by their users through use counts. One open
+// port at a time is the decoder's reading port, read by "CommControlThread" into the receive callback.
+class CommControl : public IOPort {
+public:
+    static constexpr int cPortCount = SerialPort::cPortCount;
+    static constexpr uint8_t cNoPort = 255;
+    static constexpr size_t cReadSize = 511;
+    static constexpr int cReadWaitMs = 100;
+    static constexpr int cWriteTimeoutMs = 2000;
+
+    CommControl();
+    // Stops the reader thread (woken, then joined) and closes every open port.
+    ~CommControl() override;
+    CommControl(const CommControl&) = delete;
+    CommControl& operator=(const CommControl&) = delete;
+
+    // Opens port index for one more user; with openOnly false it also becomes the reading port.
+    // Raises InvalidPortException (index + 1) when the port cannot be opened.
+    void AcquirePort(int index, bool openOnly);
+    // One user less; the port closes with its last user.
+    void ReleasePort(int index);
+    // Stops reading and releases the reading port.
+    void CloseSelectedPort();
+    // Lets the reader read the reading port; true when one is selected.
+    bool EnableReading();
+    // True when all bytes were written; false for a closed or unknown port.
+    bool WriteData(const void* bytes, size_t count, int index);
+
+    // The control lines of an open port: the result is the system's success;
+    // InvalidPortException (index + 1) when the index is unknown or the port not open.
+    bool SetRts(int index);
+    bool ClearRts(int index);
+    bool SetDtr(int index);
+    bool ClearDtr(int index);
+
+    // The timing hardware controller installs it once, at its construction.
+    void SetReceiveCallback(PortDataCallback callback);
+    // The lines of ports opened from now on; the system's lines at first (tests record instead).
+    void SetModemLines(ModemLines& lines);
+
+    // The decoder's use of the reading port.
+    bool Connect(bool raiseRts) override;
+    void Disconnect(bool clearRts) override;
+    bool WriteCommData(const void* bytes, size_t count) override;
+
+private:
+    class PortsLock;
+
+    void OpenPort(int index);
+    bool SelectPort(int index);
+    bool IsOpen(int index) const;
+    bool ChangeLine(int index, ModemLine line, bool raised);
+    void SetReadingEnabled(bool enabled);
+    void RunReader(std::stop_token stop);
+    bool WaitForReading(std::stop_token stop);
+    long ReadReadingPort(uint8_t* buffer, PortDataCallback& deliver);
+
+    Mutex* mutex;  // "CommControlMutex": the ports, counts, reading port, flags and callback
+    std::array<std::unique_ptr<SerialPort>, cPortCount> ports;
+    std::array<int32_t, cPortCount> useCounts{};
+    uint8_t readingPort = cNoPort;
+    bool connected = false;
+    ModemLines* lines;
+    PortDataCallback receiveCallback;
+    PortWakeUp wakeUp;  // ends the reader's wait on a port early
+
+    // The manual-reset "reading enabled" event.
+    std::mutex readingLock;
+    std::condition_variable_any readingChanged;
+    bool readingEnabled = false;
+
+    NamedThread* reader;  // "CommControlThread"
+};
+
+// The program's serial ports, built on first use.
+CommControl& GetCommControl();

@@ -1,0 +1,157 @@
+#include "hardware/USBControl.h"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "runtime/CheckAssertion.h"
+#include "runtime/DebugTrace.h"
+#include "runtime/Mutex.h"
+#include "runtime/NamedThread.h"
+#include "runtime/VantrelException.h"
+
+namespace {
+
+constexpr int cUsbNotOpened = 47;
+
+}  // namespace
+
+USBControl::USBControl(PortDataCallback receiveCallback, UsbDeviceRoots roots, ModemLines& lines)
+    : roots(std::move(roots)),
+      lines(lines),
+      receiveCallback(std::move(receiveCallback)),
+      mutex(NewMutex("USBControlMutex")) {
+    reader = CreateNamedThread("USBControlThread", [this](std::stop_token stop) { MonitorPort(stop); });
+}
+
+USBControl::~USBControl() {
+    reader->Stop();
+    {
+        MutexGuard guard(mutex);
+        hDevice.reset();
+    }
+    DeleteMutex(mutex);
+}
+
+void USBControl::Enable() {
+    MutexGuard guard(mutex);
+    searchingEnabled = true;
+}
+
+void USBControl::Disable() {
+    MutexGuard guard(mutex);
+    if (!CheckAssertion(!connected, "!connected", __FILE__, __LINE__)) return;
+    searchingEnabled = false;
+    Close();
+}
+
+USBControl::PollResult USBControl::Poll() {
+    MutexGuard guard(mutex);
+    return searchingEnabled ? FindDevice() : PollResult_NoChange;
+}
+
+// Opening does not start the reading: the AMBrc protocol's next command does, through Open.
+USBControl::PollResult USBControl::FindDevice() {
+    const bool wasOpen = hDevice != nullptr;
+    const std::string node = FindUsbSerialDevice(cDescription, roots);
+    if (!node.empty() && !wasOpen) {
+        hDevice = SerialPort::Open(node, lines);
+        return hDevice ? PollResult_Arrived : PollResult_NoChange;
+    }
+    if (node.empty() && wasOpen) {
+        Close();
+        return PollResult_Removed;
+    }
+    return PollResult_NoChange;
+}
+
+bool USBControl::Open() {
+    MutexGuard guard(mutex);
+    if (!hDevice) FindDevice();
+    if (hDevice) SetReadingEnabled(true);
+    return hDevice != nullptr;
+}
+
+bool USBControl::IsOpen() const {
+    MutexGuard guard(mutex);
+    return hDevice != nullptr;
+}
+
+void USBControl::Close() {
+    MutexGuard guard(mutex);
+    SetReadingEnabled(false);
+    hDevice.reset();
+}
+
+bool USBControl::Connect(bool) {
+    MutexGuard guard(mutex);
+    if (!CheckAssertion(!connected, "!connected", __FILE__, __LINE__)) return false;
+    connected = Open();
+    if (!connected) throw VantrelException(cUsbNotOpened);
+    return true;
+}
+
+// The reading goes on: the box is closed only when it goes away or the USB port is deselected.
+void USBControl::Disconnect(bool) {
+    MutexGuard guard(mutex);
+    connected = false;
+}
+
+bool USBControl::WriteCommData(const void* bytes, size_t count) {
+    if (!CheckAssertion(bytes != nullptr, "aDataByte != NULL", __FILE__, __LINE__) ||
+        !CheckAssertion(count > 0, "dataByteCnt > 0", __FILE__, __LINE__)) {
+        return false;
+    }
+    MutexGuard guard(mutex);
+    if (!Open()) {
+        eventLog.Log("WriteCommData: Driver is not open");
+        return false;
+    }
+    SerialPort::WriteResult result = hDevice->Write(bytes, count, cWriteTimeoutMs);
+    if (result == SerialPort::WriteResult::Refused) eventLog.Log("WriteCommData: WriteFile failed");
+    if (result == SerialPort::WriteResult::TimedOut) eventLog.Log("WriteCommData: GetOverlappedResult failed");
+    return result == SerialPort::WriteResult::Written;
+}
+
+void USBControl::Dump(FILE* file) const { eventLog.Dump(file); }
+
+void USBControl::SetReadingEnabled(bool enabled) {
+    {
+        std::lock_guard guard(readingLock);
+        readingEnabled = enabled;
+    }
+    readingChanged.notify_all();
+}
+
+void USBControl::MonitorPort(std::stop_token stop) {
+    std::stop_callback wakeOnStop(stop, [this] { wakeUp.Signal(); });
+    uint8_t buffer[cReadSize + 1];
+    while (WaitForReading(stop)) {
+        long count = ReadDevice(buffer);
+        if (count > 0 && receiveCallback) {
+            buffer[count] = 0;
+            DebugTrace("### USB::MonitorPort. Read '%s'", reinterpret_cast<const char*>(buffer));
+            try {
+                receiveCallback(buffer, static_cast<size_t>(count));
+            } catch (const VantrelException&) {
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool USBControl::WaitForReading(std::stop_token stop) {
+    std::unique_lock lock(readingLock);
+    readingChanged.wait(lock, stop, [this] { return readingEnabled; });
+    return !stop.stop_requested();
+}
+
+// A box that failed or went away reads as nothing until the next Poll closes it.
+long USBControl::ReadDevice(uint8_t* buffer) {
+    MutexGuard guard(mutex);
+    if (!hDevice) {
+        eventLog.Log("MonitorPort; hDevice is NULL");
+        return 0;
+    }
+    return hDevice->Read(buffer, cReadSize, cReadWaitMs, wakeUp);
+}

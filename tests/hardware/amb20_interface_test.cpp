@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hardware/AMB20Interface.h"
+#include "hardware/CommControl.h"
+#include "hardware/TimingHardwareController.h"
+#include "model/Settings.h"
+#include "runtime/VantrelException.h"
+#include "support/Amb20Simulator.h"
+#include "support/HitRecorder.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using LineChange = RecordingModemLines::LineChange;
+constexpr int cShortWaitMs = 500;
+constexpr auto cLapCounter = TimingHardwareControllerClient_LapCounter;
+
+struct Decoded {
+    bool ok;
+    std::vector<RecordedHit> hits;
+    std::string errorText;
+};
+
+Decoded Decode(AMB20Interface& amb20, const std::string& line) {
+    HitRecorder client;
+    char errorText[TimerInterface::cErrorTextSize] = {};
+    bool ok = amb20.HandleMessage(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint16_t>(line.size()),
+                                  client.Callback(), errorText);
+    return {ok, client.Hits(), errorText};
+}
+
+TimingHardwareSetup ShortWaits() {
+    TimingHardwareSetup setup;
+    setup.amb20SignOfLifeMs = cShortWaitMs;
+    return setup;
+}
+
+// A System 20 decoder on COM1, whose lines are the serial port's, timed through the controller.
+class AMB20InterfaceConcurrency : public ::testing::Test {
+protected:
+    AMB20InterfaceConcurrency() {
+        gSettings.SetLapCounterType(LapCounterType_AMB20);
+        gSettings.SetLapCounterPort(1);
+        GetCommControl().SetModemLines(decoder);
+    }
+    ~AMB20InterfaceConcurrency() override {
+        if (controller.GetState() == TimingHardwareControllerState_Started) controller.Stop(cLapCounter);
+        if (controller.GetState() == TimingHardwareControllerState_Connected) controller.Disconnect(cLapCounter);
+    }
+    void TearDown() override { GetCommControl().SetModemLines(SystemModemLines()); }
+
+    void ConnectClient() {
+        controller.Connect(cLapCounter, client.Callback());
+        decoder.Clear();  // the lines lowered as the port opened
+    }
+
+    TempHome home;
+    Amb20Simulator decoder;
+    HitRecorder client;
+    TimingHardwareController controller{ShortWaits()};
+};
+
+}  // namespace
+
+TEST(AMB20Interface, DecodesPassingLinesAndRefusesTheRest) {
+    const char* cData = "Invalid AMB20 message data";
+    const char* cLength = "Invalid AMB20 message length";
+    struct Case {
+        std::string line;
+        bool ok;
+        std::vector<RecordedHit> hits;  // kind 2 and battery unknown, always
+        std::string errorText;
+    };
+    const std::vector<Case> cases = {
+        {"@071234567890\r\n", true, {{7, 4529678, 100, 255}}, ""},
+        {"@010000000025\r\n", true, {{1, 0, 50, 255}}, ""},
+        {"@205959599900\r\n", true, {{20, 21599999, 0, 255}}, ""},
+        {"@200000000149\r\n", true, {{20, 1, 98, 255}}, ""},
+        {"@000000000050\r\n", false, {}, cData},
+        {"@210000000050\r\n", false, {}, cData},
+        {"@010060000050\r\n", false, {}, cData},
+        {"@010000600050\r\n", false, {}, cData},
+        {"#010000000050\r\n", false, {}, cData},
+        {"@010000000050\n\r", false, {}, cData},
+        {"@0100005A0050\r\n", false, {}, "65 is not a valid number."},
+        {"@01000000005 \r\n", false, {}, "32 is not a valid number."},
+        {"@12345678\r\n", true, {}, ""},
+        {"@123456789\r\n", false, {}, cLength},
+        {"@0100000000500\r\n", false, {}, cLength},
+    };
+    AMB20Interface amb20;
+    for (const Case& c : cases) {
+        Decoded decoded = Decode(amb20, c.line);
+        EXPECT_EQ(decoded.ok, c.ok) << c.line;
+        EXPECT_EQ(decoded.hits, c.hits) << c.line;
+        EXPECT_EQ(decoded.errorText, c.errorText) << c.line;
+    }
+}
+
+TEST(AMB20Interface, ScalesTheStrengthAndNeverPassesAHundred) {
+    struct Case {
+        int32_t raw;
+        uint8_t percent;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0}, {1, 2}, {25, 50}, {49, 98}, {50, 100}, {90, 100}, {99, 100}}) {
+        EXPECT_EQ(AMB20Interface::ScaleSignalStrength(c.raw), c.percent) << c.raw;
+    }
+}
+
+TEST(AMB20Interface, DoesNotConnectWithoutAPort) {
+    AMB20Interface amb20;
+    EXPECT_FALSE(amb20.Connect());
+}
+
+TEST_F(AMB20InterfaceConcurrency, SwitchesTheDecoderOnWhenTimingStartsAndOffWhenItStops) {
+    ConnectClient();
+    EXPECT_FALSE(decoder.IsOn());
+    controller.Start(cLapCounter);
+    EXPECT_TRUE(decoder.IsOn());
+    EXPECT_EQ(decoder.GetChanges(), (std::vector<LineChange>{{ModemLine::Rts, true}}));
+
+    controller.Stop(cLapCounter);
+    EXPECT_FALSE(decoder.IsOn());
+    EXPECT_EQ(decoder.GetChanges(), (std::vector<LineChange>{{ModemLine::Rts, true}, {ModemLine::Rts, false}}));
+}
+
+TEST_F(AMB20InterfaceConcurrency, ASilentDecoderIsSwitchedOffAgainAndTheNextStartCanSucceed) {
+    ConnectClient();
+    controller.Start(cLapCounter);
+    controller.Stop(cLapCounter);
+    // A sign of life still on its way after the stop proves nothing about the decoder later.
+    decoder.SendBytes("@00000000\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    decoder.Clear();
+    decoder.SetSilent(true);
+    auto began = std::chrono::steady_clock::now();
+    try {
+        controller.Start(cLapCounter);
+        ADD_FAILURE() << "started without a sign of life";
+    } catch (const VantrelException& exception) {
+        EXPECT_EQ(exception.GetType(), 17);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(cShortWaitMs));
+    EXPECT_FALSE(decoder.IsOn());
+    EXPECT_EQ(decoder.GetChanges(), (std::vector<LineChange>{{ModemLine::Rts, true}, {ModemLine::Rts, false}}));
+
+    // The port was given back: the decoder, answering now, starts on the next try.
+    decoder.SetSilent(false);
+    controller.Start(cLapCounter);
+    EXPECT_EQ(controller.GetState(), TimingHardwareControllerState_Started);
+}
+
+TEST_F(AMB20InterfaceConcurrency, TimesPassingsByTheDecoderClockFromWhenItWasSwitchedOn) {
+    ConnectClient();
+    controller.Start(cLapCounter);
+    decoder.SendPassing(7, 4529678, 90);
+    decoder.SendBytes("@0100");  // a line split across reads
+    decoder.SendBytes("00012325\r\n");
+    decoder.SendPassing(21, 100, 50);  // refused; the next line still counts
+    uint32_t sentAt = decoder.Clock();
+    decoder.SendPassing(12, sentAt, 25);
+    std::vector<RecordedHit> expected = {{7, 4529678, 100, 255}, {1, 123, 50, 255}, {12, sentAt, 50, 255}};
+    EXPECT_EQ(client.WaitForHits(3), expected);
+    // The decoder's clock started when Start raised RTS, moments ago.
+    EXPECT_LT(sentAt, 200u);
+}
