@@ -34,22 +34,14 @@ Bytes PassingWithoutStrength() {
     CAmbRc3Message passing(EAmbRc3MessageType_Passing);
     passing.SetField(CAmbRc3MessageField(3, EAmbRc3MessageFieldDataType_DWord, 5));
     passing.SetField(CAmbRc3MessageField(4, EAmbRc3MessageFieldDataType_QWord, cDecoderClock));
-    Bytes bytes(cIoPortBufferSize);
-    size_t length = 0;
-    passing.Encode(false, bytes.size(), bytes.data(), length);
-    bytes.resize(length);
-    return bytes;
+    return AmbRc3Simulator::Frame(passing);
 }
 
 Bytes ErrorFrame() {
     CAmbRc3Message error(EAmbRc3MessageType_Error);
     error.SetField(CAmbRc3MessageField(1, EAmbRc3MessageFieldDataType_Word, 3));
     error.SetField(CAmbRc3MessageField(2, std::string("busy")));
-    Bytes bytes(cIoPortBufferSize);
-    size_t length = 0;
-    error.Encode(false, bytes.size(), bytes.data(), length);
-    bytes.resize(length);
-    return bytes;
+    return AmbRc3Simulator::Frame(error);
 }
 
 // The interface over a real TCP/IP link to a simulated decoder; the link's bytes are cut into frames
@@ -198,8 +190,9 @@ TEST(AmbRc3InterfaceConcurrency, HitCallbackRunsWithTheInterfaceLockLetGo) {
     AmbRc3Link link;
     ASSERT_TRUE(link.ambRc3.Connect());
     bool otherThreadGotTheLock = false;
+    std::future<bool> other;  // outlives the callback, so that a lock still held shows as a failure, not a hang
     HitCallback callback = [&](uint8_t, uint32_t, uint32_t, TransponderStatus) {
-        auto other = std::async(std::launch::async, [&] { return link.ambRc3.IsConnected(); });
+        other = std::async(std::launch::async, [&] { return link.ambRc3.IsConnected(); });
         otherThreadGotTheLock = other.wait_for(1s) == std::future_status::ready;
     };
     Bytes passing = AmbRc3Simulator::PassingFrame(1, cDecoderClock, 100);

@@ -169,23 +169,36 @@ TEST_F(TcpIpClientConcurrency, CarriesBytesBothWays) {
 }
 
 TEST_F(TcpIpClientConcurrency, DecoderClosingIsReportedOnceAndWritesFailWithoutSignal) {
-    Connect();
-    decoder.CloseConnection();
-    ASSERT_TRUE(entries.WaitForDisconnection());
-    EXPECT_TRUE(client.IsConnected()) << "connected until our own disconnect";
-    // With SIGPIPE these writes would end the test program.
-    bool anyFailed = false;
-    for (int i = 0; i < 50 && !anyFailed; ++i) {
-        anyFailed = !client.WriteCommData("0123456789", 10);
-        std::this_thread::sleep_for(2ms);
+    struct Case {
+        bool hard;
+        const char* trace;
+    };
+    for (const Case& c : std::vector<Case>{
+             {false, "Connection was closed by the server while waiting for data"},
+             {true, "Connection was hard-closed by the server while waiting for data"},
+         }) {
+        Connect();
+        {
+            std::lock_guard guard(entries.lock);
+            entries.disconnections = 0;
+        }
+        decoder.CloseConnection(c.hard);
+        ASSERT_TRUE(entries.WaitForDisconnection()) << c.trace;
+        EXPECT_TRUE(client.IsConnected()) << "connected until our own disconnect";
+        // With SIGPIPE these writes would end the test program.
+        bool anyFailed = false;
+        for (int i = 0; i < 50 && !anyFailed; ++i) {
+            anyFailed = !client.WriteCommData("0123456789", 10);
+            std::this_thread::sleep_for(2ms);
+        }
+        EXPECT_TRUE(anyFailed) << c.trace;
+        client.Disconnect(false);
+        std::this_thread::sleep_for(50ms);
+        std::lock_guard guard(entries.lock);
+        EXPECT_EQ(entries.disconnections, 1) << c.trace;
+        EXPECT_TRUE(entries.errors.empty()) << c.trace;
+        EXPECT_NE(TraceText().find(c.trace), std::string::npos) << c.trace;
     }
-    EXPECT_TRUE(anyFailed);
-    client.Disconnect(false);
-    std::this_thread::sleep_for(50ms);
-    std::lock_guard guard(entries.lock);
-    EXPECT_EQ(entries.disconnections, 1);
-    EXPECT_TRUE(entries.errors.empty());
-    EXPECT_NE(TraceText().find("Connection was closed by the server while waiting for data"), std::string::npos);
 }
 
 TEST_F(TcpIpClientConcurrency, OwnDisconnectIsNotReportedAndEachConnectionHasAHigherEpoch) {

@@ -65,20 +65,24 @@ void AmbRc3Simulator::SetSilent(bool silent) {
     this->silent = silent;
 }
 
+Bytes AmbRc3Simulator::Frame(const CAmbRc3Message& message) {
+    return Encoded(message, false);
+}
+
 Bytes AmbRc3Simulator::PassingFrame(uint32_t transponder, uint64_t clockMicroseconds, uint16_t strength) {
     CAmbRc3Message passing(EAmbRc3MessageType_Passing);
     passing.SetField(CAmbRc3MessageField(3, EAmbRc3MessageFieldDataType_DWord, transponder));
     passing.SetField(CAmbRc3MessageField(4, EAmbRc3MessageFieldDataType_QWord, clockMicroseconds));
     passing.SetField(CAmbRc3MessageField(5, EAmbRc3MessageFieldDataType_Word, strength));
     passing.SetField(CAmbRc3MessageField(9, EAmbRc3MessageFieldDataType_DWord, 77));
-    return Encoded(passing, false);
+    return Frame(passing);
 }
 
 Bytes AmbRc3Simulator::StatusFrame() {
     CAmbRc3Message status(2);
     status.SetField(CAmbRc3MessageField(1, EAmbRc3MessageFieldDataType_Word, 0x8E8F));
     status.SetField(CAmbRc3MessageField(6, EAmbRc3MessageFieldDataType_DWord, 123456));
-    return Encoded(status, false);
+    return Frame(status);
 }
 
 Bytes AmbRc3Simulator::ClockRequestFrame() {
@@ -90,7 +94,7 @@ Bytes AmbRc3Simulator::ClockRequestFrame() {
 Bytes AmbRc3Simulator::ClockAnswerFrame(uint64_t clockMicroseconds) {
     CAmbRc3Message answer(EAmbRc3MessageType_GetTime);
     answer.SetField(CAmbRc3MessageField(1, EAmbRc3MessageFieldDataType_QWord, clockMicroseconds));
-    return Encoded(answer, false);
+    return Frame(answer);
 }
 
 bool AmbRc3Simulator::Send(const Bytes& bytes) {
@@ -102,9 +106,13 @@ bool AmbRc3Simulator::SendPassing(uint32_t transponder, uint64_t clockMicrosecon
     return Send(PassingFrame(transponder, clockMicroseconds, strength));
 }
 
-void AmbRc3Simulator::CloseConnection() {
+void AmbRc3Simulator::CloseConnection(bool hard) {
     std::lock_guard guard(lock);
     if (client < 0) return;
+    if (hard) {
+        linger reset{1, 0};
+        setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
     close(client);
     client = -1;
 }

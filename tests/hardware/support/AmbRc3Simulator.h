@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+class CAmbRc3Message;
+
 using Bytes = std::vector<uint8_t>;
 
 // An AMBrc3 decoder listening on 127.0.0.1 (a port of the system's choice). It takes one connection at
@@ -23,6 +25,7 @@ public:
     void SetSilent(bool silent);
 
     // Frames as the decoder writes them.
+    static Bytes Frame(const CAmbRc3Message& message);
     static Bytes PassingFrame(uint32_t transponder, uint64_t clockMicroseconds, uint16_t strength);
     static Bytes StatusFrame();
     static Bytes ClockRequestFrame();
@@ -31,8 +34,8 @@ public:
     // To the current connection; false when there is none or the write failed.
     bool Send(const Bytes& bytes);
     bool SendPassing(uint32_t transponder, uint64_t clockMicroseconds, uint16_t strength);
-    // Closes the current connection from the decoder's side.
-    void CloseConnection();
+    // Closes the current connection from the decoder's side; hard (a reset) when asked.
+    void CloseConnection(bool hard = false);
 
     // Waits until count connections have been accepted, or until count frames have come; false after timeoutMs.
     bool WaitForConnections(int count, int timeoutMs) const;

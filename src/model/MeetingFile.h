@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class Meeting;
+
+// The meeting's files: the meeting file (".kmt": the whole meeting block, then the race-table
+// block), the template (".ktp": only what a club reuses from meeting to meeting) and the driver
+// lists ("csv", "brca") handed to the import. Extensions are compared ignoring case. Loads and
+// saves hold "MeetingFileMutex" from start to end, so the race timer's saves and the meeting
+// screen's loads and saves never overlap. Every save goes through a temporary file: a failure
+// raises FileSaveException (path, 2 or 0x100) and leaves the old file and the save state.
+class MeetingFile {
+public:
+    // Code 30 while a race runs. By extension: a meeting file, a template or a driver list;
+    // anything else loads nothing. The listeners are told afterwards, whatever happened.
+    // A meeting file or template that cannot be read leaves no meeting and raises
+    // FileLoadException (fileName, 2 or 0x100); a driver list that cannot be read leaves the
+    // meeting as it was and raises FileLoadException (fileName, 0x80). Errors of the archive or
+    // championship the file names, and a partly failed import (code 54), pass on with the meeting kept.
+    static void Load(Meeting& meeting, const char* fileName, int profileNo);
+    // Nothing unless a meeting is open and modified; code 29 without a file name.
+    static void Save(Meeting& meeting);
+    // Nothing unless a meeting is open. A meeting file takes the name and marks the meeting saved;
+    // a template changes neither; another extension writes nothing.
+    static void SaveAs(Meeting& meeting, const char* fileName);
+
+    // The meeting block, in full or as a template.
+    static uint32_t GetRecordSize(const Meeting& meeting, bool isTemplate);
+    static void WriteRecord(const Meeting& meeting, FILE* file, bool isTemplate);
+    // Into a meeting just reset; a driver of member 4096 or above, or of a member already read,
+    // is dropped. Gives the size value read.
+    static uint32_t ReadRecord(Meeting& meeting, FILE* file, bool isTemplate);
+
+    // Where a path stored in a file is opened: the path with its backslashes as slashes when that
+    // exists, else its file name beside the file that named it, else in the data directory,
+    // else the converted path as it is.
+    static std::string FindStoredFile(const char* storedPath, const std::string& namedBy);
+
+private:
+    static void LoadMeetingFile(Meeting& meeting, const char* fileName);
+    static void LoadTemplateFile(Meeting& meeting, const char* fileName);
+    static void ReadFile(Meeting& meeting, const char* fileName, bool isTemplate);
+    static void WriteFile(const Meeting& meeting, const char* fileName, bool isTemplate);
+    // The archive and championship the meeting names; their stored paths keep their bytes.
+    static void LoadNamedFiles(Meeting& meeting, const std::string& fileName, bool withChampionship);
+};

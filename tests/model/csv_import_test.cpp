@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/Archive.h"
+#include "model/CSVInput.h"
+#include "model/CrystalDatabase.h"
+#include "model/Meeting.h"
+#include "model/MeetingFile.h"
+#include "runtime/Exceptions.h"
+#include "support/TempHome.h"
+
+namespace {
+
+int gListenerCalls = 0;
+
+class CsvImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static bool listening = false;
+        if (!listening)
+            gMeeting.AddListener([] { ++gListenerCalls; });
+        listening = true;
+        gArchive.New();
+        gArchive.GetClass(0).Set("Buggy");
+        gArchive.GetClass(1).Set("Truck");
+        ArchiveMember& ann = gArchive.AddMember(ArchiveMember(4, "Ann Lee", 1, 255, 40, {}, 255, 255, 0, 0), true);
+        ann.SetAssociationNumber(777);
+        gMeeting.New(true);
+        gListenerCalls = 0;
+    }
+    void TearDown() override
+    {
+        gMeeting.Reset(false);
+        gArchive.Reset(false);
+    }
+    // The file, written as given (line ends included).
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        std::string path = home.File(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // Imports and gives the code of the error raised, 0 for none.
+    static int Import(const std::string& path)
+    {
+        try {
+            MeetingFile::Load(gMeeting, path.c_str(), 0);
+        } catch (const VantrelException& e) {
+            return e.GetType();
+        }
+        return 0;
+    }
+    TempHome home;
+};
+
+TEST_F(CsvImportTest, EachRuleOfARow)
+{
+    std::string path = Write("list.csv",
+                             "\"Name\",\"Club Number\",\"Class Number\",\"Grade\",\"Crystals\",\"Junior\",\"Entry Desc\"\n"
+                             "\"Cy Dunn\",\"12\",\"2\",\"\",\"665,BROWN,nonsense\",\"12\",\"entry\"\n"
+                             "\"ann LEE\",\"\",\"2\",\"55\",\"\",\"0\",\"\"\n"
+                             "\"Dee Fox\",\"012\",\"3\",\"30\",\"\",\"0\",\"reserve\"\n");
+    EXPECT_EQ(Import(path), 0);
+
+    const ArchiveMember& cy = gArchive.GetMember(12);
+    EXPECT_STREQ(cy.GetName(), "Cy Dunn");
+    EXPECT_EQ(cy.GetClass(), 1);
+    EXPECT_EQ(cy.GetCrystals(),
+              (std::vector<uint8_t>{gCrystalDatabase.FindCrystal("665"), gCrystalDatabase.FindCrystal("brown")}));
+    EXPECT_STREQ(gArchive.GetMemberType(cy.GetMemberType()).GetText(), "Under 12");
+    EXPECT_TRUE(gMeeting.IsDriverBooked(12));
+
+    // Found by name and class, case ignored; an ability already held stays.
+    EXPECT_STREQ(gArchive.GetMember(4).GetName(), "ann LEE");
+    EXPECT_EQ(gArchive.GetMember(4).GetAbility(), 40);
+    // An entry word other than "entry" is an entry type of 0: nothing is booked.
+    EXPECT_FALSE(gMeeting.IsDriverBooked(4));
+
+    // "012" is octal; a reserve is not booked; its empty class is named.
+    EXPECT_STREQ(gArchive.GetMember(10).GetName(), "Dee Fox");
+    EXPECT_EQ(gArchive.GetMember(10).GetAbility(), 30);
+    EXPECT_FALSE(gMeeting.IsDriverBooked(10));
+    EXPECT_STREQ(gArchive.GetClassName(2), "Class 3");
+    EXPECT_EQ(gArchive.GetMemberCount(), 3);
+    EXPECT_TRUE(gMeeting.IsModified());
+    EXPECT_EQ(gListenerCalls, 1);
+}
+
+TEST_F(CsvImportTest, FailedRowsAreSkippedAndListed)
+{
+    // Row 1 books Ann by her national-body number; row 2 has no class, so its new member cannot
+    // be booked; row 3 is a reserve with a paid status; row 4 has an ability above 100.
+    std::string path = Write("LIST.CSV",
+                             "\"Name\",\"BRCA Number\",\"Class Number\",\"Paid Status\",\"Entry Desc\",\"Ability\"\n"
+                             "\"Whoever\",\"777\",\"2\",\"1\",\"entry\",\"0\"\n"
+                             "\"No Class\",\"\",\"\",\"\",\"entry\",\"0\"\n"
+                             "\"Res Erve\",\"\",\"1\",\"1\",\"reserve\",\"0\"\n"
+                             "\"Too Good\",\"\",\"1\",\"\",\"entry\",\"101\"\n");
+    try {
+        MeetingFile::Load(gMeeting, path.c_str(), 0);
+        FAIL() << "every row taken";
+    } catch (const VantrelException& e) {
+        ASSERT_EQ(e.GetType(), 54);
+        char text[VantrelException::cTextSize];
+        e.GetText(text);
+        EXPECT_STREQ(text, "The file loaded, but 3 entries had errors so were ignored.\n"
+                           "The lines with errors are:\n2, 3, 4");
+    }
+    EXPECT_TRUE(gMeeting.GetBookedDriver(4).GetPaid());
+    EXPECT_STREQ(gArchive.GetMember(4).GetName(), "Whoever");
+    EXPECT_STREQ(gArchive.GetMember(1).GetName(), "No Class");  // created before it failed
+    EXPECT_EQ(gListenerCalls, 1);
+}
+
+TEST_F(CsvImportTest, LineEndsBlankAndLongLinesAndWideHeaders)
+{
+    std::string header = "\"Notes\",\"Name\",\"Club Number\",\"Class Number\"";
+    for (int i = 0; i < 46; ++i)
+        header += ",\"x" + std::to_string(i) + "\"";
+    header += ",\"Paid Status\"";  // the 51st column
+    std::string rest;
+    for (int i = 0; i < 46; ++i)
+        rest += ",\"\"";
+    std::string longNote(1500, 'n');
+    std::string path = Write("list.brca", header + "\r\n\r\n\"" + longNote + "\",\"Long Line\",\"20\",\"1\"" + rest +
+                                              "\r\n   \r\n\"\",\"Short\",\"21\",\"1\"" + rest + "\r\n");
+    EXPECT_EQ(Import(path), 0);
+    EXPECT_STREQ(gArchive.GetMember(20).GetName(), "Long Line");
+    EXPECT_STREQ(gArchive.GetMember(21).GetName(), "Short");
+    EXPECT_EQ(gArchive.GetMemberCount(), 3);  // the long line made no extra row
+    EXPECT_TRUE(gMeeting.IsDriverBooked(20) && gMeeting.IsDriverBooked(21));
+}
+
+TEST_F(CsvImportTest, AnUnreadableFileLeavesTheOpenMeetingAndArchiveAsTheyWere)
+{
+    gMeeting.AddDriver(Driver(4, false, 255, 255, 255, 0));
+    gMeeting.SetDescription("Open and modified");
+    std::string header = "\"Name\",\"Club Number\",\"Class Number\"\n";
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    for (const Case& c : {Case{"a row short of values", Write("short.csv", header + "\"New\",\"30\",\"1\"\n\"Bad\",\"31\"\n")},
+                          Case{"an empty file", Write("empty.csv", "")},
+                          Case{"an unquoted value", Write("unquoted.csv", header + "New,30,1\n")},
+                          Case{"a missing file", home.File("missing.csv")}}) {
+        gListenerCalls = 0;
+        try {
+            MeetingFile::Load(gMeeting, c.path.c_str(), 0);
+            FAIL() << c.what;
+        } catch (const FileLoadException& e) {
+            EXPECT_EQ(e.GetFileKind(), FileKind_CsvImport) << c.what;
+            EXPECT_EQ(e.GetFileName(), c.path) << c.what;
+        }
+        EXPECT_EQ(gListenerCalls, 1) << c.what;
+        EXPECT_TRUE(gMeeting.IsModified()) << c.what;
+        EXPECT_STREQ(gMeeting.GetDescription(), "Open and modified") << c.what;
+        EXPECT_EQ(gMeeting.GetNoOfDrivers(), 1) << c.what;
+        EXPECT_EQ(gArchive.GetMemberCount(), 1) << c.what;
+    }
+}
+
+TEST_F(CsvImportTest, WithoutAnOpenMeetingANewOneTakesTheList)
+{
+    gMeeting.Reset(true);
+    EXPECT_EQ(Import(Write("list.csv", "\"Name\",\"Class Number\"\n\"Eve Ash\",\"1\"\n")), 0);
+    EXPECT_TRUE(gMeeting.IsLoaded() && gMeeting.IsModified());
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 1);
+    EXPECT_STREQ(gArchive.GetMember(1).GetName(), "Eve Ash");  // the next free number
+}
+
+TEST(CsvValues, QuotesSeparatorsAndLists)
+{
+    TempHome home;
+    std::string path = home.File("values.csv");
+    std::ofstream(path) << "\"A\" , \"B\",\"C\"\n"
+                           "\"one\" ,\"t\"\"wo\"x,  \"three\"\n";
+    CSVInput input(0);
+    std::vector<CSVRow> rows = input.ReadRows(path.c_str());
+    ASSERT_EQ(rows.size(), 1u);
+    const CSVRecord& record = rows[0].record;
+    ASSERT_EQ(record.GetCount(), 3);
+    EXPECT_STREQ(record.GetField(0).text, "one");
+    EXPECT_STREQ(record.GetField(1).text, "t");  // a doubled quote ends the value
+    EXPECT_STREQ(record.GetField(2).text, "three");
+
+    std::vector<std::string> parts;
+    input.SplitList("665,brown,,red", parts);
+    EXPECT_EQ(parts, (std::vector<std::string>{"665", "brown"}));
+}
+
+}  // namespace

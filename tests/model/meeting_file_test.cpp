@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "model/Archive.h"
+#include "model/Championship.h"
+#include "model/Meeting.h"
+#include "model/MeetingFile.h"
+#include "runtime/Exceptions.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+uint32_t U32At(const Bytes& bytes, size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+void PutU32(Bytes& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Offsets of the full meeting block without drivers or unknown results.
+constexpr size_t cDateAt = 4, cArchiveAt = 80, cChampionshipAt = 1105, cQualifyingRoundsAt = 2130, cPhaseAt = 2134,
+                 cTimingCountAt = 2135, cDriverCountAt = 2737, cCountingAt = 2739, cUnknownCountAt = 2743,
+                 cQualifyingTypeAt = 2745, cGroupCountAt = 2747, cTieBreak2At = 3283, cRaceTableAt = 3287;
+constexpr size_t cEmptyMeetingSize = 3293, cEmptyTemplateSize = 1643;
+// Each driver without lap times: size field, 14 bytes of fields, 15 round blocks of 16 bytes.
+constexpr size_t cEmptyDriverBytes = 4 + 14 + 15 * 16;
+
+int gListenerCalls = 0;
+
+class MeetingFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static bool listening = false;
+        if (!listening)
+            gMeeting.AddListener([] { ++gListenerCalls; });
+        listening = true;
+        gListenerCalls = 0;
+        gArchive.New();
+        gArchive.GetClass(0).Set("Buggy");
+        gArchive.GetClass(1).Set("Truck");
+        for (uint16_t n : {3, 5, 9})
+            gArchive.AddMember(ArchiveMember(n, ("Driver " + std::to_string(n)).c_str(), n == 9 ? 1 : 0, 255, 0, {},
+                                             255, 255, 0, 0),
+                               true);
+        // Named by every meeting, so that each load brings back the class names the file holds.
+        gArchive.SaveAs(home.File("club.kar").c_str());
+        gMeeting.New(true);
+    }
+    void TearDown() override
+    {
+        gMeeting.Reset(false);
+        gChampionship.Reset(false);
+        gArchive.Reset(false);
+    }
+    TempHome home;
+    // Details, rounds, a class timing, drivers in two heats, an unknown result, groups and sizes.
+    static void FillMeeting()
+    {
+        gMeeting.SetDate("05/03/2026");
+        gMeeting.SetDescription("Spring Cup");
+        gMeeting.SetQualifyingRounds(3);
+        gMeeting.SetFinalRounds(2);
+        gMeeting.SetQualifyingRoundsToCount(2);
+        gMeeting.SetQualifyingType(QualifyingType_FastestLap);
+        gMeeting.SetFinalTieBreak1(3);
+        gMeeting.SetFinalTieBreak2(4);
+        gMeeting.SetTrackNumber(7);
+        gMeeting.SetInterRoundGap(5);
+        gMeeting.SetRulesType(1);
+        gMeeting.GetClassTiming(0).SetRaceGap(120);
+        gMeeting.GetClassTiming(0).SetHeatLength(RaceDuration::FromText("5m"));
+        gMeeting.GetClassGroup(1).SetRunningOrder(0);
+        gMeeting.GetRaceSortInfo().SetRaceSize(0, 8);
+        gMeeting.AddDriver(Driver(3, true, 0, 0, 255, 0));
+        gMeeting.AddDriver(Driver(5, false, 0, 4, 255, 0));
+        gMeeting.AddDriver(Driver(9, false, 1, 2, 255, 0));
+        RaceResult& result = gMeeting.GetBookedDriver(5).GetRoundResult(1);
+        result.AddLapTime(2210);
+        result.AddLapTime(2105);
+        result.SetLaps(2);
+        result.SetTime(4315);
+        UnknownResult& unknown = gMeeting.FindOrAddUnknownResult(3123456, 1, 0);
+        unknown.AddLapTime(3000);
+        unknown.SetLaps(1);
+    }
+};
+
+TEST_F(MeetingFileTest, EmptyMeetingAndTemplateLieAtTheirOffsetsAndWriteBackIdentically)
+{
+    gMeeting.SetDate("05/03/2026");
+    gMeeting.SetQualifyingRounds(4);
+    gMeeting.SetQualifyingType(QualifyingType_Points);
+    gMeeting.SetTrackNumber(7);
+    std::string meetingPath = home.File("empty.kmt"), templatePath = home.File("empty.ktp");
+    MeetingFile::SaveAs(gMeeting, meetingPath.c_str());
+    MeetingFile::SaveAs(gMeeting, templatePath.c_str());
+
+    Bytes meeting = FileBytes(meetingPath);
+    ASSERT_EQ(meeting.size(), cEmptyMeetingSize);
+    EXPECT_EQ(U32At(meeting, 0), 1039u + 12 * 46 + 1106 + 2 + 2 + 12 * 39 + 14);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&meeting[cDateAt])), "05/03/2026");
+    EXPECT_EQ(meeting[cQualifyingRoundsAt], 4);
+    EXPECT_EQ(meeting[cPhaseAt], MeetingPhase_Qualifying);
+    EXPECT_EQ(meeting[cTimingCountAt], 12);
+    EXPECT_EQ(U32At(meeting, cTimingCountAt + 2), 46u);
+    EXPECT_EQ(meeting[cDriverCountAt], 0);
+    EXPECT_EQ(meeting[cCountingAt], 4);          // the counting rounds follow the rounds
+    EXPECT_EQ(meeting[cCountingAt + 3], 1);      // finals tie-break 1
+    EXPECT_EQ(meeting[cQualifyingTypeAt], 1);
+    EXPECT_EQ(meeting[cGroupCountAt], 12);
+    EXPECT_EQ(meeting[cTieBreak2At + 1], 7);     // track
+    EXPECT_EQ(U32At(meeting, cRaceTableAt), 1u);
+
+    Bytes templateBytes = FileBytes(templatePath);
+    ASSERT_EQ(templateBytes.size(), cEmptyTemplateSize);
+    EXPECT_EQ(U32At(templateBytes, 0), 1039u + 12 * 46);
+    EXPECT_EQ(templateBytes[4 + 1025], 4);
+    EXPECT_EQ(templateBytes[1637], 1);  // qualifying type
+    EXPECT_EQ(templateBytes[1640], 7);  // track
+
+    MeetingFile::Load(gMeeting, meetingPath.c_str(), 0);
+    MeetingFile::SaveAs(gMeeting, home.File("again.kmt").c_str());
+    EXPECT_EQ(FileBytes(home.File("again.kmt")), meeting);
+    MeetingFile::Load(gMeeting, templatePath.c_str(), 0);
+    MeetingFile::SaveAs(gMeeting, home.File("again.ktp").c_str());
+    EXPECT_EQ(FileBytes(home.File("again.ktp")), templateBytes);
+}
+
+TEST_F(MeetingFileTest, MeetingWithDriversAndHeatsComesBackWhole)
+{
+    FillMeeting();
+    std::string path = home.File("cup.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    EXPECT_EQ(gMeeting.GetFileName(), path);
+    EXPECT_FALSE(gMeeting.IsModified());
+    Bytes saved = FileBytes(path);
+
+    gMeeting.Reset(false);
+    gListenerCalls = 0;
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gListenerCalls, 1);
+    EXPECT_TRUE(gMeeting.IsLoaded() && !gMeeting.IsModified());
+    EXPECT_EQ(gMeeting.GetFileName(), path);
+    EXPECT_STREQ(gMeeting.GetDescription(), "Spring Cup");
+    EXPECT_EQ(gMeeting.GetQualifyingRounds(), 3);
+    EXPECT_EQ(gMeeting.GetFinalRounds(), 2);
+    EXPECT_EQ(gMeeting.GetQualifyingRoundsToCount(), 2);
+    EXPECT_EQ(gMeeting.GetStoredFinalTieBreak1(), 3);
+    EXPECT_EQ(gMeeting.GetStoredFinalTieBreak2(), 4);
+    EXPECT_EQ(gMeeting.GetRulesType(), 1);
+    EXPECT_EQ(gMeeting.GetInterRoundGap(), 5);
+    EXPECT_EQ(gMeeting.GetClassTiming(0).GetRaceGap(), 120);
+    EXPECT_EQ(gMeeting.GetClassGroup(1).GetRunningOrder(), 0);
+    EXPECT_EQ(gMeeting.GetRaceSize(0), 8);
+    EXPECT_EQ(gMeeting.GetNoOfRaces(), 2);
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 4), 5);
+    EXPECT_EQ(gMeeting.GetRaceMember(1, 2), 9);
+    EXPECT_EQ(gMeeting.GetRace(1).GetClassGroup(), 1);
+    EXPECT_TRUE(gMeeting.GetBookedDriver(3).GetPaid());
+    EXPECT_EQ(gMeeting.GetBookedDriver(5).GetRoundResult(1).GetLapTime(1), 2105u);
+    std::vector<UnknownResult*> unknown;
+    gMeeting.GetUnknownResults(1, unknown);
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(unknown[0]->GetTransponder(), 3123456u);
+
+    gMeeting.SetModified();
+    MeetingFile::Save(gMeeting);
+    EXPECT_EQ(FileBytes(path), saved);
+}
+
+TEST_F(MeetingFileTest, TemplateKeepsOnlyWhatAClubReuses)
+{
+    FillMeeting();
+    std::string path = home.File("club.ktp");
+    gMeeting.SetFileName(home.File("cup.kmt").c_str());
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    EXPECT_EQ(FileBytes(path).size(), cEmptyTemplateSize);
+    EXPECT_EQ(gMeeting.GetFileName(), home.File("cup.kmt"));  // a template changes neither
+    EXPECT_TRUE(gMeeting.IsModified());
+
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_TRUE(gMeeting.IsModified());
+    EXPECT_FALSE(gMeeting.HasFileName());
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 0);
+    EXPECT_EQ(gMeeting.GetNoOfUnknownResults(), 0);
+    EXPECT_EQ(gMeeting.GetQualifyingRounds(), 3);
+    EXPECT_EQ(gMeeting.GetQualifyingType(), QualifyingType_FastestLap);
+    EXPECT_EQ(gMeeting.GetTrackNumber(), 7);
+    EXPECT_EQ(gMeeting.GetClassTiming(0).GetRaceGap(), 120);
+    EXPECT_EQ(gMeeting.GetClassGroup(1).GetRunningOrder(), 1);  // default groups
+    EXPECT_EQ(gMeeting.GetRaceSize(0), 10);
+    EXPECT_STREQ(gMeeting.GetDescription(), "");
+}
+
+TEST_F(MeetingFileTest, OlderShorterAndOddRecordsLoad)
+{
+    gMeeting.SetTrackNumber(7);
+    gMeeting.AddDriver(Driver(3, false, 255, 255, 255, 0));
+    gMeeting.AddDriver(Driver(5, false, 255, 255, 255, 0));
+    gMeeting.AddDriver(Driver(9, false, 255, 255, 255, 0));
+    std::string path = home.File("odd.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    Bytes bytes = FileBytes(path);
+    size_t shift = 3 * cEmptyDriverBytes;
+
+    Bytes odd = bytes;
+    odd[cPhaseAt] = 2;
+    odd[cDriverCountAt + 2 + cEmptyDriverBytes + 4] = 5000 & 0xFF;  // the middle driver's member number
+    odd[cDriverCountAt + 2 + cEmptyDriverBytes + 5] = 5000 >> 8;
+    WriteBytes(path, odd);
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 2);
+    EXPECT_EQ(gMeeting.GetBookedDriver(3).GetMemberNumber(), 3);
+    EXPECT_EQ(gMeeting.GetBookedDriver(9).GetMemberNumber(), 9);
+
+    // A block that ends after the qualifying type: the rest keeps its defaults.
+    size_t end = cQualifyingTypeAt + shift + 1;
+    Bytes older(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    uint32_t nestedSizeFields = 12 * 4 + 3 * (4 + 15 * 4);
+    PutU32(older, 0, static_cast<uint32_t>(end - 4 - nestedSizeFields));
+    older.insert(older.end(), bytes.end() - 6, bytes.end());
+    WriteBytes(path, older);
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gMeeting.GetTrackNumber(), 0);
+    EXPECT_EQ(gMeeting.GetRaceSize(0), 10);
+    EXPECT_EQ(gMeeting.GetClassGroup(1).GetRunningOrder(), 1);
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 3);
+}
+
+TEST_F(MeetingFileTest, StoredWindowsPathsKeepTheirBytesAndAreFoundBesideTheMeeting)
+{
+    const char* stored = "C:\\Race Data\\club.kar";
+    gMeeting.SetArchiveFileName(stored);
+    std::string path = home.File("cup.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    Bytes saved = FileBytes(path);
+    gArchive.Reset(false);
+
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_TRUE(gArchive.IsLoaded());
+    EXPECT_STREQ(gArchive.GetFileName(), home.File("club.kar").c_str());
+    EXPECT_STREQ(gMeeting.GetArchiveFileName(), stored);
+    EXPECT_FALSE(gMeeting.IsModified());
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    EXPECT_EQ(FileBytes(path), saved);
+
+    EXPECT_EQ(MeetingFile::FindStoredFile("D:\\x\\missing.kar", path), "D:/x/missing.kar");
+}
+
+TEST_F(MeetingFileTest, DamagedFilesRaiseTheirKindAndLeaveNoMeeting)
+{
+    FillMeeting();
+    struct Case {
+        const char* name;
+        int16_t kind;
+    };
+    const Case cases[] = {{"cup.kmt", FileKind_Meeting}, {"cup.ktp", FileKind_Template}};
+    for (const Case& c : cases) {
+        std::string path = home.File(c.name);
+        MeetingFile::SaveAs(gMeeting, path.c_str());
+        Bytes bytes = FileBytes(path);
+        WriteBytes(path, Bytes(bytes.begin(), bytes.begin() + 1500));
+    }
+    for (const Case& c : cases) {
+        std::string path = home.File(c.name);
+        gMeeting.New(true);
+        gMeeting.SetQualifyingRounds(2);
+        gListenerCalls = 0;
+        try {
+            MeetingFile::Load(gMeeting, path.c_str(), 0);
+            FAIL() << c.name;
+        } catch (const FileLoadException& e) {
+            EXPECT_EQ(e.GetFileKind(), c.kind) << c.name;
+            EXPECT_STREQ(e.GetFileName(), path.c_str());
+        }
+        EXPECT_FALSE(gMeeting.IsLoaded()) << c.name;
+        EXPECT_EQ(gMeeting.GetQualifyingRounds(), 0) << c.name;
+        EXPECT_EQ(gListenerCalls, 1) << c.name;
+    }
+}
+
+TEST_F(MeetingFileTest, FailedSavesKeepTheOldFileAndTheSaveStateAndOtherNamesWriteNothing)
+{
+    std::string path = home.File("cup.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    Bytes before = FileBytes(path);
+    gMeeting.SetDescription("changed");
+    for (const char* name : {"no/such/cup.kmt", "no/such/cup.ktp"}) {
+        try {
+            MeetingFile::SaveAs(gMeeting, home.File(name).c_str());
+            FAIL() << name;
+        } catch (const FileSaveException& e) {
+            EXPECT_EQ(e.GetFileKind(), strstr(name, "ktp") ? FileKind_Template : FileKind_Meeting);
+        }
+        EXPECT_TRUE(gMeeting.IsModified());
+        EXPECT_EQ(gMeeting.GetFileName(), path);
+    }
+    EXPECT_EQ(FileBytes(path), before);
+
+    MeetingFile::SaveAs(gMeeting, home.File("cup.txt").c_str());
+    EXPECT_TRUE(FileBytes(home.File("cup.txt")).empty());
+    gMeeting.Reset(false);
+    gMeeting.New(true);
+    try {
+        MeetingFile::Save(gMeeting);
+        FAIL();
+    } catch (const VantrelException& e) {
+        EXPECT_EQ(e.GetType(), 29);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/Archive.h"
+#include "model/CrystalDatabase.h"
+#include "model/Meeting.h"
+#include "model/Settings.h"
+#include "runtime/Exceptions.h"
+#include "support/TempHome.h"
+
+namespace {
+
+std::string TextOf(const VantrelException& e) {
+    char text[VantrelException::cTextSize];
+    e.GetText(text);
+    return text;
+}
+
+// What an action raised: "" for nothing, else the code and the text.
+std::string Outcome(const std::function<void()>& action) {
+    try {
+        action();
+        return "";
+    } catch (const VantrelException& e) {
+        return std::to_string(e.GetType()) + " " + TextOf(e);
+    }
+}
+
+std::vector<bool> gStateCalls;
+void RecordState(bool saved) {
+    gStateCalls.push_back(saved);
+}
+int gAskSaveCalls = 0;
+void RecordAskSave() {
+    ++gAskSaveCalls;
+}
+
+RaceDuration Minutes(uint32_t minutes) {
+    RaceDuration d;
+    d.SetSeconds(minutes * 60);
+    return d;
+}
+
+// An archive of members 1..30 (class (m - 1) / 10) and an open meeting.
+class MeetingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gSettings.SetRegion(0);
+        gCrystalDatabase.SelectRegion(0);
+        gArchive.New();
+        for (uint16_t m = 1; m <= 30; ++m)
+            gArchive.AddMember(ArchiveMember(m, ("Driver " + std::to_string(m)).c_str(),
+                                             static_cast<uint8_t>((m - 1) / 10), 0, 50, {}, 0, 0, 2097152 + m, 0),
+                               true);
+        gArchive.GetClass(0).Set("Touring");
+        gArchive.GetClass(1).Set("Buggy");
+        gMeeting.New(true);
+    }
+    void TearDown() override {
+        gMeeting.EndRace();
+        Meeting::SetSaveStateCallback(nullptr);
+        Meeting::SetAskSaveCallback(nullptr);
+    }
+
+    Driver& Book(uint16_t member, uint8_t race = 255, uint8_t slot = 255) {
+        return gMeeting.AddDriver(Driver(member, false, race, slot, 255, 0));
+    }
+    void SetTimes(uint8_t classIndex) {
+        ClassTiming& timing = gMeeting.GetClassTiming(classIndex);
+        timing.SetHeatLength(Minutes(5));
+        timing.SetRaceGap(120);
+        timing.SetMinLap(5);
+        timing.SetLastLap(30);
+    }
+
+    TempHome home;
+};
+
+TEST_F(MeetingTest, DetailSettersCheckTheirLimits) {
+    std::string longPath(1025, 'x');
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        const char* outcome;
+    };
+    const std::vector<Case> cases = {
+        {"track 29", [] { gMeeting.SetTrackNumber(29); }, ""},
+        {"track 30", [] { gMeeting.SetTrackNumber(30); }, "28 30 is not a valid Track Number."},
+        {"track -1", [] { gMeeting.SetTrackNumber(-1); }, "28 -1 is not a valid Track Number."},
+        {"gap 60", [] { gMeeting.SetInterRoundGap(60); }, ""},
+        {"gap 61", [] { gMeeting.SetInterRoundGap(61); }, "28 61 is not a valid Inter-Round Gap."},
+        {"path 1024", [&] { gMeeting.SetArchiveFileName(longPath.substr(1).c_str()); }, ""},
+        {"path 1025", [&] { gMeeting.SetArchiveFileName(longPath.c_str()); }, "23 Please choose a smaller file name."},
+        {"championship 1025", [&] { gMeeting.SetChampionshipFileName(longPath.c_str()); },
+         "23 Please choose a smaller file name."},
+        {"null path", [] { gMeeting.SetArchiveFileName(nullptr); }, ""},
+        {"meeting file 1025", [&] { gMeeting.SetFileName(longPath.c_str()); }, "23 Please choose a smaller file name."},
+        {"qualifying type 3", [] { gMeeting.SetQualifyingType(3); }, "28 3 is not a valid qualifying type."},
+        {"tie break 10", [] { gMeeting.SetFinalTieBreak1(10); }, "28 10 is not a valid tie break."},
+        {"counting above rounds", [] { gMeeting.SetQualifyingRoundsToCount(1); },
+         "28 1 is not a valid number of rounds."},
+        {"legs counting above legs", [] { gMeeting.SetFinalRoundsToCount(1); }, "28 1 is not a valid number of rounds."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Outcome(c.action), c.outcome) << c.name;
+    EXPECT_EQ(gMeeting.GetTrackNumber(), 29);
+    EXPECT_EQ(gMeeting.GetInterRoundGap(), 60);
+    EXPECT_EQ(strlen(gMeeting.GetArchiveFileName()), 1024u);
+    EXPECT_TRUE(gMeeting.HasArchiveFile());
+    EXPECT_FALSE(gMeeting.HasChampionshipFile());
+
+    gMeeting.SetDate("2026-12-18 and more");
+    gMeeting.SetDescription(std::string(80, 'd').c_str());
+    EXPECT_STREQ(gMeeting.GetDate(), "2026-12-18");
+    EXPECT_EQ(strlen(gMeeting.GetDescription()), 64u);
+}
+
+TEST_F(MeetingTest, RoundsStayWithinFifteenAndTheFinalsPhase) {
+    gMeeting.SetFinalRounds(6);
+    EXPECT_EQ(Outcome([] { gMeeting.SetQualifyingRounds(10); }), "10 Cannot have more than 15 rounds in total.");
+    EXPECT_EQ(gMeeting.GetQualifyingRounds(), 0);
+    EXPECT_EQ(gMeeting.GetFinalRounds(), 6);
+    gMeeting.SetQualifyingRounds(9);
+    EXPECT_EQ(gMeeting.GetQualifyingRoundsToCount(), 9);
+    EXPECT_EQ(gMeeting.GetFinalRoundsToCount(), 6);
+    gMeeting.SetQualifyingRoundsToCount(4);
+    EXPECT_EQ(gMeeting.GetQualifyingRoundsToCount(), 4);
+
+    // Rules type 2 with several legs decides on best points, then the best round.
+    gMeeting.SetRulesType(2);
+    EXPECT_EQ(gMeeting.GetStoredFinalTieBreak1(), 2);
+    EXPECT_EQ(gMeeting.GetStoredFinalTieBreak2(), 6);
+    std::string counting, tieBreaks;
+    gMeeting.GetFinalsCountingText(counting, tieBreaks);
+    EXPECT_EQ(counting, "Best 6 Rounds To Count");
+    EXPECT_EQ(tieBreaks, "Tie Break: Best Points, then Laps and Time (Best Round)");
+
+    gMeeting.StartFinals();
+    EXPECT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
+    EXPECT_EQ(Outcome([] { gMeeting.SetQualifyingRounds(3); }), "31 Cannot do this once finals have been sorted.");
+    EXPECT_EQ(gMeeting.GetRoundsInPhase(), 6);
+    EXPECT_EQ(gMeeting.GetCurrentMeetingRound(), 9);
+}
+
+TEST_F(MeetingTest, CurrentRaceAndRoundAdvanceWithinTheTable) {
+    gMeeting.SetQualifyingRounds(3);
+    gMeeting.SetFinalRounds(2);
+    Book(1, 0, 0);
+    Book(2, 1, 0);
+    EXPECT_EQ(Outcome([] { gMeeting.SetCurrentRace(2); }), "12 There are only 2 races.");
+    EXPECT_EQ(Outcome([] { gMeeting.CheckRaceAndRound(1, 3); }), "13 There are only 3 rounds.");
+    gMeeting.SetCurrentRaceAndRound(1, 2);
+    EXPECT_EQ(gMeeting.GetPreviousRace(), 0);
+    gMeeting.NextRound();
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 0);
+    EXPECT_EQ(gMeeting.GetCurrentRound(), 3);
+    EXPECT_EQ(gMeeting.GetPreviousRace(), 1);
+    EXPECT_EQ(Outcome([] { gMeeting.CheckCurrentRaceAndRound(); }), "13 There are only 3 rounds.");
+    gMeeting.StartFinals();
+    gMeeting.CheckCurrentRaceAndRound();
+    gMeeting.SetCurrentRace(1);
+    EXPECT_EQ(gMeeting.GetCurrentMeetingRound(), 3);
+    EXPECT_EQ(gMeeting.GetCurrentStartType(), HeatStartType_Grid);
+}
+
+TEST_F(MeetingTest, RaceSettingsComeFromTheGroupsTimesFromClass) {
+    gMeeting.SetQualifyingRounds(3);
+    gMeeting.SetInterRoundGap(5);
+    Book(1, 0, 0);
+    EXPECT_EQ(Outcome([] { gMeeting.CheckCurrentRaceTimes(); }),
+              "40 Times for the next race have not been configured.\nCheck the class details.");
+    SetTimes(0);
+    gMeeting.CheckCurrentRaceTimes();
+    EXPECT_EQ(gMeeting.GetCurrentRaceGap(), 120);
+    gMeeting.SetCurrentRaceAndRound(0, 2);
+    EXPECT_EQ(gMeeting.GetCurrentRaceGap(), 300);
+    EXPECT_EQ(gMeeting.GetCurrentMinLap(), 5);
+    EXPECT_EQ(gMeeting.GetCurrentLastLap(), 30);
+    EXPECT_EQ(gMeeting.GetCurrentRaceLength().GetSeconds(), 300u);
+
+    // The group's times-from class decides; a group without one has no settings.
+    SetTimes(4);
+    gMeeting.GetClassTiming(4).SetRaceGap(90);
+    gMeeting.GetClassGroup(0).SetTimesFrom(4);
+    EXPECT_EQ(gMeeting.GetCurrentRaceGap(), 300);
+    gMeeting.SetCurrentRaceAndRound(0, 0);
+    EXPECT_EQ(gMeeting.GetCurrentRaceGap(), 90);
+    gMeeting.GetClassGroup(0).SetTimesFrom(255);
+    EXPECT_EQ(Outcome([] { gMeeting.GetCurrentRaceGap(); }), "28 256 is not a valid class.");
+
+    // Finals: A, B and C have their own lengths, every later letter the D length.
+    gMeeting.GetClassGroup(0).SetTimesFrom(0);
+    ClassTiming& timing = gMeeting.GetClassTiming(0);
+    timing.SetFinalALength(Minutes(8));
+    timing.SetFinalDLength(Minutes(4));
+    gMeeting.StartFinals();
+    Race& race = gMeeting.GetRace(0);
+    for (auto [letter, minutes] : std::vector<std::pair<uint8_t, uint32_t>>{{0, 8}, {1, 5}, {3, 4}, {5, 4}, {255, 4}}) {
+        race.SetFinalLetter(letter);
+        EXPECT_EQ(gMeeting.GetRaceLength(0).GetSeconds(), minutes * 60) << int(letter);
+    }
+}
+
+TEST_F(MeetingTest, BookingChecksTheMemberAndIndexesTheDriver) {
+    gArchive.AddMember(ArchiveMember(40, "No Class", 255, 0, 50, {}, 0, 0, 0, 0), true);
+    Book(1, 0, 0);
+    const std::vector<std::pair<uint16_t, const char*>> refused = {
+        {1, "14 This driver is already booked in."},
+        {40, "35 Please select a class."},
+        {41, "6 Member 41 is not in the archive."},
+        {0, "6 Member 0 is not in the archive."},
+        {5000, "6 Member 5000 is not in the archive."},
+    };
+    for (auto [member, outcome] : refused)
+        EXPECT_EQ(Outcome([member = member, this] { Book(member); }).substr(0, 2), std::string(outcome).substr(0, 2))
+            << member;
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 1);
+
+    // A class that no group races: booked, but neither the driver nor the race keeps the place.
+    gMeeting.GetClassGroup(2).RemoveClass(2);
+    EXPECT_EQ(Outcome([this] { Book(21, 3, 0); }), "28 3 is not a valid class.");
+    EXPECT_EQ(gMeeting.GetDriver(21).GetRace(), 255);
+    EXPECT_EQ(gMeeting.GetRaceMember(3, 0), 0);
+    EXPECT_EQ(gMeeting.GetNoOfRaces(), 1);
+    gMeeting.RemoveDriver(21);
+
+    Book(2, 0, 1);
+    Book(3);
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 1), 2);
+    gMeeting.RemoveDriver(1);
+    EXPECT_FALSE(gMeeting.IsDriverBooked(1));
+    EXPECT_EQ(gMeeting.GetDriver(2).GetCarNo(), 1);
+    EXPECT_EQ(gMeeting.GetDriver(3).GetMemberNumber(), 3);
+    EXPECT_EQ(gMeeting.GetDriverByIndex(1).GetMemberNumber(), 3);
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 0), 0);
+    EXPECT_EQ(Outcome([] { gMeeting.GetDriver(1); }), "5 Driver is not booked in.");
+    EXPECT_EQ(Outcome([] { gMeeting.GetDriver(4096); }).substr(0, 2), "6 ");
+    EXPECT_FALSE(gMeeting.IsDriverBooked(0xFFFF));
+    EXPECT_EQ(Outcome([] { gMeeting.GetDriverByIndex(2); }), "28 3 is not a valid driver number.");
+
+    EXPECT_EQ(gMeeting.FindMemberByTransponder(2097152 + 3), 3);
+    gMeeting.GetDriver(2).SetTransponder(5555555);
+    EXPECT_EQ(gMeeting.FindMemberByTransponder(5555555), 2);
+    EXPECT_EQ(gMeeting.FindMemberByTransponder(2097152 + 9), 0);
+    Book(15);
+    EXPECT_EQ(gMeeting.CountDriversInClass(0), 2);
+    EXPECT_EQ(gMeeting.CountDriversInClass(1), 1);
+
+    std::vector<Driver*> all;
+    gMeeting.GetRaceDrivers(all, 255);
+    EXPECT_EQ(all.size(), 3u);
+}
+
+TEST_F(MeetingTest, WithoutAMeetingNothingIsBooked) {
+    gMeeting.Close(true);
+    EXPECT_FALSE(gMeeting.IsLoaded());
+    EXPECT_EQ(Outcome([this] { Book(1); }), "33 Please load a Meeting first.");
+    EXPECT_EQ(Outcome([] { gMeeting.RemoveDriver(1); }), "33 Please load a Meeting first.");
+}
+
+TEST_F(MeetingTest, ARunningRaceLocksWhatWouldDisturbIt) {
+    SetTimes(0);
+    SetTimes(3);
+    gMeeting.SetQualifyingRounds(3);
+    Book(1, 0, 0);
+    Book(2, 0, 1);
+    Book(3, 1, 0);
+    gMeeting.StartRace();
+    EXPECT_TRUE(gMeeting.IsRaceRunning());
+    EXPECT_TRUE(gArchive.IsLocked());
+    EXPECT_TRUE(gMeeting.GetClassTiming(0).IsLocked());
+    EXPECT_TRUE(gMeeting.GetDriver(2).IsLocked());
+    EXPECT_TRUE(gArchive.GetMember(2).IsLocked());
+    EXPECT_FALSE(gMeeting.GetDriver(3).IsLocked());
+
+    const std::vector<std::function<void()>> refused = {
+        [] { gMeeting.RemoveDriver(1); },
+        [] { gMeeting.Close(true); },
+        [] { gMeeting.GetClassTiming(0).SetHeatLength(Minutes(7)); },
+        [] { gMeeting.GetRace(0).SetClassGroup(3); },
+        [] { gMeeting.GetDriver(1).SetCarNo(5); },
+        [] { gArchive.DeleteMember(2); },
+        [this] { Book(4, 0, 2); },
+    };
+    for (size_t i = 0; i < refused.size(); ++i)
+        EXPECT_EQ(Outcome(refused[i]).substr(0, 3), "30 ") << i;
+    EXPECT_EQ(Outcome([] { gMeeting.SetQualifyingRounds(0); }),
+              // the what text is cut at 50 characters
+              "28 0 is not a valid number of rounds,\nbecause this is less than the cu.");
+    EXPECT_EQ(gMeeting.GetQualifyingRounds(), 3);
+    // Refused while placing: booked without a race.
+    EXPECT_EQ(gMeeting.GetDriver(4).GetRace(), 255);
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 2), 0);
+
+    // The timing locked at the start is the one unlocked at the end.
+    gMeeting.GetClassGroup(0).SetTimesFrom(3);
+    gMeeting.EndRace();
+    EXPECT_FALSE(gMeeting.GetClassTiming(0).IsLocked());
+    EXPECT_FALSE(gMeeting.GetClassTiming(3).IsLocked());
+    EXPECT_FALSE(gArchive.IsLocked());
+    EXPECT_FALSE(gMeeting.GetDriver(2).IsLocked());
+    EXPECT_FALSE(gArchive.GetMember(2).IsLocked());
+    gMeeting.RemoveDriver(1);
+    gMeeting.EndRace();
+}
+
+TEST_F(MeetingTest, SaveStateAndListenersFollowTheMeeting) {
+    gStateCalls.clear();
+    gAskSaveCalls = 0;
+    Meeting::SetSaveStateCallback(&RecordState);
+    Meeting::SetAskSaveCallback(&RecordAskSave);
+    int listened = 0;
+    gMeeting.AddListener([&] { ++listened; });
+
+    gMeeting.SetSaved();
+    gMeeting.GetClassTiming(2).SetRaceGap(60);  // a part's change marks the meeting modified
+    EXPECT_TRUE(gMeeting.IsModified());
+    gMeeting.SetSaved();
+    gMeeting.SetNotificationsOn(false);
+    gMeeting.SetDescription("Quiet");
+    gMeeting.SetNotificationsOn(true);
+    EXPECT_TRUE(gMeeting.IsModified());
+    gMeeting.New(true);
+    EXPECT_EQ(gAskSaveCalls, 1);
+    EXPECT_EQ(listened, 1);
+    EXPECT_TRUE(gMeeting.IsModified());
+    EXPECT_STREQ(gMeeting.GetDescription(), "");
+    EXPECT_EQ(gStateCalls, (std::vector<bool>{true, false, true, true, false}));
+
+    gMeeting.Reset(false);
+    EXPECT_FALSE(gMeeting.IsLoaded());
+    EXPECT_EQ(gStateCalls.back(), true);
+    EXPECT_EQ(gMeeting.GetClassGroup(7).GetTimesFrom(), 7);
+    EXPECT_EQ(gMeeting.GetRaceSize(7), 10);
+
+    // The archive's path is kept for the next meeting without opening one.
+    gArchive.SetFileName("club.kar", true);
+    EXPECT_FALSE(gMeeting.IsLoaded());
+    gMeeting.New(true);
+    EXPECT_STREQ(gMeeting.GetArchiveFileName(), "club.kar");
+    gArchive.SetFileName("other.kar", true);
+    EXPECT_STREQ(gMeeting.GetArchiveFileName(), "other.kar");
+}
+
+TEST_F(MeetingTest, UnknownResultsAreKeyedAndAssignedToTheDriversRace) {
+    Book(1, 2, 0);
+    UnknownResult& first = gMeeting.FindOrAddUnknownResult(7777777, 2, 1);
+    first.SetLaps(12);
+    EXPECT_EQ(&gMeeting.FindOrAddUnknownResult(7777777, 2, 1), &first);
+    gMeeting.FindOrAddUnknownResult(7777777, 2, 2).SetLaps(14);
+    gMeeting.FindOrAddUnknownResult(7777777, 3, 1);
+    gMeeting.FindOrAddUnknownResult(8888888, 2, 1);
+    EXPECT_EQ(gMeeting.GetNoOfUnknownResults(), 4);
+
+    gMeeting.AssignUnknownResults(1, 7777777);
+    EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(1).GetLaps(), 12);
+    EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(2).GetLaps(), 14);
+    std::vector<UnknownResult*> left;
+    gMeeting.GetUnknownResults(2, left);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]->GetTransponder(), 8888888u);
+    gMeeting.AssignUnknownResults(99, 8888888);  // not booked: silently nothing
+    EXPECT_EQ(gMeeting.GetNoOfUnknownResults(), 2);
+}
+
+TEST_F(MeetingTest, TitlesUseTheGroupNamesAndRegionTerms) {
+    gMeeting.SetQualifyingRounds(2);
+    gMeeting.SetFinalRounds(2);
+    gMeeting.SetQualifyingRoundsToCount(1);
+    Book(1, 0, 0);
+    Book(11, 1, 0);
+    gMeeting.GetClassGroup(1).SetName("Off Road");
+    gMeeting.GetClassGroup(1).AddClass(2);
+    gMeeting.GetClassTiming(1).SetHeatLength(Minutes(5));
+    gMeeting.GetClassTiming(1).SetFinalALength(Minutes(7));
+
+    std::string title, subtitle;
+    gMeeting.GetRaceTitle(1, 1, title, subtitle);
+    EXPECT_EQ(title + "|" + subtitle, "Heat 2 - Round 2|<Off Road>");
+    EXPECT_EQ(gMeeting.GetRaceClassText(0), "Touring   - A -");
+    EXPECT_EQ(gMeeting.GetRaceListTitle(0, MeetingPhase_Qualifying), "Race 1 - Touring");
+    EXPECT_EQ(gMeeting.GetQualifyingResultsTitle(0), "Qualifying Results - Round 1");
+
+    struct Case {
+        int region;
+        uint8_t qualifyingType;
+        std::string leg, list, overall, qualifying;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, "<Off Road> - A Final Leg 2", "Race 2 - <Off Road> A Final (7m)", "Overall Final Results",
+         "FTQ Qualifying"},
+        {1, 1, "<Off Road> - A Main Leg 2", "Race 2 - <Off Road> A Main (7m)", "Overall Main Results",
+         "ROAR Points Qualifying. Best 1 Rounds To Count"},
+        {2, 2, "<Off Road> - A Final Leg 2", "Race 2 - <Off Road> A Final (7m)", "Overall Final Results",
+         "Fastest Lap Qualifying"},
+    };
+    for (const Case& c : cases) {
+        gSettings.SetRegion(c.region);
+        gMeeting.SetQualifyingType(c.qualifyingType);
+        gMeeting.GetRaceTitle(1, 3, title, subtitle);
+        EXPECT_EQ(title, c.leg) << c.region;
+        EXPECT_EQ(subtitle, "");
+        EXPECT_EQ(gMeeting.GetRaceListTitle(1, MeetingPhase_Finals), c.list) << c.region;
+        EXPECT_EQ(gMeeting.GetOverallFinalsTitle(), c.overall) << c.region;
+        EXPECT_EQ(gMeeting.GetQualifyingTypeText(), c.qualifying) << c.region;
+    }
+    gSettings.SetRegion(0);
+    gMeeting.StartFinals();
+    gMeeting.SetCurrentRace(1);
+    EXPECT_EQ(gMeeting.GetCurrentRaceTitle(), "<Off Road> - A Final");
+    EXPECT_EQ(gMeeting.GetRaceListTitle(0, MeetingPhase_Finals), "Race 1 - Touring A Final");
+
+    EXPECT_EQ(Outcome([&] { gMeeting.GetRaceTitle(20, 0, title, subtitle); }), "28 21 is not a valid race.");
+    EXPECT_EQ(Outcome([&] { gMeeting.GetRaceTitle(0, 15, title, subtitle); }), "28 16 is not a valid round.");
+    EXPECT_EQ(Outcome([] { gMeeting.GetRaceClassText(2); }), "12 There are only 2 races.");
+    EXPECT_EQ(gMeeting.GetClassGroupName(255), "???????????????");
+
+    gMeeting.SetDescription("");
+    gMeeting.SetDate("18/12/2026");
+    EXPECT_EQ(gMeeting.GetTitle(), "18/12/2026");
+    gMeeting.SetDescription("Club Day");
+    EXPECT_EQ(gMeeting.GetTitle(), "Club Day:  18/12/2026");
+    gMeeting.SetDate("");
+    EXPECT_EQ(gMeeting.GetTitle(), "Club Day");
+}
+
+TEST_F(MeetingTest, OutOfRangeTieBreaksAndClassesGiveNoText) {
+    EXPECT_EQ(Meeting::GetTieBreakName(9), "FTD");
+    EXPECT_EQ(Meeting::GetTieBreakName(10), "");
+    for (uint8_t t = 0; t < 12; ++t)
+        EXPECT_EQ(Meeting::IsLapsTimeTieBreak(t), t == 4 || t == 5 || t == 6 || t == 9) << int(t);
+    gMeeting.GetClassGroup(5).RemoveClass(5);
+    EXPECT_EQ(Outcome([] { gMeeting.GetClassGroupOfClass(5); }), "28 6 is not a valid class.");
+    EXPECT_EQ(Outcome([] { gMeeting.GetClassGroupOfClass(12); }), "28 13 is not a valid class.");
+    EXPECT_EQ(Outcome([] { gMeeting.GetClassGroupName(12); }), "28 13 is not a valid class group.");
+    std::vector<uint8_t> order;
+    gMeeting.GetClassGroup(3).SetRunningOrder(0);
+    gMeeting.GetClassRunningOrder(order);
+    EXPECT_EQ(order, (std::vector<uint8_t>{0, 3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+}  // namespace

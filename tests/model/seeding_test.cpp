@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/Archive.h"
+#include "model/CrystalDatabase.h"
+#include "model/DriverOrder.h"
+#include "model/Meeting.h"
+#include "model/RaceSortInfo.h"
+#include "model/Settings.h"
+#include "runtime/Exceptions.h"
+#include "support/RecordFile.h"
+#include "support/TempHome.h"
+
+namespace {
+
+std::string TextOf(const VantrelException& e) {
+    char text[VantrelException::cTextSize];
+    e.GetText(text);
+    return text;
+}
+
+class SeedingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gCrystalDatabase.SelectRegion(0);
+        gSettings.ClearBlockedCrystals();
+        gArchive.New();
+        gMeeting.New(true);
+    }
+
+    // Books members first..first+count-1 of a class, each with its own crystal; the lower the
+    // number, the higher the ability.
+    void Book(uint16_t first, uint16_t count, uint8_t classIndex) {
+        for (uint16_t member = first; member < first + count; ++member) {
+            uint8_t crystal = static_cast<uint8_t>(member % 40);
+            gArchive.AddMember(
+                ArchiveMember(member, "A Driver", classIndex, 255, 100 - member % 100, {crystal}, 255, 255, 0, 0),
+                true);
+            gMeeting.AddDriver(Driver(member, false, 255, 255, crystal, 0));
+        }
+    }
+
+    void Sort(uint8_t type, uint8_t mode, bool consistent = false) {
+        RaceSortInfo& info = gMeeting.GetRaceSortInfo();
+        info.SetSortType(type);
+        info.SetSortMode(mode);
+        info.SetConsistentRaceSizes(consistent);
+        gMeeting.SortRaces();
+    }
+
+    Driver& DriverOf(uint16_t member) { return gMeeting.GetBookedDriver(member); }
+
+    std::vector<uint16_t> MembersOf(uint8_t race) {
+        std::vector<Driver*> drivers;
+        gMeeting.GetRaceDrivers(drivers, race);
+        std::vector<uint16_t> members;
+        for (Driver* d : drivers)
+            members.push_back(d->GetMemberNumber());
+        return members;
+    }
+
+    void SetResult(uint16_t member, uint8_t round, uint16_t laps) {
+        RaceResult& result = DriverOf(member).GetRoundResult(round);
+        result.SetLaps(laps);
+        result.SetTime(30000);
+    }
+
+    TempHome home;
+};
+
+struct SizeCase {
+    uint16_t drivers;
+    uint8_t raceSize;
+    bool consistent;
+    std::vector<uint8_t> sizes;  // from the group's first race to its last
+};
+
+TEST_F(SeedingTest, FillsTheGroupsRacesFromTheTop) {
+    const std::vector<SizeCase> cases = {
+        {23, 10, false, {3, 10, 10}},
+        {23, 10, true, {7, 8, 8}},
+        {16, 5, true, {4, 4, 4, 4}},
+        {25, 1, false, {}},  // 20 races or more: the group gets none
+    };
+    for (const SizeCase& c : cases) {
+        SetUp();
+        Book(1, c.drivers, 0);
+        gMeeting.GetRaceSortInfo().SetRaceSize(0, c.raceSize);
+        Sort(DriverOrder_Ability, MeetingPhase_Qualifying, c.consistent);
+        std::string what = std::to_string(c.drivers) + " at " + std::to_string(c.raceSize);
+        uint8_t races = static_cast<uint8_t>(c.sizes.size());
+        ASSERT_EQ(gMeeting.GetNoOfRaces(), races) << what;
+        // The best by ability fill the last race (final A) in car order, the next the race below.
+        uint16_t next = 1;
+        for (int race = races - 1; race >= 0; --race) {
+            const Race& r = gMeeting.GetRaceTable().GetRaceRecord(race);
+            EXPECT_EQ(r.GetCarCount(), c.sizes[race]) << what << " race " << race;
+            EXPECT_EQ(r.GetFinalLetterIndex(), races - 1 - race) << what;
+            EXPECT_EQ(r.GetClassGroup(), 0) << what;
+            for (uint8_t slot = 0; slot < c.sizes[race]; ++slot, ++next)
+                EXPECT_EQ(r.GetMember(slot), next) << what << " race " << race << " slot " << int(slot);
+        }
+        if (races == 0) {
+            EXPECT_EQ(DriverOf(1).GetRace(), 255) << what;
+        }
+    }
+}
+
+TEST_F(SeedingTest, SeededHeatsShareNoCrystal) {
+    // Everybody turns up on crystal 5; each also owns one crystal nobody else has.
+    for (uint16_t member = 1; member <= 12; ++member) {
+        gArchive.AddMember(ArchiveMember(member, "A Driver", 0, 255, 50, {5, uint8_t(8 + 2 * member)}, 255, 255, 0, 0),
+                           true);
+        gMeeting.AddDriver(Driver(member, false, 255, 255, 5, 0));
+    }
+    gMeeting.GetRaceSortInfo().SetRaceSize(0, 6);
+    gMeeting.GetRaceSortInfo().SetTwoCrystalSpacing(true);
+    gMeeting.GetRaceSortInfo().SetAvoidConsecutiveClashes(true);
+    Sort(DriverOrder_Random, MeetingPhase_Qualifying);
+    ASSERT_EQ(gMeeting.GetNoOfRaces(), 2);
+    std::set<uint8_t> onFive;
+    for (uint8_t race = 0; race < 2; ++race) {
+        std::set<uint8_t> used;
+        for (uint16_t member : MembersOf(race)) {
+            uint8_t crystal = DriverOf(member).GetCrystal();
+            EXPECT_NE(crystal, cNoCrystal) << "member " << member;
+            EXPECT_TRUE(used.insert(crystal).second) << "race " << int(race) << " crystal " << int(crystal);
+            if (crystal == 5)
+                onFive.insert(race);
+        }
+    }
+    EXPECT_LE(onFive.size(), 1u) << "crystal 5 in both races";
+}
+
+TEST_F(SeedingTest, GroupsFollowTheirRunningOrder) {
+    Book(1, 12, 0);
+    Book(101, 5, 1);
+    gMeeting.GetClassGroup(0).SetRunningOrder(1);
+    gMeeting.GetClassGroup(1).SetRunningOrder(0);
+    Sort(DriverOrder_Ability, MeetingPhase_Qualifying);
+    ASSERT_EQ(gMeeting.GetNoOfRaces(), 3);
+    EXPECT_EQ(MembersOf(0), (std::vector<uint16_t>{101, 102, 103, 104, 105}));
+    EXPECT_EQ(gMeeting.GetRaceClassGroup(0), 1);
+    EXPECT_EQ(gMeeting.GetRaceClassGroup(1), 0);
+    EXPECT_EQ(gMeeting.GetRaceClassGroup(2), 0);
+    EXPECT_EQ(MembersOf(1), (std::vector<uint16_t>{11, 12}));
+    EXPECT_EQ(gMeeting.GetRace(2).GetFinalLetter(), 'A');
+    EXPECT_EQ(gMeeting.GetRace(1).GetFinalLetter(), 'B');
+}
+
+TEST_F(SeedingTest, SortingTheFinalsSwitchesThePhase) {
+    Book(1, 4, 0);
+    gMeeting.SetQualifyingRounds(2);
+    gMeeting.SetFinalRounds(1);
+    Sort(DriverOrder_Ability, MeetingPhase_Qualifying);
+    gMeeting.SetCurrentRaceAndRound(0, 1);
+    SetResult(1, 0, 10);
+    SetResult(2, 1, 12);
+    SetResult(3, 0, 11);
+    std::vector<uint8_t> crystals;
+    for (uint16_t member = 1; member <= 4; ++member)
+        crystals.push_back(DriverOf(member).GetCrystal());
+
+    Sort(DriverOrder_QualifyingWithResults, MeetingPhase_Finals);
+    EXPECT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 0);
+    EXPECT_EQ(gMeeting.GetCurrentRound(), 0);
+    EXPECT_EQ(MembersOf(0), (std::vector<uint16_t>{2, 3, 1}));
+    EXPECT_EQ(DriverOf(4).GetRace(), 255);
+    for (uint16_t member = 1; member <= 4; ++member)
+        EXPECT_EQ(DriverOf(member).GetConfirmedCrystal(), crystals[member - 1]);
+}
+
+TEST_F(SeedingTest, OnlyAFinalsSortFromQualifyingChangesThePhase) {
+    struct Case {
+        bool finalsFirst;
+        uint8_t mode;
+        uint8_t phase;
+    };
+    for (const Case& c : std::vector<Case>{{false, 0, MeetingPhase_Qualifying},
+                                           {false, MeetingPhase_Qualifying, MeetingPhase_Qualifying},
+                                           {true, MeetingPhase_Qualifying, MeetingPhase_Finals},
+                                           {true, 0, MeetingPhase_Finals}}) {
+        SetUp();
+        Book(1, 3, 0);
+        gMeeting.SetQualifyingRounds(1);
+        gMeeting.SetFinalRounds(1);
+        if (c.finalsFirst)
+            gMeeting.StartFinals();
+        Sort(DriverOrder_Ability, c.mode);
+        EXPECT_EQ(gMeeting.GetPhase(), c.phase) << int(c.mode);
+        EXPECT_EQ(MembersOf(0), (std::vector<uint16_t>{1, 2, 3}));
+    }
+}
+
+TEST_F(SeedingTest, KeepingTheRacesOnlyAllocatesCrystals) {
+    Book(1, 3, 0);
+    gMeeting.SetQualifyingRounds(1);
+    gMeeting.SetFinalRounds(1);
+    Sort(DriverOrder_Ability, MeetingPhase_Qualifying);
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(0, 5, 3, previous, false);
+    DriverOf(3).SetCrystal(DriverOf(1).GetCrystal());
+    Sort(DriverOrder_KeepRaces, MeetingPhase_Finals);
+    EXPECT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 5), 3);
+    EXPECT_EQ(DriverOf(1).GetConfirmedCrystal(), cNoCrystal);
+    EXPECT_NE(DriverOf(3).GetCrystal(), DriverOf(1).GetCrystal());
+}
+
+TEST_F(SeedingTest, ARefusedSortLeavesTheOldHeats) {
+    Book(1, 15, 0);
+    Book(101, 10, 1);
+    gMeeting.SetQualifyingRounds(1);
+    gMeeting.SetFinalRounds(1);
+    Sort(DriverOrder_Ability, MeetingPhase_Qualifying);
+    ASSERT_EQ(gMeeting.GetNoOfRaces(), 3);
+    std::vector<std::vector<uint16_t>> before = {MembersOf(0), MembersOf(1), MembersOf(2)};
+
+    // 15 and 10 races of one car each: 25 races are more than the table holds.
+    gMeeting.GetRaceSortInfo().SetRaceSize(0, 1);
+    gMeeting.GetRaceSortInfo().SetRaceSize(1, 1);
+    try {
+        Sort(DriverOrder_Ability, MeetingPhase_Finals);
+        FAIL() << "sort accepted";
+    } catch (const InvalidValueException& e) {
+        EXPECT_EQ(TextOf(e), "1 is not a valid race size, as this will generate too many races.");
+    }
+    EXPECT_EQ(gMeeting.GetPhase(), MeetingPhase_Qualifying);
+    EXPECT_EQ(gMeeting.GetNoOfRaces(), 3);
+    EXPECT_EQ((std::vector<std::vector<uint16_t>>{MembersOf(0), MembersOf(1), MembersOf(2)}), before);
+    EXPECT_EQ(DriverOf(1).GetRace(), 1);
+}
+
+TEST_F(SeedingTest, SortStateTellsWhatTheSortButtonMayDo) {
+    struct Case {
+        const char* what;
+        uint8_t qualifying;
+        bool finals;
+        uint8_t race;
+        uint8_t round;
+        uint8_t state;
+    };
+    const std::vector<Case> cases = {
+        {"heats not started", 3, false, 0, 0, SortState_SortHeats},
+        {"no qualifying rounds", 0, false, 0, 0, SortState_NoQualifyingRounds},
+        {"race 2 of round 1", 3, false, 2, 1, SortState_QualifyingIncomplete},
+        {"round 3 of 3", 3, false, 0, 3, SortState_SortFinals},
+        {"finals not started", 3, true, 0, 0, SortState_SortFinals},
+        {"finals under way", 3, true, 1, 0, SortState_FinalsUnderWay},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Book(1, 30, 0);
+        gMeeting.SetQualifyingRounds(c.qualifying);
+        gMeeting.SetFinalRounds(2);
+        Sort(DriverOrder_Ability, MeetingPhase_Qualifying);
+        if (c.finals)
+            gMeeting.StartFinals();
+        for (uint8_t round = 0; round < c.round; ++round)
+            gMeeting.NextRound();
+        if (c.race != 0)
+            gMeeting.SetCurrentRace(c.race);
+        EXPECT_EQ(gMeeting.GetSortState(), c.state) << c.what;
+    }
+    gMeeting.StartRace();
+    try {
+        gMeeting.GetSortState();
+        FAIL() << "no refusal while a race runs";
+    } catch (const VantrelException& e) {
+        EXPECT_EQ(e.GetType(), 30);
+    }
+    gMeeting.EndRace();
+    gMeeting.Reset(true);
+    EXPECT_THROW(gMeeting.GetSortState(), NoMeetingException);
+}
+
+TEST_F(SeedingTest, StartOrderFollowsSlotsThenPreviousResults) {
+    Book(1, 3, 0);
+    gMeeting.SetQualifyingRounds(2);
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(0, 0, 1, previous, false);
+    gMeeting.MoveDriverToRace(0, 1, 2, previous, false);
+    gMeeting.MoveDriverToRace(0, 4, 3, previous, false);
+    uint8_t order[100];
+    uint8_t position[100];
+    gMeeting.GetStartOrder(order, position);
+    EXPECT_EQ((std::vector<uint8_t>(order, order + 4)), (std::vector<uint8_t>{0, 1, 4, 255}));
+    EXPECT_EQ(position[4], 2);
+    EXPECT_EQ(position[2], 255);
+
+    // Round 1: the best of round 0 starts first.
+    SetResult(3, 0, 12);
+    SetResult(1, 0, 11);
+    SetResult(2, 0, 10);
+    gMeeting.SetCurrentRaceAndRound(0, 1);
+    gMeeting.GetStartOrder(order, position);
+    EXPECT_EQ((std::vector<uint8_t>(order, order + 4)), (std::vector<uint8_t>{4, 0, 1, 255}));
+    EXPECT_EQ(position[4], 0);
+    EXPECT_EQ(position[1], 2);
+
+    // A damaged meeting: member 1 also sits in slot 7 and member 2's car number is past the race.
+    DriverOf(1).SetCarNo(7);
+    gMeeting.GetRaceTable().AddDriver(DriverOf(1));
+    DriverOf(2).SetCarNo(150);
+    gMeeting.GetStartOrder(order, position);
+    EXPECT_EQ((std::vector<uint8_t>(order, order + 3)), (std::vector<uint8_t>{4, 7, 255}));
+    EXPECT_EQ(position[7], 1);
+    EXPECT_EQ(position[0], 255);
+}
+
+TEST_F(SeedingTest, MovingADriver) {
+    Book(1, 2, 0);
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(0, 3, 1, previous, true);
+    EXPECT_EQ(previous.race, 255);
+    EXPECT_EQ(DriverOf(1).GetCarNo(), 3);
+    EXPECT_EQ(DriverOf(1).GetCrystal(), 1);
+
+    // Onto an occupied place: the driver there leaves the race.
+    gMeeting.MoveDriverToRace(0, 3, 2, previous, false);
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 3), 2);
+    EXPECT_EQ(DriverOf(1).GetRace(), 255);
+
+    // Past the table: the driver only leaves its race.
+    gMeeting.MoveDriverToRace(20, 0, 2, previous, false);
+    EXPECT_EQ(previous.race, 0);
+    EXPECT_EQ(previous.slot, 3);
+    EXPECT_EQ(DriverOf(2).GetRace(), 255);
+    EXPECT_EQ(gMeeting.GetNoOfRaces(), 0);
+
+    // A member that is not booked is booked into the place.
+    gArchive.AddMember(ArchiveMember(50, "New Driver", 0, 255, 10, {9}, 255, 255, 0, 0), true);
+    gMeeting.MoveDriverToRace(1, 0, 50, previous, false);
+    EXPECT_EQ(DriverOf(50).GetRace(), 1);
+    EXPECT_THROW(gMeeting.MoveDriverToRace(1, 1, 0, previous, false), UnknownMemberException);
+
+    // A locked driver refuses and keeps its place.
+    gMeeting.MoveDriverToRace(2, 5, 1, previous, false);
+    DriverOf(1).Lock();
+    try {
+        gMeeting.MoveDriverToRace(0, 0, 1, previous, false);
+        FAIL() << "locked driver moved";
+    } catch (const VantrelException& e) {
+        EXPECT_EQ(e.GetType(), 30);
+    }
+    DriverOf(1).Unlock();
+    EXPECT_EQ(gMeeting.GetRaceMember(2, 5), 1);
+    EXPECT_EQ(DriverOf(1).GetRace(), 2);
+}
+
+TEST_F(SeedingTest, PointsAndTieBreaksFollowTheRules) {
+    gMeeting.SetRulesType(RulesType_ROAR);
+    EXPECT_EQ(FinalPointsForPosition(0), 10);
+    EXPECT_EQ(FinalPointsForPosition(10), 0);
+    EXPECT_EQ(CompareFinalPoints(10, 9), 1);
+    EXPECT_EQ(QualifyingPointsForPosition(0), 0);
+    EXPECT_EQ(QualifyingPointsForPosition(1), 2);
+    gMeeting.SetRulesType(RulesType_BRCAOnRoad);
+    EXPECT_EQ(FinalPointsForPosition(0), 1);
+    EXPECT_EQ(CompareFinalPoints(1, 2), 1);
+    EXPECT_EQ(ComparePointsLowWins(3, 3), 2);
+    EXPECT_EQ(QualifyingPointsForPosition(0), 1);
+
+    gMeeting.SetQualifyingType(QualifyingType_Points);
+    const uint8_t tieBreaks[RulesType_Count][2] = {{2, 6}, {3, 5}, {7, 6}, {3, 9}};
+    for (uint8_t rules = 0; rules < RulesType_Count; ++rules) {
+        gMeeting.SetRulesType(rules);
+        EXPECT_EQ(gMeeting.GetQualifyingTieBreak1(), tieBreaks[rules][0]) << int(rules);
+        EXPECT_EQ(gMeeting.GetQualifyingTieBreak2(), tieBreaks[rules][1]) << int(rules);
+    }
+    EXPECT_EQ(gMeeting.GetFinalTieBreak1(), 1);
+    gMeeting.SetFinalRounds(3);
+    gMeeting.SetFinalTieBreak1(4);
+    EXPECT_EQ(gMeeting.GetFinalTieBreak1(), 4);
+}
+
+TEST_F(SeedingTest, RaceSortInfoSizesAndRecord) {
+    RaceSortInfo info;
+    info.SetRaceSize(2, 7);
+    EXPECT_EQ(info.GetRaceSize(2), 7);
+    EXPECT_EQ(info.GetRaceSize(12), 0);
+    struct Bad {
+        uint8_t group;
+        uint8_t size;
+        const char* text;
+    };
+    for (const Bad& b : std::vector<Bad>{{0, 0, "0 is not a valid race size."},
+                                         {0, 101, "101 is not a valid race size."},
+                                         {12, 5, "13 is not a valid class group."}}) {
+        try {
+            info.SetRaceSize(b.group, b.size);
+            FAIL() << b.text;
+        } catch (const InvalidValueException& e) {
+            EXPECT_EQ(TextOf(e), b.text);
+        }
+    }
+    std::vector<uint8_t> expected = {14, 0, 0, 0, 12, 0, 10, 10, 7, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+    EXPECT_EQ(WrittenBytes([&](FILE* f) { info.WriteRecord(f); }), expected);
+
+    // A later layout: 13 groups and two more bytes, then the next record's first byte.
+    std::vector<uint8_t> bytes = {17, 0, 0, 0, 13, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0xEE, 0xEE, 0x42};
+    FilePtr file = FileHolding(bytes);
+    RaceSortInfo read;
+    EXPECT_EQ(read.ReadRecord(file.get()), 17u);
+    EXPECT_EQ(read.GetRaceSize(0), 1);
+    EXPECT_EQ(read.GetRaceSize(11), 12);
+    EXPECT_EQ(fgetc(file.get()), 0x42);
+}
+
+}  // namespace
