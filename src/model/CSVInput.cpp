@@ -1,5 +1,7 @@
 #include "model/CSVInput.h"
 
+#include <algorithm>
+
 #include "model/Settings.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
@@ -78,7 +80,7 @@ bool CSVInput::ReadField(const std::string& line, size_t& position, std::string&
     size_t close = line.find(quote, open + 1);
     if (close == std::string::npos)
         return false;
-    value = line.substr(open + 1, close - open - 1);
+    value = line.substr(open + 1, std::min<size_t>(close - open - 1, CSVRecord::cTextSize - 1));
     size_t separator = line.find(fieldSeparator, close + 1);
     position = separator == std::string::npos ? line.size() : separator + 1;
     return true;

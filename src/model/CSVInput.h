@@ -76,10 +76,10 @@ public:
     // The parts between list separators, up to the first empty one.
     void SplitList(const char* text, std::vector<std::string>& parts) const;
     uint8_t GetEntryType(const char* word) const { return profile.GetEntryType(word); }
-    char GetListSeparator() const { return listSeparator; }
 
 private:
-    // The value at position (moved past its field separator); false when there is none.
+    // The value at position, at most 79 characters (position moves past its field separator);
+    // false when there is none.
     bool ReadField(const std::string& line, size_t& position, std::string& value) const;
     void ReadHeader(const std::string& line);
     bool ReadRow(const std::string& line, CSVRecord& record) const;

@@ -145,13 +145,14 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
             auto driver = std::make_unique<Driver>();
             if (!reader.Nested([&](FILE* f) { return driver->ReadRecord(f); }))
                 break;
+            // Built quiet: resumed whether the driver is taken or not, so later changes are reported.
+            Driver::ResumeNotifications();
             uint16_t member = driver->GetMemberNumber();
             // One entry per member keeps the index true; numbers past it can never be booked.
             if (member >= Meeting::cIndexSize || meeting.IsDriverBooked(member))
                 continue;
             meeting.drivers.push_back(std::move(driver));
             meeting.IndexDriver(member, meeting.drivers.size() - 1);
-            Driver::ResumeNotifications();
         }
     }
     reader.U8(meeting.qualifyingRoundsToCount);

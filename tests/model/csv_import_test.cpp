@@ -59,11 +59,11 @@ protected:
 
 TEST_F(CsvImportTest, EachRuleOfARow)
 {
-    std::string path = Write("list.csv",
-                             "\"Name\",\"Club Number\",\"Class Number\",\"Grade\",\"Crystals\",\"Junior\",\"Entry Desc\"\n"
-                             "\"Cy Dunn\",\"12\",\"2\",\"\",\"665,BROWN,nonsense\",\"12\",\"entry\"\n"
-                             "\"ann LEE\",\"\",\"2\",\"55\",\"\",\"0\",\"\"\n"
-                             "\"Dee Fox\",\"012\",\"3\",\"30\",\"\",\"0\",\"reserve\"\n");
+    std::string path = Write("list.csv", "\"Name\",\"Club Number\",\"Class Number\",\"Grade\",\"Crystals\",\"Junior\","
+                                         "\"Entry Desc\"\n"
+                                         "\"Cy Dunn\",\"12\",\"2\",\"\",\"665,BROWN,nonsense\",\"12\",\"entry\"\n"
+                                         "\"ann LEE\",\"\",\"2\",\"55\",\"\",\"0\",\"\"\n"
+                                         "\"Dee Fox\",\"012\",\"3\",\"30\",\"\",\"0\",\"reserve\"\n");
     EXPECT_EQ(Import(path), 0);
 
     const ArchiveMember& cy = gArchive.GetMember(12);
@@ -144,10 +144,13 @@ TEST_F(CsvImportTest, AnUnreadableFileLeavesTheOpenMeetingAndArchiveAsTheyWere)
         const char* what;
         std::string path;
     };
-    for (const Case& c : {Case{"a row short of values", Write("short.csv", header + "\"New\",\"30\",\"1\"\n\"Bad\",\"31\"\n")},
-                          Case{"an empty file", Write("empty.csv", "")},
-                          Case{"an unquoted value", Write("unquoted.csv", header + "New,30,1\n")},
-                          Case{"a missing file", home.File("missing.csv")}}) {
+    const Case cases[] = {
+        {"a row short of values", Write("short.csv", header + "\"New\",\"30\",\"1\"\n\"Bad\",\"31\"\n")},
+        {"an empty file", Write("empty.csv", "")},
+        {"an unquoted value", Write("unquoted.csv", header + "New,30,1\n")},
+        {"a missing file", home.File("missing.csv")},
+    };
+    for (const Case& c : cases) {
         gListenerCalls = 0;
         try {
             MeetingFile::Load(gMeeting, c.path.c_str(), 0);
@@ -173,20 +176,31 @@ TEST_F(CsvImportTest, WithoutAnOpenMeetingANewOneTakesTheList)
     EXPECT_STREQ(gArchive.GetMember(1).GetName(), "Eve Ash");  // the next free number
 }
 
-TEST(CsvValues, QuotesSeparatorsAndLists)
+TEST(CsvValues, QuotesSeparatorsListsAndRowIndexes)
 {
     TempHome home;
     std::string path = home.File("values.csv");
-    std::ofstream(path) << "\"A\" , \"B\",\"C\"\n"
-                           "\"one\" ,\"t\"\"wo\"x,  \"three\"\n";
+    std::ofstream(path) << "\n\"A\" , \"B\",\"C\"\n"
+                           "\"one\" ,\"t\"\"wo\"x,  \"three\"\n"
+                           "\n"
+                           "\"" << std::string(100, 'v') << "\",\"\",\"\"\n";
     CSVInput input(0);
-    std::vector<CSVRow> rows = input.ReadRows(path.c_str());
-    ASSERT_EQ(rows.size(), 1u);
-    const CSVRecord& record = rows[0].record;
-    ASSERT_EQ(record.GetCount(), 3);
-    EXPECT_STREQ(record.GetField(0).text, "one");
-    EXPECT_STREQ(record.GetField(1).text, "t");  // a doubled quote ends the value
-    EXPECT_STREQ(record.GetField(2).text, "three");
+    std::vector<std::string> firsts;
+    std::vector<uint16_t> failed;
+    input.Read(
+        path.c_str(),
+        [&](CSVInput&, const CSVRecord& record) {
+            EXPECT_EQ(record.GetCount(), 3);
+            firsts.push_back(record.GetField(0).text);
+            if (firsts.size() == 1) {
+                EXPECT_STREQ(record.GetField(1).text, "t");  // a doubled quote ends the value
+                EXPECT_STREQ(record.GetField(2).text, "three");
+            }
+            return 0;
+        },
+        failed);
+    EXPECT_EQ(firsts, (std::vector<std::string>{"one", std::string(79, 'v')}));
+    EXPECT_EQ(failed, (std::vector<uint16_t>{0, 2}));  // blank lines count, so rows match the file
 
     std::vector<std::string> parts;
     input.SplitList("665,brown,,red", parts);
