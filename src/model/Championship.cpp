@@ -12,6 +12,7 @@
 #include "model/SafeFileWriter.h"
 #include "runtime/Exceptions.h"
 #include "runtime/FileFunctions.h"
+#include "runtime/TextFunctions.h"
 
 Championship gChampionship;
 
@@ -31,7 +32,7 @@ bool HasChampionshipExtension(const char* path) {
 template <size_t N>
 void CopyText(char (&field)[N], const char* text) {
     memset(field, 0, N);
-    strncpy(field, text ? text : "", N - 1);
+    SafeStrCopy(field, text ? text : "", N);
 }
 
 void CheckFileNameLength(const char* path) {

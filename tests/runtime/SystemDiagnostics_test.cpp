@@ -26,8 +26,9 @@ __attribute__((noinline)) int TraceFromDepth(int depth, std::string& trace)
         trace = WrittenText(StackTrace::Dump);
         return 0;
     }
-    // The addition after the call keeps each level a real frame.
-    return TraceFromDepth(depth - 1, trace) + 1;
+    // A volatile read after the call keeps each level a real frame, even when optimised.
+    volatile int level = depth;
+    return TraceFromDepth(depth - 1, trace) + level;
 }
 
 }  // namespace
