@@ -1,7 +1,7 @@
 # Shared by scripts/run and scripts/test: install what is missing, then configure and build.
 # Usage: source it with BUILD_DIR and optional CMAKE_EXTRA set.
 
-packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev locales)
 
 install_missing() {
   local missing=()
