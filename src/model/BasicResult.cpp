@@ -1,5 +1,6 @@
 #include "model/BasicResult.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "model/ChangeNotifier.h"
@@ -18,6 +19,16 @@ template <class T> void StoreChanged(T& field, T value)
         return;
     field = value;
     raceResultNotifier.NotifyChanged();
+}
+
+// Two decimals and a point whatever the process's locale, which the user-interface library sets to
+// the user's.
+std::string TwoDecimals(float value)
+{
+    char digits[64];
+    auto result =
+        std::to_chars(digits, digits + sizeof digits, static_cast<double>(value), std::chars_format::fixed, 2);
+    return std::string(digits, result.ptr);
 }
 
 constexpr uint32_t cMaxFinishingTime = 8652000;
@@ -79,7 +90,7 @@ float BasicResult::Seconds() const { return static_cast<float>(time / 100.0); }
 std::string BasicResult::GetResultText() const
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%2i / %1.2f", laps, Seconds());
+    std::snprintf(text, sizeof text, "%2i / %s", laps, TwoDecimals(Seconds()).c_str());
     return text;
 }
 
@@ -190,9 +201,7 @@ std::string RaceResult::GetAverageLapText() const
 {
     if (time == 0 || laps == 0)
         return "0.00";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<float>(time / laps) * 0.01f);
-    return text;
+    return TwoDecimals(static_cast<float>(time / laps) * 0.01f);
 }
 
 void RaceResult::Save(FILE* file) const

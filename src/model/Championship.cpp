@@ -7,6 +7,7 @@
 
 #include "model/Archive.h"
 #include "model/Meeting.h"
+#include "model/MeetingFile.h"
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"
 #include "model/SafeFileWriter.h"
@@ -151,9 +152,18 @@ void Championship::Load(const char* path, bool tell) {
     SetFileName(name.c_str(), true);
     MarkSaved();
     if (HasArchiveFile())
-        gArchive.Load(std::string(archivePath).c_str(), false);
+        LoadArchive(name);
     else
         SetArchiveFile(gArchive.GetFileName());
+}
+
+// The archive is looked for as any stored path is (one written on Windows included); loading it
+// tells the championship where it was found, but the championship keeps the path as its file has it.
+void Championship::LoadArchive(const std::string& championshipPath) {
+    std::string stored = archivePath;
+    gArchive.Load(MeetingFile::FindStoredFile(stored.c_str(), championshipPath).c_str(), false);
+    CopyText(archivePath, stored.c_str());
+    MarkSaved();
 }
 
 void Championship::Save() {

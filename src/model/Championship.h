@@ -184,6 +184,8 @@ private:
                uint8_t round, bool bonus);
     void UpdateAbilitiesWhenOn();
     void ReadTables(RecordReader& reader);
+    // The archive the loaded file names, found beside that file when its stored path is not there.
+    void LoadArchive(const std::string& championshipPath);
     static void OnArchiveFileName(const char* path);
 
     static inline OwnerCallbacks callbacks;

@@ -220,7 +220,12 @@ bool Settings::IsRaceWarningOn(int minutes) const
 
 void Settings::SetStaggeredStartGap(const char* text)
 {
-    int32_t hundredths = ParseFixed(text, 2);
+    int32_t hundredths = 0;
+    try {
+        hundredths = ParseFixed(text, 2);
+    } catch (const InvalidValueException&) {
+        hundredths = -1;  // beyond 32 bits: refused below with the stagger's own words
+    }
     if (hundredths < cMinStaggeredStartGap || hundredths > cMaxStaggeredStartGap)
         throw InvalidValueException("stagger time", text ? text : "");
     staggeredStartGap = hundredths;

@@ -10,30 +10,14 @@
 #include "model/Archive.h"
 #include "model/CrystalDatabase.h"
 #include "runtime/Exceptions.h"
+#include "support/ByteBuilder.h"
+#include "support/ExceptionText.h"
+#include "support/FileContents.h"
 #include "support/RecordFile.h"
 #include "runtime/CheckAssertion.h"
 #include "support/TempHome.h"
 
 namespace {
-
-// Expected file bytes, built field by field as the layout lists them.
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes& U8(uint8_t x) { v.push_back(x); return *this; }
-    Bytes& U16(uint16_t x) { return U8(x & 0xFF).U8(x >> 8); }
-    Bytes& U32(uint32_t x) { return U16(x & 0xFFFF).U16(x >> 16); }
-    Bytes& Text(const char* text, size_t n) {
-        for (size_t i = 0; i < n; ++i)
-            U8(i < strlen(text) ? static_cast<uint8_t>(text[i]) : 0);
-        return *this;
-    }
-    Bytes& Names(const std::vector<const char*>& texts, size_t count, size_t n) {
-        U16(static_cast<uint16_t>(count));
-        for (size_t i = 0; i < count; ++i)
-            U32(static_cast<uint32_t>(n)).Text(i < texts.size() ? texts[i] : "", n);
-        return *this;
-    }
-};
 
 const std::vector<const char*> cCarMakes = {"Associated", "Corally", "HPI",   "Kyosho",  "Losi",
                                             "RC-Lab",     "Schumacher", "Serpent", "Tamiya", "Traxxas",
@@ -44,21 +28,6 @@ Bytes EmptyArchiveBody() {
     Bytes b;
     b.Names(cCarMakes, 20, 13).Names(cMemberTypes, 20, 13).Names({}, 12, 21);
     return b;
-}
-
-std::string TextOf(const VantrelException& e) {
-    char text[VantrelException::cTextSize];
-    e.GetText(text);
-    return text;
-}
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 int saveQueries = 0;

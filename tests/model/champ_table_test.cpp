@@ -11,18 +11,13 @@
 #include "model/ChampTable.h"
 #include "model/Driver.h"
 #include "runtime/Exceptions.h"
+#include "support/ByteBuilder.h"
 #include "support/ChangeHookLog.h"
+#include "support/ExceptionText.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"
 
 namespace {
-
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes& U8(uint8_t x) { v.push_back(x); return *this; }
-    Bytes& U16(uint16_t x) { return U8(x & 0xFF).U8(x >> 8); }
-    Bytes& U32(uint32_t x) { return U16(x & 0xFFFF).U16(x >> 16); }
-};
 
 // A row record: member, the round count, then that many rounds (round i holds rounds[i], else 0).
 Bytes& Row(Bytes& b, uint16_t member, const std::vector<uint16_t>& rounds, uint16_t count = 50) {
@@ -30,12 +25,6 @@ Bytes& Row(Bytes& b, uint16_t member, const std::vector<uint16_t>& rounds, uint1
     for (uint16_t i = 0; i < count; ++i)
         b.U16(i < rounds.size() ? rounds[i] : 0);
     return b;
-}
-
-std::string TextOf(const VantrelException& e) {
-    char text[VantrelException::cTextSize];
-    e.GetText(text);
-    return text;
 }
 
 template <class Action>
@@ -182,6 +171,16 @@ TEST_F(ChampTableTest, RankingByBestRoundsAndTieBreaks) {
             EXPECT_EQ(tied, c.tiedWithPrevious[i]) << int(c.n) << "/" << int(c.tieBreak) << " place " << i;
         }
     }
+}
+
+TEST(DriversPointsTieGroups, TheGroupAfter255IsOneNotNone) {
+    DriversPoints::ResetTieGroups();
+    std::vector<DriversPoints> rows(512);
+    for (size_t i = 0; i < rows.size(); i += 2)
+        rows[i].ShareTieGroup(rows[i + 1]);
+    EXPECT_EQ(rows[508].GetTieGroup(), 255);
+    EXPECT_EQ(rows[510].GetTieGroup(), 1);
+    EXPECT_EQ(rows[511].GetTieGroup(), 1);
 }
 
 TEST_F(ChampTableTest, Percentages) {

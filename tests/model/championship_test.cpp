@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "model/Archive.h"
@@ -16,33 +11,17 @@
 #include "model/Meeting.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
-#include "support/RecordFile.h"
+#include "support/ByteBuilder.h"
+#include "support/ExceptionText.h"
+#include "support/FileContents.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 namespace {
 
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes& U8(uint8_t x) { v.push_back(x); return *this; }
-    Bytes& U16(uint16_t x) { return U8(x & 0xFF).U8(x >> 8); }
-    Bytes& U32(uint32_t x) { return U16(x & 0xFFFF).U16(x >> 16); }
-    Bytes& Zeros(size_t n) { v.insert(v.end(), n, 0); return *this; }
-    Bytes& EmptyTable() { return U32(4).U8(0).U8(0).U16(0); }
-};
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-std::string TextOf(const VantrelException& e) {
-    char text[VantrelException::cTextSize];
-    e.GetText(text);
-    return text;
+// A table record without rows or points.
+Bytes& EmptyTable(Bytes& b) {
+    return b.U32(4).U8(0).U8(0).U16(0);
 }
 
 // The text of what the action raised; "" when it raised nothing.
@@ -110,12 +89,12 @@ TEST_F(ChampionshipTest, EmptyChampionshipIs1634BytesWithSizeValue1390) {
     Bytes expected;
     expected.U32(1390).Zeros(65).Zeros(1025).U8(1).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U16(12);
     for (int c = 0; c < 12; ++c)
-        expected.EmptyTable();
+        EmptyTable(expected);
     expected.U16(12);
     for (int c = 0; c < 12; ++c) {
         expected.U16(4);
         for (int f = 0; f < 4; ++f)
-            expected.EmptyTable();
+            EmptyTable(expected);
     }
     expected.U8(1).U16(20);
     for (int t = 0; t < 20; ++t)
@@ -209,6 +188,35 @@ TEST_F(ChampionshipTest, DamagedFilesLeaveNothingLoaded) {
     }
 }
 
+TEST_F(ChampionshipTest, StoredWindowsArchivePathKeepsItsBytesAndIsFoundBesideTheFile) {
+    const char* stored = "C:\\Race Data\\club.kar";
+    gChampionship.SetArchiveFile(stored);
+    std::string path = home.File("winter.kch");
+    gChampionship.SaveAs(path.c_str());
+    const std::vector<uint8_t> saved = FileBytes(path);
+    gChampionship.Reset(false);
+    gArchive.Reset(false);
+
+    gChampionship.Load(path.c_str(), false);
+    EXPECT_EQ(gArchive.GetFileName(), home.File("club.kar"));
+    EXPECT_EQ(gChampionship.GetArchiveFile(), stored);
+    EXPECT_EQ(gChampionship.GetState(), SaveState_Saved);
+    std::string again = home.File("again.kch");
+    gChampionship.SaveFile(again.c_str());
+    EXPECT_EQ(FileBytes(again), saved);
+
+    // An archive that cannot be read raises its own error; the championship still names it.
+    WriteFile(home.File("club.kar"), {1, 2, 3});
+    try {
+        gChampionship.Load(path.c_str(), false);
+        ADD_FAILURE() << "a damaged archive loaded";
+    } catch (const FileLoadException& e) {
+        EXPECT_EQ(e.GetFileKind(), FileKind_Archive);
+    }
+    EXPECT_EQ(gChampionship.GetState(), SaveState_Saved);
+    EXPECT_EQ(gChampionship.GetArchiveFile(), stored);
+}
+
 TEST_F(ChampionshipTest, RoundCountsReadFromAFileStayWithinTheTables) {
     std::string path = home.File("wide.kch");
     SaveFilledChampionship(path);
@@ -234,24 +242,16 @@ TEST_F(ChampionshipTest, FailedSavesKeepTheOldFileAndTheState) {
     gChampionship.SetDescription("Changed");
     ASSERT_TRUE(gChampionship.IsModified());
 
-    // A full disk: the child's file-size limit is below the file's size (SIGXFSZ ignored, so the
-    // write fails with EFBIG).
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{1024, 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    // A full disk: the file-size limit is below the file's size.
+    int status = StatusUnderFileSizeLimit(1024, [&] {
         try {
             gChampionship.Save();
         } catch (const FileSaveException& e) {
             bool kept = gChampionship.IsModified() && std::string(e.GetFileName()) == path;
-            _exit(e.GetFileKind() != FileKind_Championship ? 2 : kept ? 0 : 3);
+            return e.GetFileKind() != FileKind_Championship ? 2 : kept ? 0 : 3;
         }
-        _exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+        return 1;
+    });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no exception, 2: wrong file kind, 3: state or name changed";
     EXPECT_EQ(FileBytes(path), before);
@@ -294,6 +294,8 @@ TEST_F(ChampionshipTest, RulesAndTheirLimits) {
              {"formula 7", [] { gChampionship.GetFormulaTable(2, 7); }, "8 is not a valid formula."},
              {"formula class", [] { gChampionship.GetFormulaTable(12, 0); }, "13 is not a valid class."},
              {"points 251", [] { gChampionship.SetClassTablePoints(0, 251); }, "251 is not a valid number of points."},
+             {"points 300", [] { gChampionship.SetClassTablePoints(0, 300); }, "300 is not a valid number of points."},
+             {"300 rounds", [] { gChampionship.SetNoOfRounds(300); }, "300 is not a valid number of rounds."},
              {"round 0 of 0", [=] { gChampionship.SetMemberPoints(1, 1, 0, table); }, "1 is not a valid round number."},
              {"no championship", [] {
                   gChampionship.Reset(false);
@@ -435,6 +437,8 @@ TEST_F(ChampionshipScoringTest, MeetingScoresOneRoundOrOneRoundPerLeg) {
               {{0, legsZeroAndTwo}, {1, none}}},
              {"per leg", 3, ChampPointsFor_Both, ChampMultiLegMode_PerLeg, 0, 3,
               {{0, legsZeroAndTwo}, {1, legOne}, {2, legsZeroAndTwo}, {3, none}}},
+             {"per leg, qualifying only", 3, ChampPointsFor_Qualifying, ChampMultiLegMode_PerLeg, 0, 3,
+              {{0, {9, 8, 11, -1}}, {1, {9, 8, 11, -1}}, {2, {9, 8, 11, -1}}, {3, {0, 0, 0, -1}}}},
              {"per leg of one leg", 1, ChampPointsFor_Both, ChampMultiLegMode_PerLeg, 2, 3,
               {{2, legsZeroAndTwo}, {3, none}}},
              {"per leg without finals", 0, ChampPointsFor_Qualifying, ChampMultiLegMode_PerLeg, 4, 5,

@@ -10,20 +10,17 @@
 #include "model/Meeting.h"
 #include "model/MeetingFile.h"
 #include "runtime/Exceptions.h"
+#include "support/ExceptionText.h"
+#include "support/MeetingListenerCount.h"
 #include "support/TempHome.h"
 
 namespace {
-
-int gListenerCalls = 0;
 
 class CsvImportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static bool listening = false;
-        if (!listening)
-            gMeeting.AddListener([] { ++gListenerCalls; });
-        listening = true;
+        CountMeetingListenerCalls();
         gArchive.New();
         gArchive.GetClass(0).Set("Buggy");
         gArchive.GetClass(1).Set("Truck");
@@ -53,6 +50,16 @@ protected:
             return e.GetType();
         }
         return 0;
+    }
+    // Imports a list some of whose rows fail: the text of the report; "" when none failed.
+    static std::string FailedRowsText(const std::string& path)
+    {
+        try {
+            MeetingFile::Load(gMeeting, path.c_str(), 0);
+        } catch (const LoadCompletedWithErrorsException& e) {
+            return TextOf(e);
+        }
+        return "";
     }
     TempHome home;
 };
@@ -90,6 +97,25 @@ TEST_F(CsvImportTest, EachRuleOfARow)
     EXPECT_EQ(gListenerCalls, 1);
 }
 
+TEST_F(CsvImportTest, OtherNumberColumnsAndAMemberNumberBeyond16Bits)
+{
+    // The later of two ability columns counts; 65548 would wrap onto member 12.
+    std::string path = Write("numbers.csv", "\"Club Number\",\"Formula Number\",\"Member Type Number\",\"PT No\","
+                                            "\"Grade\",\"Ability\",\"Class Number\"\n"
+                                            "\"12\",\"2\",\"3\",\"0x2FFFFF\",\"20\",\"35\",\"1\"\n"
+                                            "\"65548\",\"1\",\"1\",\"\",\"\",\"\",\"2\"\n");
+    EXPECT_EQ(FailedRowsText(path), "The file loaded, but 1 entries had errors so were ignored.\n"
+                                    "The lines with errors are:\n2");
+    const ArchiveMember& member = gArchive.GetMember(12);
+    EXPECT_EQ(member.GetFormula(), 1);
+    EXPECT_EQ(member.GetMemberType(), 2);
+    EXPECT_EQ(member.GetTransponder(), 0x2FFFFFu);
+    EXPECT_EQ(member.GetAbility(), 35);
+    EXPECT_EQ(member.GetClass(), 0);
+    EXPECT_TRUE(gMeeting.IsDriverBooked(12));
+    EXPECT_EQ(gArchive.GetMemberCount(), 2);
+}
+
 TEST_F(CsvImportTest, FailedRowsAreSkippedAndListed)
 {
     // Row 1 books Ann by her national-body number; row 2 has no class, so its new member cannot
@@ -100,16 +126,8 @@ TEST_F(CsvImportTest, FailedRowsAreSkippedAndListed)
                              "\"No Class\",\"\",\"\",\"\",\"entry\",\"0\"\n"
                              "\"Res Erve\",\"\",\"1\",\"1\",\"reserve\",\"0\"\n"
                              "\"Too Good\",\"\",\"1\",\"\",\"entry\",\"101\"\n");
-    try {
-        MeetingFile::Load(gMeeting, path.c_str(), 0);
-        FAIL() << "every row taken";
-    } catch (const VantrelException& e) {
-        ASSERT_EQ(e.GetType(), 54);
-        char text[VantrelException::cTextSize];
-        e.GetText(text);
-        EXPECT_STREQ(text, "The file loaded, but 3 entries had errors so were ignored.\n"
-                           "The lines with errors are:\n2, 3, 4");
-    }
+    EXPECT_EQ(FailedRowsText(path), "The file loaded, but 3 entries had errors so were ignored.\n"
+                                    "The lines with errors are:\n2, 3, 4");
     EXPECT_TRUE(gMeeting.GetBookedDriver(4).GetPaid());
     EXPECT_STREQ(gArchive.GetMember(4).GetName(), "Whoever");
     EXPECT_STREQ(gArchive.GetMember(1).GetName(), "No Class");  // created before it failed

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,24 +12,15 @@
 #include "model/Championship.h"
 #include "model/Meeting.h"
 #include "model/MeetingFile.h"
+#include "model/Settings.h"
 #include "runtime/Exceptions.h"
+#include "support/FileContents.h"
+#include "support/MeetingListenerCount.h"
 #include "support/TempHome.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
 
 uint32_t U32At(const Bytes& bytes, size_t at)
 {
@@ -48,16 +41,11 @@ constexpr size_t cEmptyMeetingSize = 3293, cEmptyTemplateSize = 1643;
 // Each driver without lap times: size field, 14 bytes of fields, 15 round blocks of 16 bytes.
 constexpr size_t cEmptyDriverBytes = 4 + 14 + 15 * 16;
 
-int gListenerCalls = 0;
-
 class MeetingFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static bool listening = false;
-        if (!listening)
-            gMeeting.AddListener([] { ++gListenerCalls; });
-        listening = true;
+        CountMeetingListenerCalls();
         gListenerCalls = 0;
         gArchive.New();
         gArchive.GetClass(0).Set("Buggy");
@@ -192,6 +180,27 @@ TEST_F(MeetingFileTest, MeetingWithDriversAndHeatsComesBackWhole)
     EXPECT_EQ(FileBytes(path), saved);
 }
 
+TEST_F(MeetingFileTest, NothingLoadsWhileARaceRuns)
+{
+    FillMeeting();
+    std::string path = home.File("cup.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    gMeeting.StartRace();
+    gListenerCalls = 0;
+    for (const char* name : {"cup.kmt", "list.csv"}) {
+        try {
+            MeetingFile::Load(gMeeting, home.File(name).c_str(), 0);
+            ADD_FAILURE() << name;
+        } catch (const VantrelException& e) {
+            EXPECT_EQ(e.GetType(), 30) << name;
+        }
+    }
+    EXPECT_TRUE(gMeeting.IsRaceRunning());
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 3);
+    EXPECT_EQ(gListenerCalls, 0);
+    gMeeting.EndRace();
+}
+
 TEST_F(MeetingFileTest, TemplateKeepsOnlyWhatAClubReuses)
 {
     FillMeeting();
@@ -231,20 +240,34 @@ TEST_F(MeetingFileTest, OlderShorterAndOddRecordsLoad)
     odd[cPhaseAt] = 2;
     odd[cDriverCountAt + 2 + cEmptyDriverBytes + 4] = 5000 & 0xFF;  // the middle driver's member number
     odd[cDriverCountAt + 2 + cEmptyDriverBytes + 5] = 5000 >> 8;
-    WriteBytes(path, odd);
+    WriteFile(path, odd);
     MeetingFile::Load(gMeeting, path.c_str(), 0);
     EXPECT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
     EXPECT_EQ(gMeeting.GetNoOfDrivers(), 2);
     EXPECT_EQ(gMeeting.GetBookedDriver(3).GetMemberNumber(), 3);
     EXPECT_EQ(gMeeting.GetBookedDriver(9).GetMemberNumber(), 9);
 
+    // A second record of a booked member is dropped; the drivers still report their changes.
+    Bytes twice = bytes;
+    twice[cDriverCountAt + 2 + 2 * cEmptyDriverBytes + 4] = 3;
+    twice[cDriverCountAt + 2 + 2 * cEmptyDriverBytes + 5] = 0;
+    WriteFile(path, twice);
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 2);
+    EXPECT_FALSE(gMeeting.IsDriverBooked(9));
+    ASSERT_FALSE(gMeeting.IsModified());
+    gMeeting.GetBookedDriver(5).SetPaid(true);
+    EXPECT_TRUE(gMeeting.IsModified());
+
     // A block that ends after the qualifying type: the rest keeps its defaults.
     size_t end = cQualifyingTypeAt + shift + 1;
-    Bytes older(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    // The block's bytes up to there, then the race-table block's last 6 bytes.
+    Bytes older(end + 6);
+    std::copy_n(bytes.begin(), end, older.begin());
+    std::copy_n(bytes.end() - 6, 6, older.begin() + static_cast<std::ptrdiff_t>(end));
     uint32_t nestedSizeFields = 12 * 4 + 3 * (4 + 15 * 4);
     PutU32(older, 0, static_cast<uint32_t>(end - 4 - nestedSizeFields));
-    older.insert(older.end(), bytes.end() - 6, bytes.end());
-    WriteBytes(path, older);
+    WriteFile(path, older);
     MeetingFile::Load(gMeeting, path.c_str(), 0);
     EXPECT_EQ(gMeeting.GetTrackNumber(), 0);
     EXPECT_EQ(gMeeting.GetRaceSize(0), 10);
@@ -272,35 +295,113 @@ TEST_F(MeetingFileTest, StoredWindowsPathsKeepTheirBytesAndAreFoundBesideTheMeet
     EXPECT_EQ(MeetingFile::FindStoredFile("D:\\x\\missing.kar", path), "D:/x/missing.kar");
 }
 
+TEST_F(MeetingFileTest, TheChampionshipItNamesComesWithItOrReportsItsOwnError)
+{
+    gChampionship.New();
+    std::string championship = home.File("winter.kch");
+    gChampionship.SaveAs(championship.c_str());
+    std::string path = home.File("cup.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    gChampionship.Reset(false);
+    gArchive.Reset(false);
+
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gChampionship.GetFileName(), championship);
+    EXPECT_TRUE(gArchive.IsLoaded());
+    EXPECT_FALSE(gMeeting.IsModified());
+
+    // A damaged championship reports its own error; the meeting and its archive stay.
+    WriteFile(championship, {1, 2, 3});
+    gListenerCalls = 0;
+    try {
+        MeetingFile::Load(gMeeting, path.c_str(), 0);
+        ADD_FAILURE() << "a damaged championship loaded";
+    } catch (const FileLoadException& e) {
+        EXPECT_EQ(e.GetFileKind(), FileKind_Championship);
+    }
+    EXPECT_EQ(gListenerCalls, 1);
+    EXPECT_FALSE(gChampionship.IsLoaded());
+    EXPECT_TRUE(gArchive.IsLoaded());
+    EXPECT_TRUE(gMeeting.IsLoaded() && !gMeeting.IsModified());
+    EXPECT_EQ(gMeeting.GetChampionshipFileName(), championship);
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 0);
+}
+
+TEST_F(MeetingFileTest, StoredPathsAreLookedForBesideTheFileThenInTheDataDirectory)
+{
+    // The data directory lies in the home folder, here a temporary one.
+    const char* previousHome = getenv("HOME");
+    std::string restoreHome = previousHome ? previousHome : "";
+    setenv("HOME", home.Path().c_str(), 1);
+    gSettings = Settings();
+    std::string data = gSettings.GetDataDirectory();
+    ASSERT_EQ(data, home.File("Race Data/"));
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(home.File("meetings"));
+    for (const std::string& file : {data + "club.kar", data + "both.kar", home.File("meetings/both.kar")})
+        WriteFile(file, {0});
+    std::string meeting = home.File("meetings/cup.kmt");
+
+    struct Case {
+        const char* stored;
+        std::string found;
+    };
+    for (const Case& c : std::vector<Case>{{"C:\\Race Data\\both.kar", home.File("meetings/both.kar")},
+                                           {"C:\\Race Data\\club.kar", data + "club.kar"},
+                                           {"club.kar", data + "club.kar"},
+                                           {"C:\\Race Data\\none.kar", "C:/Race Data/none.kar"}})
+        EXPECT_EQ(MeetingFile::FindStoredFile(c.stored, meeting), c.found) << c.stored;
+    std::string there = home.File("club.kar");
+    EXPECT_EQ(MeetingFile::FindStoredFile(there.c_str(), meeting), there);
+
+    setenv("HOME", restoreHome.c_str(), 1);
+    gSettings = Settings();
+}
+
 TEST_F(MeetingFileTest, DamagedFilesRaiseTheirKindAndLeaveNoMeeting)
 {
     FillMeeting();
-    struct Case {
+    struct Kind {
         const char* name;
         int16_t kind;
+        Bytes good;
     };
-    const Case cases[] = {{"cup.kmt", FileKind_Meeting}, {"cup.ktp", FileKind_Template}};
-    for (const Case& c : cases) {
-        std::string path = home.File(c.name);
-        MeetingFile::SaveAs(gMeeting, path.c_str());
-        Bytes bytes = FileBytes(path);
-        WriteBytes(path, Bytes(bytes.begin(), bytes.begin() + 1500));
+    Kind kinds[] = {{"cup.kmt", FileKind_Meeting, {}}, {"cup.ktp", FileKind_Template, {}}};
+    for (Kind& k : kinds) {
+        MeetingFile::SaveAs(gMeeting, home.File(k.name).c_str());
+        k.good = FileBytes(home.File(k.name));
     }
-    for (const Case& c : cases) {
-        std::string path = home.File(c.name);
-        gMeeting.New(true);
-        gMeeting.SetQualifyingRounds(2);
-        gListenerCalls = 0;
-        try {
-            MeetingFile::Load(gMeeting, path.c_str(), 0);
-            FAIL() << c.name;
-        } catch (const FileLoadException& e) {
-            EXPECT_EQ(e.GetFileKind(), c.kind) << c.name;
-            EXPECT_STREQ(e.GetFileName(), path.c_str());
+    struct Damage {
+        const char* what;
+        std::function<void(Bytes&)> apply;
+    };
+    const Damage damages[] = {
+        {"cut short", [](Bytes& b) { b.resize(1500); }},
+        {"cut in its last field", [](Bytes& b) { b.pop_back(); }},
+        {"a size value beyond the file", [](Bytes& b) { PutU32(b, 0, 0xFFFFFFF0); }},
+        {"empty", [](Bytes& b) { b.clear(); }},
+    };
+    for (const Kind& k : kinds) {
+        for (const Damage& d : damages) {
+            std::string path = home.File(k.name);
+            Bytes bytes = k.good;
+            d.apply(bytes);
+            WriteFile(path, bytes);
+            gMeeting.New(true);
+            gMeeting.SetQualifyingRounds(2);
+            gListenerCalls = 0;
+            try {
+                MeetingFile::Load(gMeeting, path.c_str(), 0);
+                ADD_FAILURE() << k.name << ", " << d.what;
+            } catch (const FileLoadException& e) {
+                EXPECT_EQ(e.GetFileKind(), k.kind) << k.name << ", " << d.what;
+                EXPECT_STREQ(e.GetFileName(), path.c_str());
+            }
+            EXPECT_FALSE(gMeeting.IsLoaded()) << k.name << ", " << d.what;
+            EXPECT_EQ(gMeeting.GetQualifyingRounds(), 0) << k.name << ", " << d.what;
+            EXPECT_EQ(gMeeting.GetNoOfDrivers(), 0) << k.name << ", " << d.what;
+            EXPECT_EQ(gListenerCalls, 1) << k.name << ", " << d.what;
         }
-        EXPECT_FALSE(gMeeting.IsLoaded()) << c.name;
-        EXPECT_EQ(gMeeting.GetQualifyingRounds(), 0) << c.name;
-        EXPECT_EQ(gListenerCalls, 1) << c.name;
     }
 }
 

@@ -9,15 +9,10 @@
 #include "model/Meeting.h"
 #include "model/Settings.h"
 #include "runtime/Exceptions.h"
+#include "support/ExceptionText.h"
 #include "support/TempHome.h"
 
 namespace {
-
-std::string TextOf(const VantrelException& e) {
-    char text[VantrelException::cTextSize];
-    e.GetText(text);
-    return text;
-}
 
 // What an action raised: "" for nothing, else the code and the text.
 std::string Outcome(const std::function<void()>& action) {
@@ -252,6 +247,27 @@ TEST_F(MeetingTest, BookingChecksTheMemberAndIndexesTheDriver) {
     std::vector<Driver*> all;
     gMeeting.GetRaceDrivers(all, 255);
     EXPECT_EQ(all.size(), 3u);
+}
+
+// A damaged meeting: a member number held twice, and a slot naming a member placed elsewhere.
+TEST_F(MeetingTest, DamagedEntriesDisturbOnlyThemselves) {
+    Book(1, 0, 0).SetPaid(true);
+    Book(2, 1, 0);
+    Book(3);
+    gMeeting.GetDriver(3).SetMemberNo(1);  // behind member 2, while the index keeps member 1 first
+    gMeeting.RemoveDriver(2);
+    ASSERT_TRUE(gMeeting.IsDriverBooked(1));
+    EXPECT_TRUE(gMeeting.GetDriver(1).GetPaid());
+    EXPECT_EQ(gMeeting.GetRaceMember(1, 0), 0);
+
+    Book(4, 2, 0);
+    gMeeting.GetRaceTable().AddDriver(Driver(4, false, 0, 5, 255, 0));
+    gMeeting.ClearRaceSlot(0, 5);
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 5), 0);
+    EXPECT_EQ(gMeeting.GetDriver(4).GetRace(), 2);
+    EXPECT_EQ(gMeeting.GetDriver(4).GetCarNo(), 0);
+    gMeeting.ClearRaceSlot(2, 0);
+    EXPECT_EQ(gMeeting.GetDriver(4).GetRace(), 255);
 }
 
 TEST_F(MeetingTest, WithoutAMeetingNothingIsBooked) {

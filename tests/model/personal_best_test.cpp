@@ -2,8 +2,6 @@
 
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,40 +10,11 @@
 #include "model/PersonalBestManager.h"
 #include "runtime/Exceptions.h"
 #include "runtime/StatusMessageSink.h"
-#include "support/RecordFile.h"
+#include "support/ByteBuilder.h"
+#include "support/FileContents.h"
 #include "support/TempHome.h"
 
 namespace {
-
-std::vector<uint8_t> FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
-// Builds expected file bytes the way the layout tables read.
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes& Le(uint64_t value, int width)
-    {
-        for (int i = 0; i < width; ++i)
-            v.push_back(static_cast<uint8_t>(value >> (8 * i)));
-        return *this;
-    }
-    Bytes& Text(const char* text, size_t width)
-    {
-        size_t length = strlen(text);
-        for (size_t i = 0; i < width; ++i)
-            v.push_back(i < length ? static_cast<uint8_t>(text[i]) : 0);
-        return *this;
-    }
-};
 
 std::vector<std::string> StoresIn(const std::string& folder)
 {
@@ -71,7 +40,7 @@ TEST(PersonalBestFile, EmptyStoreIsTwelveBytesAndFourResultsKeepTheirLayout)
     TempHome home;
     CPersonalBestManager store;
     store.Save(home.File("empty.kpb").c_str());
-    EXPECT_EQ(FileBytes(home.File("empty.kpb")), Bytes().Le(8, 4).Le(0, 2).Le(0, 2).Le(0, 4).v);
+    EXPECT_EQ(FileBytes(home.File("empty.kpb")), Bytes().U32(8).U16(0).U16(0).U32(0).v);
 
     int16_t touring = store.FindOrAddClass("Touring");
     int16_t meeting = store.FindOrAddMeeting("05/03/2026", "Spring Cup");
@@ -82,9 +51,9 @@ TEST(PersonalBestFile, EmptyStoreIsTwelveBytesAndFourResultsKeepTheirLayout)
     store.Save(home.File("four.kpb").c_str());
 
     Bytes expected;
-    expected.Le(2 + 23 + 2 + 78 + 4 + 4 * 40, 4).Le(1, 2);
-    expected.Le(23, 4).Le(1, 2).Text("Touring", 21).Le(1, 2);
-    expected.Le(78, 4).Le(1, 2).Text("05/03/2026", 11).Text("Spring Cup", 65).Le(4, 4);
+    expected.U32(2 + 23 + 2 + 78 + 4 + 4 * 40).U16(1);
+    expected.U32(23).U16(1).Text("Touring", 21).U16(1);
+    expected.U32(78).U16(1).Text("05/03/2026", 11).Text("Spring Cup", 65).U32(4);
     struct Row {
         uint32_t time;
         uint16_t laps;
@@ -95,7 +64,7 @@ TEST(PersonalBestFile, EmptyStoreIsTwelveBytesAndFourResultsKeepTheirLayout)
     uint32_t id = 1;
     for (const Row& r : {Row{30100, 20, 1450, 0, "Ann Lee"}, Row{30500, 19, 1500, 0, "Bob Ray"},
                          Row{30000, 21, 1400, 2, "Cy Dunn"}, Row{29000, 18, 0, 2, "Twenty Characters X"}})
-        expected.Le(40, 4).Le(r.time, 4).Le(r.laps, 2).Le(r.best, 4).Le(id++, 4).Le(r.track, 1).Le(1, 2).Le(1, 2)
+        expected.U32(40).U32(r.time).U16(r.laps).U32(r.best).U32(id++).U8(r.track).U16(1).U16(1)
             .Text(r.name, 21);
     std::vector<uint8_t> written = FileBytes(home.File("four.kpb"));
     ASSERT_EQ(written.size(), 12u + 27 + 82 + 4 * 44);
@@ -117,18 +86,30 @@ TEST(PersonalBestFile, DamagedStoreRaisesItsKindAndIsMovedAsideAtStartUp)
     store.Save(path.c_str());
     std::vector<uint8_t> good = FileBytes(path);
     std::vector<uint8_t> cut(good.begin(), good.end() - 10);  // ends inside the result record
-    WriteBytes(path, cut);
-
-    CPersonalBestManager damaged;
-    damaged.AddResult(0, 1, 1, "Kept", BasicResult(1, 1));
-    try {
-        damaged.Load(path.c_str());
-        FAIL() << "a cut file loaded";
-    } catch (const FileLoadException& e) {
-        EXPECT_EQ(e.GetFileKind(), FileKind_PersonalBests);
-        EXPECT_STREQ(e.GetFileName(), path.c_str());
+    std::vector<uint8_t> beyond = good;  // a size value beyond the end of the file
+    beyond[2] = 0xFF;
+    std::vector<uint8_t> classBeyond = good;  // the class record's size value beyond the store's
+    classBeyond[6] = 0xFF;
+    struct Damage {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    for (const Damage& d : std::vector<Damage>{{"a size beyond the file", beyond},
+                                               {"a class beyond the store", classBeyond},
+                                               {"empty", {}},
+                                               {"cut inside the result", cut}}) {
+        WriteFile(path, d.bytes);
+        CPersonalBestManager damaged;
+        damaged.AddResult(0, 1, 1, "Kept", BasicResult(1, 1));
+        try {
+            damaged.Load(path.c_str());
+            ADD_FAILURE() << d.what << " loaded";
+        } catch (const FileLoadException& e) {
+            EXPECT_EQ(e.GetFileKind(), FileKind_PersonalBests) << d.what;
+            EXPECT_STREQ(e.GetFileName(), path.c_str());
+        }
+        EXPECT_EQ(damaged.GetResults().size(), 1u) << d.what;  // a failed load changes nothing
     }
-    EXPECT_EQ(damaged.GetResults().size(), 1u);  // a failed load changes nothing
 
     std::vector<std::string> messages;
     StatusMessageSink::SetCallback([&](const char* text) { messages.push_back(text); });

@@ -3,6 +3,7 @@
 #include "model/BasicResult.h"
 #include "runtime/Exceptions.h"
 #include "support/ChangeHookLog.h"
+#include "support/CommaLocale.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"
 
@@ -72,6 +73,19 @@ TEST(BasicResult, ArithmeticAndTexts)
     EXPECT_EQ(BasicResult(5, 12345).GetResultText(), " 5 / 123.45");
     EXPECT_EQ(BasicResult(12, 30099).GetResultTextWholeSeconds(), "12 / 300");
     EXPECT_TRUE(BasicResult().IsEmpty());
+}
+
+// Result texts keep their point whatever locale the user-interface library switched to.
+TEST_F(ResultsTest, TextsKeepThePointUnderACommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.IsActive())
+        GTEST_SKIP() << "no locale with a decimal comma can be had";
+    EXPECT_EQ(BasicResult(5, 12345).GetResultText(), " 5 / 123.45");
+    RaceResult result;
+    result.SetTime(12345);
+    result.SetLaps(10);
+    EXPECT_EQ(result.GetAverageLapText(), "12.34");
 }
 
 TEST(BasicResult, PredictionFromAnAverageLap)

@@ -11,16 +11,11 @@
 #include "model/RaceSortInfo.h"
 #include "model/Settings.h"
 #include "runtime/Exceptions.h"
+#include "support/ExceptionText.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"
 
 namespace {
-
-std::string TextOf(const VantrelException& e) {
-    char text[VantrelException::cTextSize];
-    e.GetText(text);
-    return text;
-}
 
 class SeedingTest : public ::testing::Test {
 protected:
@@ -352,6 +347,99 @@ TEST_F(SeedingTest, MovingADriver) {
     EXPECT_EQ(DriverOf(1).GetRace(), 2);
 }
 
+// Two qualifying rounds and two final legs; members 1 and 2 in race 0 (final A), 3 and 4 in race 1
+// (final B). The laps of each round are chosen so that a wrong round range gives another order.
+class DriverOrderTest : public SeedingTest {
+protected:
+    void SetUp() override {
+        SeedingTest::SetUp();
+        Book(1, 4, 0);
+        gMeeting.SetQualifyingRounds(2);
+        gMeeting.SetFinalRounds(2);
+        CarPosition previous;
+        for (uint16_t member = 1; member <= 4; ++member)
+            gMeeting.MoveDriverToRace((member - 1) / 2, (member - 1) % 2, member, previous, false);
+        const char* names[] = {"Al Dunn", "Al Cole", "Al Bird", "Al Amos"};
+        const int32_t abilities[] = {10, 40, 30, 20};
+        const uint16_t laps[4][4] = {{10, 1, 2, 3}, {5, 8, 7, 6}, {6, 7, 2, 9}, {3, 9, 1, 4}};  // [round][member]
+        for (uint16_t member = 1; member <= 4; ++member) {
+            gArchive.GetMember(member).SetName(names[member - 1]);
+            gArchive.GetMember(member).SetAbility(abilities[member - 1]);
+            for (uint8_t round = 0; round < 4; ++round)
+                SetResult(member, round, laps[round][member - 1]);
+        }
+        gArchive.GetMember(4).SetClass(1);
+    }
+
+    std::vector<uint16_t> Ordered(uint8_t order, uint8_t round) {
+        std::vector<Driver*> list;
+        gMeeting.GetSortedDrivers(order, list, 255, round, 255);
+        std::vector<uint16_t> members;
+        for (Driver* d : list)
+            members.push_back(d->GetMemberNumber());
+        return members;
+    }
+};
+
+TEST_F(DriverOrderTest, EachKindOrdersOverItsRounds) {
+    struct Case {
+        const char* what;
+        uint8_t order;
+        uint8_t round;
+        std::vector<uint16_t> members;
+    };
+    const std::vector<Case> cases = {
+        {"heat result of round 1", DriverOrder_HeatResult, 1, {2, 3, 4, 1}},
+        {"final leg 1 is meeting round 3", DriverOrder_FinalLegResult, 1, {2, 4, 1, 3}},
+        {"overall qualifying up to round 0", DriverOrder_OverallQualifying, 0, {1, 4, 3, 2}},
+        {"overall qualifying of every round", DriverOrder_OverallQualifying, 255, {1, 2, 3, 4}},
+        {"finals overall: letter first, then points over both legs", DriverOrder_FinalsOverall, 255, {2, 1, 4, 3}},
+        {"finals overall up to leg 0", DriverOrder_FinalsOverallPoints, 0, {2, 1, 4, 3}},
+        {"points of leg 1", DriverOrder_FinalLegPoints, 1, {2, 1, 4, 3}},
+        {"car number, ties in booking order", DriverOrder_CarNumber, 255, {1, 3, 2, 4}},
+        {"name", DriverOrder_Name, 255, {4, 3, 2, 1}},
+        {"ability", DriverOrder_Ability, 255, {2, 3, 4, 1}},
+        {"class, then name", DriverOrder_ArchiveClass, 255, {3, 2, 1, 4}},
+        {"no order", DriverOrder_Unordered, 255, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Ordered(c.order, c.round), c.members) << c.what;
+
+    // Fastest-lap qualifying orders a heat by best lap, no best lap last.
+    DriverOf(1).GetRoundResult(1).SetBestLap(2500);
+    DriverOf(3).GetRoundResult(1).SetBestLap(2400);
+    DriverOf(4).GetRoundResult(1).SetBestLap(2600);
+    gMeeting.SetQualifyingType(QualifyingType_FastestLap);
+    EXPECT_EQ(Ordered(DriverOrder_HeatResult, 1), (std::vector<uint16_t>{3, 1, 4, 2}));
+}
+
+TEST_F(SeedingTest, OrdersWithoutTheirRoundsAreRefused) {
+    struct Case {
+        uint8_t order;
+        uint8_t round;
+        std::string outcome;
+    };
+    const std::string noQualifying = "59 There are no qualifying rounds.";
+    Book(1, 2, 0);
+    for (const Case& c : std::vector<Case>{{DriverOrder_OverallQualifying, 255, noQualifying},
+                                           {DriverOrder_StartOrder, 0, noQualifying},
+                                           {DriverOrder_QualifyingWithResults, 255, noQualifying},
+                                           {DriverOrder_FinalsOverall, 255, "60"},
+                                           {DriverOrder_FinalsOverallPoints, 0, "60"},
+                                           {DriverOrder_FinalLegPoints, 15, "28 16 is not a valid round number."}}) {
+        std::vector<Driver*> list;
+        try {
+            gMeeting.GetSortedDrivers(c.order, list, 255, c.round, 255);
+            ADD_FAILURE() << "order " << int(c.order) << " accepted";
+        } catch (const VantrelException& e) {
+            std::string outcome = std::to_string(e.GetType());
+            if (c.outcome.size() > 2)
+                outcome += " " + TextOf(e);
+            EXPECT_EQ(outcome, c.outcome) << int(c.order);
+        }
+    }
+}
+
 TEST_F(SeedingTest, PointsAndTieBreaksFollowTheRules) {
     gMeeting.SetRulesType(RulesType_ROAR);
     EXPECT_EQ(FinalPointsForPosition(0), 10);
@@ -372,6 +460,13 @@ TEST_F(SeedingTest, PointsAndTieBreaksFollowTheRules) {
         EXPECT_EQ(gMeeting.GetQualifyingTieBreak1(), tieBreaks[rules][0]) << int(rules);
         EXPECT_EQ(gMeeting.GetQualifyingTieBreak2(), tieBreaks[rules][1]) << int(rules);
     }
+    // A rules type from a damaged file counts as other rules.
+    gMeeting.SetRulesType(7);
+    EXPECT_EQ(gMeeting.GetQualifyingTieBreak1(), 3);
+    EXPECT_EQ(gMeeting.GetQualifyingTieBreak2(), 5);
+    EXPECT_EQ(QualifyingPointsForPosition(0), 1);
+    EXPECT_EQ(FinalPointsForPosition(0), 1);
+    EXPECT_EQ(CompareFinalPoints(1, 2), 1);
     EXPECT_EQ(gMeeting.GetFinalTieBreak1(), 1);
     gMeeting.SetFinalRounds(3);
     gMeeting.SetFinalTieBreak1(4);

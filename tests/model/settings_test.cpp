@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "model/Settings.h"
+#include "runtime/CheckAssertion.h"
 #include "runtime/DumpSections.h"
 #include "runtime/Exceptions.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -302,8 +304,14 @@ TEST_F(SettingsTest, RandomFileLoadsIntoUsableSettings)
         EXPECT_LT(strlen(settings.GetLapCounterIpAddress()), 51u);
         EXPECT_LT(settings.GetRegion(), 3);
         EXPECT_LT(settings.GetLabelPresetIndex(), 10);
-        EXPECT_GE(settings.GetCurrentLabelPreset().GetColumns(), 1);
-        EXPECT_LT(strlen(settings.GetCurrentLabelPreset().GetName()), 31u);
+        for (int i = 0; i < Settings::cLabelPresetCount; ++i) {
+            const LabelPreset& preset = settings.GetLabelPreset(i);
+            EXPECT_LT(strlen(preset.GetName()), 31u);
+            EXPECT_TRUE(preset.GetRows() >= 1 && preset.GetRows() <= 20) << i;
+            EXPECT_TRUE(preset.GetColumns() >= 1 && preset.GetColumns() <= 4) << i;
+            EXPECT_GE(preset.GetWidth(), 760);
+            EXPECT_GE(preset.GetHeight(), 200);
+        }
         EXPECT_STRNE(GetRulesTypeName(settings.GetDefaultRulesType()), "");
         for (int i = 0; i < 30; ++i)
             EXPECT_LT(strlen(settings.GetTrack(i).name), 51u);
@@ -358,22 +366,15 @@ TEST_F(SettingsTest, SaveOntoAFullDiskRaisesAndKeepsTheOldFile)
     settings.Save();
     const Bytes before = FileBytes();
 
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    int status = StatusUnderFileSizeLimit(4096, [&] {
         settings.SetRegion(0);
         try {
             settings.Save();
         } catch (const FileSaveException& e) {
-            _exit(e.GetFileKind() == FileKind_Settings ? 0 : 2);
+            return e.GetFileKind() == FileKind_Settings ? 0 : 2;
         }
-        _exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+        return 1;
+    });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no exception, 2: wrong file kind";
     EXPECT_EQ(FileBytes(), before);
@@ -395,6 +396,8 @@ TEST_F(SettingsTest, RefusedValuesRaiseTheirTextsAndChangeNothing)
              {"region", [&] { settings.SetRegion(3); }, "3 is not a valid region."},
              {"stagger low", [&] { settings.SetStaggeredStartGap("0.74"); }, "0.74 is not a valid stagger time."},
              {"stagger high", [&] { settings.SetStaggeredStartGap("10.01"); }, "10.01 is not a valid stagger time."},
+             {"stagger beyond 32 bits", [&] { settings.SetStaggeredStartGap("42949673.26"); },
+              "42949673.26 is not a valid stagger time."},
              {"printer", [&] { settings.SetPrinterName(longName.c_str()); }, "Please choose a smaller file name."},
              {"web", [&] { settings.SetWebOutputDirectory(nullptr); }, "Please choose a smaller file name."},
              {"display", [&] { settings.SetRaceDisplayName(longName.c_str()); }, "Please choose a smaller file name."},
@@ -511,6 +514,56 @@ TEST_F(SettingsTest, DumpSectionOfTheGlobalRecord)
     fclose(out);
     EXPECT_EQ(std::string(dump).substr(0, 44), "\n---- Settings ----\n\n   AMB Type:         2\n");
     EXPECT_NE(std::string(dump).find("   Display Board:    HDMI-1\n   Region:           0\n\n"), std::string::npos);
+}
+
+// The main window's forced dump, written beside the program, holds the global record's section
+// right after the system information, and no stack trace.
+TEST_F(SettingsTest, ForcedDumpHoldsTheSettingsSectionInItsPlace)
+{
+    Settings::RegisterDumpSection();
+    gSettings.SetLapCounterType(3);
+    gSettings.SetLapCounterPort(5);
+    gSettings.SetHeatBoardType(1);
+    gSettings.SetHeatBoardPort(2);
+    gSettings.SetLightsType(1);
+    gSettings.SetLightsPort(0);
+    gSettings.SetPrinterName("Office Laser");
+    gSettings.SetRaceDisplayName("HDMI-1");
+    gSettings.SetRegion(2);
+    WriteDebugDump("MainDlg.cpp", 42, "", "Forced Dump", false);
+    gSettings.SetRegion(0);
+
+    std::vector<std::string> dumps;
+    for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
+        if (entry.path().filename().string().rfind("dump.", 0) == 0)
+            dumps.push_back(entry.path().string());
+    ASSERT_EQ(dumps.size(), 1u);
+    std::ifstream in(dumps[0]);
+    const std::string dump{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(dump.rfind("Assertion: .\nFile:      MainDlg.cpp.\nLine:      42.\nString:    Forced Dump.\n\n"
+                         "Thread ID: 0x",
+                         0),
+              0u)
+        << dump;
+    size_t at = 0;
+    for (const char* part : {"\n---- Application Info ----\n", "\n---- System Info ----\n",
+                             "\n---- Settings ----\n\n"
+                             "   AMB Type:         3\n"
+                             "   AMB Port:         5\n"
+                             "   Heatboard Type:   1\n"
+                             "   Heatboard Port:   2\n"
+                             "   Lights Type:      1\n"
+                             "   Lights Port:      0\n"
+                             "   Printer:          Office Laser\n"
+                             "   Display Board:    HDMI-1\n"
+                             "   Region:           2\n\n",
+                             "\n---- Memory Status ----\n", "\n---- Performance History ----\n",
+                             "\n---- Exception Log ----\n"}) {
+        size_t found = dump.find(part, at);
+        ASSERT_NE(found, std::string::npos) << part << " missing or out of order in\n" << dump;
+        at = found;
+    }
+    EXPECT_EQ(dump.find("---- Stack Trace ----"), std::string::npos);
 }
 
 }  // namespace

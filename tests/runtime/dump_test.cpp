@@ -96,9 +96,10 @@ TEST_F(DumpTest, DumpWritesHeaderAndSectionsInTheirFixedOrder)
         std::vector<std::string> order{"---- Application Info ----", "---- System Info ----", "[settings]"};
         if (c.withStackTrace)
             order.push_back("---- Stack Trace ----");
-        for (const char* heading : {"---- Thread Database ----", "---- Mutex Database ----", "---- Mutex Trace ----",
-                                    "---- Performance History ----", "[race timer]", "---- Exception Log ----",
-                                    "[printer]", "[timing hardware]"})
+        for (const char* heading :
+             {"---- Thread Database ----", "---- Mutex Database ----", "---- Mutex Trace ----",
+              "---- Mutex Trace (DumpTestMutex) ----", "---- Memory Status ----", "---- Performance History ----",
+              "[race timer]", "---- Exception Log ----", "[printer]", "[timing hardware]"})
             order.push_back(heading);
         size_t at = 0;
         for (const std::string& heading : order) {

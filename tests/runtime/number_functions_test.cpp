@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "runtime/Exceptions.h"
 #include "runtime/Functions.h"
+#include "support/CommaLocale.h"
 
 namespace {
 
@@ -46,13 +46,12 @@ TEST(FormatFixed, ScaledIntegersAsDecimals)
 
 TEST(FormatFixed, KeepsThePointUnderACommaLocale)
 {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no de_DE locale installed";
+    CommaLocale comma;
+    if (!comma.IsActive()) {
+        GTEST_SKIP() << "no locale with a decimal comma can be had";
     }
     EXPECT_EQ(Fixed(1234, 2, 2), "12.34");
     EXPECT_EQ(ParseFixed("12.34", 2), 1234);
-    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(ParseFixed, DecimalTextsAsScaledIntegers)

@@ -1,0 +1,13 @@
+#include "support/MeetingListenerCount.h"
+
+#include "model/Meeting.h"
+
+int gListenerCalls = 0;
+
+void CountMeetingListenerCalls()
+{
+    static bool listening = false;
+    if (!listening)
+        gMeeting.AddListener([] { ++gListenerCalls; });
+    listening = true;
+}
