@@ -117,7 +117,7 @@ TEST(StackTrace, ListsSixteenFunctionsOfTheCallersModule)
     TraceFromDepth(30, trace);
     const std::string heading = "\n---- Stack Trace ----\n\n   Address       Section       Offset        Module\n";
     ASSERT_EQ(trace.rfind(heading, 0), 0u) << trace;
-    std::regex line("   0x[0-9A-F]{8}    0x[0-9A-F]{8}    0x[0-9A-F]{8}    /\\S*runtime_SystemDiagnostics_test.*\n");
+    std::regex line("   0x[0-9A-F]{8}    0x[0-9A-F]{8}    0x[0-9A-F]{8}    /\\S*runtime_system_diagnostics_test.*\n");
     std::string lines = trace.substr(heading.size());
     int count = 0;
     for (std::sregex_iterator it(lines.begin(), lines.end(), line), end; it != end; ++it)
