@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include "hardware/IOPort.h"
 #include "runtime/CheckAssertion.h"
@@ -34,20 +33,18 @@ AMB20Interface::AMB20Interface(int signOfLifeWaitMs)
     : TimerInterface(nullptr, "@", "\r\n", cHitLength), signOfLifeWaitMs(signOfLifeWaitMs) {}
 
 bool AMB20Interface::Connect() {
-    if (m_pPort == nullptr) return false;
+    IOPort* port = GetPort();
+    if (port == nullptr) return false;
     try {
         DebugTrace("&&& AMB20Interface::Connect. Connecting");
         // A sign of life left from before the decoder was last switched off proves nothing now.
-        {
-            std::lock_guard guard(signOfLifeLock);
-            signOfLife = false;
-        }
-        m_pPort->Connect(true);
-        bool came = WaitForSignOfLife();
+        signOfLife.Reset();
+        port->Connect(true);
+        bool came = signOfLife.Wait(signOfLifeWaitMs);
         connected = came;
         DebugTrace("&&& AMB20Interface::Connect. RetVal = %i. Connected = %i.", came ? 0 : ETIMEDOUT,
                    connected ? 1 : 0);
-        if (!connected) m_pPort->Disconnect(true);
+        if (!connected) port->Disconnect(true);
     } catch (const VantrelException&) {
         // A port that cannot be used is a decoder that is not connected.
     }
@@ -55,7 +52,7 @@ bool AMB20Interface::Connect() {
 }
 
 void AMB20Interface::Disconnect() {
-    if (m_pPort != nullptr) m_pPort->Disconnect(true);
+    if (IOPort* port = GetPort(); port != nullptr) port->Disconnect(true);
     connected = false;
 }
 
@@ -65,7 +62,7 @@ bool AMB20Interface::HandleMessage(const uint8_t* data, uint16_t length, const H
     if (length == cSignOfLifeLength) {
         if (!connected) {
             DebugTrace("&&& AMB20Interface::HandleMessage. Setting Connected Event");
-            SignalSignOfLife();
+            signOfLife.Set();
         }
         return true;
     }
@@ -105,19 +102,4 @@ bool AMB20Interface::HandleHit(const uint8_t* data, uint16_t length, const HitCa
 uint8_t AMB20Interface::ScaleSignalStrength(int32_t raw) {
     auto percent = static_cast<int32_t>(static_cast<float>(raw * 0.02) * 100.1);
     return static_cast<uint8_t>(std::clamp<int32_t>(percent, 0, cMaxStrength));
-}
-
-void AMB20Interface::SignalSignOfLife() {
-    {
-        std::lock_guard guard(signOfLifeLock);
-        signOfLife = true;
-    }
-    signOfLifeCame.notify_all();
-}
-
-bool AMB20Interface::WaitForSignOfLife() {
-    std::unique_lock guard(signOfLifeLock);
-    bool came = signOfLifeCame.wait_for(guard, std::chrono::milliseconds(signOfLifeWaitMs), [this] { return signOfLife; });
-    signOfLife = false;
-    return came;
 }

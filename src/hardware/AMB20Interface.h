@@ -1,12 +1,11 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 #include "hardware/TimerInterface.h"
+#include "runtime/AutoResetEvent.h"
 
 // The AMB System 20 decoder: fixed 15-byte ASCII passing lines of at most 20 numbered cars. It takes
 // no commands: raising the port's RTS switches it on (its clock counts from then) and any 11-byte
@@ -34,15 +33,8 @@ public:
 
 private:
     bool HandleHit(const uint8_t* data, uint16_t length, const HitCallback& hitCallback, char* errorText) const;
-    void SignalSignOfLife();
-    // True when the sign of life came within the wait (and takes it).
-    bool WaitForSignOfLife();
 
     const int signOfLifeWaitMs;
     std::atomic<bool> connected{false};
-
-    // The auto-reset "sign of life" event.
-    std::mutex signOfLifeLock;
-    std::condition_variable signOfLifeCame;
-    bool signOfLife = false;
+    AutoResetEvent signOfLife;
 };

@@ -19,32 +19,17 @@ constexpr int32_t cLastTransponder = 9999999;
 constexpr uint32_t cMaxPassingSeconds = 163840;
 constexpr int32_t cMaxResult = 37;
 
+// The check of the port commands go to, in the text the dumps show.
+bool CheckPort(const IOPort* port) {
+    return CheckAssertion(port != nullptr, "pThis->m_pPort != NULL", __FILE__, __LINE__);
+}
+
 // The wait results the traces show: 0 when the event came.
 int WaitResult(bool signalled) {
     return signalled ? 0 : ETIMEDOUT;
 }
 
 }  // namespace
-
-void AMBrcInterface::Event::Set() {
-    {
-        std::lock_guard guard(lock);
-        set = true;
-    }
-    changed.notify_all();
-}
-
-void AMBrcInterface::Event::Reset() {
-    std::lock_guard guard(lock);
-    set = false;
-}
-
-bool AMBrcInterface::Event::Wait(int milliseconds, std::stop_token stop) {
-    std::unique_lock guard(lock);
-    bool signalled = changed.wait_for(guard, stop, std::chrono::milliseconds(milliseconds), [this] { return set; });
-    set = false;
-    return signalled;
-}
 
 AMBrcInterface::AMBrcInterface(AMBrcWaits waits)
     : TimerInterface(nullptr, "\x01", "\r\n", cMaxMessageLength),
@@ -118,9 +103,9 @@ void AMBrcInterface::SendMessages(std::stop_token stop) {
 }
 
 void AMBrcInterface::SendMessage(const AMBrcMessage& message) {
-    if (VANTREL_CHECK(m_pPort != nullptr)) {
+    if (IOPort* port = GetPort(); CheckPort(port)) {
         std::string text = message.Format();
-        m_pPort->WriteCommData(text.data(), text.size());
+        port->WriteCommData(text.data(), text.size());
     }
     if (!message.IsAnswered()) {
         DebugTrace("&&& AMBrcInterface::SendMessage. Faking a response");
@@ -230,9 +215,9 @@ bool AMBrcInterface::Connect() {
 
 void AMBrcInterface::ConnectedCB(bool ok) {
     DebugTrace("&&& AMBrcInterface::ConnectedCB");
-    if (ok && VANTREL_CHECK(m_pPort != nullptr)) {
+    if (IOPort* port = GetPort(); ok && CheckPort(port)) {
         try {
-            m_pPort->Connect(false);
+            port->Connect(false);
         } catch (const VantrelException&) {
             // The decoder has answered; a port that cannot be readied shows itself on the next command.
         }
@@ -243,7 +228,7 @@ void AMBrcInterface::ConnectedCB(bool ok) {
 }
 
 void AMBrcInterface::Disconnect() {
-    if (VANTREL_CHECK(m_pPort != nullptr)) m_pPort->Disconnect(false);
+    if (IOPort* port = GetPort(); CheckPort(port)) port->Disconnect(false);
     connected = false;
     initialised = false;
 }

@@ -11,6 +11,7 @@
 
 #include "hardware/AMBrcMessage.h"
 #include "hardware/TimerInterface.h"
+#include "runtime/AutoResetEvent.h"
 
 class Mutex;
 class NamedThread;
@@ -55,20 +56,6 @@ public:
     int32_t GetDecoderId() const { return decoderId; }
 
 private:
-    // An auto-reset event whose waits end early on a stop request.
-    class Event {
-    public:
-        void Set();
-        void Reset();
-        // True when set within milliseconds (and resets it); false on a time-out or a stop request.
-        bool Wait(int milliseconds, std::stop_token stop = {});
-
-    private:
-        std::mutex lock;
-        std::condition_variable_any changed;
-        bool set = false;
-    };
-
     void SendMessages(std::stop_token stop);
     std::optional<AMBrcMessage> TakeFirst();
     void SendMessage(const AMBrcMessage& message);
@@ -96,7 +83,7 @@ private:
     std::condition_variable_any queueSignal;
     size_t queueSignals = 0;
 
-    Event responseEvent;
-    Event connectionEvent;
+    AutoResetEvent responseEvent;
+    AutoResetEvent connectionEvent;
     NamedThread* sendThread;
 };

@@ -1,6 +1,5 @@
 #include "hardware/AmbRc3Interface.h"
 
-#include <chrono>
 #include <utility>
 
 #include "hardware/IOPort.h"
@@ -49,37 +48,36 @@ bool CAmbRc3Interface::SendMessage(const CAmbRc3Message& message, CAmbRc3Message
     size_t length = 0;
     if (!message.Encode(true, sizeof buffer, buffer, length)) return false;
     MutexGuard guard(mutex);
-    if (!VANTREL_CHECK(m_pPort != nullptr)) return false;
+    IOPort* port = GetPort();
+    if (!VANTREL_CHECK(port != nullptr)) return false;
     auto added = waits.end();
     if (callback) added = waits.insert(waits.end(), CAmbRc3MessageWait{message, std::move(callback)});
-    bool written = m_pPort->WriteCommData(buffer, length);
+    bool written = port->WriteCommData(buffer, length);
     if (!written && added != waits.end()) waits.erase(added);
     return written;
 }
 
 bool CAmbRc3Interface::Connect() {
+    IOPort* port = GetPort();
     try {
         {
             MutexGuard guard(mutex);
             VANTREL_CHECK(!m_connected);
-            if (!VANTREL_CHECK(m_pPort != nullptr)) return false;
-            m_pPort->Connect(false);
-            {
-                std::lock_guard clock(clockLock);
-                clockSignalled = false;
-            }
+            if (!VANTREL_CHECK(port != nullptr)) return false;
+            port->Connect(false);
+            clockAnswered.Reset();
             CAmbRc3Message request(EAmbRc3MessageType_GetTime);
             request.SetField(CAmbRc3MessageField(cClockUid, EAmbRc3MessageFieldDataType_QWord, 0));
             auto onAnswer = [this](const CAmbRc3Message& sent, const CAmbRc3Message& answer) {
                 OnGetTimeResponse(sent, answer);
             };
             if (!SendMessage(request, onAnswer)) {
-                m_pPort->Disconnect(false);
+                port->Disconnect(false);
                 return false;
             }
         }
         // The lock is let go so that the receive thread can deliver the answer.
-        bool answered = WaitForClock();
+        bool answered = clockAnswered.Wait(clockWaitMs);
         MutexGuard guard(mutex);
         if (answered) {
             m_connected = true;
@@ -87,7 +85,7 @@ bool CAmbRc3Interface::Connect() {
             waits.remove_if([](const CAmbRc3MessageWait& wait) {
                 return wait.request.GetType() == EAmbRc3MessageType_GetTime;
             });
-            m_pPort->Disconnect(false);
+            port->Disconnect(false);
         }
     } catch (const VantrelException&) {
         // A link that cannot be opened makes timing fail to start; the reason is already traced.
@@ -95,33 +93,22 @@ bool CAmbRc3Interface::Connect() {
     return IsConnected();
 }
 
-bool CAmbRc3Interface::WaitForClock() {
-    std::unique_lock clock(clockLock);
-    bool signalled =
-        clockAnswered.wait_for(clock, std::chrono::milliseconds(clockWaitMs), [this] { return clockSignalled; });
-    clockSignalled = false;
-    return signalled;
-}
-
 void CAmbRc3Interface::OnGetTimeResponse(const CAmbRc3Message& /*request*/, const CAmbRc3Message& answer) {
-    VANTREL_CHECK(answer.GetType() == EAmbRc3MessageType_GetTime);
+    CheckAssertion(answer.GetType() == EAmbRc3MessageType_GetTime,
+                   "pResponseMessage->GetType() == EAmbRc3MessageType_GetTime", __FILE__, __LINE__);
     uint64_t clock;
     if (!answer.GetQWord(cClockUid, clock)) return;
     {
         MutexGuard guard(mutex);
         clockAtConnect = clock;
     }
-    {
-        std::lock_guard signal(clockLock);
-        clockSignalled = true;
-    }
-    clockAnswered.notify_all();
+    clockAnswered.Set();
 }
 
 void CAmbRc3Interface::Disconnect() {
     MutexGuard guard(mutex);
     if (!VANTREL_CHECK(m_connected)) return;
-    if (VANTREL_CHECK(m_pPort != nullptr)) m_pPort->Disconnect(false);
+    if (IOPort* port = GetPort(); VANTREL_CHECK(port != nullptr)) port->Disconnect(false);
     m_connected = false;
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <mutex>
 #include <optional>
 
 #include "hardware/AmbRc3Frame.h"
 #include "hardware/TimerInterface.h"
+#include "runtime/AutoResetEvent.h"
 
 class Mutex;
 
@@ -49,16 +48,11 @@ private:
     // The hit a passing gives; none when not connected. False when a field is missing.
     bool HandlePassing(const CAmbRc3Message& passing, std::optional<TimerHit>& hit) const;
     CAmbRc3MessageWait::Callback TakeWait(int16_t type, CAmbRc3Message& request);
-    bool WaitForClock();
 
     const int clockWaitMs;
     Mutex* mutex;  // "AmbRc3Interface": the connected flag, the clock and the waits
     bool m_connected = false;
     uint64_t clockAtConnect = 0;  // microseconds
     std::list<CAmbRc3MessageWait> waits;  // in sending order
-
-    // The auto-reset event of the clock answer.
-    std::mutex clockLock;
-    std::condition_variable clockAnswered;
-    bool clockSignalled = false;
+    AutoResetEvent clockAnswered;
 };

@@ -1,31 +1,31 @@
 #include "hardware/CommControl.h"
 
-#include <chrono>
-#include <thread>
-
 #include "runtime/CheckAssertion.h"
 #include "runtime/DebugTrace.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Mutex.h"
-#include "runtime/NamedThread.h"
 
 // The ports' lock, taken after waking the reader from its wait on a port, so that a writer or a
 // closer need not sit out the reader's time-out.
 class CommControl::PortsLock {
 public:
     __attribute__((always_inline)) explicit PortsLock(const CommControl& owner)
-        : guard((owner.wakeUp.Signal(), owner.mutex)) {}
+        : guard((owner.reader.Wake(), owner.mutex)) {}
 
 private:
     MutexGuard guard;
 };
 
-CommControl::CommControl() : mutex(NewMutex("CommControlMutex")), lines(&SystemModemLines()) {
-    reader = CreateNamedThread("CommControlThread", [this](std::stop_token stop) { RunReader(stop); });
-}
+CommControl::CommControl()
+    : mutex(NewMutex("CommControlMutex")),
+      lines(&SystemModemLines()),
+      reader("CommControlThread", [](const char* text) { DebugTrace("### ReadComm. Read %s", text); },
+             [this](uint8_t* buffer, const PortWakeUp& wake, PortDataCallback& deliver) {
+                 return ReadReadingPort(buffer, wake, deliver);
+             }) {}
 
 CommControl::~CommControl() {
-    reader->Stop();
+    reader.Stop();
     {
         MutexGuard guard(mutex);
         for (auto& port : ports) port.reset();
@@ -75,7 +75,7 @@ void CommControl::ReleasePort(int index) {
 void CommControl::CloseSelectedPort() {
     PortsLock lock(*this);
     if (!CheckAssertion(!connected, "!connected", __FILE__, __LINE__)) return;
-    SetReadingEnabled(false);
+    reader.SetReadingEnabled(false);
     if (readingPort != cNoPort) ReleasePort(readingPort);
     readingPort = cNoPort;
 }
@@ -83,16 +83,8 @@ void CommControl::CloseSelectedPort() {
 bool CommControl::EnableReading() {
     PortsLock lock(*this);
     if (readingPort == cNoPort) return false;
-    SetReadingEnabled(true);
+    reader.SetReadingEnabled(true);
     return true;
-}
-
-void CommControl::SetReadingEnabled(bool enabled) {
-    {
-        std::lock_guard guard(readingLock);
-        readingEnabled = enabled;
-    }
-    readingChanged.notify_all();
 }
 
 bool CommControl::WriteData(const void* bytes, size_t count, int index) {
@@ -131,8 +123,11 @@ bool CommControl::SetDtr(int index) { return ChangeLine(index, ModemLine::Dtr, t
 bool CommControl::ClearDtr(int index) { return ChangeLine(index, ModemLine::Dtr, false); }
 
 void CommControl::SetReceiveCallback(PortDataCallback callback) {
-    PortsLock lock(*this);
-    receiveCallback = std::move(callback);
+    {
+        PortsLock lock(*this);
+        receiveCallback = std::move(callback);
+    }
+    reader.WaitForDelivery();
 }
 
 void CommControl::SetModemLines(ModemLines& modemLines) {
@@ -167,34 +162,10 @@ bool CommControl::WriteCommData(const void* bytes, size_t count) {
     return WriteData(bytes, count, index);
 }
 
-void CommControl::RunReader(std::stop_token stop) {
-    std::stop_callback wakeOnStop(stop, [this] { wakeUp.Signal(); });
-    uint8_t buffer[cReadSize + 1];
-    while (WaitForReading(stop)) {
-        PortDataCallback deliver;
-        long count = ReadReadingPort(buffer, deliver);
-        if (count > 0 && deliver) {
-            buffer[count] = 0;
-            DebugTrace("### ReadComm. Read %s", reinterpret_cast<const char*>(buffer));
-            try {
-                deliver(buffer, static_cast<size_t>(count));
-            } catch (const VantrelException&) {
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-bool CommControl::WaitForReading(std::stop_token stop) {
-    std::unique_lock lock(readingLock);
-    readingChanged.wait(lock, stop, [this] { return readingEnabled; });
-    return !stop.stop_requested();
-}
-
-long CommControl::ReadReadingPort(uint8_t* buffer, PortDataCallback& deliver) {
+long CommControl::ReadReadingPort(uint8_t* buffer, const PortWakeUp& wake, PortDataCallback& deliver) {
     MutexGuard guard(mutex);
     if (!IsOpen(readingPort)) return 0;
-    long count = ports[readingPort]->Read(buffer, cReadSize, cReadWaitMs, wakeUp);
+    long count = ports[readingPort]->Read(buffer, cReadSize, cReadWaitMs, wake);
     if (count > 0) deliver = receiveCallback;
     return count;
 }

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <stop_token>
 
 #include "hardware/IOPort.h"
+#include "hardware/PortReader.h"
 #include "platform/SerialPort.h"
 
 class Mutex;
-class NamedThread;
 
 // The serial ports COM1 to COM4 (index 0 to 3), shared by their users through use counts. One open
 // port at a time is the decoder's reading port, read by "CommControlThread" into the receive callback.
@@ -20,7 +17,7 @@ class CommControl : public IOPort {
 public:
     static constexpr int cPortCount = SerialPort::cPortCount;
     static constexpr uint8_t cNoPort = 255;
-    static constexpr size_t cReadSize = 511;
+    static constexpr size_t cReadSize = PortReader::cReadSize;
     static constexpr int cReadWaitMs = 100;
     static constexpr int cWriteTimeoutMs = 2000;
 
@@ -49,7 +46,8 @@ public:
     bool SetDtr(int index);
     bool ClearDtr(int index);
 
-    // The timing hardware controller installs it once, at its construction.
+    // The timing hardware controller installs it once, at its construction. Returns once a delivery
+    // to the callback it replaces has ended (at once when called from within a delivery).
     void SetReceiveCallback(PortDataCallback callback);
     // The lines of ports opened from now on; the system's lines at first (tests record instead).
     void SetModemLines(ModemLines& lines);
@@ -66,10 +64,7 @@ private:
     bool SelectPort(int index);
     bool IsOpen(int index) const;
     bool ChangeLine(int index, ModemLine line, bool raised);
-    void SetReadingEnabled(bool enabled);
-    void RunReader(std::stop_token stop);
-    bool WaitForReading(std::stop_token stop);
-    long ReadReadingPort(uint8_t* buffer, PortDataCallback& deliver);
+    long ReadReadingPort(uint8_t* buffer, const PortWakeUp& wake, PortDataCallback& deliver);
 
     Mutex* mutex;  // "CommControlMutex": the ports, counts, reading port, flags and callback
     std::array<std::unique_ptr<SerialPort>, cPortCount> ports;
@@ -78,14 +73,7 @@ private:
     bool connected = false;
     ModemLines* lines;
     PortDataCallback receiveCallback;
-    PortWakeUp wakeUp;  // ends the reader's wait on a port early
-
-    // The manual-reset "reading enabled" event.
-    std::mutex readingLock;
-    std::condition_variable_any readingChanged;
-    bool readingEnabled = false;
-
-    NamedThread* reader;  // "CommControlThread"
+    PortReader reader;  // "CommControlThread"
 };
 
 // The program's serial ports, built on first use.

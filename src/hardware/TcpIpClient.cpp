@@ -1,12 +1,12 @@
 #include "hardware/TcpIpClient.h"
 
-#include <chrono>
 #include <cstdio>
 #include <system_error>
 #include <utility>
 
 #include "platform/TcpSocket.h"
 #include "platform/ThreadName.h"
+#include "runtime/AutoResetEvent.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/DebugTrace.h"
 #include "runtime/Mutex.h"
@@ -56,30 +56,10 @@ struct CTcpIpClient::Connection {
     DisconnectionEntry disconnectionEntry;
     ErrorEntry errorEntry;
 
-    std::mutex finishedLock;
-    std::condition_variable finishedChanged;
-    bool finished = false;
+    AutoResetEvent finished;
     std::atomic<bool> threadEnded{false};
 
     std::jthread thread;  // last, so that it is joined before the rest goes
-
-    void SignalFinished() {
-        {
-            std::lock_guard guard(finishedLock);
-            finished = true;
-        }
-        finishedChanged.notify_all();
-    }
-    void ResetFinished() {
-        std::lock_guard guard(finishedLock);
-        finished = false;
-    }
-    bool WaitFinished(int milliseconds) {
-        std::unique_lock guard(finishedLock);
-        bool signalled = finishedChanged.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return finished; });
-        finished = false;
-        return signalled;
-    }
 };
 
 CTcpIpClient::CTcpIpClient() : m_pMutex(NewMutex("TcpIpClientMutex")) {}
@@ -149,7 +129,7 @@ void CTcpIpClient::Disconnect(bool /*clearRts*/) {
     MutexGuard guard(m_pMutex);
     if (!CheckAssertion(m_curConnectedEpoch != 0, "m_curConnectedEpoch != 0", __FILE__, __LINE__)) return;
     current->socket->Shutdown();
-    bool finished = current->WaitFinished(cFinishedWaitMs);
+    bool finished = current->finished.Wait(cFinishedWaitMs);
     CheckAssertion(finished, "retVal == WAIT_OBJECT_0", __FILE__, __LINE__);
     // A thread that never left its read keeps the socket until it ends.
     if (finished) current->socket.reset();
@@ -179,7 +159,7 @@ void CTcpIpClient::Receive(Connection& connection, std::stop_token stop) {
     }
     // Signalled before the entries run: an entry that waits for a lock held by a disconnect under way
     // must not keep that disconnect waiting.
-    connection.SignalFinished();
+    connection.finished.Set();
     ReportEnd(connection, result);
     connection.threadEnded = true;
 }
@@ -208,11 +188,11 @@ void CTcpIpClient::ReportEnd(Connection& connection, const TcpSocket::ReceiveRes
 
 bool CTcpIpClient::Deliver(Connection& connection, const uint8_t* bytes, size_t count) {
     // Signalled before the delivery, so that a disconnect never waits for the controller's parsing.
-    connection.SignalFinished();
+    connection.finished.Set();
     if (connection.dataEntry) connection.dataEntry(bytes, count);
     MutexGuard guard(m_pMutex);
     if (m_curConnectedEpoch != connection.epoch) return false;
-    connection.ResetFinished();
+    connection.finished.Reset();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,13 +67,13 @@ public:
     uint16_t GetMaxMessageLength() const { return maxMessageLength; }
     const char* GetStartMarker() const { return startMarker; }
     const char* GetEndMarker() const { return endMarker; }
+    // The port commands are written to, null until the controller selects one. The controller sets
+    // it while the protocol's own threads read it: each operation reads it once and uses that port.
     IOPort* GetPort() const { return m_pPort; }
     void SetPort(IOPort* port) { m_pPort = port; }
 
-protected:
-    IOPort* m_pPort;  // the port commands are written to; null until the controller selects one
-
 private:
+    std::atomic<IOPort*> m_pPort;
     uint16_t maxMessageLength;
     char startMarker[cMarkerSize];
     char endMarker[cMarkerSize];

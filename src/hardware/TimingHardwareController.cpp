@@ -26,6 +26,11 @@ constexpr int cTcpIpNeedsAMBrc3 = 63;
 constexpr int cAMBrc3NeedsTcpIp = 65;
 constexpr size_t cReportSize = 250;
 
+// The check of a selected protocol, in the text the dumps show.
+bool CheckHardware(const TimerInterface* protocol) {
+    return CheckAssertion(protocol != nullptr, "pCurrentHardware != NULL", __FILE__, __LINE__);
+}
+
 // Lets go of a held lock for the life of the object (the protocol's waits for its decoder), and takes
 // it again as MutexGuard does, waiting on after a time-out.
 class MutexRelease {
@@ -152,33 +157,34 @@ void TimingHardwareController::DeselectHardware() {
 void TimingHardwareController::SetLapCounterType(uint8_t type) {
     MutexGuard delivery(gate->mutex);
     MutexGuard guard(mutex);
-    if (currentState != TimingHardwareControllerState_Free) throw VantrelException(cInUse);
-    VANTREL_CHECK(currentClient == TimingHardwareControllerClient_None);
-    if (type == LapCounterType_None) {
-        DeselectHardware();
-    } else {
-        SelectHardware(type, gSettings.GetLapCounterPort());
-    }
+    Reselect(type == LapCounterType_None, type, gSettings.GetLapCounterPort());
     gSettings.SetLapCounterType(type);
 }
 
 void TimingHardwareController::SetLapCounterPort(uint8_t port) {
     MutexGuard delivery(gate->mutex);
     MutexGuard guard(mutex);
-    if (currentState != TimingHardwareControllerState_Free) throw VantrelException(cInUse);
-    VANTREL_CHECK(currentClient == TimingHardwareControllerClient_None);
-    if (port == cLapCounterPortNone) {
+    Reselect(port == cLapCounterPortNone, gSettings.GetLapCounterType(), port);
+    gSettings.SetLapCounterPort(port);
+}
+
+void TimingHardwareController::Reselect(bool toNone, uint8_t type, uint8_t port) {
+    CheckFree();
+    if (toNone) {
         DeselectHardware();
     } else {
-        SelectHardware(gSettings.GetLapCounterType(), port);
+        SelectHardware(type, port);
     }
-    gSettings.SetLapCounterPort(port);
+}
+
+void TimingHardwareController::CheckFree() const {
+    if (currentState != TimingHardwareControllerState_Free) throw VantrelException(cInUse);
+    VANTREL_CHECK(currentClient == TimingHardwareControllerClient_None);
 }
 
 void TimingHardwareController::Reserve(TimingHardwareControllerClient client) {
     MutexGuard guard(mutex);
-    if (currentState != TimingHardwareControllerState_Free) throw VantrelException(cInUse);
-    VANTREL_CHECK(currentClient == TimingHardwareControllerClient_None);
+    CheckFree();
     currentState = TimingHardwareControllerState_Reserved;
     currentClient = client;
 }
@@ -209,9 +215,8 @@ void TimingHardwareController::Connect(TimingHardwareControllerClient client, Hi
         }
     }
     MutexGuard guard(mutex);
-    if (currentState != TimingHardwareControllerState_Free) throw VantrelException(cInUse);
-    VANTREL_CHECK(currentClient == TimingHardwareControllerClient_None);
-    if (!VANTREL_CHECK(pCurrentHardware != nullptr)) throw VantrelException(cNotConfigured);
+    CheckFree();
+    if (!CheckHardware(pCurrentHardware)) throw VantrelException(cNotConfigured);
     if (currentPort == &tcpIp) {
         std::shared_ptr<DeliveryGate> entries = gate;
         tcpIp.Configure(
@@ -254,7 +259,7 @@ void TimingHardwareController::Disconnect(TimingHardwareControllerClient client)
 void TimingHardwareController::Start(TimingHardwareControllerClient client) {
     MutexGuard guard(mutex);
     CheckState(TimingHardwareControllerState_Connected, "currentState == TimingHardwareControllerState_Connected", client);
-    if (!VANTREL_CHECK(pCurrentHardware != nullptr)) throw VantrelException(cNotConnected);
+    if (!CheckHardware(pCurrentHardware)) throw VantrelException(cNotConnected);
     RunUnlocked(&TimerInterface::Connect, TimingHardwareControllerState_Starting,
                 TimingHardwareControllerState_Connected);
     currentState = TimingHardwareControllerState_Started;
@@ -264,7 +269,7 @@ void TimingHardwareController::Start(TimingHardwareControllerClient client) {
 void TimingHardwareController::Stop(TimingHardwareControllerClient client) {
     MutexGuard guard(mutex);
     CheckState(TimingHardwareControllerState_Started, "currentState == TimingHardwareControllerState_Started", client);
-    if (VANTREL_CHECK(pCurrentHardware != nullptr)) pCurrentHardware->Disconnect();
+    if (CheckHardware(pCurrentHardware)) pCurrentHardware->Disconnect();
     currentState = TimingHardwareControllerState_Connected;
 }
 
@@ -316,14 +321,18 @@ void TimingHardwareController::OnPortData(const uint8_t* bytes, size_t count) {
             MutexGuard guard(mutex);
             protocol = pCurrentHardware;
         }
-        if (!VANTREL_CHECK(protocol != nullptr)) return;
+        if (!CheckHardware(protocol)) return;
         uint8_t allData[cWorkSize] = {};
         size_t oldDataByteCnt = leftOverCount;
-        if (!VANTREL_CHECK(oldDataByteCnt <= sizeof(allData))) oldDataByteCnt = 0;
+        if (!CheckAssertion(oldDataByteCnt <= sizeof(allData), "oldDataByteCnt <= sizeof( allData )", __FILE__,
+                            __LINE__)) {
+            oldDataByteCnt = 0;
+        }
         memcpy(allData, leftOver, oldDataByteCnt);
         size_t allDataByteCnt = oldDataByteCnt;
         size_t newDataByteCnt = count;
-        if (!VANTREL_CHECK(newDataByteCnt + allDataByteCnt <= sizeof(allData))) {
+        if (!CheckAssertion(newDataByteCnt + allDataByteCnt <= sizeof(allData),
+                            "newDataByteCnt + allDataByteCnt <= sizeof( allData )", __FILE__, __LINE__)) {
             newDataByteCnt = sizeof(allData) - allDataByteCnt;
         }
         memcpy(allData + allDataByteCnt, bytes, newDataByteCnt);
@@ -399,7 +408,9 @@ void TimingHardwareController::HitOccured(uint8_t kind, uint32_t transponder, ui
     MutexGuard guard(mutex);
     if (currentState != TimingHardwareControllerState_Started) return;
     VANTREL_CHECK(currentClient != TimingHardwareControllerClient_None);
-    if (VANTREL_CHECK(pfHitOccured != nullptr)) hits.push_back({pfHitOccured, kind, transponder, time, status});
+    if (CheckAssertion(pfHitOccured != nullptr, "pfHitOccured != NULL", __FILE__, __LINE__)) {
+        hits.push_back({pfHitOccured, kind, transponder, time, status});
+    }
 }
 
 void TimingHardwareController::ReportInvalidMessage(const uint8_t* bytes, size_t count, const char* reason) {

@@ -123,6 +123,10 @@ private:
     void SelectHardware(uint8_t type, uint8_t port);
     void SelectPort(uint8_t type, uint8_t port, TimerInterface* protocol);
     void DeselectHardware();
+    // The Settings screen's change, with both locks held: deselects when the change is to none.
+    void Reselect(bool toNone, uint8_t type, uint8_t port);
+    // VantrelException 16 unless free.
+    void CheckFree() const;
     TimerInterface* ProtocolFor(uint8_t type);
     // Runs the protocol's Initialise or Connect in state `during` with the lock let go, since the
     // protocol waits for its decoder, whose answer the port's reader must be free to deliver. On
@@ -145,11 +149,11 @@ private:
     StringEventLog eventLog{"TimingHardwareController"};
     // "TimingHardwareControllerMutex": the state, the client, the callback and the selection.
     Mutex* mutex;
-    // The ports' reader runs a copy of its callback after letting go of its own lock, so a delivery
-    // may still come while the controller goes: it comes through this gate, which outlives the controller.
-    // Its lock is held by a delivery from its first byte to its last message, and taken before the
-    // controller's lock by every operation that may change the selection, so a selection never
-    // changes under a delivery.
+    // The USB box's reader and the network client deliver on their own threads, which may still run
+    // while the controller's members go: every delivery comes through this gate, which outlives the
+    // controller. Its lock is held by a delivery from its first byte to its last message, and taken
+    // before the controller's lock by every operation that may change the selection, so a selection
+    // never changes under a delivery.
     struct DeliveryGate;
     std::shared_ptr<DeliveryGate> gate;
     USBControl usb;

@@ -1,13 +1,10 @@
 #include "hardware/USBControl.h"
 
-#include <chrono>
-#include <thread>
 #include <utility>
 
 #include "runtime/CheckAssertion.h"
 #include "runtime/DebugTrace.h"
 #include "runtime/Mutex.h"
-#include "runtime/NamedThread.h"
 #include "runtime/VantrelException.h"
 
 namespace {
@@ -20,12 +17,14 @@ USBControl::USBControl(PortDataCallback receiveCallback, UsbDeviceRoots roots, M
     : roots(std::move(roots)),
       lines(lines),
       receiveCallback(std::move(receiveCallback)),
-      mutex(NewMutex("USBControlMutex")) {
-    reader = CreateNamedThread("USBControlThread", [this](std::stop_token stop) { MonitorPort(stop); });
-}
+      mutex(NewMutex("USBControlMutex")),
+      reader("USBControlThread", [](const char* text) { DebugTrace("### USB::MonitorPort. Read '%s'", text); },
+             [this](uint8_t* buffer, const PortWakeUp& wake, PortDataCallback& deliver) {
+                 return ReadDevice(buffer, wake, deliver);
+             }) {}
 
 USBControl::~USBControl() {
-    reader->Stop();
+    reader.Stop();
     {
         MutexGuard guard(mutex);
         hDevice.reset();
@@ -68,7 +67,7 @@ USBControl::PollResult USBControl::FindDevice() {
 bool USBControl::Open() {
     MutexGuard guard(mutex);
     if (!hDevice) FindDevice();
-    if (hDevice) SetReadingEnabled(true);
+    if (hDevice) reader.SetReadingEnabled(true);
     return hDevice != nullptr;
 }
 
@@ -79,7 +78,7 @@ bool USBControl::IsOpen() const {
 
 void USBControl::Close() {
     MutexGuard guard(mutex);
-    SetReadingEnabled(false);
+    reader.SetReadingEnabled(false);
     hDevice.reset();
 }
 
@@ -115,43 +114,14 @@ bool USBControl::WriteCommData(const void* bytes, size_t count) {
 
 void USBControl::Dump(FILE* file) const { eventLog.Dump(file); }
 
-void USBControl::SetReadingEnabled(bool enabled) {
-    {
-        std::lock_guard guard(readingLock);
-        readingEnabled = enabled;
-    }
-    readingChanged.notify_all();
-}
-
-void USBControl::MonitorPort(std::stop_token stop) {
-    std::stop_callback wakeOnStop(stop, [this] { wakeUp.Signal(); });
-    uint8_t buffer[cReadSize + 1];
-    while (WaitForReading(stop)) {
-        long count = ReadDevice(buffer);
-        if (count > 0 && receiveCallback) {
-            buffer[count] = 0;
-            DebugTrace("### USB::MonitorPort. Read '%s'", reinterpret_cast<const char*>(buffer));
-            try {
-                receiveCallback(buffer, static_cast<size_t>(count));
-            } catch (const VantrelException&) {
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-bool USBControl::WaitForReading(std::stop_token stop) {
-    std::unique_lock lock(readingLock);
-    readingChanged.wait(lock, stop, [this] { return readingEnabled; });
-    return !stop.stop_requested();
-}
-
 // A box that failed or went away reads as nothing until the next Poll closes it.
-long USBControl::ReadDevice(uint8_t* buffer) {
+long USBControl::ReadDevice(uint8_t* buffer, const PortWakeUp& wake, PortDataCallback& deliver) {
     MutexGuard guard(mutex);
     if (!hDevice) {
         eventLog.Log("MonitorPort; hDevice is NULL");
         return 0;
     }
-    return hDevice->Read(buffer, cReadSize, cReadWaitMs, wakeUp);
+    long count = hDevice->Read(buffer, cReadSize, cReadWaitMs, wake);
+    if (count > 0) deliver = receiveCallback;
+    return count;
 }

@@ -1,21 +1,18 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
-#include <stop_token>
 #include <string>
 
 #include "hardware/IOPort.h"
+#include "hardware/PortReader.h"
 #include "platform/SerialPort.h"
 #include "platform/UsbDeviceSearch.h"
 #include "runtime/EventLog.h"
 
 class Mutex;
-class NamedThread;
 
 // The AMBrc decoder's USB box: found among the present USB devices by its description, opened as
 // the serial device its driver exposes, and read by "USBControlThread" into the receive callback.
@@ -23,7 +20,7 @@ class NamedThread;
 class USBControl : public IOPort {
 public:
     static constexpr const char* cDescription = "AMB Decoder";
-    static constexpr size_t cReadSize = 511;
+    static constexpr size_t cReadSize = PortReader::cReadSize;
     static constexpr int cReadWaitMs = 10;
     static constexpr int cWriteTimeoutMs = 2000;
 
@@ -59,11 +56,7 @@ public:
 
 private:
     PollResult FindDevice();
-    void CloseDevice();
-    void SetReadingEnabled(bool enabled);
-    void MonitorPort(std::stop_token stop);
-    bool WaitForReading(std::stop_token stop);
-    long ReadDevice(uint8_t* buffer);
+    long ReadDevice(uint8_t* buffer, const PortWakeUp& wake, PortDataCallback& deliver);
 
     const UsbDeviceRoots roots;
     ModemLines& lines;
@@ -73,12 +66,5 @@ private:
     std::unique_ptr<SerialPort> hDevice;  // null when closed
     bool connected = false;
     bool searchingEnabled = false;
-    PortWakeUp wakeUp;  // ends the reader's wait on the device early
-
-    // The manual-reset "reading enabled" event.
-    std::mutex readingLock;
-    std::condition_variable_any readingChanged;
-    bool readingEnabled = false;
-
-    NamedThread* reader;  // "USBControlThread"
+    PortReader reader;  // "USBControlThread"
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,8 +11,8 @@
 #include "hardware/CommControl.h"
 #include "hardware/TimingHardwareController.h"
 #include "model/Settings.h"
-#include "runtime/VantrelException.h"
 #include "support/Amb20Simulator.h"
+#include "support/ExceptionCode.h"
 #include "support/HitRecorder.h"
 #include "support/TempHome.h"
 
@@ -139,12 +141,7 @@ TEST_F(AMB20InterfaceConcurrency, ASilentDecoderIsSwitchedOffAgainAndTheNextStar
     decoder.Clear();
     decoder.SetSilent(true);
     auto began = std::chrono::steady_clock::now();
-    try {
-        controller.Start(cLapCounter);
-        ADD_FAILURE() << "started without a sign of life";
-    } catch (const VantrelException& exception) {
-        EXPECT_EQ(exception.GetType(), 17);
-    }
+    EXPECT_EQ(ExceptionCodeOf([&] { controller.Start(cLapCounter); }), 17);
     EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(cShortWaitMs));
     EXPECT_FALSE(decoder.IsOn());
     EXPECT_EQ(decoder.GetChanges(), (std::vector<LineChange>{{ModemLine::Rts, true}, {ModemLine::Rts, false}}));
@@ -168,4 +165,41 @@ TEST_F(AMB20InterfaceConcurrency, TimesPassingsByTheDecoderClockFromWhenItWasSwi
     EXPECT_EQ(client.WaitForHits(3), expected);
     // The decoder's clock started when Start raised RTS, moments ago.
     EXPECT_LT(sentAt, 200u);
+}
+
+TEST_F(AMB20InterfaceConcurrency, CutsAStreamSplitAtAnyByteIntoTheSamePassings) {
+    ConnectClient();
+    controller.Start(cLapCounter);
+    decoder.SetSilent(true);
+    // The last sign of life has come in whole, so the controller holds no unfinished line.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * Amb20Simulator::cSignOfLifeMs));
+    const std::string stream =
+        Amb20Simulator::PassingLine(7, 4529678, 90) + "@00000000\r\n" + Amb20Simulator::PassingLine(20, 1, 25);
+    const std::vector<RecordedHit> expected = {{7, 4529678, 100, 255}, {20, 1, 50, 255}};
+    auto deliver = [&](const std::string& bytes) {
+        controller.OnPortData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    };
+    for (size_t split = 1; split < stream.size(); ++split) {
+        client.Clear();
+        deliver(stream.substr(0, split));
+        deliver(stream.substr(split));
+        EXPECT_EQ(client.Hits(), expected) << "split at " << split;
+    }
+}
+
+// Random lines of the lengths the controller hands over: each decodes or is refused with a reason,
+// and none is read outside its bytes (the sanitizer run shows that).
+TEST(AMB20Interface, RandomLinesAreDecodedOrRefusedSafely) {
+    std::mt19937 random(20261218);
+    const std::string alphabet = "@0123456789\r\nA ";
+    AMB20Interface amb20;
+    for (int run = 0; run < 20000; ++run) {
+        const uint16_t length = static_cast<uint16_t>(AMB20Interface::cSignOfLifeLength + random() % 5);
+        auto line = std::make_unique<uint8_t[]>(length);  // exactly its size, so a read past it shows
+        for (uint16_t i = 0; i < length; ++i) line[i] = static_cast<uint8_t>(alphabet[random() % alphabet.size()]);
+        char errorText[TimerInterface::cErrorTextSize] = {};
+        if (!amb20.HandleMessage(line.get(), length, {}, errorText)) {
+            ASSERT_NE(errorText[0], '\0') << "run " << run;
+        }
+    }
 }

@@ -11,8 +11,8 @@
 #include "hardware/TcpIpClient.h"
 #include "hardware/TimingHardwareController.h"
 #include "model/Settings.h"
-#include "runtime/StatusMessageSink.h"
 #include "support/AmbRc3Simulator.h"
+#include "support/ControllerSignals.h"
 #include "support/HitRecorder.h"
 #include "support/TempHome.h"
 
@@ -209,19 +209,10 @@ public:
         gSettings.SetLapCounterType(LapCounterType_AMBrc3);
         gSettings.SetLapCounterPort(cLapCounterPortTcpIp);
         gSettings.SetLapCounterIpAddress("127.0.0.1");
-        StatusMessageSink::SetCallback([this](const char* text) {
-            std::lock_guard guard(lock);
-            statusTexts.push_back(text);
-        });
-        controller.SetSoundQueue([this](uint8_t kind) {
-            std::lock_guard guard(lock);
-            sounds.push_back(kind);
-        });
     }
     ~AmbRc3Timing() {
         if (controller.GetState() == TimingHardwareControllerState_Started) controller.Stop(cClient);
         if (controller.GetState() == TimingHardwareControllerState_Connected) controller.Disconnect(cClient);
-        StatusMessageSink::SetCallback({});
     }
 
     static constexpr auto cClient = TimingHardwareControllerClient_LapCounter;
@@ -230,9 +221,7 @@ public:
     AmbRc3Simulator decoder;
     HitRecorder recorder;
     TimingHardwareController controller;
-    std::mutex lock;
-    std::vector<std::string> statusTexts;
-    std::vector<uint8_t> sounds;
+    ControllerSignals signals{controller};
 
 private:
     TimingHardwareSetup Setup() const {
@@ -268,8 +257,7 @@ TEST(AmbRc3ControllerConcurrency, PassingsReachTheClientWithTransponderTimeAndSt
 
     timing.controller.Stop(AmbRc3Timing::cClient);
     EXPECT_TRUE(timing.decoder.WaitForClientClose(1000)) << "stopping closes the link";
-    std::lock_guard guard(timing.lock);
-    EXPECT_TRUE(timing.sounds.empty()) << "our own disconnect is no alarm";
+    EXPECT_TRUE(timing.signals.Sounds().empty()) << "our own disconnect is no alarm";
 }
 
 TEST(AmbRc3ControllerConcurrency, DecoderClosingTheLinkWhileTimingRaisesTheAlarm) {
@@ -277,15 +265,10 @@ TEST(AmbRc3ControllerConcurrency, DecoderClosingTheLinkWhileTimingRaisesTheAlarm
     timing.controller.Connect(AmbRc3Timing::cClient, timing.recorder.Callback());
     timing.controller.Start(AmbRc3Timing::cClient);
     timing.decoder.CloseConnection();
-    for (auto deadline = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < deadline;) {
-        std::lock_guard guard(timing.lock);
-        if (timing.sounds.size() == 3) break;
-        std::this_thread::sleep_for(2ms);
-    }
+    timing.signals.WaitForSounds(3);
     std::this_thread::sleep_for(20ms);
-    std::lock_guard guard(timing.lock);
-    EXPECT_EQ(timing.sounds, (std::vector<uint8_t>{cAlertSoundKind, cAlertSoundKind, cAlertSoundKind}));
-    EXPECT_EQ(timing.statusTexts, (std::vector<std::string>{"!!! AMB DISCONNECTED !!!"}));
+    EXPECT_EQ(timing.signals.Sounds(), (std::vector<uint8_t>{cAlertSoundKind, cAlertSoundKind, cAlertSoundKind}));
+    EXPECT_EQ(timing.signals.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!"}));
 }
 
 }  // namespace

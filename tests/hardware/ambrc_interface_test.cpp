@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,26 +41,18 @@ private:
 };
 
 // The protocol on COM1 with a simulated decoder at the far end. The port's reader hands the bytes
-// to a plain line cutter, standing in for the controller; the reader may still run a copy of its
-// callback after the line has gone, so the cutter outlives it and is closed first.
+// to a plain line cutter, standing in for the controller, until the line takes its callback back.
 class AMBrcLine {
 public:
     explicit AMBrcLine(AMBrcWaits waits) : ambrc(waits) {
-        GetCommControl().SetReceiveCallback([cutter = cutter](const uint8_t* bytes, size_t count) {
-            std::lock_guard guard(cutter->lock);
-            if (cutter->line != nullptr) cutter->line->Cut(bytes, count);
-        });
+        GetCommControl().SetReceiveCallback([this](const uint8_t* bytes, size_t count) { Cut(bytes, count); });
         GetCommControl().AcquirePort(0, false);
         ambrc.SetPort(&GetCommControl());
     }
     ~AMBrcLine() {
-        {
-            std::lock_guard guard(cutter->lock);
-            cutter->line = nullptr;
-        }
+        GetCommControl().SetReceiveCallback({});
         ambrc.Disconnect();
         GetCommControl().CloseSelectedPort();
-        GetCommControl().SetReceiveCallback({});
     }
 
     bool Handle(const std::string& record, char* errorText) {
@@ -76,12 +67,6 @@ public:
     AMBrcInterface ambrc;
 
 private:
-    struct Cutter {
-        explicit Cutter(AMBrcLine* line) : line(line) {}
-        std::mutex lock;
-        AMBrcLine* line;
-    };
-
     void Cut(const uint8_t* bytes, size_t count) {
         pending.append(reinterpret_cast<const char*>(bytes), count);
         for (size_t end; (end = pending.find("\r\n")) != std::string::npos; pending.erase(0, end + 2)) {
@@ -90,7 +75,6 @@ private:
         }
     }
 
-    std::shared_ptr<Cutter> cutter = std::make_shared<Cutter>(this);
     std::string pending;
 };
 
@@ -175,6 +159,17 @@ TEST(AMBrcInterfaceConcurrency, InitialiseAndConnectFollowTheDecodersAnswers) {
         line.decoder.SetSilent(c.silent);
         EXPECT_EQ(line.ambrc.Initialise(), c.initialised) << c.name;
     }
+}
+
+// Initialise gives up before the command to the silent decoder fails; that failure, coming later,
+// must not end the wait of the Connect that follows for its own command.
+TEST(AMBrcInterfaceConcurrency, AnOutcomeThatCameTooLateDoesNotEndTheNextWait) {
+    AMBrcLine line(AMBrcWaits{1000, 300});
+    line.decoder.SetSilent(true);
+    EXPECT_FALSE(line.ambrc.Initialise());
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    line.decoder.SetSilent(false);
+    EXPECT_TRUE(line.ambrc.Connect());
 }
 
 TEST(AMBrcInterfaceConcurrency, PassingsCountOnlyWhileConnected) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "hardware/AMBrcMessage.h"
 #include "runtime/VantrelException.h"
+#include "support/ExceptionCode.h"
 
 namespace {
 
@@ -14,15 +17,6 @@ AMBrcMessage Parsed(const std::string& record) {
     AMBrcMessage message;
     message.Parse(record.data(), record.size());
     return message;
-}
-
-int ParseError(const std::string& record) {
-    try {
-        Parsed(record);
-    } catch (const VantrelException& exception) {
-        return exception.GetType();
-    }
-    return -1;
 }
 
 }  // namespace
@@ -104,9 +98,9 @@ TEST(AMBrcMessage, RefusesMalformedRecordsWithCode37) {
              "\x01@,1234567890123456,2,\r\n",         // 16 characters
              "\x01#,1,2,3,4,5,6,7,8,\r\n",            // an eighth field
          }) {
-        EXPECT_EQ(ParseError(record), 37) << record;
+        EXPECT_EQ(ExceptionCodeOf([&] { Parsed(record); }), 37) << record;
     }
-    EXPECT_EQ(ParseError("\x01#,123456789012345,\r\n"), -1);
+    EXPECT_EQ(ExceptionCodeOf([] { Parsed("\x01#,123456789012345,\r\n"); }), 0);
 }
 
 TEST(AMBrcMessage, LeavesTheFieldBeforeTheEndUnread) {
@@ -156,4 +150,25 @@ TEST(AMBrcMessage, HandsOutItsCallbackOnce) {
     EXPECT_FALSE(message.ClaimCallback());
     copy.ClaimCallback()(false);
     EXPECT_EQ(calls, 2);
+}
+
+// Random records of every length the controller hands over: each parses or is refused with code 37,
+// and none is read outside its bytes (the sanitizer run shows that).
+TEST(AMBrcMessage, RandomRecordsAreParsedOrRefusedSafely) {
+    std::mt19937 random(20261218);
+    const std::string alphabet = "@#$?0123456789,;\t.-x\r\n";
+    int parsed = 0;
+    for (int run = 0; run < 20000; ++run) {
+        const size_t length = 1 + random() % 62;
+        auto record = std::make_unique<char[]>(length);  // exactly its size, so a read past it shows
+        for (size_t i = 0; i < length; ++i) record[i] = alphabet[random() % alphabet.size()];
+        record[0] = AMBrcMessage::cStartByte;
+        int code = ExceptionCodeOf([&] {
+            AMBrcMessage message;
+            message.Parse(record.get(), length);
+        });
+        ASSERT_TRUE(code == 0 || code == 37) << "run " << run;
+        parsed += code == 0;
+    }
+    EXPECT_GT(parsed, 0) << "some records are whole";
 }

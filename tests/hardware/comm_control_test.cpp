@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -239,6 +241,53 @@ TEST_F(CommControlConcurrency, StopsAtOnceWhetherReadingOrNot) {
         other.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500)) << reading;
     }
+}
+
+// Once replaced, the old callback runs no more: the replacement waits out the delivery under way,
+// unless the delivery itself makes it.
+TEST_F(CommControlConcurrency, ReplacingTheCallbackWaitsForTheDeliveryUnderWay) {
+    std::promise<void> entered;
+    std::future<void> hasEntered = entered.get_future();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> calls{0};
+    comm->SetReceiveCallback([&](const uint8_t*, size_t) {
+        if (calls++ > 0) return;
+        entered.set_value();
+        released.wait();
+    });
+    comm->AcquirePort(0, false);
+    ASSERT_TRUE(comm->EnableReading());
+    ASSERT_TRUE(cable.Write(std::vector<uint8_t>{1}));
+    ASSERT_EQ(hasEntered.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+
+    std::atomic<bool> replaced{false};
+    std::thread replacer([&] {
+        comm->SetReceiveCallback(receiver.Callback());
+        replaced = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(replaced);
+    release.set_value();
+    replacer.join();
+    ASSERT_TRUE(cable.Write(std::vector<uint8_t>{2}));
+    EXPECT_EQ(receiver.WaitFor(1), std::vector<uint8_t>{2});
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(CommControlConcurrency, ADeliveryMayReplaceItsOwnCallback) {
+    std::promise<void> switched;
+    std::future<void> hasSwitched = switched.get_future();
+    comm->SetReceiveCallback([&](const uint8_t*, size_t) {
+        comm->SetReceiveCallback(receiver.Callback());
+        switched.set_value();
+    });
+    comm->AcquirePort(0, false);
+    ASSERT_TRUE(comm->EnableReading());
+    ASSERT_TRUE(cable.Write(std::vector<uint8_t>{1}));
+    ASSERT_EQ(hasSwitched.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    ASSERT_TRUE(cable.Write(std::vector<uint8_t>{2}));
+    EXPECT_EQ(receiver.WaitFor(1), std::vector<uint8_t>{2});
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,11 +11,11 @@
 #include "hardware/ResourceRegister.h"
 #include "hardware/TimingHardwareController.h"
 #include "model/Settings.h"
-#include "runtime/StatusMessageSink.h"
 #include "runtime/VantrelException.h"
 #include "runtime/Clock.h"
 #include "support/AmbRc3Simulator.h"
 #include "support/AmbRcSimulator.h"
+#include "support/ControllerSignals.h"
 #include "support/ExceptionCode.h"
 #include "support/FakeUsbTree.h"
 #include "support/HitRecorder.h"
@@ -43,19 +42,10 @@ public:
     explicit ControllerLine(TimingHardwareSetup setup = ShortWaits()) : controller(std::move(setup)) {
         gSettings.SetLapCounterType(LapCounterType_AMBrc);
         gSettings.SetLapCounterPort(1);
-        StatusMessageSink::SetCallback([this](const char* text) {
-            std::lock_guard guard(lock);
-            statusTexts.push_back(text);
-        });
-        controller.SetSoundQueue([this](uint8_t kind) {
-            std::lock_guard guard(lock);
-            sounds.push_back(kind);
-        });
     }
     ~ControllerLine() {
         if (controller.GetState() == TimingHardwareControllerState_Started) controller.Stop(cLapCounter);
         if (controller.GetState() == TimingHardwareControllerState_Connected) controller.Disconnect(cLapCounter);
-        StatusMessageSink::SetCallback({});
     }
 
     HitCallback Client() { return client.Callback(); }
@@ -67,6 +57,15 @@ public:
         controller.OnPortData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     std::vector<Hit> Hits() const { return client.Hits(); }
+    // Delivers the stream in two reads, split at each byte in turn: every split gives the same hits.
+    void ExpectTheseHitsAtEverySplit(const std::string& stream, const std::vector<Hit>& expected) {
+        for (size_t split = 1; split < stream.size(); ++split) {
+            client.Clear();
+            Deliver(stream.substr(0, split));
+            Deliver(stream.substr(split));
+            EXPECT_EQ(Hits(), expected) << "split at " << split;
+        }
+    }
     std::string DumpText() {
         return WrittenText([this](FILE* file) { controller.Dump(file); });
     }
@@ -81,34 +80,20 @@ public:
         }
         return reports;
     }
-    std::vector<std::string> StatusTexts() {
-        std::lock_guard guard(lock);
-        return statusTexts;
-    }
-    // Waits up to two seconds for count queued sounds, then gives what came.
-    std::vector<uint8_t> WaitForSounds(size_t count) {
-        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-             std::chrono::steady_clock::now() < deadline;) {
-            {
-                std::lock_guard guard(lock);
-                if (sounds.size() >= count) return sounds;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        std::lock_guard guard(lock);
-        return sounds;
-    }
 
     HitRecorder client;
     TempHome home;
     AmbRcSimulator decoder;
     TimingHardwareController controller;
-
-private:
-    std::mutex lock;
-    std::vector<std::string> statusTexts;
-    std::vector<uint8_t> sounds;
+    ControllerSignals signals{controller};
 };
+
+// The settings naming an AMBrc3 decoder on the network, on this computer.
+void SelectNetworkDecoder() {
+    gSettings.SetLapCounterType(LapCounterType_AMBrc3);
+    gSettings.SetLapCounterPort(cLapCounterPortTcpIp);
+    gSettings.SetLapCounterIpAddress("127.0.0.1");
+}
 
 std::string Passing(uint32_t transponder, const char* seconds, int strength, int flags) {
     return AmbRcSimulator::PassingRecord(20, transponder, seconds, strength, flags);
@@ -123,15 +108,11 @@ std::string Prefix(const char* reason) {
 TEST(TimingHardwareControllerConcurrency, CutsAStreamSplitAtAnyByteIntoTheSamePassings) {
     ControllerLine line;
     line.StartTiming();
-    const std::string stream = Passing(8533156, "596.126", 163, 2) + Passing(2097152, "0.29", 75, 1) +
-                               "\x01$\t20\t9\t1\tx0000\r\n" + Passing(9999999, "12.349000", 150, 0);
+    const std::string stream = Passing(8533156, "596.126", 163, 2) + "\x01#\t20\t7\t\r\n" +
+                               Passing(2097152, "0.29", 75, 1) + "\x01$\t20\t9\t1\tx0000\r\n" +
+                               Passing(9999999, "12.349000", 150, 0);
     const std::vector<Hit> expected = {{8533156, 59612, 100, 0}, {2097152, 29, 50, 1}, {9999999, 1234, 100, 0}};
-    for (size_t split = 1; split < stream.size(); ++split) {
-        line.client.Clear();
-        line.Deliver(stream.substr(0, split));
-        line.Deliver(stream.substr(split));
-        EXPECT_EQ(line.Hits(), expected) << "split at " << split;
-    }
+    line.ExpectTheseHitsAtEverySplit(stream, expected);
     EXPECT_TRUE(line.Reports().empty());
 }
 
@@ -156,6 +137,10 @@ TEST(TimingHardwareControllerConcurrency, ReportsNoiseAndFindsTheNextMessage) {
          {tooLong + good},
          1,
          {Prefix("Message is longer than max length for current AMB type") + "0x01 0x40 "}},
+        {"the longest length kept unfinished, its end too late",
+         {"\x01" + std::string(61, '9'), "\r\n" + good},
+         1,
+         {Prefix("Message is longer than max length for current AMB type") + "0x01 0x39 "}},
         {"too long without an end",
          {"\x01" + std::string(62, '9')},
          0,
@@ -181,7 +166,7 @@ TEST(TimingHardwareControllerConcurrency, ReportsNoiseAndFindsTheNextMessage) {
             EXPECT_EQ(reports[i].substr(0, c.reports[i].size()), c.reports[i]) << c.name;
             EXPECT_LE(reports[i].size(), 249u) << c.name;
         }
-        EXPECT_EQ(line.StatusTexts(), std::vector<std::string>(c.reports.size(), "Invalid message received from AMB"))
+        EXPECT_EQ(line.signals.StatusTexts(), std::vector<std::string>(c.reports.size(), "Invalid message received from AMB"))
             << c.name;
     }
 }
@@ -365,17 +350,17 @@ TEST(TimingHardwareControllerConcurrency, ReportsTheUsbBoxGoingAndComingBackWhil
 
         usb.Unplug("1-2", "ttyUSB0");
         line.controller.Poll();
-        EXPECT_EQ(line.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!"}));
-        EXPECT_EQ(line.WaitForSounds(3), (std::vector<uint8_t>{cAlertSoundKind, cAlertSoundKind, cAlertSoundKind}));
+        EXPECT_EQ(line.signals.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!"}));
+        EXPECT_EQ(line.signals.WaitForSounds(3), (std::vector<uint8_t>{cAlertSoundKind, cAlertSoundKind, cAlertSoundKind}));
 
         now = 66500;
         usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", line.decoder.DevicePath());
         line.controller.Poll();
-        EXPECT_EQ(line.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!", "AMB Reconnected"}));
+        EXPECT_EQ(line.signals.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!", "AMB Reconnected"}));
         ASSERT_TRUE(line.decoder.WaitForCommands(3, 2000));
         EXPECT_EQ(line.decoder.Commands().back(), "\x01?,20,0,9,65,\r\n");
         line.controller.Poll();
-        EXPECT_EQ(line.StatusTexts().size(), 2u);
+        EXPECT_EQ(line.signals.StatusTexts().size(), 2u);
     }
     SetTimeMsSource({});
 }
@@ -383,9 +368,7 @@ TEST(TimingHardwareControllerConcurrency, ReportsTheUsbBoxGoingAndComingBackWhil
 TEST(TimingHardwareControllerConcurrency, ReportsTheNetworkDecoderClosingTheConnectionWhileTimingRuns) {
     AmbRc3Simulator network;
     ControllerLine line(ShortWaits({}, network.Port()));
-    gSettings.SetLapCounterType(LapCounterType_AMBrc3);
-    gSettings.SetLapCounterPort(cLapCounterPortTcpIp);
-    gSettings.SetLapCounterIpAddress("127.0.0.1");
+    SelectNetworkDecoder();
     line.StartTiming();
     network.SendPassing(4000000, 5'000'000'000 + 12'340'000, 100);
     std::vector<Hit> hits = line.client.WaitForHits(1);
@@ -394,8 +377,8 @@ TEST(TimingHardwareControllerConcurrency, ReportsTheNetworkDecoderClosingTheConn
     EXPECT_EQ(hits[0].time, 1234u);
 
     network.CloseConnection();
-    EXPECT_EQ(line.WaitForSounds(3), (std::vector<uint8_t>{cAlertSoundKind, cAlertSoundKind, cAlertSoundKind}));
-    EXPECT_EQ(line.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!"}));
+    EXPECT_EQ(line.signals.WaitForSounds(3), (std::vector<uint8_t>{cAlertSoundKind, cAlertSoundKind, cAlertSoundKind}));
+    EXPECT_EQ(line.signals.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!"}));
     EXPECT_NE(line.DumpText().find("TCP-IP Server (AMBrc3 box) disconnected unexpectedly"), std::string::npos);
 }
 
@@ -410,4 +393,39 @@ TEST(TimingHardwareControllerConcurrency, CutsAmb20LinesByTheirLongestLength) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], Prefix("Message is longer than max length for current AMB type") +
                               "0x40 0x30 0x37 0x31 0x32 0x33 0x34 0x35 0x36 0x37 0x38 0x39 0x30 0x31 0x0D 0x0A ");
+}
+
+TEST(TimingHardwareControllerConcurrency, CutsNetworkFramesSplitAtAnyByteAndKeepsNoMoreThanAFrame) {
+    AmbRc3Simulator network;
+    ControllerLine line(ShortWaits({}, network.Port()));
+    SelectNetworkDecoder();
+    line.StartTiming();
+    constexpr uint64_t cConnectClock = 5'000'000'000;  // what the simulated decoder answers
+    auto text = [](const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    // The first transponder's bytes are escaped on the wire, so some splits fall inside an escape.
+    const std::string first = text(AmbRc3Simulator::PassingFrame(0x8E8D8F, cConnectClock + 1'500'000, 150));
+    const std::string stream = first + text(AmbRc3Simulator::StatusFrame()) +
+                               text(AmbRc3Simulator::PassingFrame(4711, cConnectClock + 65'430'000, 120));
+    const std::vector<Hit> expected = {{0x8E8D8F, 150, 99, 255}, {4711, 6543, 79, 255}};
+    line.ExpectTheseHitsAtEverySplit(stream, expected);
+    EXPECT_TRUE(line.Reports().empty());
+
+    // An unfinished frame is kept while it could still be one; a read's worth without its end is dropped.
+    struct Case {
+        std::string unfinished;
+        std::string report;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"\x8E" + std::string(510, 'x'), Prefix("Message is longer than max length for current AMB type")},
+             {"\x8E" + std::string(511, 'x'), Prefix("Buffers not big enough for data")},
+         }) {
+        line.client.Clear();
+        size_t reportsBefore = line.Reports().size();
+        line.Deliver(c.unfinished);
+        line.Deliver(first);
+        EXPECT_EQ(line.Hits(), (std::vector<Hit>{expected[0]})) << c.report;
+        std::vector<std::string> reports = line.Reports();
+        ASSERT_EQ(reports.size(), reportsBefore + 1) << c.report;
+        EXPECT_EQ(reports.back().substr(0, c.report.size() + 10), c.report + "0x8E 0x78 ") << c.report;
+    }
 }

@@ -1,0 +1,80 @@
+#include "hardware/PortReader.h"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "runtime/NamedThread.h"
+#include "runtime/VantrelException.h"
+
+namespace {
+
+thread_local const PortReader* tCurrentReader = nullptr;
+
+}  // namespace
+
+PortReader::PortReader(const char* threadName, ReadTrace trace, ReadStep read)
+    : trace(trace), read(std::move(read)) {
+    thread = CreateNamedThread(threadName, [this](std::stop_token stop) { Run(stop); });
+}
+
+PortReader::~PortReader() { Stop(); }
+
+void PortReader::Stop() { thread->Stop(); }
+
+void PortReader::SetReadingEnabled(bool enabled) {
+    {
+        std::lock_guard guard(lock);
+        readingEnabled = enabled;
+    }
+    readingChanged.notify_all();
+}
+
+void PortReader::WaitForDelivery() {
+    if (tCurrentReader == this) return;
+    // A round begun after the owner's change delivers to the new callback: it need not sit out its wait.
+    Wake();
+    std::unique_lock guard(lock);
+    const uint64_t begun = roundsBegun;
+    roundEnded.wait(guard, [&] { return roundsEnded >= begun; });
+}
+
+void PortReader::Run(std::stop_token stop) {
+    tCurrentReader = this;
+    std::stop_callback wakeOnStop(stop, [this] { wakeUp.Signal(); });
+    uint8_t buffer[cReadSize + 1];
+    while (BeginRound(stop)) {
+        ReadAndDeliver(buffer);
+        EndRound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool PortReader::BeginRound(std::stop_token stop) {
+    std::unique_lock guard(lock);
+    readingChanged.wait(guard, stop, [this] { return readingEnabled; });
+    if (stop.stop_requested()) return false;
+    ++roundsBegun;
+    return true;
+}
+
+void PortReader::ReadAndDeliver(uint8_t* buffer) {
+    PortDataCallback deliver;
+    long count = read(buffer, wakeUp, deliver);
+    if (count <= 0 || !deliver) return;
+    buffer[count] = 0;
+    trace(reinterpret_cast<const char*>(buffer));
+    try {
+        deliver(buffer, static_cast<size_t>(count));
+    } catch (const VantrelException&) {
+        // A refused delivery loses those bytes only; the reading goes on.
+    }
+}
+
+void PortReader::EndRound() {
+    {
+        std::lock_guard guard(lock);
+        ++roundsEnded;
+    }
+    roundEnded.notify_all();
+}
