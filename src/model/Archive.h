@@ -127,8 +127,18 @@ public:
     void SaveAsCsv(const MemberListOutput& output) const;
 
 private:
-    struct NameTables;
+    // The name tables of a merged file, which only say what the merged members' indices mean.
+    struct NameTables {
+        CarMakeName carMakes[cMaxNoOfCarMakes];
+        MemberTypeName memberTypes[cMaxNoOfMemberTypes];
+        ArchiveClassName classNames[cMaxNoOfClasses];
+    };
 
+    // Code 23 for a path over 1024 characters.
+    static void CheckFileNameLength(const char* path);
+    // The default names into a table: the archive's own, or a merged file's that lacks its table.
+    static void WriteDefaultCarMakes(CarMakeName (&table)[cMaxNoOfCarMakes]);
+    static void WriteDefaultMemberTypes(MemberTypeName (&table)[cMaxNoOfMemberTypes]);
     void ClearParts(bool tell);
     void TakeMember(std::unique_ptr<ArchiveMember> member);
     void CheckDuplicates(const ArchiveMember& member) const;

@@ -33,9 +33,9 @@ uint8_t Bitmap::GetFirst() const {
     return static_cast<uint8_t>(std::countr_zero(usable));
 }
 
-Bitmap& Bitmap::operator|=(const Bitmap& other) {
-    VANTREL_CHECK(noBits == other.noBits);
-    bits |= other.bits & Mask();
+Bitmap& Bitmap::operator|=(const Bitmap& bitmap) {
+    VANTREL_CHECK(noBits == bitmap.noBits);
+    bits |= bitmap.bits & Mask();
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "model/CSVInput.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "model/Settings.h"
 #include "runtime/CheckAssertion.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <strings.h>
 
 #include "model/Archive.h"
+#include "model/LoadFile.h"
 #include "model/Meeting.h"
 #include "model/MeetingFile.h"
 #include "model/RecordReader.h"
@@ -40,10 +40,6 @@ void CheckFileNameLength(const char* path) {
     if (strlen(path) > Championship::cMaxFileNameLength)
         throw VantrelException(cFileNameTooLongCode);
 }
-
-struct FileCloser {
-    void operator()(FILE* file) const { fclose(file); }
-};
 
 }  // namespace
 
@@ -136,19 +132,16 @@ void Championship::Load(const char* path, bool tell) {
     CheckFileNameLength(name.c_str());
     if (!HasChampionshipExtension(name.c_str()))
         throw FileLoadException(name.c_str(), FileKind_Championship);
-    std::unique_ptr<FILE, FileCloser> file(fopen(name.c_str(), "rb"));
-    if (!file)
-        throw FileLoadException(name.c_str(), FileKind_Championship);
-    Close(tell);
-    try {
-        ReadRecord(file.get());
-    } catch (const VantrelException&) {
-        // Whatever stopped the reading, nothing of a half-read file stays loaded.
-        file.reset();
-        Reset(true);
-        throw FileLoadException(name.c_str(), FileKind_Championship);
-    }
-    file.reset();
+    LoadFile(name.c_str(), FileKind_Championship, [&](FILE* file) {
+        Close(tell);
+        try {
+            ReadRecord(file);
+        } catch (const VantrelException&) {
+            // Whatever stopped the reading, nothing of a half-read file stays loaded.
+            Reset(true);
+            throw FileLoadException(name.c_str(), FileKind_Championship);
+        }
+    });
     SetFileName(name.c_str(), true);
     MarkSaved();
     if (HasArchiveFile())

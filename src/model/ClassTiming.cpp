@@ -1,7 +1,5 @@
 #include "model/ClassTiming.h"
 
-#include <cstring>
-
 #include "model/ChangeNotifier.h"
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"

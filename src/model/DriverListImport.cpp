@@ -35,6 +35,23 @@ uint8_t IndexFromOne(int64_t value)
     return static_cast<uint8_t>(value - 1);
 }
 
+// The known crystals of a list field, each once, in list order; unknown names are passed over.
+std::vector<uint8_t> KnownCrystals(const CSVInput& input, const char* text)
+{
+    std::vector<std::string> parts;
+    input.SplitList(text, parts);
+    std::vector<uint8_t> crystals;
+    for (const std::string& part : parts) {
+        try {
+            uint8_t crystal = gCrystalDatabase.FindCrystal(part.c_str());
+            if (std::find(crystals.begin(), crystals.end(), crystal) == crystals.end())
+                crystals.push_back(crystal);
+        } catch (const UnknownCrystalException&) {
+        }
+    }
+    return crystals;
+}
+
 }  // namespace
 
 // What one row gives; an empty optional is a value the row does not give.
@@ -118,19 +135,9 @@ void DriverListImport::ReadValues(CSVInput& input, const CSVRecord& record, Row&
                 row.ability = static_cast<uint8_t>(value);
             break;
         case CSVFieldType_Crystals: {
-            std::vector<std::string> parts;
-            input.SplitList(field.text, parts);
-            std::vector<uint8_t> crystals;
-            for (const std::string& part : parts) {
-                try {
-                    uint8_t crystal = gCrystalDatabase.FindCrystal(part.c_str());
-                    if (std::find(crystals.begin(), crystals.end(), crystal) == crystals.end())
-                        crystals.push_back(crystal);
-                } catch (const UnknownCrystalException&) {
-                }
-            }
+            std::vector<uint8_t> crystals = KnownCrystals(input, field.text);
             if (!crystals.empty())
-                row.crystals = crystals;
+                row.crystals = std::move(crystals);
             break;
         }
         case CSVFieldType_Transponder:

@@ -39,6 +39,39 @@ void SetSingleRound(DriverSorter& sorter, uint8_t round) {
     SetRounds(sorter, round, round, 1);
 }
 
+// Qualifying rounds 0..round (every one for cAllRounds) with the meeting's counting rounds.
+void SetQualifyingRange(DriverSorter& sorter, const Meeting& meeting, uint8_t round) {
+    uint8_t qualifying = meeting.GetQualifyingRounds();
+    if (qualifying == 0)
+        throw VantrelException(cNoQualifyingRounds);
+    SetRounds(sorter, 0, round == cAllRounds ? qualifying - 1 : round, meeting.GetQualifyingRoundsToCount());
+}
+
+// The qualifying type ranks, with the rules' tie-breaks and, for points, the whole list's places.
+void SetOverallQualifying(DriverSorter& sorter, const Meeting& meeting, uint8_t round) {
+    uint8_t qualifyingType = meeting.GetQualifyingType();
+    sorter.SetSortType(qualifyingType);
+    sorter.SetTieBreak1(meeting.GetQualifyingTieBreak1());
+    sorter.SetTieBreak2(meeting.GetQualifyingTieBreak2());
+    SetQualifyingRange(sorter, meeting, round);
+    if (qualifyingType == QualifyingType_Points)
+        sorter.SetPointsMode(PointsMode_WholeList, QualifyingPointsForPosition, ComparePointsLowWins);
+}
+
+// The finals' legs 0..round (every one for cAllRounds), ranked by final and then by the legs' points.
+void SetFinalsOverall(DriverSorter& sorter, const Meeting& meeting, uint8_t round) {
+    uint8_t qualifying = meeting.GetQualifyingRounds();
+    uint8_t finals = meeting.GetFinalRounds();
+    if (finals == 0)
+        throw NoFinalRoundsException();
+    sorter.SetSortType(DriverSortType_FinalThenPoints);
+    sorter.SetTieBreak1(meeting.GetFinalTieBreak1());
+    sorter.SetTieBreak2(meeting.GetFinalTieBreak2());
+    SetRounds(sorter, qualifying, qualifying + (round == cAllRounds ? finals - 1 : round),
+              meeting.GetFinalRoundsToCount());
+    sorter.SetPointsMode(PointsMode_PerRace, FinalPointsForPosition, CompareFinalPoints);
+}
+
 }  // namespace
 
 uint16_t QualifyingPointsForPosition(uint16_t position) {
@@ -97,9 +130,6 @@ DriverSorter Meeting::MakeDriverSorter(uint8_t order, uint8_t race, uint8_t roun
     std::vector<Driver*> list;
     GetRaceDrivers(list, race);
     DriverSorter sorter(list);
-    uint8_t qualifying = qualifyingRounds;
-    uint8_t finals = finalRounds;
-    uint8_t lastQualifying = round == cAllRounds ? qualifying - 1 : round;
     switch (order) {
     case DriverOrder_HeatResult:
         sorter.SetSortType(qualifyingType == QualifyingType_FastestLap ? DriverSortType_BestLap
@@ -108,44 +138,30 @@ DriverSorter Meeting::MakeDriverSorter(uint8_t order, uint8_t race, uint8_t roun
         break;
     case DriverOrder_FinalLegResult:
         sorter.SetSortType(DriverSortType_BestResult);
-        SetSingleRound(sorter, qualifying + round);
+        SetSingleRound(sorter, qualifyingRounds + round);
         break;
     case DriverOrder_OverallQualifying:
+        SetOverallQualifying(sorter, *this, round);
+        break;
     case DriverOrder_QualifyingWithResults:
-        if (qualifying == 0)
-            throw VantrelException(cNoQualifyingRounds);
-        sorter.SetSortType(qualifyingType);
-        sorter.SetTieBreak1(GetQualifyingTieBreak1());
-        sorter.SetTieBreak2(GetQualifyingTieBreak2());
-        SetRounds(sorter, 0, lastQualifying, qualifyingRoundsToCount);
-        if (qualifyingType == QualifyingType_Points)
-            sorter.SetPointsMode(PointsMode_WholeList, QualifyingPointsForPosition, ComparePointsLowWins);
-        if (order == DriverOrder_QualifyingWithResults)
-            sorter.SetIncludeWithoutResults(false);
+        SetOverallQualifying(sorter, *this, round);
+        sorter.SetIncludeWithoutResults(false);
         break;
     case DriverOrder_StartOrder:
-        if (qualifying == 0)
-            throw VantrelException(cNoQualifyingRounds);
         sorter.SetSortType(DriverSortType_BestResult);
         sorter.SetTieBreak1(DriverTieBreak_Countback);
         sorter.SetTieBreak2(DriverTieBreak_QualifyingPosition);
-        SetRounds(sorter, 0, lastQualifying, qualifyingRoundsToCount);
+        SetQualifyingRange(sorter, *this, round);
         break;
     case DriverOrder_FinalsOverall:
     case DriverOrder_FinalsOverallPoints:
-        if (finals == 0)
-            throw NoFinalRoundsException();
-        sorter.SetSortType(DriverSortType_FinalThenPoints);
-        sorter.SetTieBreak1(GetFinalTieBreak1());
-        sorter.SetTieBreak2(GetFinalTieBreak2());
-        SetRounds(sorter, qualifying, qualifying + (round == cAllRounds ? finals - 1 : round), finalRoundsToCount);
-        sorter.SetPointsMode(PointsMode_PerRace, FinalPointsForPosition, CompareFinalPoints);
+        SetFinalsOverall(sorter, *this, round);
         break;
     case DriverOrder_FinalLegPoints:
         if (round > cMaxRoundIndex)
             throw InvalidValueException("round number", round + 1);
         sorter.SetSortType(DriverSortType_FinalThenPoints);
-        SetSingleRound(sorter, qualifying + round);
+        SetSingleRound(sorter, qualifyingRounds + round);
         sorter.SetPointsMode(PointsMode_PerRace, FinalPointsForPosition, CompareFinalPoints);
         break;
     case DriverOrder_CarNumber:

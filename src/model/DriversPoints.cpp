@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"

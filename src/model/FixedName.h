@@ -22,6 +22,7 @@ public:
     // Stores a text that differs from the stored one (at most N - 1 characters) and reports it.
     void Set(const char* text);
     const char* GetText() const { return text; }
+    bool IsEmpty() const { return text[0] == 0; }
 
     uint32_t GetRecordSize() const { return N; }
     void WriteRecord(FILE* file) const;

@@ -266,14 +266,8 @@ uint16_t Meeting::FindMemberByTransponder(uint32_t transponder) const {
 
 uint8_t Meeting::RefreshDriverCrystal(uint16_t member) {
     Driver& driver = GetBookedDriver(member);
-    bool own = false;
-    if (driver.GetCrystal() != cNone) {
-        try {
-            own = gArchive.GetMember(member).HasCrystal(driver.GetCrystal());
-        } catch (const VantrelException&) {
-        }
-    }
-    if (!own) {
+    // A member missing from the archive raises: its driver's crystal is not dropped on a guess.
+    if (driver.GetCrystal() == cNone || !gArchive.GetMember(member).HasCrystal(driver.GetCrystal())) {
         driver.SetCrystal(cNone);
         if (driver.GetRace() < cMaxNoOfRaces && driver.GetCarNo() < Race::cMaxNoOfCars)
             CrystalSorter(raceTable).SelectBestCrystal(driver, false, false, false);

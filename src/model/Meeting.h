@@ -282,7 +282,6 @@ private:
     void IndexDriver(uint16_t member, size_t position);
     void PlaceNewDriver(Driver& driver);
     void CheckNotRunning() const;
-    void CheckRoundsBelowRunning(uint8_t rounds, bool inPhase) const;
     void SetFinalsTieBreaksForRules();
     // Stores a changed value and marks the meeting modified; true when it changed.
     bool StoreDetail(uint8_t& field, uint8_t value);

@@ -1,13 +1,13 @@
 #include "model/MeetingFile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include "model/Archive.h"
 #include "model/Championship.h"
 #include "model/DriverListImport.h"
+#include "model/LoadFile.h"
 #include "model/Meeting.h"
 #include "model/SafeFileWriter.h"
 #include "model/Settings.h"
@@ -147,21 +147,11 @@ std::string MeetingFile::FindStoredFile(const char* storedPath, const std::strin
 void MeetingFile::ReadFile(Meeting& meeting, const char* fileName, bool isTemplate)
 {
     int16_t kind = isTemplate ? FileKind_Template : FileKind_Meeting;
-    FILE* file = fopen(fileName, "rb");
-    if (!file)
-        throw FileLoadException(fileName, kind);
-    try {
+    LoadFile(fileName, kind, [&](FILE* file) {
         ReadRecord(meeting, file, isTemplate);
         if (!isTemplate)
             meeting.raceTable.ReadRecord(file);
-    } catch (const FileLoadException&) {
-        fclose(file);
-        throw FileLoadException(fileName, kind);
-    } catch (...) {
-        fclose(file);
-        throw;
-    }
-    fclose(file);
+    });
 }
 
 // ---- saving

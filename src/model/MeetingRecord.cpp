@@ -18,21 +18,6 @@ constexpr uint32_t cTemplateFieldBytes = Meeting::cFileNameSize + 2 + 2 + 4 + 2 
 constexpr uint32_t cFullFieldBytes = Meeting::cDateSize + Meeting::cDescriptionSize + Meeting::cFileNameSize + 3 + 2;
 constexpr uint16_t cTableCount = 12;
 
-// count nested records, the first capacity into table and the rest into a scratch element.
-template <class Element, size_t N>
-void ReadTable(RecordReader& reader, Element (&table)[N])
-{
-    uint16_t count = 0;
-    if (!reader.U16(count) || !reader.HasMore())
-        return;
-    for (uint16_t i = 0; i < count; ++i) {
-        Element scratch;
-        Element& target = i < N ? table[i] : scratch;
-        if (!reader.Nested([&](FILE* file) { return target.ReadRecord(file); }))
-            return;
-    }
-}
-
 }  // namespace
 
 uint32_t MeetingFile::GetRecordSize(const Meeting& meeting, bool isTemplate)
@@ -138,7 +123,7 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
         if (reader.U8(phase))
             meeting.phase = phase > MeetingPhase_Qualifying ? MeetingPhase_Finals : MeetingPhase_Qualifying;
     }
-    ReadTable(reader, meeting.classTimings);
+    reader.NestedTable(meeting.classTimings);
     uint16_t count = 0;
     if (full && reader.U16(count)) {
         for (uint16_t i = 0; i < count; ++i) {
@@ -175,7 +160,7 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
     uint8_t reserved = 0;
     reader.U8(reserved);
     if (full) {
-        ReadTable(reader, meeting.classGroups);
+        reader.NestedTable(meeting.classGroups);
         reader.Nested([&](FILE* f) { return meeting.raceSortInfo.ReadRecord(f); });
     }
     reader.U8(meeting.finalTieBreak2);

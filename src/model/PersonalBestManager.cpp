@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "model/Archive.h"
+#include "model/LoadFile.h"
 #include "model/Meeting.h"
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"
@@ -179,20 +180,8 @@ void CPersonalBestManager::Open(const char* path)
 
 void CPersonalBestManager::Load(const char* path)
 {
-    FILE* file = fopen(path, "rb");
-    if (!file)
-        throw FileLoadException(path, FileKind_PersonalBests);
     CPersonalBestManager read;
-    try {
-        read.ReadRecord(file);
-    } catch (const FileLoadException&) {
-        fclose(file);
-        throw FileLoadException(path, FileKind_PersonalBests);
-    } catch (...) {
-        fclose(file);
-        throw;
-    }
-    fclose(file);
+    LoadFile(path, FileKind_PersonalBests, [&read](FILE* file) { read.ReadRecord(file); });
     *this = std::move(read);
 }
 
@@ -232,7 +221,7 @@ void CPersonalBestManager::WriteRecord(FILE* file) const
 
 namespace {
 
-// count elements of a list, each appended as read, while the record has bytes left.
+// Appends count elements to the list, each as it is read, while the record has bytes left.
 template <class Entry>
 void ReadList(RecordReader& reader, uint32_t count, std::vector<Entry>& list)
 {

@@ -62,8 +62,10 @@ bool RecordReader::Text(char* text, size_t textSize)
 
 bool RecordReader::Take(size_t width)
 {
-    if (!Fits(width))
+    if (!Fits(width)) {
+        cut = true;
         return false;
+    }
     consumed += width;
     return true;
 }

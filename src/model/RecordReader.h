@@ -6,7 +6,8 @@
 
 // The tolerant reader of one record: reads the size value S, then the fields in writing order while
 // they fit in what remains of S; a field that does not fit whole keeps its value (the default of an
-// object just built or reset), and Finish skips whatever the record holds beyond the fields read.
+// object just built or reset) and ends the reading, so no later field is taken from its bytes; Finish
+// skips whatever the record holds beyond the fields read.
 // So files of earlier layouts (fewer trailing fields) and later ones (more) both load.
 // A nested record counts by its size value alone, not its 4-byte size field, as the writer counts it.
 // A null file, a short read or a failed skip raises FileLoadException (empty name, the file kind).
@@ -17,7 +18,7 @@ public:
 
     uint32_t GetSize() const { return size; }
     // Whether the size value is not yet used up.
-    bool HasMore() const { return consumed < size; }
+    bool HasMore() const { return !cut && consumed < size; }
 
     // Each reads its field only when the whole field fits, and tells whether it did.
     bool U8(uint8_t& value);
@@ -44,6 +45,23 @@ public:
         return true;
     }
 
+    // A table as stored: a 16-bit count, then that many nested records, each read by its element's
+    // ReadRecord; those beyond N are read into a scratch element and dropped. False when the record
+    // ends before the count; the reading stops where the record ends.
+    template <class Element, size_t N>
+    bool NestedTable(Element (&table)[N]) {
+        uint16_t count = 0;
+        if (!U16(count))
+            return false;
+        for (uint16_t i = 0; i < count; ++i) {
+            Element scratch;
+            Element& target = i < N ? table[i] : scratch;
+            if (!Nested([&target](FILE* nested) { return target.ReadRecord(nested); }))
+                break;
+        }
+        return true;
+    }
+
     // Skips the bytes beyond the fields read; returns the size value.
     uint32_t Finish();
 
@@ -53,11 +71,12 @@ public:
 private:
     template <class Value>
     bool Little(Value& value);
-    bool Fits(uint64_t width) const { return consumed + width <= size; }
+    bool Fits(uint64_t width) const { return !cut && consumed + width <= size; }
     void ReadExactly(void* data, size_t count);
 
     FILE* file;
     int16_t fileKind;
     uint32_t size = 0;
     uint64_t consumed = 0;
+    bool cut = false;
 };

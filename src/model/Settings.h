@@ -279,8 +279,11 @@ private:
     static void Transfer(Self& self, Image& image);
     // The whole record in its file form over the bytes last loaded (which keeps reserved bytes).
     std::vector<uint8_t> SaveImage() const;
-    // The record from a whole image, then the Load fix-ups.
+    // The record from a whole image, then ApplyLoadFixUps.
     void LoadImage(std::vector<uint8_t> image);
+    // What a file may hold that the program cannot use: texts terminated inside their arrays,
+    // selectors out of range put back, ports of absent devices cleared, the older type numbering
+    // converted.
     void ApplyLoadFixUps();
     void SanitiseTexts();
     void SanitiseSelectors();

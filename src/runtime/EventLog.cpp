@@ -38,8 +38,8 @@ void StringEventLog::Dump(FILE* file) const
         return;
     fprintf(file, "\n---- %s Event Log ----\n\n", name.c_str());
     fprintf(file, "   Time        Event\n");
-    std::vector<StringEventLogEntry> entries(50);
-    if (log.Snapshot(entries.data(), 50))
+    std::vector<StringEventLogEntry> entries(log.capacity);
+    if (log.Snapshot(entries.data(), log.capacity))
         for (const StringEventLogEntry& entry : entries)
             if (entry.time != 0)
                 fprintf(file, "   %8i    %s\n", entry.time, entry.text);

@@ -1,12 +1,11 @@
 #include "runtime/Exceptions.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "runtime/DurationFunctions.h"
-#include "runtime/TextFunctions.h"
 #include "runtime/MessageBox.h"
 #include "runtime/RegionHooks.h"
+#include "runtime/TextFunctions.h"
 
 UnknownMemberException::UnknownMemberException(uint16_t archiveNumber, uint16_t bodyNumber)
     : VantrelException(6), archiveNumber(archiveNumber), bodyNumber(bodyNumber)

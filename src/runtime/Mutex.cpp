@@ -1,11 +1,14 @@
 #include "runtime/Mutex.h"
 
 #include <iterator>
+#include <new>
 
+#include "runtime/CheckAssertion.h"
 #include "runtime/Clock.h"
 #include "runtime/MutexDatabase.h"
 #include "runtime/StackTrace.h"
 #include "runtime/TextFunctions.h"
+#include "runtime/ThreadId.h"
 
 namespace {
 std::atomic<int> waitMs{3000};
@@ -43,8 +46,9 @@ void Mutex::DumpTrace(FILE* file) const
 {
     fprintf(file, "\n---- Mutex Trace (%s) ----\n\n", name);
     fprintf(file, "   Time        Event      Function    Thread\n");
-    MutexEvent records[25];
-    if (events.Snapshot(records, 25))
+    constexpr int cCount = decltype(events)::capacity;
+    MutexEvent records[cCount];
+    if (events.Snapshot(records, cCount))
         for (const MutexEvent& record : records)
             if (record.type != MutexEventType_None)
                 fprintf(file, "   %8i    %-7s    0x%08X    0x%08X\n", static_cast<int>(record.time),

@@ -65,8 +65,8 @@ void MutexDatabase::Dump(FILE* file)
 
     fprintf(file, "\n---- Mutex Trace ----\n\n");
     fprintf(file, "   Time        Mutex         Event      Function    Thread\n");
-    std::vector<MutexDatabaseEvent> records(400);
-    if (!events.Snapshot(records.data(), 400))
+    std::vector<MutexDatabaseEvent> records(events.capacity);
+    if (!events.Snapshot(records.data(), events.capacity))
         return;
     for (const MutexDatabaseEvent& record : records)
         if (record.type != MutexEventType_None)

@@ -85,10 +85,12 @@ const char* const cMessages[cMessageCount] = {
 
 bool InTable(int code) { return code >= 0 && code < cMessageCount; }
 
-EventLog<ExceptionEvent, 50>& ExceptionLog()
+using ExceptionRing = EventLog<ExceptionEvent, 50>;
+
+ExceptionRing& ExceptionLog()
 {
     // Never destroyed, so that exceptions raised while globals are torn down are still logged.
-    static auto* exceptionLog = new EventLog<ExceptionEvent, 50>;
+    static auto* exceptionLog = new ExceptionRing;
     return *exceptionLog;
 }
 }
@@ -144,8 +146,8 @@ void DumpExceptionLog(FILE* file)
         return;
     fprintf(file, "\n---- Exception Log ----\n\n");
     fprintf(file, "   Time        No    Text\n");
-    ExceptionEvent records[50];
-    if (!ExceptionLog().Snapshot(records, 50))
+    ExceptionEvent records[ExceptionRing::capacity];
+    if (!ExceptionLog().Snapshot(records, ExceptionRing::capacity))
         return;
     for (const ExceptionEvent& record : records)
         if (record.time != 0 && InTable(record.type))

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "model/ClassGroup.h"
@@ -42,6 +46,14 @@ TEST(Bitmap, EmptyFirstAndMismatchedUnionFailTheirChecks) {
     classes |= fields;
     EXPECT_TRUE(classes.IsSet(2));
     EXPECT_FALSE(classes.IsSet(50));
+
+    // Each dump names the expression that failed.
+    std::string dumps;
+    for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
+        if (entry.path().extension() == ".dmp")
+            dumps += std::string(std::istreambuf_iterator<char>(std::ifstream(entry.path()).rdbuf()), {});
+    EXPECT_NE(dumps.find("Assertion: false.\n"), std::string::npos);
+    EXPECT_NE(dumps.find("Assertion: noBits == bitmap.noBits.\n"), std::string::npos);
 }
 
 TEST(Bitmap, StoredImagesAreClampedToWhatTheSetHolds) {
@@ -61,6 +73,8 @@ TEST(Bitmap, StoredImagesAreClampedToWhatTheSetHolds) {
 
 class ClassGroupTest : public ::testing::Test {
 protected:
+    TempHome home;  // the exceptions open the debug trace here
+
     void SetUp() override {
         calls.clear();
         ClassGroup::SetChangedCallback([](bool saved) { calls.push_back(saved); });

@@ -14,6 +14,8 @@ RaceDuration Length(const char* text) { return RaceDuration::FromText(text); }
 
 class ClassTimingTest : public ::testing::Test {
 protected:
+    TempHome home;  // the exceptions and the failed checks write here
+
     void SetUp() override
     {
         gHookCalls.clear();
@@ -80,19 +82,22 @@ TEST_F(ClassTimingTest, LongClassNameIsCutToTwentyCharacters)
 
 TEST_F(ClassTimingTest, OldRecordWithoutFinalsGivesThemTheHeatLength)
 {
-    std::vector<uint8_t> bytes(cGolden.begin(), cGolden.begin() + 33);
-    bytes[0] = 30;
-    bytes.push_back(0xEE);  // surplus byte of the record
-    bytes.push_back(0x42);  // the next record
-    FilePtr file = FileHolding(bytes);
-    ClassTiming timing;
-    timing.SetHeatStartType(HeatStartType_Rolling);
-    EXPECT_EQ(timing.ReadRecord(file.get()), 30u);
-    EXPECT_EQ(std::fgetc(file.get()), 0x42);
-    for (const RaceDuration* finalLength : {&timing.GetFinalALength(), &timing.GetFinalBLength(),
-                                      &timing.GetFinalCLength(), &timing.GetFinalDLength()})
-        EXPECT_EQ(finalLength->GetSeconds(), 300u);
-    EXPECT_EQ(timing.GetHeatStartType(), HeatStartType_Staggered);
+    // The surplus byte is never the start type, even when it holds a valid one.
+    for (uint8_t surplus : {uint8_t{0xEE}, uint8_t{HeatStartType_Rolling}}) {
+        std::vector<uint8_t> bytes(cGolden.begin(), cGolden.begin() + 33);
+        bytes[0] = 30;
+        bytes.push_back(surplus);
+        bytes.push_back(0x42);  // the next record
+        FilePtr file = FileHolding(bytes);
+        ClassTiming timing;
+        timing.SetHeatStartType(HeatStartType_Grid);
+        EXPECT_EQ(timing.ReadRecord(file.get()), 30u);
+        EXPECT_EQ(std::fgetc(file.get()), 0x42);
+        for (const RaceDuration* finalLength : {&timing.GetFinalALength(), &timing.GetFinalBLength(),
+                                                &timing.GetFinalCLength(), &timing.GetFinalDLength()})
+            EXPECT_EQ(finalLength->GetSeconds(), 300u);
+        EXPECT_EQ(timing.GetHeatStartType(), HeatStartType_Staggered) << int(surplus);
+    }
 }
 
 TEST_F(ClassTimingTest, ValuesTheSettersRefuseReadAsNotSet)
@@ -227,7 +232,6 @@ TEST_F(ClassTimingTest, OnlyRealChangesAreReported)
 
 TEST_F(ClassTimingTest, UnknownStartTypeFailsItsCheck)
 {
-    TempHome home;
     ClassTiming timing;
     timing.SetHeatStartType(HeatStartType_Count);
     EXPECT_EQ(timing.GetHeatStartType(), HeatStartType_Staggered);

@@ -113,6 +113,7 @@ TEST_F(CrystalTest, TablesGiveLabelsFrequenciesAndBands)
 
 TEST_F(CrystalTest, SelectingARegionFillsTheRuntimeHooks)
 {
+    TempHome home;  // the exceptions open the debug trace here
     Select(eRegion_UsaCanada);
     EXPECT_EQ(GetRegionTerm(eRegionString_BodyName), "ROAR");
     EXPECT_EQ(GetCrystalNameText(6), "410");

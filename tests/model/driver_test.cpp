@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "model/Archive.h"
@@ -9,9 +8,9 @@
 #include "model/DriverFilter.h"
 #include "model/DriverList.h"
 #include "model/DriverSorter.h"
+#include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
 #include "support/RecordFile.h"
-#include "runtime/CheckAssertion.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -277,6 +277,24 @@ TEST_F(MeetingTest, WithoutAMeetingNothingIsBooked) {
     EXPECT_EQ(Outcome([] { gMeeting.RemoveDriver(1); }), "33 Please load a Meeting first.");
 }
 
+// A driver's crystal stays while it is one of its member's own; without the member it is not dropped.
+TEST_F(MeetingTest, RefreshingACrystalNeedsTheArchiveMember) {
+    gArchive.GetMember(1).AddCrystal(5);
+    gArchive.GetMember(2).AddCrystal(3);
+    Book(1).SetCrystal(5);
+    EXPECT_EQ(gMeeting.RefreshDriverCrystal(1), 5);
+    gMeeting.GetDriver(1).SetCrystal(7);
+    EXPECT_EQ(gMeeting.RefreshDriverCrystal(1), 255);
+
+    Book(2, 0, 0).SetCrystal(255);
+    EXPECT_EQ(gMeeting.RefreshDriverCrystal(2), 3);
+
+    gMeeting.GetDriver(1).SetCrystal(5);
+    gArchive.DeleteMember(1);
+    EXPECT_EQ(Outcome([] { gMeeting.RefreshDriverCrystal(1); }).substr(0, 2), "6 ");
+    EXPECT_EQ(gMeeting.GetDriver(1).GetCrystal(), 5);
+}
+
 TEST_F(MeetingTest, ARunningRaceLocksWhatWouldDisturbIt) {
     SetTimes(0);
     SetTimes(3);

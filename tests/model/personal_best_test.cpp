@@ -217,6 +217,8 @@ TEST(PersonalBestLists, DeletingMergingAndRenaming)
 // A meeting of three booked drivers with results in two qualifying rounds and one final.
 class PersonalBestMeeting : public ::testing::Test {
 protected:
+    TempHome home;  // the exceptions open the debug trace here
+
     void SetUp() override
     {
         gArchive.New();

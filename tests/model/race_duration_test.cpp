@@ -5,6 +5,7 @@
 #include "model/RecordWriter.h"
 #include "runtime/Exceptions.h"
 #include "support/RecordFile.h"
+#include "support/TempHome.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ TEST(RaceDuration, ParsesLapsAndTimes)
 
 TEST(RaceDuration, RefusesATimeBeyond32Bits)
 {
+    TempHome home;  // the exceptions open the debug trace here
     EXPECT_THROW(RaceDuration::FromText("99999999999h"), InvalidValueException);
 }
 
@@ -65,6 +67,7 @@ TEST(RaceDuration, DiffersByKindAndWholeValue)
 
 TEST(RaceDuration, ExceptionTextIsTheLengthsOwn)
 {
+    TempHome home;  // the exceptions open the debug trace here
     char text[VantrelException::cTextSize];
     InvalidRaceDurationException(RaceDuration::FromText("4 laps")).GetText(text);
     EXPECT_STREQ(text, "4 laps is not a valid race duration.");

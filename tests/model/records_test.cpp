@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "model/RecordWriter.h"
 #include "runtime/Exceptions.h"
 #include "support/RecordFile.h"
+#include "support/TempHome.h"
 
 namespace {
 
@@ -59,6 +59,7 @@ TEST(RecordWriter, WritesEachFieldLittleEndianAtItsWidth)
 
 TEST(RecordWriter, FailedWriteOrMissingFileRaisesWithTheFileKind)
 {
+    TempHome home;  // the exceptions open the debug trace here
     try {
         RecordWriter writer(nullptr, FileKind_Championship);
         FAIL() << "no exception";
@@ -91,6 +92,8 @@ TEST(RecordReader, ReadsWholeFieldsOnlyAndSkipsToTheNextRecord)
     const uint32_t zFromBytes = 28 | 29 << 8 | 30 << 16 | 31u << 24;
     for (const Case& c : std::vector<Case>{
              {0, "default", 7, 8, 9},
+             // x is cut: the reading ends there, so y is not taken from x's bytes although it would fit.
+             {24, "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14", 7, 8, 9},
              // z would need 31 bytes: cut by the record's end, it keeps its default.
              {30, "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14", xFromBytes,
               26 | 27 << 8, 9},
@@ -118,6 +121,7 @@ TEST(RecordReader, ReadsWholeFieldsOnlyAndSkipsToTheNextRecord)
 
 TEST(RecordReader, DamagedFilesRaiseFileLoadException)
 {
+    TempHome home;  // the exceptions open the debug trace here
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;

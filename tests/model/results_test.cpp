@@ -11,6 +11,8 @@ namespace {
 
 class ResultsTest : public ::testing::Test {
 protected:
+    TempHome home;  // the exceptions and the failed checks write here
+
     void SetUp() override
     {
         gHookCalls.clear();
@@ -175,7 +177,6 @@ TEST_F(ResultsTest, AverageLapText)
 
 TEST_F(ResultsTest, LapTimePastTheCountFailsItsCheck)
 {
-    TempHome home;
     RaceResult result = WithLaps({4000});
     EXPECT_EQ(result.GetLapTime(0), 4000u);
     EXPECT_EQ(result.GetLapTime(1), 0u);

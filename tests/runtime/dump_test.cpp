@@ -16,6 +16,7 @@
 #include "runtime/VantrelException.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
+#include "support/WrittenText.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST(EventLogTest, StringLogDumpsTheLast50OldestFirstCutTo249Characters)
                  i == 59 ? std::string(249 - 9, 'z').c_str() : "");
         expected += line;
     }
-    EXPECT_EQ(CaptureOutput([&](FILE* f) { log.Dump(f); }), expected + "\n");
+    EXPECT_EQ(WrittenText([&](FILE* f) { log.Dump(f); }), expected + "\n");
 }
 
 TEST(EventLogTest, SnapshotNeedsRoomForTheWholeRing)

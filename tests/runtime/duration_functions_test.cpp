@@ -5,6 +5,7 @@
 
 #include "runtime/Exceptions.h"
 #include "runtime/Functions.h"
+#include "support/TempHome.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ TEST(ParseDuration, ReadsBackEveryCompactText)
 
 TEST(ParseDuration, RefusesWhatDoesNotFitBeforeNarrowing)
 {
+    TempHome home;  // the exceptions open the debug trace here
     EXPECT_EQ(RefusalText("4294967326", 0, 0), "4294967326 is not a valid time.");
     EXPECT_EQ(RefusalText("4294967326s", 0, 0), "4294967326s is not a valid time.");
     EXPECT_EQ(RefusalText("596524h", 0, 0), "596524h is not a valid time.");

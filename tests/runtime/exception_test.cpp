@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/FileText.h"
 #include "runtime/Clock.h"
 #include "runtime/Exceptions.h"
 #include "runtime/MessageBox.h"
 #include "runtime/RegionHooks.h"
+#include "support/FileText.h"
 #include "support/TempHome.h"
+#include "support/WrittenText.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_F(ExceptionTest, LogKeepsTheLastFiftyOldestFirstWithTheTableText)
         else
             VantrelException(static_cast<int8_t>(i % 50));
     }
-    std::string dump = CaptureOutput(DumpExceptionLog);
+    std::string dump = WrittenText(DumpExceptionLog);
     std::string expected = "\n---- Exception Log ----\n\n   Time        No    Text\n";
     char line[200];
     for (int i = 10; i < 60; i++) {
@@ -259,10 +260,10 @@ TEST_F(ExceptionTest, LogSkipsCodesOutsideTheTable)
     SetTimeMsSource([&] { return now++; });
     for (int i = 0; i < 50; i++)
         VantrelException(i == 49 ? 1 : 100);
-    std::string dump = CaptureOutput(DumpExceptionLog);
+    std::string dump = WrittenText(DumpExceptionLog);
     EXPECT_EQ(CountOf(dump, "\n   "), 2) << dump;
     EXPECT_NE(dump.find("    1    Archive is full."), std::string::npos);
-    EXPECT_EQ(CaptureOutput([](FILE*) { DumpExceptionLog(nullptr); }), "");
+    EXPECT_EQ(WrittenText([](FILE*) { DumpExceptionLog(nullptr); }), "");
 }
 
 }

@@ -14,6 +14,7 @@
 #include "runtime/ThreadId.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
+#include "support/WrittenText.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(MutexTest, OwnTraceKeepsTheLast25OldestFirstAndTheGlobalTraceAll)
         LockMutex(mutex);
         UnlockMutex(mutex);
     }
-    std::string own = CaptureOutput([&](FILE* file) { mutex->DumpTrace(file); });
+    std::string own = WrittenText([&](FILE* file) { mutex->DumpTrace(file); });
     auto lines = SectionLines(own, "---- Mutex Trace (TestMutex) ----");
     ASSERT_EQ(lines.size(), 25u) << own;
     const char* cycle[] = {"LK TRY ", "LK OK  ", "UN OK  "};
@@ -172,7 +173,7 @@ TEST_F(MutexTest, OwnTraceKeepsTheLast25OldestFirstAndTheGlobalTraceAll)
         EXPECT_EQ(lines[i].substr(15, 7), cycle[(i + 20) % 3]) << lines[i];
         EXPECT_EQ(lines[i].find("    0x00000000    "), std::string::npos) << "no caller found: " << lines[i];
     }
-    std::string all = CaptureOutput([](FILE* file) { GetMutexDatabase().Dump(file); });
+    std::string all = WrittenText([](FILE* file) { GetMutexDatabase().Dump(file); });
     EXPECT_EQ(CountOf(all, "    " + Hex(mutex->GetHandle()) + "    "), 45);
     EXPECT_NE(all.find("   Mutex Handle " + Hex(mutex->GetHandle()) + ". TestMutex.\n"), std::string::npos);
 }

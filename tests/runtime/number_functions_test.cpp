@@ -8,6 +8,7 @@
 #include "runtime/Exceptions.h"
 #include "runtime/Functions.h"
 #include "support/CommaLocale.h"
+#include "support/TempHome.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ TEST(ParseFixed, DecimalTextsAsScaledIntegers)
 
 TEST(ParseFixed, RefusesWhatDoesNotFitIn32Bits)
 {
+    TempHome home;  // the exceptions open the debug trace here
     for (const char* text : {"42949673.26", "21474836.48", "-21474836.49", "99999999999999999999"}) {
         try {
             ParseFixed(text, 2);
@@ -83,6 +85,7 @@ TEST(ParseFixed, RefusesWhatDoesNotFitIn32Bits)
 
 TEST(ParseDigits, DigitsOnly)
 {
+    TempHome home;  // the exceptions open the debug trace here
     EXPECT_EQ(ParseDigits("42", 2), 42);
     EXPECT_EQ(ParseDigits("0712", 4), 712);
     EXPECT_EQ(ParseDigits("123", 2), 12);
@@ -135,6 +138,7 @@ TEST(FormatInt, WidthAndBounds)
 
 TEST(Conversions, RoundingTruncationAndUnits)
 {
+    TempHome home;  // the exceptions open the debug trace here
     EXPECT_EQ(DoubleToFixed(1.239, 2), 123);
     EXPECT_EQ(DoubleToFixed(-1.239, 2), -123);
     EXPECT_EQ(RoundToInt(2.5), 3);

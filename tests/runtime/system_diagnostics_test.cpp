@@ -1,5 +1,4 @@
 #include <chrono>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>

@@ -13,18 +13,6 @@ std::string ReadFileText(const std::string& path)
     return text.str();
 }
 
-std::string CaptureOutput(const std::function<void(FILE*)>& writer)
-{
-    FILE* file = tmpfile();
-    writer(file);
-    std::string text;
-    rewind(file);
-    for (int c; (c = fgetc(file)) != EOF;)
-        text += static_cast<char>(c);
-    fclose(file);
-    return text;
-}
-
 std::vector<std::string> FilesStartingWith(const std::string& directory, const std::string& prefix)
 {
     std::vector<std::string> names;

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 // The whole file as text; empty when it cannot be read.
 std::string ReadFileText(const std::string& path);
-// What the writer puts into a temporary file.
-std::string CaptureOutput(const std::function<void(FILE*)>& writer);
 // The names (not paths) in the folder that begin with prefix, sorted.
 std::vector<std::string> FilesStartingWith(const std::string& directory, const std::string& prefix);
 // How often needle stands in text.
