@@ -157,7 +157,7 @@ void RaceResult::AddLapTime(uint32_t t)
 
 uint32_t RaceResult::GetLapTime(uint16_t i) const
 {
-    if (!VANTREL_CHECK(i < lapTimes.size()))
+    if (!CheckAssertion(i < lapTimes.size(), "lapNo < (uint16)lapTimes.size()", __FILE__, __LINE__))
         return 0;
     return lapTimes[i];
 }

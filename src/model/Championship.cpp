@@ -311,8 +311,6 @@ void Championship::SetNoOfRounds(int32_t n) {
 void Championship::SetRoundsToCount(int32_t n) {
     if (n <= 0 || n > cMaxNoOfRounds || n > noOfRounds)
         throw InvalidValueException("number of rounds", n);
-    if (n == roundsToCount)
-        return;
     Store(roundsToCount, n);
     UpdateAbilitiesWhenOn();
 }

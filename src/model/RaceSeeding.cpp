@@ -87,6 +87,7 @@ uint8_t Meeting::CalculateRaces(uint8_t group, uint8_t raceSize, bool consistent
                                 std::vector<Driver*>& list, uint8_t (&sizes)[cMaxNoOfRaces]) {
     for (uint8_t& size : sizes)
         size = 0;
+    list.clear();
     unsigned count = GetSortedClassGroupDrivers(group, order, sortPhase, list);
     if (count == 0 || raceSize == 0)
         return 0;
@@ -166,18 +167,20 @@ void Meeting::MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarP
         throw NoMeetingException();
     gArchive.GetMember(member);
     ClearRaceSlot(race, slot);
+    bool placeable = race <= cMaxRace && slot <= cMaxSlot;
     if (!IsDriverBooked(member)) {
-        AddDriver(Driver(member, false, race, slot, cNoCrystal, 0));
+        // Past the table a new driver is booked without a place, as a booked one is left without one.
+        AddDriver(Driver(member, false, placeable ? race : cNone, placeable ? slot : cNone, cNoCrystal, 0));
         return;
     }
     Driver& driver = GetBookedDriver(member);
+    previous.race = driver.GetRace();
+    previous.slot = driver.GetCarNo();
     // A locked driver keeps its place: refused before its old place is emptied.
     if (driver.IsLocked())
         throw VantrelException(cRaceRunning);
-    previous.race = driver.GetRace();
-    previous.slot = driver.GetCarNo();
     ClearRaceSlot(previous.race, previous.slot);
-    if (race > cMaxRace || slot > cMaxSlot) {
+    if (!placeable) {
         driver.SetRace(cNone);
         driver.SetCarNo(cNone);
         return;

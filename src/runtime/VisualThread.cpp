@@ -40,7 +40,7 @@ std::function<void()> TakeFirst(HandOff& handOff)
 
 void VisualThread::Post(std::function<void()> call)
 {
-    if (!VANTREL_CHECK(call != nullptr))
+    if (!CheckAssertion(call != nullptr, "pfFunction != NULL", __FILE__, __LINE__))
         return;
     HandOff& handOff = GetHandOff();
     std::function<void()> wake;

@@ -351,6 +351,20 @@ TEST_F(ChampionshipTest, RulesAndTheirLimits) {
     EXPECT_TRUE(gChampionship.IsModified());
 }
 
+TEST_F(ChampionshipTest, RoundsToCountAppliesAbilitiesEvenWhenUnchanged) {
+    gChampionship.SetUpdateAbilities(false);
+    gChampionship.SetNoOfRounds(3);
+    gChampionship.SetRoundsToCount(2);
+    gChampionship.SetClassTablePoints(0, 10);
+    gChampionship.GetClassTable(0).AddMember(1).SetRoundPoints(0, 5);
+    gChampionship.SetUpdateAbilities(true);
+    EXPECT_EQ(gArchive.GetMember(1).GetAbility(), 0);
+
+    // The screen sets the field's value again when it is left: the percentages are applied then.
+    gChampionship.SetRoundsToCount(2);
+    EXPECT_EQ(gArchive.GetMember(1).GetAbility(), 50);
+}
+
 TEST_F(ChampionshipTest, TablesForOutput) {
     gChampionship.SetNoOfRounds(5);
     gChampionship.SetRoundsToCount(3);

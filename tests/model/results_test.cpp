@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "model/BasicResult.h"
+#include "runtime/Clock.h"
 #include "runtime/Exceptions.h"
 #include "support/ChangeHookLog.h"
 #include "support/CommaLocale.h"
+#include "support/FileContents.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"
 
@@ -177,9 +179,13 @@ TEST_F(ResultsTest, AverageLapText)
 
 TEST_F(ResultsTest, LapTimePastTheCountFailsItsCheck)
 {
+    SetLocalTimeSource([] { return LocalTime{2026, 3, 7, 9, 5, 4, 0}; });
     RaceResult result = WithLaps({4000});
     EXPECT_EQ(result.GetLapTime(0), 4000u);
     EXPECT_EQ(result.GetLapTime(1), 0u);
+    std::vector<uint8_t> dump = FileBytes(home.File("dump.20260307.090504.0.dmp"));
+    SetLocalTimeSource({});
+    EXPECT_EQ(std::string(dump.begin(), dump.end()).rfind("Assertion: lapNo < (uint16)lapTimes.size().\n", 0), 0u);
 }
 
 const std::vector<uint8_t> cRaceBlock = {

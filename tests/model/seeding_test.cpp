@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/Archive.h"
@@ -144,6 +145,14 @@ TEST_F(SeedingTest, GroupsFollowTheirRunningOrder) {
     EXPECT_EQ(MembersOf(1), (std::vector<uint16_t>{11, 12}));
     EXPECT_EQ(gMeeting.GetRace(2).GetFinalLetter(), 'A');
     EXPECT_EQ(gMeeting.GetRace(1).GetFinalLetter(), 'B');
+
+    // The race-sort dialog counts group after group into one list: each count is its group's alone.
+    std::vector<Driver*> list;
+    uint8_t sizes[Meeting::cMaxNoOfRaces];
+    EXPECT_EQ(gMeeting.CalculateRaces(0, 10, false, DriverOrder_Ability, MeetingPhase_Qualifying, list, sizes), 2);
+    EXPECT_EQ(gMeeting.CalculateRaces(1, 10, false, DriverOrder_Ability, MeetingPhase_Qualifying, list, sizes), 1);
+    EXPECT_EQ(list.size(), 5u);
+    EXPECT_EQ(sizes[0], 5);
 }
 
 TEST_F(SeedingTest, SortingTheFinalsSwitchesThePhase) {
@@ -331,6 +340,14 @@ TEST_F(SeedingTest, MovingADriver) {
     gArchive.AddMember(ArchiveMember(50, "New Driver", 0, 255, 10, {9}, 255, 255, 0, 0), true);
     gMeeting.MoveDriverToRace(1, 0, 50, previous, false);
     EXPECT_EQ(DriverOf(50).GetRace(), 1);
+    // Past the table it is booked without a place, as a booked driver is left without one.
+    gArchive.AddMember(ArchiveMember(51, "New Driver", 0, 255, 10, {9}, 255, 255, 0, 0), true);
+    for (auto [race, slot] : std::vector<std::pair<uint8_t, uint8_t>>{{20, 0}, {1, 100}}) {
+        gMeeting.MoveDriverToRace(race, slot, 51, previous, false);
+        EXPECT_EQ(DriverOf(51).GetRace(), 255) << int(race);
+        EXPECT_EQ(DriverOf(51).GetCarNo(), 255) << int(race);
+        gMeeting.RemoveDriver(51);
+    }
     EXPECT_THROW(gMeeting.MoveDriverToRace(1, 1, 0, previous, false), UnknownMemberException);
 
     // A locked driver refuses and keeps its place.
@@ -342,6 +359,9 @@ TEST_F(SeedingTest, MovingADriver) {
     } catch (const VantrelException& e) {
         EXPECT_EQ(e.GetType(), 30);
     }
+    // The place it kept is still reported as its previous one.
+    EXPECT_EQ(previous.race, 2);
+    EXPECT_EQ(previous.slot, 5);
     DriverOf(1).Unlock();
     EXPECT_EQ(gMeeting.GetRaceMember(2, 5), 1);
     EXPECT_EQ(DriverOf(1).GetRace(), 2);

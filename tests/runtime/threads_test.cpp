@@ -15,6 +15,7 @@
 #include "runtime/ThreadDatabase.h"
 #include "runtime/ThreadId.h"
 #include "runtime/VisualThread.h"
+#include "support/FileText.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"
 
@@ -191,6 +192,17 @@ TEST(VisualThreadConcurrency, DrainOffTheVisualThreadIsReportedAndRunsNothing)
     EXPECT_EQ(DumpsWritten(), dumpsBefore + 1);
     VisualThread::RunPending();
     EXPECT_TRUE(ran);
+}
+
+TEST(VisualThread, PostWithoutACallIsReportedAndDropped)
+{
+    TempHome home;
+    VisualThread::SetVisualThreadId(CurrentThreadId());
+    VisualThread::Post(nullptr);
+    std::vector<std::string> dumps = FilesStartingWith(home.Path(), "dump.");
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(ReadFileText(home.File(dumps[0])).rfind("Assertion: pfFunction != NULL.\n", 0), 0u);
+    VisualThread::RunPending();
 }
 
 TEST(StatusMessageSink, ShowsTextsThroughTheCallbackOnceSet)
