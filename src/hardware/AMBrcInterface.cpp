@@ -84,17 +84,20 @@ void AMBrcInterface::SendMessages(std::stop_token stop) {
         DebugTrace("&&& AMBrcInterface::SendMessages. Sending Message");
         SendMessage(*message);
         DebugTrace("&&& AMBrcInterface::SendMessages. Waiting for response");
-        bool answered = responseEvent.Wait(waits.responseMs, stop);
+        bool signalled = responseEvent.Wait(waits.responseMs, stop);
         // Stopping is no failure of the command: its owner may be going too.
         if (stop.stop_requested()) return;
         AMBrcMessage::Callback callback;
+        bool timedOut;
         {
             MutexGuard guard(queueMutex);
+            // A response handled as the wait ran out has had its say, or has sent the command again.
+            timedOut = !signalled && waitingForResponse;
             waitingForResponse = false;
-            if (!answered && sending) callback = sending->ClaimCallback();
+            if (timedOut && sending) callback = sending->ClaimCallback();
         }
-        DebugTrace("&&& AMBrcInterface::SendMessages. Event return code was %i", WaitResult(answered));
-        if (!answered) {
+        DebugTrace("&&& AMBrcInterface::SendMessages. Event return code was %i", WaitResult(signalled));
+        if (timedOut) {
             DebugTrace("&&& AMBrcInterface::SendMessages. Forcing failed callback");
             if (callback) callback(false);
         }
@@ -180,9 +183,11 @@ void AMBrcInterface::HandleResponse(const AMBrcMessage& response) {
     if (callback) callback(outcome);
 }
 
-bool AMBrcInterface::QueueAndWait(AMBrcMessage command, const char* queuedTrace) {
-    // A callback that came after the last wait gave up must not end this one.
+bool AMBrcInterface::QueueAndWait(AMBrcMessage command, const char* queuedTrace, std::atomic<bool>& outcome) {
+    // A callback that came after the last wait gave up must not end this one, and a flag left from
+    // an earlier success must not answer for a command that gets no outcome in time.
     connectionEvent.Reset();
+    outcome = false;
     QueueMessage(std::move(command), false);
     DebugTrace("%s", queuedTrace);
     bool signalled = connectionEvent.Wait(waits.connectionMs);
@@ -193,7 +198,7 @@ bool AMBrcInterface::QueueAndWait(AMBrcMessage command, const char* queuedTrace)
 bool AMBrcInterface::Initialise() {
     AMBrcMessage command(AMBrcMessageType_Initialise, decoderId, 0, [this](bool ok) { InitialisedCB(ok); });
     command.AddInt(0);
-    bool signalled = QueueAndWait(std::move(command), "&&& AMBrcInterface::Initialise. Initialising");
+    bool signalled = QueueAndWait(std::move(command), "&&& AMBrcInterface::Initialise. Initialising", initialised);
     DebugTrace("&&& AMBrcInterface::Initialise. RetVal = %i. Initialised = %i", WaitResult(signalled),
                initialised ? 1 : 0);
     return initialised;
@@ -208,7 +213,7 @@ void AMBrcInterface::InitialisedCB(bool ok) {
 
 bool AMBrcInterface::Connect() {
     AMBrcMessage command(AMBrcMessageType_Connect, decoderId, 0, [this](bool ok) { ConnectedCB(ok); });
-    bool signalled = QueueAndWait(std::move(command), "&&& AMBrcInterface::Connect. Connecting");
+    bool signalled = QueueAndWait(std::move(command), "&&& AMBrcInterface::Connect. Connecting", connected);
     DebugTrace("&&& AMBrcInterface::Connect. RetVal = %i. Connected = %i", WaitResult(signalled), connected ? 1 : 0);
     return connected;
 }

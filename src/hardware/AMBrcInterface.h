@@ -61,8 +61,9 @@ private:
     void SendMessage(const AMBrcMessage& message);
     void HandleHit(const AMBrcMessage& record, const HitCallback& hitCallback) const;
     void HandleResponse(const AMBrcMessage& response);
-    // Queues Initialise's or Connect's command and waits for its callback's connection event.
-    bool QueueAndWait(AMBrcMessage command, const char* queuedTrace);
+    // Clears the command's outcome flag, queues Initialise's or Connect's command and waits for its
+    // callback's connection event.
+    bool QueueAndWait(AMBrcMessage command, const char* queuedTrace, std::atomic<bool>& outcome);
     void InitialisedCB(bool ok);
     void ConnectedCB(bool ok);
 

@@ -41,7 +41,7 @@ void ConnectFailureText(const TcpSocket::ConnectResult& result, const char* addr
 }
 
 [[noreturn]] void ConnectFailed(const char* text) {
-    DebugTrace("### CTcpIpClient::Connect. %s", text);
+    DebugTrace("%s", text);
     throw VantrelException(cConnectionFailed);
 }
 
@@ -167,17 +167,17 @@ void CTcpIpClient::Receive(Connection& connection, std::stop_token stop) {
 void CTcpIpClient::ReportEnd(Connection& connection, const TcpSocket::ReceiveResult& result) {
     switch (result.status) {
         case TcpSocket::ReceiveStatus::Closed:
-            DebugTrace("### CTcpIpClient::Receive. Connection was closed by the server while waiting for data");
+            DebugTrace("Connection was closed by the server while waiting for data");
             if (connection.disconnectionEntry) connection.disconnectionEntry();
             break;
         case TcpSocket::ReceiveStatus::Reset:
-            DebugTrace("### CTcpIpClient::Receive. Connection was hard-closed by the server while waiting for data");
+            DebugTrace("Connection was hard-closed by the server while waiting for data");
             if (connection.disconnectionEntry) connection.disconnectionEntry();
             break;
         case TcpSocket::ReceiveStatus::Failed: {
             char text[cTextSize];
             snprintf(text, sizeof text, "Could not receive data from server. Error %ld", result.error);
-            DebugTrace("### CTcpIpClient::Receive. %s", text);
+            DebugTrace("%s", text);
             if (connection.errorEntry) connection.errorEntry(text);
             break;
         }

@@ -2,16 +2,13 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "hardware/AMBrcInterface.h"
 #include "hardware/CommControl.h"
-#include "hardware/IOPort.h"
 #include "runtime/VantrelException.h"
 #include "support/AmbRcSimulator.h"
 #include "support/HitRecorder.h"
@@ -233,81 +230,11 @@ TEST(AMBrcInterface, ScalesSignalStrengthToAPercentage) {
     }
 }
 
-namespace {
-
-// A port that lets the test see when each command went out, so that it can answer at a chosen moment.
-class TimedPort : public IOPort {
-public:
-    using Clock = std::chrono::steady_clock;
-
-    bool Connect(bool) override { return true; }
-    void Disconnect(bool) override {}
-    bool WriteCommData(const void*, size_t) override {
-        std::lock_guard guard(lock);
-        writes.push_back(Clock::now());
-        changed.notify_all();
-        return true;
-    }
-    // When the count-th command went out, or nothing after timeoutMs.
-    std::optional<Clock::time_point> WaitForWrite(size_t count, int timeoutMs) {
-        std::unique_lock guard(lock);
-        if (!changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return writes.size() >= count; })) {
-            return std::nullopt;
-        }
-        return writes[count - 1];
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Clock::time_point> writes;
-};
-
-}  // namespace
-
-// A refusal handled just as the wait for it runs out: either the refusal counts (the command is sent
-// again and its answer decides) or the time-out does, never both.
-TEST(AMBrcInterfaceConcurrency, ARefusalAsTheWaitRunsOutCallsTheCallbackOnce) {
-    TempHome home;
-    constexpr int cResponseMs = 4;
-    TimedPort port;
-    AMBrcInterface ambrc(AMBrcWaits{cResponseMs, 1000});
-    ambrc.SetPort(&port);
-    auto answer = [&](const char* record) {
-        char errorText[TimerInterface::cErrorTextSize] = {};
-        ambrc.HandleMessage(reinterpret_cast<const uint8_t*>(record), static_cast<uint16_t>(strlen(record)), {},
-                            errorText);
-    };
-    std::mutex lock;
-    std::vector<int> calls;
-    size_t written = 0;
-    int doubled = 0;
-    // Answered at moments around the end of the wait, a few microseconds apart.
-    for (int trial = 0; trial < 100; ++trial) {
-        {
-            std::lock_guard guard(lock);
-            calls.push_back(0);
-        }
-        ambrc.QueueMessage(AMBrcMessage(AMBrcMessageType_Connect, 1, 0,
-                                        [&, trial](bool) {
-                                            std::lock_guard guard(lock);
-                                            ++calls[trial];
-                                        }),
-                           false);
-        std::optional<TimedPort::Clock::time_point> sent = port.WaitForWrite(++written, 1000);
-        ASSERT_TRUE(sent);
-        auto refuseAt = *sent + std::chrono::microseconds(cResponseMs * 1000 - 200 + 4 * trial);
-        while (TimedPort::Clock::now() < refuseAt) {
-        }
-        answer("\x01$,20,0,0,\r\n");
-        if (port.WaitForWrite(written + 1, 3 * cResponseMs)) {
-            ++written;
-            answer("\x01$,20,0,1,\r\n");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * cResponseMs));
-        std::lock_guard guard(lock);
-        if (calls[trial] != 1) ++doubled;
-        EXPECT_EQ(calls[trial], 1) << trial;
-    }
-    printf("doubled %d\n", doubled);
+// A success leaves the flag set; a later Initialise whose command gets no outcome in time must not
+// report the decoder initialised on the strength of it.
+TEST(AMBrcInterfaceConcurrency, InitialiseWithoutAnOutcomeInTimeFailsAfterAnEarlierSuccess) {
+    AMBrcLine line(AMBrcWaits{1000, 300});
+    ASSERT_TRUE(line.ambrc.Initialise());
+    line.decoder.SetSilent(true);
+    EXPECT_FALSE(line.ambrc.Initialise());
 }

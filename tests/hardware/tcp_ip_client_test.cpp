@@ -7,7 +7,6 @@
 #include <fstream>
 #include <mutex>
 #include <netinet/in.h>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -29,11 +28,14 @@ TempHome& Home() {
     return home;
 }
 
-std::string TraceText() {
+// Whether the trace holds a line of exactly this text after its clock stamp.
+bool TraceHasLine(const std::string& text) {
     std::ifstream file(DebugTraceFileName());
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    for (std::string line; std::getline(file, line);) {
+        size_t stamp = line.find_first_not_of(" 0123456789");
+        if (stamp != std::string::npos && line.compare(stamp, std::string::npos, text) == 0) return true;
+    }
+    return false;
 }
 
 // A port on 127.0.0.1 where nothing listens.
@@ -117,7 +119,7 @@ TEST(TcpIpClient, FailedConnectionsRaise64AndTraceTheirReason) {
         auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(ConnectFailure(c.address, c.port), 64) << c.address;
         EXPECT_LT(std::chrono::steady_clock::now() - started, 4500ms) << c.address;
-        EXPECT_NE(TraceText().find("CTcpIpClient::Connect. " + c.trace), std::string::npos) << c.trace;
+        EXPECT_TRUE(TraceHasLine(c.trace)) << c.trace;
     }
 }
 
@@ -197,7 +199,7 @@ TEST_F(TcpIpClientConcurrency, DecoderClosingIsReportedOnceAndWritesFailWithoutS
         std::lock_guard guard(entries.lock);
         EXPECT_EQ(entries.disconnections, 1) << c.trace;
         EXPECT_TRUE(entries.errors.empty()) << c.trace;
-        EXPECT_NE(TraceText().find(c.trace), std::string::npos) << c.trace;
+        EXPECT_TRUE(TraceHasLine(c.trace)) << c.trace;
     }
 }
 
