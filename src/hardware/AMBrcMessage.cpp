@@ -17,7 +17,6 @@ const AMBrcMessageType cAMBrcMessageTypes[cAMBrcMessageTypeCount] = {
 
 namespace {
 
-constexpr int cInvalidMessage = 37;
 constexpr int64_t cMillionths = 1000000;
 // Beyond this many whole seconds a fraction is held at the limit; every range check refuses it.
 constexpr int64_t cLargestSeconds = INT64_MAX / cMillionths - 1;
@@ -80,31 +79,31 @@ AMBrcMessage::AMBrcMessage(uint8_t typeIndex, int32_t field0, int32_t field1, Ca
 
 void AMBrcMessage::AddInt(int32_t value) {
     if (fieldCount >= cMaxFields || fieldCount >= cAMBrcMessageTypes[typeIndex].maxFields) {
-        throw VantrelException(cInvalidMessage);
+        throw VantrelException(MessageCode_InvalidAMBMessage);
     }
     fields[fieldCount++] = AMBrcField{AMBrcFieldKind_Integer, value, 0};
 }
 
 void AMBrcMessage::SetInt(uint32_t index, int32_t value) {
-    if (index >= fieldCount) throw VantrelException(cInvalidMessage);
+    if (index >= fieldCount) throw VantrelException(MessageCode_InvalidAMBMessage);
     fields[index] = AMBrcField{AMBrcFieldKind_Integer, value, 0};
 }
 
 const AMBrcField& AMBrcMessage::FieldOfKind(uint32_t index, AMBrcFieldKind kind) const {
-    if (index >= fieldCount || fields[index].kind != kind) throw VantrelException(cInvalidMessage);
+    if (index >= fieldCount || fields[index].kind != kind) throw VantrelException(MessageCode_InvalidAMBMessage);
     return fields[index];
 }
 
 int32_t AMBrcMessage::GetInt(uint32_t index, int32_t max, int32_t min) const {
     int32_t value = FieldOfKind(index, AMBrcFieldKind_Integer).integer;
-    if (value < min || value > max) throw VantrelException(cInvalidMessage);
+    if (value < min || value > max) throw VantrelException(MessageCode_InvalidAMBMessage);
     return value;
 }
 
 uint32_t AMBrcMessage::GetHundredths(uint32_t index, uint32_t maxSeconds) const {
     int64_t millionths = FieldOfKind(index, AMBrcFieldKind_Fraction).millionths;
     if (millionths < 0 || millionths > static_cast<int64_t>(maxSeconds) * cMillionths) {
-        throw VantrelException(cInvalidMessage);
+        throw VantrelException(MessageCode_InvalidAMBMessage);
     }
     return static_cast<uint32_t>(millionths / (cMillionths / 100));
 }
@@ -120,7 +119,8 @@ std::string AMBrcMessage::Format() const {
 }
 
 void AMBrcMessage::Parse(const char* data, size_t length) {
-    if (length <= 4 || data[0] != cStartByte || !IsRecordType(data[1])) throw VantrelException(cInvalidMessage);
+    if (length <= 4 || data[0] != cStartByte || !IsRecordType(data[1]))
+        throw VantrelException(MessageCode_InvalidAMBMessage);
     typeChar = data[1];
     fieldCount = 0;
     // The byte after the type is a separator, skipped unread; a field counts only when a separator
@@ -135,7 +135,8 @@ void AMBrcMessage::Parse(const char* data, size_t length) {
 }
 
 void AMBrcMessage::ParseField(const char* text, size_t length) {
-    if (length == 0 || length > cMaxFieldText || fieldCount >= cMaxFields) throw VantrelException(cInvalidMessage);
+    if (length == 0 || length > cMaxFieldText || fieldCount >= cMaxFields)
+        throw VantrelException(MessageCode_InvalidAMBMessage);
     char buffer[cMaxFieldText + 1] = {};
     memcpy(buffer, text, length);
     AMBrcField& field = fields[fieldCount];
@@ -156,7 +157,7 @@ void AMBrcMessage::FindTypeIndex() {
             return;
         }
     }
-    throw VantrelException(cInvalidMessage);
+    throw VantrelException(MessageCode_InvalidAMBMessage);
 }
 
 AMBrcMessage::Callback AMBrcMessage::ClaimCallback() {

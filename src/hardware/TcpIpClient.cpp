@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int cConnectionFailed = 64;
 constexpr size_t cTextSize = 200;
 
 void ConnectFailureText(const TcpSocket::ConnectResult& result, const char* address, char* text) {
@@ -42,7 +41,7 @@ void ConnectFailureText(const TcpSocket::ConnectResult& result, const char* addr
 
 [[noreturn]] void ConnectFailed(const char* text) {
     DebugTrace("%s", text);
-    throw VantrelException(cConnectionFailed);
+    throw VantrelException(MessageCode_TcpIpConnectFailed);
 }
 
 }  // namespace

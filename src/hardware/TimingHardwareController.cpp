@@ -17,13 +17,6 @@
 
 namespace {
 
-constexpr int cNotConfigured = 15;
-constexpr int cInUse = 16;
-constexpr int cNotConnected = 17;
-constexpr int cNotValidPort = 18;
-constexpr int cUsbNeedsAMBrc = 46;
-constexpr int cTcpIpNeedsAMBrc3 = 63;
-constexpr int cAMBrc3NeedsTcpIp = 65;
 constexpr size_t cReportSize = 250;
 
 // The check of a selected protocol, in the text the dumps show.
@@ -121,20 +114,20 @@ void TimingHardwareController::SelectHardware(uint8_t type, uint8_t port) {
 }
 
 void TimingHardwareController::SelectPort(uint8_t type, uint8_t port, TimerInterface* protocol) {
-    if (protocol == nullptr) throw VantrelException(cNotConfigured);
+    if (protocol == nullptr) throw VantrelException(MessageCode_HardwareNotConfigured);
     if (port == cLapCounterPortUsb) {
-        if (type != LapCounterType_AMBrc) throw VantrelException(cUsbNeedsAMBrc);
+        if (type != LapCounterType_AMBrc) throw VantrelException(MessageCode_UsbNeedsAMBrc);
         usb.Enable();
         currentPort = &usb;
     } else if (port == cLapCounterPortTcpIp) {
-        if (type != LapCounterType_AMBrc3) throw VantrelException(cTcpIpNeedsAMBrc3);
+        if (type != LapCounterType_AMBrc3) throw VantrelException(MessageCode_TcpIpNeedsAMBrc3);
         currentPort = &tcpIp;
     } else if (port <= CommControl::cPortCount) {
-        if (type == LapCounterType_AMBrc3) throw VantrelException(cAMBrc3NeedsTcpIp);
+        if (type == LapCounterType_AMBrc3) throw VantrelException(MessageCode_AMBrc3NeedsTcpIp);
         GetCommControl().AcquirePort(port - 1, false);
         currentPort = &GetCommControl();
     } else {
-        throw VantrelException(cNotValidPort);
+        throw VantrelException(MessageCode_InvalidPort);
     }
     pCurrentHardware = protocol;
     protocol->SetPort(currentPort);
@@ -178,7 +171,7 @@ void TimingHardwareController::Reselect(bool toNone, uint8_t type, uint8_t port)
 }
 
 void TimingHardwareController::CheckFree() const {
-    if (currentState != TimingHardwareControllerState_Free) throw VantrelException(cInUse);
+    if (currentState != TimingHardwareControllerState_Free) throw VantrelException(MessageCode_HardwareInUse);
     VANTREL_CHECK(currentClient == TimingHardwareControllerClient_None);
 }
 
@@ -205,7 +198,8 @@ void TimingHardwareController::CheckState(TimingHardwareControllerState state, c
 void TimingHardwareController::Connect(TimingHardwareControllerClient client, HitCallback hitCallback) {
     uint8_t type = gSettings.GetLapCounterType();
     uint8_t port = gSettings.GetLapCounterPort();
-    if (type == LapCounterType_None || port == cLapCounterPortNone) throw VantrelException(cNotConfigured);
+    if (type == LapCounterType_None || port == cLapCounterPortNone)
+        throw VantrelException(MessageCode_HardwareNotConfigured);
     {
         MutexGuard delivery(gate->mutex);
         MutexGuard guard(mutex);
@@ -216,7 +210,7 @@ void TimingHardwareController::Connect(TimingHardwareControllerClient client, Hi
     }
     MutexGuard guard(mutex);
     CheckFree();
-    if (!CheckHardware(pCurrentHardware)) throw VantrelException(cNotConfigured);
+    if (!CheckHardware(pCurrentHardware)) throw VantrelException(MessageCode_HardwareNotConfigured);
     if (currentPort == &tcpIp) {
         std::shared_ptr<DeliveryGate> entries = gate;
         tcpIp.Configure(
@@ -244,7 +238,7 @@ void TimingHardwareController::RunUnlocked(bool (TimerInterface::*operation)(), 
     }
     if (!succeeded) {
         currentState = failed;
-        throw VantrelException(cNotConnected);
+        throw VantrelException(MessageCode_HardwareNotConnected);
     }
 }
 
@@ -259,7 +253,7 @@ void TimingHardwareController::Disconnect(TimingHardwareControllerClient client)
 void TimingHardwareController::Start(TimingHardwareControllerClient client) {
     MutexGuard guard(mutex);
     CheckState(TimingHardwareControllerState_Connected, "currentState == TimingHardwareControllerState_Connected", client);
-    if (!CheckHardware(pCurrentHardware)) throw VantrelException(cNotConnected);
+    if (!CheckHardware(pCurrentHardware)) throw VantrelException(MessageCode_HardwareNotConnected);
     RunUnlocked(&TimerInterface::Connect, TimingHardwareControllerState_Starting,
                 TimingHardwareControllerState_Connected);
     currentState = TimingHardwareControllerState_Started;

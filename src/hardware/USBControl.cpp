@@ -7,12 +7,6 @@
 #include "runtime/Mutex.h"
 #include "runtime/VantrelException.h"
 
-namespace {
-
-constexpr int cUsbNotOpened = 47;
-
-}  // namespace
-
 USBControl::USBControl(PortDataCallback receiveCallback, UsbDeviceRoots roots, ModemLines& lines)
     : roots(std::move(roots)),
       lines(lines),
@@ -86,7 +80,7 @@ bool USBControl::Connect(bool) {
     MutexGuard guard(mutex);
     if (!CheckAssertion(!connected, "!connected", __FILE__, __LINE__)) return false;
     connected = Open();
-    if (!connected) throw VantrelException(cUsbNotOpened);
+    if (!connected) throw VantrelException(MessageCode_UsbNotOpened);
     return true;
 }
 

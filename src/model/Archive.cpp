@@ -17,12 +17,6 @@ Archive gArchive;
 
 namespace {
 
-constexpr int8_t cArchiveFullCode = 1;
-constexpr int8_t cNoArchiveCode = 19;
-constexpr int8_t cFileNameTooLongCode = 23;
-constexpr int8_t cNumberInUseCode = 24;
-constexpr int8_t cInvalidNumberCode = 25;
-constexpr int8_t cLockedCode = 30;
 constexpr const char* cUnknownClassName = "???????????????";
 
 const char* const cDefaultCarMakes[] = {"Associated", "Corally", "HPI",     "Kyosho",  "Losi",
@@ -61,7 +55,7 @@ void Archive::AddFileNameListener(FileNameListener listener) {
 
 void Archive::CheckFileNameLength(const char* path) {
     if (strlen(path) > cMaxFileNameLength)
-        throw VantrelException(cFileNameTooLongCode);
+        throw VantrelException(MessageCode_FileNameTooLong);
 }
 
 void Archive::SetFileName(const char* path, bool tell) {
@@ -77,12 +71,12 @@ void Archive::SetFileName(const char* path, bool tell) {
 
 void Archive::CheckNotLocked() const {
     if (locked)
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
 }
 
 void Archive::RequireLoaded() const {
     if (!IsLoaded())
-        throw VantrelException(cNoArchiveCode);
+        throw VantrelException(MessageCode_NoArchive);
 }
 
 void Archive::ClearParts(bool tell) {
@@ -154,7 +148,7 @@ uint16_t Archive::GetNextFreeNumber() const {
     for (uint16_t number = 1; number < cIndexSize; ++number)
         if (numberIndex[number] < 0)
             return number;
-    throw VantrelException(cArchiveFullCode);
+    throw VantrelException(MessageCode_ArchiveFull);
 }
 
 void Archive::TakeMember(std::unique_ptr<ArchiveMember> member) {
@@ -207,9 +201,9 @@ void Archive::CheckDuplicates(const ArchiveMember& member) const {
 ArchiveMember& Archive::AddMember(const ArchiveMember& member, bool forced) {
     uint16_t number = member.GetNumber();
     if (number == 0 || number >= cIndexSize)
-        throw VantrelException(cInvalidNumberCode);
+        throw VantrelException(MessageCode_InvalidArchiveNumber);
     if (MemberExists(number))
-        throw VantrelException(cNumberInUseCode);
+        throw VantrelException(MessageCode_ArchiveNumberInUse);
     if (!forced)
         CheckDuplicates(member);
     TakeMember(std::make_unique<ArchiveMember>(member));
@@ -219,12 +213,12 @@ ArchiveMember& Archive::AddMember(const ArchiveMember& member, bool forced) {
 
 void Archive::DeleteMember(uint16_t number) {
     if (number >= cIndexSize)
-        throw VantrelException(cInvalidNumberCode);
+        throw VantrelException(MessageCode_InvalidArchiveNumber);
     if (!MemberExists(number))
         throw UnknownMemberException(number, cNumberNotGiven);
     int16_t position = numberIndex[number];
     if (members[position]->IsLocked())
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
     members.erase(members.begin() + position);
     for (int16_t& entry : numberIndex)
         if (entry > position)

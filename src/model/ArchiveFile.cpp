@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int8_t cNoFileNameCode = 29;
-
 bool HasArchiveExtension(const char* path) {
     const char* extension = FileExtension(path);
     return extension && strcasecmp(extension, "kar") == 0;
@@ -118,7 +116,7 @@ void Archive::Save() {
     if (!IsLoaded() || !IsModified())
         return;
     if (!HasFileName())
-        throw VantrelException(cNoFileNameCode);
+        throw VantrelException(MessageCode_NoFileName);
     SaveAs(std::string(fileName).c_str());
 }
 

@@ -16,8 +16,6 @@ namespace {
 
 ChangeNotifier notifier;
 
-constexpr int8_t cLockedCode = 30;
-constexpr int8_t cInvalidNumberCode = 25;
 constexpr int32_t cMaxAssociationNumber = 32767;
 
 }  // namespace
@@ -71,7 +69,7 @@ void ArchiveMember::NotifySaved() const {
 
 void ArchiveMember::Reset() {
     if (IsLocked())
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
     *this = ArchiveMember();
     NotifyChanged();
 }
@@ -89,7 +87,7 @@ bool ArchiveMember::Change(T& field, T value) {
 template <class T>
 void ArchiveMember::ChangeUnlocked(T& field, T value) {
     if (field != value && IsLocked())
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
     Change(field, value);
 }
 
@@ -133,7 +131,7 @@ void ArchiveMember::SetNumber(uint16_t value) {
 
 void ArchiveMember::SetTransponder(uint32_t value) {
     if (value != transponder && IsLocked())
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
     if (value != 0 && (value < cMinTransponder || value > cMaxTransponder))
         throw InvalidValueException("transponder number", static_cast<int32_t>(value));
     Change(transponder, value);
@@ -157,7 +155,7 @@ std::string ArchiveMember::GetSurname() const {
 
 bool ArchiveMember::SortsBeforeByName(const ArchiveMember* other) const {
     if (!other)
-        throw VantrelException(cInvalidNumberCode);
+        throw VantrelException(MessageCode_InvalidArchiveNumber);
     int surnames = strcasecmp(GetSurname().c_str(), other->GetSurname().c_str());
     if (surnames != 0)
         return surnames < 0;
@@ -268,7 +266,7 @@ void ArchiveMember::WriteRecord(FILE* file) const {
 
 uint32_t ArchiveMember::ReadRecord(FILE* file) {
     if (IsLocked())
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
     RecordReader reader(file, FileKind_Archive);
     reader.U16(number);
     reader.I16(associationNumber);

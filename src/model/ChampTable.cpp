@@ -11,13 +11,9 @@
 
 namespace {
 
-constexpr int8_t cInvalidNumberCode = 25;
-constexpr int8_t cNotInTableCode = 34;
-constexpr int8_t cAlreadyInTableCode = 50;
-
 void CheckNumber(uint16_t number) {
     if (number >= ChampTable::cIndexSize)
-        throw VantrelException(cInvalidNumberCode);
+        throw VantrelException(MessageCode_InvalidArchiveNumber);
 }
 
 }  // namespace
@@ -61,7 +57,7 @@ DriversPoints& ChampTable::InsertMember(uint16_t number) {
     if (!gArchive.MemberExists(number))
         throw UnknownMemberException(number, cNumberNotGiven);
     if (HasRow(number))
-        throw VantrelException(cAlreadyInTableCode);
+        throw VantrelException(MessageCode_AlreadyInChampTable);
     auto row = std::make_unique<DriversPoints>();
     row->SetMemberNumber(number);
     return AppendRow(std::move(row));
@@ -76,7 +72,7 @@ DriversPoints& ChampTable::GetRow(uint16_t number) {
     if (number >= cIndexSize)
         throw UnknownMemberException(number, cNumberNotGiven);
     if (!HasRow(number))
-        throw VantrelException(cNotInTableCode);
+        throw VantrelException(MessageCode_NotInChampTable);
     return *rows[memberIndex[number]];
 }
 
@@ -151,7 +147,7 @@ void ChampTable::UpdateAbilities(uint8_t n, bool both, bool tqBonus, bool aFinal
 void ChampTable::AddReadRow(std::unique_ptr<DriversPoints> row) {
     uint16_t number = row->GetMemberNumber();
     if (number >= cIndexSize || HasRow(number))
-        throw VantrelException(cInvalidNumberCode);
+        throw VantrelException(MessageCode_InvalidArchiveNumber);
     AppendRow(std::move(row));
 }
 

@@ -19,8 +19,6 @@ Championship gChampionship;
 
 namespace {
 
-constexpr int8_t cFileNameTooLongCode = 23;
-constexpr int8_t cNoFileNameCode = 29;
 // The fields of the record besides its tables: texts, rules, table counts and member types.
 constexpr uint32_t cOwnFieldsSize = 1150;
 
@@ -38,7 +36,7 @@ void CopyText(char (&field)[N], const char* text) {
 
 void CheckFileNameLength(const char* path) {
     if (strlen(path) > Championship::cMaxFileNameLength)
-        throw VantrelException(cFileNameTooLongCode);
+        throw VantrelException(MessageCode_FileNameTooLong);
 }
 
 }  // namespace
@@ -163,7 +161,7 @@ void Championship::Save() {
     if (!IsLoaded() || !IsModified())
         return;
     if (!HasFileName())
-        throw VantrelException(cNoFileNameCode);
+        throw VantrelException(MessageCode_NoFileName);
     SaveAs(std::string(fileName).c_str());
 }
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int8_t cNoChampionshipCode = 51;
 // The meeting's round argument that takes every round of the phase.
 constexpr uint8_t cAllRounds = 255;
 constexpr uint8_t cAnyRace = 255;
@@ -22,7 +21,7 @@ bool Championship::ScoresPerLeg() const {
 
 void Championship::AddRoundPoints(uint8_t round, bool update, uint8_t mode) {
     if (!IsLoaded())
-        throw VantrelException(cNoChampionshipCode);
+        throw VantrelException(MessageCode_NoChampionship);
     if (!gMeeting.IsLoaded())
         throw NoMeetingException();
     CheckRound(round);

@@ -10,8 +10,6 @@
 namespace {
 ChangeNotifier notifier;
 
-constexpr int8_t cCodeTimingLocked = 30;
-
 bool IsRaceGap(int32_t seconds)
 {
     return seconds == 0 || (seconds >= ClassTiming::cMinRaceGap && seconds <= ClassTiming::cMaxRaceGap);
@@ -52,7 +50,7 @@ ClassTiming::ClassTiming()
 void ClassTiming::RefuseWhileLocked() const
 {
     if (locked)
-        throw VantrelException(cCodeTimingLocked);
+        throw VantrelException(MessageCode_TimingRunning);
 }
 
 void ClassTiming::Reset()

@@ -10,7 +10,6 @@
 #include "runtime/RegionHooks.h"
 
 namespace {
-constexpr int8_t cCodeInternalError = 53;
 constexpr size_t cTypedLength = 20;
 constexpr const char* cUnknownCrystal = "??????";
 
@@ -171,7 +170,7 @@ const char* CrystalTable::GetFrequency(uint8_t crystal) const
 uint8_t CrystalTable::FindCrystal(const char* typed) const
 {
     if (!CheckAssertion(typed != nullptr, "crystalName != NULL", __FILE__, __LINE__))
-        throw VantrelException(cCodeInternalError);
+        throw VantrelException(MessageCode_InternalError);
     std::string t = Lowered(typed);
     if (t.empty())
         throw UnknownCrystalException(typed);

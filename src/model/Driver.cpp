@@ -19,7 +19,6 @@ ChangeNotifier notifier;
 uint16_t drawCounter = 0;
 std::atomic<uint8_t (*)(uint8_t)> finalLetterSource{nullptr};
 
-constexpr int8_t cLockedCode = 30;
 constexpr uint8_t cWorse = 0;
 constexpr uint8_t cBetter = 1;
 constexpr uint8_t cEqual = 2;
@@ -104,7 +103,7 @@ void Driver::Change(T& field, T value) {
 template <class T>
 void Driver::ChangeUnlocked(T& field, T value) {
     if (field != value && IsLocked())
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
     Change(field, value);
 }
 
@@ -441,7 +440,7 @@ void Driver::WriteRecord(FILE* file) const {
 
 uint32_t Driver::ReadRecord(FILE* file) {
     if (IsLocked())
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
     RecordReader reader(file, FileKind_Meeting);
     reader.U16(memberNo);
     reader.U8(paid);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int8_t cInvalidNumberCode = 25;
 constexpr uint8_t cBookedEntryType = 1;
 
 // A C integer with its base prefix (0x hexadecimal, 0 octal); 0 for text that is no number.
@@ -164,7 +163,7 @@ uint16_t DriverListImport::FindOrAddMember(const Row& row)
 {
     // A number past 16 bits would otherwise wrap onto another member.
     if (row.memberNumber < 0 || row.memberNumber > UINT16_MAX)
-        throw VantrelException(cInvalidNumberCode);
+        throw VantrelException(MessageCode_InvalidArchiveNumber);
     auto number = static_cast<uint16_t>(row.memberNumber);
     uint8_t classIndex = row.classIndex.value_or(Archive::cNone);
     if (number == 0 && row.associationNumber)

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint8_t cAllRounds = 255;
-constexpr uint8_t cNoQualifyingRounds = 59;
 constexpr uint8_t cMaxRoundIndex = 14;
 
 bool RulesAre(uint8_t rulesType) {
@@ -43,7 +42,7 @@ void SetSingleRound(DriverSorter& sorter, uint8_t round) {
 void SetQualifyingRange(DriverSorter& sorter, const Meeting& meeting, uint8_t round) {
     uint8_t qualifying = meeting.GetQualifyingRounds();
     if (qualifying == 0)
-        throw VantrelException(cNoQualifyingRounds);
+        throw VantrelException(MessageCode_NoQualifyingRounds);
     SetRounds(sorter, 0, round == cAllRounds ? qualifying - 1 : round, meeting.GetQualifyingRoundsToCount());
 }
 

@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr int8_t cAlreadyBookedCode = 14;
-constexpr int8_t cNoClassCode = 35;
-constexpr int8_t cNotBookedCode = 5;
-constexpr int8_t cLockedCode = 30;
-
 // Function-local, so that a championship built before the meeting can still install it.
 Meeting::Action& CloseChampionshipAction() {
     static Meeting::Action action;
@@ -99,7 +94,7 @@ void Meeting::Reset(bool keepFiles) {
 
 void Meeting::CheckNotRunning() const {
     if (IsRaceRunning())
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
 }
 
 void Meeting::Close(bool keepFiles) {
@@ -155,13 +150,13 @@ bool Meeting::IsDriverBooked(uint16_t member) const {
 
 Driver& Meeting::GetBookedDriver(uint16_t member) {
     if (!IsDriverBooked(member))
-        throw VantrelException(cNotBookedCode);
+        throw VantrelException(MessageCode_DriverNotBooked);
     return *drivers[driverIndex[member]];
 }
 
 const Driver& Meeting::GetBookedDriver(uint16_t member) const {
     if (!IsDriverBooked(member))
-        throw VantrelException(cNotBookedCode);
+        throw VantrelException(MessageCode_DriverNotBooked);
     return *drivers[driverIndex[member]];
 }
 
@@ -182,11 +177,11 @@ Driver& Meeting::AddDriver(const Driver& record) {
         throw NoMeetingException();
     uint16_t member = record.GetMemberNumber();
     if (IsDriverBooked(member))
-        throw VantrelException(cAlreadyBookedCode);
+        throw VantrelException(MessageCode_AlreadyBooked);
     // Member 0 and numbers past the index are never in the archive: this raises for them.
     const ArchiveMember& archived = gArchive.GetMember(member);
     if (archived.GetClass() >= cMaxNoOfClasses)
-        throw VantrelException(cNoClassCode);
+        throw VantrelException(MessageCode_NoClassSelected);
     if (archived.GetAbility() > ArchiveMember::cMaxAbility)
         throw InvalidValueException("ability", archived.GetAbility());
     drivers.push_back(std::make_unique<Driver>(record));
@@ -221,7 +216,7 @@ void Meeting::RemoveDriver(uint16_t member) {
         throw NoMeetingException();
     Driver& driver = GetBookedDriver(member);
     if (driver.IsLocked())
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
     uint8_t race = driver.GetRace();
     uint8_t slot = driver.GetCarNo();
     // Only its own place: a damaged file may have put another member there.

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int8_t cFileNameTooLongCode = 23;
-constexpr int8_t cFinalsSortedCode = 31;
 constexpr uint8_t cRulesTypeWithLegTieBreaks = 2;
 constexpr size_t cMaxFileNameLength = Meeting::cFileNameSize - 1;
 constexpr const char* cRoundsBelowCurrent = "number of rounds,\nbecause this is less than the current round number";
@@ -27,7 +25,7 @@ bool StorePath(char* field, const char* path) {
     if (!path)
         return false;
     if (strlen(path) > cMaxFileNameLength)
-        throw VantrelException(cFileNameTooLongCode);
+        throw VantrelException(MessageCode_FileNameTooLong);
     return StoreText(field, Meeting::cFileNameSize, path);
 }
 
@@ -132,7 +130,7 @@ void Meeting::SetQualifyingRounds(uint8_t rounds) {
     if (rounds + finalRounds > cMaxNoOfMeetingRounds)
         throw TooManyRoundsException(cMaxNoOfMeetingRounds);
     if (phase == MeetingPhase_Finals)
-        throw VantrelException(cFinalsSortedCode);
+        throw VantrelException(MessageCode_FinalsSorted);
     if (IsRaceRunning() && currentRound >= rounds)
         throw InvalidValueException(cRoundsBelowCurrent, rounds);
     qualifyingRounds = rounds;

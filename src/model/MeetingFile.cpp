@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int8_t cNoFileNameCode = 29;
-
 enum class FileType { Other, Meeting, Template, DriverList };
 
 FileType TypeOf(const char* fileName)
@@ -162,7 +160,7 @@ void MeetingFile::Save(Meeting& meeting)
         return;
     std::string fileName = meeting.GetFileName();
     if (fileName.empty())
-        throw VantrelException(cNoFileNameCode);
+        throw VantrelException(MessageCode_NoFileName);
     SaveAs(meeting, fileName.c_str());
 }
 

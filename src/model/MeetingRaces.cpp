@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int8_t cNoRacesCode = 11;
-constexpr int8_t cTimesNotSetCode = 40;
-
 void CheckClass(uint8_t classIndex) {
     if (classIndex >= Meeting::cMaxNoOfClasses)
         throw InvalidValueException("class", classIndex + 1);
@@ -170,7 +167,7 @@ uint16_t Meeting::GetCurrentRaceGap() {
 void Meeting::CheckRaceTimes(uint8_t race) {
     uint8_t classIndex = TimesFromOfRace(race);
     if (classIndex >= cMaxNoOfClasses || !classTimings[classIndex].IsComplete())
-        throw VantrelException(cTimesNotSetCode);
+        throw VantrelException(MessageCode_RaceTimesNotSet);
 }
 
 const RaceDuration& Meeting::FinalLength(const ClassTiming& timing, char letter) {
@@ -219,7 +216,7 @@ uint8_t Meeting::GetCurrentRaceCarCount() {
 uint8_t Meeting::GetPreviousRace() const {
     uint8_t count = GetNoOfRaces();
     if (count == 0)
-        throw VantrelException(cNoRacesCode);
+        throw VantrelException(MessageCode_NoRaces);
     return currentRace == 0 || currentRace > count ? count - 1 : currentRace - 1;
 }
 

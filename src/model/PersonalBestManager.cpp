@@ -23,8 +23,6 @@ CPersonalBestManager gPersonalBestManager;
 
 namespace {
 
-constexpr int8_t cNoArchiveCode = 19;
-constexpr int8_t cNoMeetingCode = 33;
 // Names come from the archive by a bounded copy of 20 bytes: at most 19 characters.
 constexpr size_t cDriverNameCopySize = 20;
 
@@ -255,9 +253,9 @@ uint32_t CPersonalBestManager::ReadRecord(FILE* file)
 void CPersonalBestManager::AddMeetingResults(const Archive& archive, const Meeting& meeting, bool countFinals)
 {
     if (!archive.IsLoaded())
-        throw VantrelException(cNoArchiveCode);
+        throw VantrelException(MessageCode_NoArchive);
     if (!meeting.IsLoaded())
-        throw VantrelException(cNoMeetingCode);
+        throw VantrelException(MessageCode_NoMeeting);
     int lastRound = meeting.GetQualifyingRounds() + (countFinals ? meeting.GetFinalRounds() : 0) - 1;
     struct Entry {
         std::string className;

@@ -14,8 +14,6 @@ namespace {
 
 ChangeNotifier notifier;
 
-constexpr int8_t cLockedCode = 30;
-
 // One car of a lap chart: its lap times and its value on the lap being placed.
 struct ChartCar {
     uint8_t slot;
@@ -38,7 +36,7 @@ void Race::SetChangedCallback(ChangeHook callback) {
 
 void Race::RefuseWhileRunning() const {
     if (IsRunning())
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
 }
 
 void Race::Clear() {

@@ -103,7 +103,7 @@ bool RaceDuration::ReadRecord(RecordReader& reader)
 }
 
 InvalidRaceDurationException::InvalidRaceDurationException(const RaceDuration& duration)
-    : VantrelException(45), duration(duration)
+    : VantrelException(MessageCode_InvalidRaceDuration), duration(duration)
 {
 }
 

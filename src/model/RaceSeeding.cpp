@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint8_t cRaceRunning = 30;
-constexpr uint8_t cNoQualifyingRounds = 59;
 constexpr uint8_t cMaxRaceSize = Race::cMaxNoOfCars;
 constexpr uint8_t cMaxSlot = Race::cMaxNoOfCars - 1;
 constexpr uint8_t cMaxRace = Meeting::cMaxNoOfRaces - 1;
@@ -32,7 +30,7 @@ uint8_t Meeting::GetSortState() {
     if (!IsLoaded())
         throw NoMeetingException();
     if (IsRaceRunning())
-        throw VantrelException(cRaceRunning);
+        throw VantrelException(MessageCode_TimingRunning);
     if (currentRace != 0 || currentRound != 0) {
         uint8_t state = currentRace != 0 || currentRound < GetRoundsInPhase() ? SortState_QualifyingIncomplete
                                                                              : SortState_SortFinals;
@@ -50,7 +48,7 @@ uint8_t Meeting::GetSortState() {
 
 void Meeting::SortRaces() {
     if (IsRaceRunning())
-        throw VantrelException(cRaceRunning);
+        throw VantrelException(MessageCode_TimingRunning);
     const RaceSortInfo& info = raceSortInfo;
     bool switchPhase = info.GetSortMode() == MeetingPhase_Finals && phase == MeetingPhase_Qualifying;
     uint8_t sortPhase = switchPhase ? uint8_t(MeetingPhase_Finals) : phase;
@@ -145,7 +143,7 @@ uint16_t Meeting::GetSortedClassGroupDrivers(uint8_t group, uint8_t order, uint8
     try {
         GetClassGroupDrivers(group, order, sorted);
     } catch (const VantrelException& e) {
-        if (e.GetType() != cNoQualifyingRounds)
+        if (e.GetType() != MessageCode_NoQualifyingRounds)
             throw;
     }
     for (Driver* driver : sorted)
@@ -178,7 +176,7 @@ void Meeting::MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarP
     previous.slot = driver.GetCarNo();
     // A locked driver keeps its place: refused before its old place is emptied.
     if (driver.IsLocked())
-        throw VantrelException(cRaceRunning);
+        throw VantrelException(MessageCode_TimingRunning);
     ClearRaceSlot(previous.race, previous.slot);
     if (!placeable) {
         driver.SetRace(cNone);
@@ -211,7 +209,7 @@ void Meeting::ClearRaceSlot(uint8_t race, uint8_t slot) {
 
 void Meeting::ReorderRaces(const uint8_t (&order)[cMaxNoOfRaces]) {
     if (IsRaceRunning())
-        throw VantrelException(cRaceRunning);
+        throw VantrelException(MessageCode_TimingRunning);
     raceTable.Reorder(order);
 }
 

@@ -12,8 +12,6 @@ namespace {
 
 ChangeNotifier notifier;
 
-constexpr int8_t cLockedCode = 30;
-
 // The table block counts its 16-bit race count as one byte; its reader therefore goes by the count
 // and not by the generic rule, which would misread an empty table.
 template <class Value>
@@ -86,7 +84,7 @@ uint8_t RaceTable::PrevRace(uint8_t race) const {
 void RaceTable::Clear() {
     // Checked first, so that a refused clear leaves every race as it was.
     if (std::any_of(std::begin(races), std::end(races), [](const Race& r) { return r.IsRunning(); }))
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
     for (Race& race : races)
         race.Clear();
     raceCount = 0;
@@ -160,7 +158,7 @@ uint8_t RaceTable::GetFreeFinalLetter(uint8_t group) const {
 
 void RaceTable::Reorder(const uint8_t (&order)[cMaxNoOfRaces]) {
     if (std::any_of(std::begin(races), std::end(races), [](const Race& r) { return r.IsRunning(); }))
-        throw VantrelException(cLockedCode);
+        throw VantrelException(MessageCode_TimingRunning);
     Race copy[cMaxNoOfRaces];
     std::copy(std::begin(races), std::end(races), copy);
     for (uint8_t j = 0; j < cMaxNoOfRaces && order[j] != cNone; ++j) {

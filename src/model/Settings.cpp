@@ -47,7 +47,7 @@ bool IsDirectory(const std::string& path)
 void CopyFileName(char* destination, const char* text)
 {
     if (!text || strlen(text) > Settings::cMaxFileNameLength)
-        throw VantrelException(23);
+        throw VantrelException(MessageCode_FileNameTooLong);
     SafeStrCopy(destination, text, cTextSize);
 }
 
@@ -255,7 +255,7 @@ uint8_t& Settings::GetDoNotShowAgainFlag(int box)
 {
     if (!CheckAssertion(box >= 0 && box < eDoNotShowAgainBox_Count, "boxNo < eDoNotShowAgainBox_Count", __FILE__,
                         __LINE__))
-        throw VantrelException(53);
+        throw VantrelException(MessageCode_InternalError);
     return doNotShowAgainFlags[box];
 }
 
@@ -274,7 +274,7 @@ void Settings::SetHandoutTransponders(const std::vector<TrMap>& list)
     for (size_t i = 0; i < stored; ++i)
         handouts[i] = {list[i].transponder, list[i].car};
     if (list.size() > stored)
-        throw VantrelException(38);
+        throw VantrelException(MessageCode_TransponderStoreFull);
 }
 
 void Settings::AddHandoutTranspondersToMap(const std::function<void(uint32_t, uint8_t)>& add) const

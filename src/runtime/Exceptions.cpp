@@ -8,12 +8,12 @@
 #include "runtime/TextFunctions.h"
 
 UnknownMemberException::UnknownMemberException(uint16_t archiveNumber, uint16_t bodyNumber)
-    : VantrelException(6), archiveNumber(archiveNumber), bodyNumber(bodyNumber)
+    : VantrelException(MessageCode_UnknownMember), archiveNumber(archiveNumber), bodyNumber(bodyNumber)
 {
 }
 
 UnknownMemberException::UnknownMemberException(const char* memberName)
-    : VantrelException(6), archiveNumber(cNumberNotGiven), bodyNumber(cNumberNotGiven)
+    : VantrelException(MessageCode_UnknownMember), archiveNumber(cNumberNotGiven), bodyNumber(cNumberNotGiven)
 {
     SafeStrCopy(name, memberName, sizeof name);
 }
@@ -38,7 +38,7 @@ int UnknownMemberException::AskCreateMember() const
     return ShowMessage(text, "Question", MessageButtons_YesNo, MessageIcon_Question);
 }
 
-UnknownCrystalException::UnknownCrystalException(const char* text) : VantrelException(7)
+UnknownCrystalException::UnknownCrystalException(const char* text) : VantrelException(MessageCode_UnknownCrystal)
 {
     SafeStrCopy(crystalText, text, sizeof crystalText);
 }
@@ -48,7 +48,10 @@ void UnknownCrystalException::GetText(char* buffer) const
     WriteText(buffer, "'%.*s' is not a valid crystal.", 100, crystalText);
 }
 
-CrystalInUseException::CrystalInUseException(uint8_t crystal) : VantrelException(8), crystal(crystal) {}
+CrystalInUseException::CrystalInUseException(uint8_t crystal)
+    : VantrelException(MessageCode_CrystalInUse), crystal(crystal)
+{
+}
 
 void CrystalInUseException::GetText(char* buffer) const
 {
@@ -66,22 +69,22 @@ void NumberException::GetText(char* buffer) const
 }
 
 TooManyRoundsException::TooManyRoundsException(uint8_t maxRounds)
-    : NumberException(10, maxRounds, "Cannot have more than %i rounds in total.")
+    : NumberException(MessageCode_TooManyRounds, maxRounds, "Cannot have more than %i rounds in total.")
 {
 }
 
 InvalidRaceException::InvalidRaceException(uint8_t raceCount)
-    : NumberException(12, raceCount, "There are only %i races.")
+    : NumberException(MessageCode_InvalidRace, raceCount, "There are only %i races.")
 {
 }
 
 InvalidRoundException::InvalidRoundException(uint8_t roundCount)
-    : NumberException(13, roundCount, "There are only %i rounds.")
+    : NumberException(MessageCode_InvalidRound, roundCount, "There are only %i rounds.")
 {
 }
 
 InvalidPortException::InvalidPortException(uint8_t port)
-    : NumberException(18, port, "Serial port %i not found, or already in use.")
+    : NumberException(MessageCode_InvalidPort, port, "Serial port %i not found, or already in use.")
 {
 }
 
@@ -94,14 +97,20 @@ FileException::FileException(int8_t code, const char* name, int16_t fileKind)
     SafeStrCopy(fileName, name, cFileNameKept);
 }
 
-FileLoadException::FileLoadException(const char* name, int16_t fileKind) : FileException(21, name, fileKind) {}
+FileLoadException::FileLoadException(const char* name, int16_t fileKind)
+    : FileException(MessageCode_LoadFailed, name, fileKind)
+{
+}
 
 void FileLoadException::GetText(char* buffer) const
 {
     WriteText(buffer, "Could not load '%.*s'.\nFile is damaged or missing.", 100, fileName);
 }
 
-FileSaveException::FileSaveException(const char* name, int16_t fileKind) : FileException(22, name, fileKind) {}
+FileSaveException::FileSaveException(const char* name, int16_t fileKind)
+    : FileException(MessageCode_SaveFailed, name, fileKind)
+{
+}
 
 void FileSaveException::GetText(char* buffer) const
 {
@@ -110,13 +119,13 @@ void FileSaveException::GetText(char* buffer) const
 }
 
 InvalidValueException::InvalidValueException(const char* whatText, int32_t value)
-    : VantrelException(28), value(value)
+    : VantrelException(MessageCode_InvalidValue), value(value)
 {
     SafeStrCopy(what, whatText, sizeof what);
 }
 
 InvalidValueException::InvalidValueException(const char* whatText, const char* text)
-    : VantrelException(28), value(0)
+    : VantrelException(MessageCode_InvalidValue), value(0)
 {
     SafeStrCopy(valueText, text, sizeof valueText);
     SafeStrCopy(what, whatText, sizeof what);
@@ -129,14 +138,14 @@ void InvalidValueException::GetText(char* buffer) const
     WriteText(buffer, "%.*s is not a valid %.*s.", 50, valueText[0] ? valueText : number, 50, what);
 }
 
-NoMeetingException::NoMeetingException() : VantrelException(33) {}
+NoMeetingException::NoMeetingException() : VantrelException(MessageCode_NoMeeting) {}
 
 void NoMeetingException::GetText(char* buffer) const
 {
     WriteText(buffer, "Please load a %s first.", GetRegionTerm(7).c_str());
 }
 
-MeetingOverException::MeetingOverException() : VantrelException(43) {}
+MeetingOverException::MeetingOverException() : VantrelException(MessageCode_MeetingOver) {}
 
 void MeetingOverException::GetText(char* buffer) const
 {
@@ -151,7 +160,10 @@ int MeetingOverException::Show() const
     return ShowMessage(text, "Information", MessageButtons_Ok, MessageIcon_Information);
 }
 
-InvalidTimeException::InvalidTimeException(int32_t seconds) : VantrelException(44), seconds(seconds) {}
+InvalidTimeException::InvalidTimeException(int32_t seconds)
+    : VantrelException(MessageCode_InvalidTime), seconds(seconds)
+{
+}
 
 void InvalidTimeException::GetText(char* buffer) const
 {
@@ -160,7 +172,7 @@ void InvalidTimeException::GetText(char* buffer) const
     WriteText(buffer, "%s is not a valid time.", duration);
 }
 
-ResourceClashException::ResourceClashException(const char* ownerName) : VantrelException(48)
+ResourceClashException::ResourceClashException(const char* ownerName) : VantrelException(MessageCode_ResourceInUse)
 {
     SafeStrCopy(owner, ownerName, sizeof owner);
 }
@@ -171,7 +183,7 @@ void ResourceClashException::GetText(char* buffer) const
 }
 
 LoadCompletedWithErrorsException::LoadCompletedWithErrorsException(const std::vector<uint16_t>& errorLines)
-    : VantrelException(54), errorLines(errorLines)
+    : VantrelException(MessageCode_LoadCompletedWithErrors), errorLines(errorLines)
 {
 }
 
@@ -189,14 +201,14 @@ void LoadCompletedWithErrorsException::GetText(char* buffer) const
         length += snprintf(buffer + length, cTextSize - length, i ? ", %i" : "%i", errorLines[i] + 1);
 }
 
-NoFinalRoundsException::NoFinalRoundsException() : VantrelException(60) {}
+NoFinalRoundsException::NoFinalRoundsException() : VantrelException(MessageCode_NoFinalRounds) {}
 
 void NoFinalRoundsException::GetText(char* buffer) const
 {
     WriteText(buffer, "There are no %s rounds.", GetRegionTerm(2).c_str());
 }
 
-DuplicateMemberException::DuplicateMemberException(const char* text) : VantrelException(61)
+DuplicateMemberException::DuplicateMemberException(const char* text) : VantrelException(MessageCode_DuplicateMember)
 {
     SafeStrCopy(question, text, sizeof question);
 }
@@ -208,7 +220,10 @@ int DuplicateMemberException::Show() const
     return ShowMessage(question, "Similar member found", MessageButtons_YesNo, MessageIcon_Question);
 }
 
-CrystalBlockedException::CrystalBlockedException(uint8_t crystal) : VantrelException(62), crystal(crystal) {}
+CrystalBlockedException::CrystalBlockedException(uint8_t crystal)
+    : VantrelException(MessageCode_CrystalBlocked), crystal(crystal)
+{
+}
 
 void CrystalBlockedException::GetText(char* buffer) const
 {

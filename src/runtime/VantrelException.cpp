@@ -128,9 +128,9 @@ VantrelQuestion::VantrelQuestion(int8_t code, std::function<void()> onYes)
 int VantrelQuestion::Show() const
 {
     char text[cTextSize];
-    if (GetType() == 41)
+    if (GetType() == MessageCode_SortFinalsQuestion)
         WriteText(text, "All Heats have now been run.\nDo you wish to sort the %s?", GetRegionTerm(2).c_str());
-    else if (GetType() == 42)
+    else if (GetType() == MessageCode_UpdatePointsQuestion)
         WriteText(text, "All races have now been run.\nDo you wish to update the championship points?");
     else
         WriteText(text, "Do you wish to proceed?");
