@@ -7,7 +7,7 @@
 
 #include "hardware/CommControl.h"
 #include "hardware/TimingHardwareController.h"
-#include "model/Settings.h"
+#include "model/settings/Settings.h"
 #include "support/AmbRcSimulator.h"
 #include "support/TempHome.h"
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/CrystalDatabase.h"
-#include "model/CrystalSorter.h"
-#include "model/DriverOrder.h"
-#include "model/Meeting.h"
-#include "model/MeetingFile.h"
-#include "model/RandomNumber.h"
-#include "model/Settings.h"
+#include "model/archive/Archive.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/seeding/CrystalSorter.h"
+#include "model/seeding/DriverOrder.h"
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/records/RandomNumber.h"
+#include "model/settings/Settings.h"
 #include "support/TempHome.h"
 
 namespace {

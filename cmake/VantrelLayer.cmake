@@ -1,8 +1,12 @@
-# A layer is every .cpp in its folder, as one static library linked to the layers below it.
+# A layer is every .cpp in its folder and the topic folders below it, as one static library
+# linked to the layers below it; EXCLUDE names a sub-folder that is a layer of its own.
 # A layer without sources yet is an interface library, so those above can already name it.
 function(vantrel_layer name dir)
-  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "DEPENDS")
-  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "EXCLUDE" "DEPENDS")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ARG_EXCLUDE}/")
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")

@@ -6,7 +6,7 @@
 
 #include "hardware/CommControl.h"
 #include "hardware/ResourceRegister.h"
-#include "model/Settings.h"
+#include "model/settings/Settings.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Clock.h"
 #include "runtime/DumpSections.h"

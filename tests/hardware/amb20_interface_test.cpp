@@ -10,7 +10,7 @@
 #include "hardware/AMB20Interface.h"
 #include "hardware/CommControl.h"
 #include "hardware/TimingHardwareController.h"
-#include "model/Settings.h"
+#include "model/settings/Settings.h"
 #include "support/Amb20Simulator.h"
 #include "support/ExceptionCode.h"
 #include "support/HitRecorder.h"

@@ -10,7 +10,7 @@
 #include "hardware/AmbRc3Interface.h"
 #include "hardware/TcpIpClient.h"
 #include "hardware/TimingHardwareController.h"
-#include "model/Settings.h"
+#include "model/settings/Settings.h"
 #include "support/AmbRc3Simulator.h"
 #include "support/ControllerSignals.h"
 #include "support/HitRecorder.h"

@@ -10,7 +10,7 @@
 
 #include "hardware/ResourceRegister.h"
 #include "hardware/TimingHardwareController.h"
-#include "model/Settings.h"
+#include "model/settings/Settings.h"
 #include "runtime/VantrelException.h"
 #include "runtime/Clock.h"
 #include "support/AmbRc3Simulator.h"

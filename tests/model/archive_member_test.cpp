@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/ArchiveMember.h"
+#include "model/archive/ArchiveMember.h"
 #include "runtime/Exceptions.h"
 #include "support/ExceptionText.h"
 #include "support/TempHome.h"

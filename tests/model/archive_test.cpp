@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/CrystalDatabase.h"
+#include "model/archive/Archive.h"
+#include "model/settings/CrystalDatabase.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
 #include "support/ByteBuilder.h"

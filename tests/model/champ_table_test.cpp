@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/ChampTable.h"
-#include "model/Driver.h"
+#include "model/archive/Archive.h"
+#include "model/championship/ChampTable.h"
+#include "model/meeting/Driver.h"
 #include "runtime/Exceptions.h"
 #include "support/ByteBuilder.h"
 #include "support/ChangeHookLog.h"

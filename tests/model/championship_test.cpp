@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/Championship.h"
-#include "model/Meeting.h"
+#include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/meeting/Meeting.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
 #include "support/ByteBuilder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/ClassGroup.h"
+#include "model/meeting/ClassGroup.h"
 #include "runtime/Exceptions.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/ClassTiming.h"
+#include "model/settings/ClassTiming.h"
 #include "runtime/Exceptions.h"
 #include "support/ChangeHookLog.h"
 #include "support/RecordFile.h"

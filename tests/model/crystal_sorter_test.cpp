@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/CrystalDatabase.h"
-#include "model/CrystalSorter.h"
-#include "model/Meeting.h"
-#include "model/Settings.h"
+#include "model/archive/Archive.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/seeding/CrystalSorter.h"
+#include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
 #include "runtime/DebugTrace.h"
 #include "support/TempHome.h"
 

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <string>
 
-#include "model/CrystalDatabase.h"
-#include "model/RegionStrings.h"
-#include "model/Settings.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/settings/RegionStrings.h"
+#include "model/settings/Settings.h"
 #include "runtime/Exceptions.h"
 #include "runtime/RegionHooks.h"
 #include "support/TempHome.h"

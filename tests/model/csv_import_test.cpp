@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/CSVInput.h"
-#include "model/CrystalDatabase.h"
-#include "model/Meeting.h"
-#include "model/MeetingFile.h"
+#include "model/archive/Archive.h"
+#include "model/import/CSVInput.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
 #include "runtime/Exceptions.h"
 #include "support/ExceptionText.h"
 #include "support/MeetingListenerCount.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/Championship.h"
-#include "model/Meeting.h"
-#include "model/MeetingFile.h"
-#include "model/PersonalBestManager.h"
-#include "model/Settings.h"
+#include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/personalbests/PersonalBestManager.h"
+#include "model/settings/Settings.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
 #include "support/FileContents.h"

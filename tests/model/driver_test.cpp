@@ -3,11 +3,11 @@
 #include <functional>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/Driver.h"
-#include "model/DriverFilter.h"
-#include "model/DriverList.h"
-#include "model/DriverSorter.h"
+#include "model/archive/Archive.h"
+#include "model/meeting/Driver.h"
+#include "model/meeting/DriverFilter.h"
+#include "model/meeting/DriverList.h"
+#include "model/seeding/DriverSorter.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
 #include "support/RecordFile.h"

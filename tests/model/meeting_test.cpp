@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/CrystalDatabase.h"
-#include "model/Meeting.h"
-#include "model/Settings.h"
+#include "model/archive/Archive.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
 #include "runtime/Exceptions.h"
 #include "support/ExceptionText.h"
 #include "support/TempHome.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/Meeting.h"
-#include "model/PersonalBestManager.h"
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "model/personalbests/PersonalBestManager.h"
 #include "runtime/Exceptions.h"
 #include "runtime/StatusMessageSink.h"
 #include "support/ByteBuilder.h"

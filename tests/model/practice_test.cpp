@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "model/Archive.h"
-#include "model/ArchiveMember.h"
-#include "model/DriverPracticeData.h"
+#include "model/archive/Archive.h"
+#include "model/archive/ArchiveMember.h"
+#include "model/meeting/DriverPracticeData.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "model/RaceDuration.h"
-#include "model/RecordReader.h"
-#include "model/RecordWriter.h"
+#include "model/settings/RaceDuration.h"
+#include "model/records/RecordReader.h"
+#include "model/records/RecordWriter.h"
 #include "runtime/Exceptions.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/Meeting.h"
-#include "model/RaceTable.h"
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "model/meeting/RaceTable.h"
 #include "runtime/Exceptions.h"
 #include "support/ChangeHookLog.h"
 #include "support/RecordFile.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "model/ArchiveState.h"
-#include "model/FixedName.h"
-#include "model/RecordReader.h"
-#include "model/RecordWriter.h"
+#include "model/records/ArchiveState.h"
+#include "model/records/FixedName.h"
+#include "model/records/RecordReader.h"
+#include "model/records/RecordWriter.h"
 #include "runtime/Exceptions.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/BasicResult.h"
+#include "model/meeting/BasicResult.h"
 #include "runtime/Clock.h"
 #include "runtime/Exceptions.h"
 #include "support/ChangeHookLog.h"

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "model/RecordWriter.h"
-#include "model/SafeFileWriter.h"
+#include "model/records/RecordWriter.h"
+#include "model/records/SafeFileWriter.h"
 #include "runtime/Exceptions.h"
 #include "support/TempHome.h"
 

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/CrystalDatabase.h"
-#include "model/DriverOrder.h"
-#include "model/Meeting.h"
-#include "model/RaceSortInfo.h"
-#include "model/Settings.h"
+#include "model/archive/Archive.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/seeding/DriverOrder.h"
+#include "model/meeting/Meeting.h"
+#include "model/seeding/RaceSortInfo.h"
+#include "model/settings/Settings.h"
 #include "runtime/Exceptions.h"
 #include "support/ExceptionText.h"
 #include "support/RecordFile.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "model/Settings.h"
+#include "model/settings/Settings.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/DumpSections.h"
 #include "runtime/Exceptions.h"

@@ -4,11 +4,11 @@
 #include <deque>
 #include <vector>
 
-#include "model/Archive.h"
-#include "model/Driver.h"
-#include "model/DriverSorter.h"
-#include "model/RandomNumber.h"
-#include "model/RoundPoints.h"
+#include "model/archive/Archive.h"
+#include "model/meeting/Driver.h"
+#include "model/seeding/DriverSorter.h"
+#include "model/records/RandomNumber.h"
+#include "model/seeding/RoundPoints.h"
 #include "runtime/CheckAssertion.h"
 #include "support/TempHome.h"
 

@@ -1,6 +1,6 @@
 #include "support/MeetingListenerCount.h"
 
-#include "model/Meeting.h"
+#include "model/meeting/Meeting.h"
 
 int gListenerCalls = 0;
 

@@ -1,0 +1,266 @@
+// The archive's state, members and name tables; finding and listing members are in ArchiveFinds.cpp,
+// the record and the .kar file in ArchiveFile.cpp, merging another file's members in ArchiveMerge.cpp.
+
+#include "model/archive/Archive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <utility>
+
+#include "model/settings/RegionStrings.h"
+#include "runtime/CheckAssertion.h"
+#include "runtime/Exceptions.h"
+#include "runtime/TextFunctions.h"
+
+Archive gArchive;
+
+namespace {
+
+constexpr const char* cUnknownClassName = "???????????????";
+
+const char* const cDefaultCarMakes[] = {"Associated", "Corally", "HPI",     "Kyosho",  "Losi",
+                                        "RC-Lab",     "Schumacher", "Serpent", "Tamiya", "Traxxas",
+                                        "Trinity",    "TTech",   "X-Ray",   "Yokomo"};
+const char* const cDefaultMemberTypes[] = {"Junior", "Senior", "Non-Member"};
+
+std::vector<Archive::FileNameListener>& FileNameListeners() {
+    static std::vector<Archive::FileNameListener> listeners;
+    return listeners;
+}
+
+template <class Name, size_t N, size_t D>
+void WriteDefaults(Name (&table)[N], const char* const (&defaults)[D]) {
+    for (size_t i = 0; i < D && i < N; ++i)
+        table[i].Set(defaults[i]);
+}
+
+}  // namespace
+
+Archive::Archive() {
+    Reset(false);
+    ArchiveMember::SetChangedHook(&Archive::OnItemChanged);
+    CarMakeName::SetChangedHook(&Archive::OnItemChanged);
+    MemberTypeName::SetChangedHook(&Archive::OnItemChanged);
+    ArchiveClassName::SetChangedHook(&Archive::OnItemChanged);
+}
+
+void Archive::OnItemChanged(bool saved) {
+    gArchive.state.OnItemChanged(saved);
+}
+
+void Archive::AddFileNameListener(FileNameListener listener) {
+    FileNameListeners().push_back(listener);
+}
+
+void Archive::CheckFileNameLength(const char* path) {
+    if (strlen(path) > cMaxFileNameLength)
+        throw VantrelException(MessageCode_FileNameTooLong);
+}
+
+void Archive::SetFileName(const char* path, bool tell) {
+    const char* newPath = path ? path : "";
+    if (strcmp(newPath, fileName) == 0)
+        return;
+    CheckFileNameLength(newPath);
+    SafeStrCopy(fileName, newPath, sizeof fileName);
+    if (tell)
+        for (FileNameListener listener : FileNameListeners())
+            listener(fileName);
+}
+
+void Archive::CheckNotLocked() const {
+    if (locked)
+        throw VantrelException(MessageCode_TimingRunning);
+}
+
+void Archive::RequireLoaded() const {
+    if (!IsLoaded())
+        throw VantrelException(MessageCode_NoArchive);
+}
+
+void Archive::ClearParts(bool tell) {
+    SetFileName("", tell);
+    for (CarMakeName& name : carMakes)
+        name.Clear();
+    for (MemberTypeName& name : memberTypes)
+        name.Clear();
+    for (ArchiveClassName& name : classNames)
+        name.Clear();
+    members.clear();
+    std::fill(std::begin(numberIndex), std::end(numberIndex), -1);
+    SetDefaultCarMakes();
+    SetDefaultMemberTypes();
+}
+
+void Archive::Reset(bool tell) {
+    CheckNotLocked();
+    state.Reset([&] { ClearParts(tell); });
+}
+
+void Archive::Close(bool tell) {
+    CheckNotLocked();
+    state.Close([&] { ClearParts(tell); });
+}
+
+void Archive::New() {
+    Close(true);
+    SetDefaultCarMakes();
+    SetDefaultMemberTypes();
+    MarkModified();
+}
+
+void Archive::WriteDefaultCarMakes(CarMakeName (&table)[cMaxNoOfCarMakes]) {
+    WriteDefaults(table, cDefaultCarMakes);
+}
+
+void Archive::WriteDefaultMemberTypes(MemberTypeName (&table)[cMaxNoOfMemberTypes]) {
+    WriteDefaults(table, cDefaultMemberTypes);
+}
+
+void Archive::SetDefaultCarMakes() {
+    VANTREL_CHECK(cMaxNoOfCarMakes >= 14);
+    WriteDefaultCarMakes(carMakes);
+}
+
+void Archive::SetDefaultMemberTypes() {
+    VANTREL_CHECK(cMaxNoOfMemberTypes >= 3);
+    WriteDefaultMemberTypes(memberTypes);
+}
+
+// ---- members
+
+bool Archive::MemberExists(uint16_t number) const {
+    return number < cIndexSize && numberIndex[number] >= 0;
+}
+
+ArchiveMember& Archive::GetMember(uint16_t number) {
+    return const_cast<ArchiveMember&>(std::as_const(*this).GetMember(number));
+}
+
+const ArchiveMember& Archive::GetMember(uint16_t number) const {
+    if (!MemberExists(number))
+        throw UnknownMemberException(number, cNumberNotGiven);
+    return *members[numberIndex[number]];
+}
+
+uint16_t Archive::GetNextFreeNumber() const {
+    for (uint16_t number = 1; number < cIndexSize; ++number)
+        if (numberIndex[number] < 0)
+            return number;
+    throw VantrelException(MessageCode_ArchiveFull);
+}
+
+void Archive::TakeMember(std::unique_ptr<ArchiveMember> member) {
+    numberIndex[member->GetNumber()] = static_cast<int16_t>(members.size());
+    members.push_back(std::move(member));
+    ArchiveMember::ResumeNotifications();
+}
+
+const ArchiveMember* Archive::FirstInClass(uint8_t classIndex,
+                                           const std::function<bool(const ArchiveMember&)>& matches) const {
+    if (classIndex == cNone)
+        return nullptr;
+    for (const auto& member : members)
+        if (member->GetClass() == classIndex && matches(*member))
+            return member.get();
+    return nullptr;
+}
+
+void Archive::CheckDuplicates(const ArchiveMember& member) const {
+    uint8_t classIndex = member.GetClass();
+    const char* className = GetClassName(classIndex);
+    char question[VantrelException::cTextSize];
+    if (auto* same = FirstInClass(classIndex, [&](const ArchiveMember& m) {
+            return strcasecmp(m.GetName(), member.GetName()) == 0;
+        })) {
+        snprintf(question, sizeof question, "Archive Number %i (%s) in Class %s already exists.\nCreate Anyway?",
+                 same->GetNumber(), same->GetName(), className);
+        throw DuplicateMemberException(question);
+    }
+    int16_t association = member.GetAssociationNumber();
+    if (auto* same = FirstInClass(classIndex, [&](const ArchiveMember& m) {
+            return association != 0 && m.GetAssociationNumber() == association;
+        })) {
+        snprintf(question, sizeof question,
+                 "Archive Number %i (%s) with %s Number %i in Class %s already exists.\nCreate Anyway?",
+                 same->GetNumber(), same->GetName(), GetRegionString(0), association, className);
+        throw DuplicateMemberException(question);
+    }
+    uint32_t transponder = member.GetTransponder();
+    if (auto* same = FirstInClass(classIndex, [&](const ArchiveMember& m) {
+            return transponder != 0 && m.GetTransponder() == transponder;
+        })) {
+        snprintf(question, sizeof question,
+                 "Archive Number %i (%s) with Transponder Number %i in Class %s already exists.\nCreate Anyway?",
+                 same->GetNumber(), same->GetName(), static_cast<int>(transponder), className);
+        throw DuplicateMemberException(question);
+    }
+}
+
+ArchiveMember& Archive::AddMember(const ArchiveMember& member, bool forced) {
+    uint16_t number = member.GetNumber();
+    if (number == 0 || number >= cIndexSize)
+        throw VantrelException(MessageCode_InvalidArchiveNumber);
+    if (MemberExists(number))
+        throw VantrelException(MessageCode_ArchiveNumberInUse);
+    if (!forced)
+        CheckDuplicates(member);
+    TakeMember(std::make_unique<ArchiveMember>(member));
+    MarkModified();
+    return *members.back();
+}
+
+void Archive::DeleteMember(uint16_t number) {
+    if (number >= cIndexSize)
+        throw VantrelException(MessageCode_InvalidArchiveNumber);
+    if (!MemberExists(number))
+        throw UnknownMemberException(number, cNumberNotGiven);
+    int16_t position = numberIndex[number];
+    if (members[position]->IsLocked())
+        throw VantrelException(MessageCode_TimingRunning);
+    members.erase(members.begin() + position);
+    for (int16_t& entry : numberIndex)
+        if (entry > position)
+            --entry;
+    numberIndex[number] = -1;
+    MarkModified();
+}
+// ---- name tables
+
+CarMakeName& Archive::GetCarMake(uint8_t i) {
+    if (i >= cMaxNoOfCarMakes)
+        throw InvalidValueException("car make", i + 1);
+    return carMakes[i];
+}
+
+MemberTypeName& Archive::GetMemberType(uint8_t i) {
+    if (i >= cMaxNoOfMemberTypes)
+        throw InvalidValueException("member type", i + 1);
+    return memberTypes[i];
+}
+
+ArchiveClassName& Archive::GetClass(uint8_t i) {
+    if (i >= cMaxNoOfClasses)
+        throw InvalidValueException("class", i + 1);
+    return classNames[i];
+}
+
+const char* Archive::GetClassName(uint8_t i) const {
+    return i < cMaxNoOfClasses ? classNames[i].GetText() : cUnknownClassName;
+}
+
+uint8_t Archive::FindOrAddUnderMemberType(int age) {
+    char name[MemberTypeName::cSize];
+    snprintf(name, sizeof name, "Under %i", age);
+    for (uint8_t i = 0; i < cMaxNoOfMemberTypes; ++i)
+        if (strcmp(memberTypes[i].GetText(), name) == 0)
+            return i;
+    for (uint8_t i = 0; i < cMaxNoOfMemberTypes; ++i) {
+        if (memberTypes[i].IsEmpty()) {
+            memberTypes[i].Set(name);
+            return i;
+        }
+    }
+    return cNone;
+}

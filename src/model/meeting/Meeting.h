@@ -1,0 +1,335 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/records/ArchiveState.h"
+#include "model/meeting/BasicResult.h"
+#include "model/meeting/ClassGroup.h"
+#include "model/settings/ClassTiming.h"
+#include "model/meeting/Driver.h"
+#include "model/meeting/DriverFilter.h"
+#include "model/seeding/DriverSorter.h"
+#include "model/settings/RaceDuration.h"
+#include "model/seeding/RaceSeeding.h"
+#include "model/seeding/RaceSortInfo.h"
+#include "model/meeting/RaceTable.h"
+
+class Mutex;
+
+enum MeetingPhase : uint8_t {
+    MeetingPhase_Qualifying = 1,
+    MeetingPhase_Finals = 3,
+};
+
+enum QualifyingType : uint8_t {
+    QualifyingType_FastestTime = 0,
+    QualifyingType_Points = 1,
+    QualifyingType_FastestLap = 2,
+};
+
+// The race meeting being run: details, rounds and phase, per-class race settings, booked drivers,
+// the races of the current round, results of unbooked transponders, class groups and race-sort
+// settings. One instance, gMeeting. It takes no lock of its own: while a race runs, changes that
+// would disturb it are refused with code 30 through the locks on the race, its drivers and
+// members, its class timing and the archive.
+//
+// Defined in Meeting.cpp (life cycle, listeners, drivers, unknown results), MeetingDetails.cpp
+// (details), MeetingRaces.cpp (classes, groups, races, rounds and the race timer's operations),
+// MeetingTitles.cpp (titles and texts) and, with the seeding, RaceSeeding.cpp.
+class Meeting {
+public:
+    static constexpr uint8_t cMaxNoOfMeetingRounds = 15;
+    static constexpr uint8_t cMaxNoOfClassGroups = 12;
+    static constexpr uint8_t cMaxNoOfClasses = 12;
+    static constexpr uint8_t cMaxNoOfRaces = RaceTable::cMaxNoOfRaces;
+    static constexpr uint8_t cMaxNoOfTracks = 30;
+    static constexpr uint8_t cMaxInterRoundGap = 60;
+    static constexpr uint16_t cIndexSize = 4096;
+    static constexpr uint16_t cNotBooked = 0xFFFF;
+    static constexpr uint8_t cNone = 255;
+    static constexpr int cDateSize = 11;
+    static constexpr int cDescriptionSize = 65;
+    static constexpr int cFileNameSize = 1025;
+
+    using Listener = std::function<void()>;
+    using Action = std::function<void()>;
+
+    Meeting();
+    ~Meeting();
+    Meeting(const Meeting&) = delete;
+    Meeting& operator=(const Meeting&) = delete;
+
+    // ---- life cycle, state and listeners
+    // Empties the meeting to no meeting open; the archive and championship paths stay when asked.
+    void Reset(bool keepFiles);
+    // Code 30 while a race runs; asks to save when modified; unless keepFiles closes the
+    // championship and the archive; then Reset.
+    void Close(bool keepFiles);
+    // An empty meeting, open and modified; the listeners are told.
+    void New(bool keepFiles);
+    bool IsLoaded() const { return state.IsLoaded(); }
+    bool IsModified() const { return state.IsModified(); }
+    uint8_t GetSaveState() const { return state.Get(); }
+    void SetModified() { state.MarkModified(); }
+    void SetSaved() { state.MarkSaved(); }
+    // Off while the race timer stores a race's results, so the screens are told once.
+    void SetNotificationsOn(bool on) { state.SetNotificationsOn(on); }
+    // The parts' change hook: a change marks the meeting modified; a write or read is ignored.
+    static void OnPartChanged(bool saved);
+
+    static void SetSaveStateCallback(StateChangedCallback callback) { callbacks.stateChanged = callback; }
+    static void SetAskSaveCallback(SaveQueryCallback callback) { callbacks.saveQuery = callback; }
+    // Closes the championship (asking to save when modified) when the meeting closes its files;
+    // installed by the championship.
+    static void SetCloseChampionshipCallback(Action action);
+    void SetSortFinalsCallback(Action action) { pfSortFinalsNow = std::move(action); }
+    void SetUpdatePointsCallback(Action action) { pfUpdatePointsNow = std::move(action); }
+    const Action& GetSortFinalsCallback() const { return pfSortFinalsNow; }
+    const Action& GetUpdatePointsCallback() const { return pfUpdatePointsNow; }
+    void AddListener(Listener listener);
+    // Every listener in registration order (after a load, a new meeting and an import).
+    void NotifyListeners() const;
+
+    // ---- details; every setter stores only a changed value, and then marks the meeting modified
+    void SetDate(const char* text);
+    void SetDescription(const char* text);
+    // Null does nothing; over 1024 characters raises code 23.
+    void SetArchiveFileName(const char* path);
+    void SetChampionshipFileName(const char* path);
+    // The meeting file's path, read and set under "MeetingFileMutex"; a null or equal path is
+    // ignored, one over 1024 characters raises code 23.
+    std::string GetFileName() const;
+    bool HasFileName() const { return !GetFileName().empty(); }
+    void SetFileName(const char* path);
+    // InvalidValueException ("Track Number") outside 0..29.
+    void SetTrackNumber(int track);
+    // InvalidValueException ("Inter-Round Gap") above 60 minutes.
+    void SetInterRoundGap(uint8_t minutes);
+    // Rules type 2 with more than one final round sets the finals tie-breaks 2 and 6.
+    void SetRulesType(uint8_t type);
+    void SetQualifyingType(uint8_t type);
+    void SetFinalTieBreak1(uint8_t tieBreak);
+    void SetFinalTieBreak2(uint8_t tieBreak);
+    // More than 15 rounds in all: TooManyRoundsException; after the finals were sorted: code 31;
+    // fewer rounds than the running round: InvalidValueException. Also sets the counting rounds.
+    void SetQualifyingRounds(uint8_t rounds);
+    void SetFinalRounds(uint8_t rounds);
+    // InvalidValueException ("number of rounds") above the rounds of the phase.
+    void SetQualifyingRoundsToCount(uint8_t rounds);
+    void SetFinalRoundsToCount(uint8_t rounds);
+
+    const char* GetDate() const { return date; }
+    const char* GetDescription() const { return description; }
+    const char* GetArchiveFileName() const { return archiveFileName; }
+    const char* GetChampionshipFileName() const { return championshipFileName; }
+    bool HasArchiveFile() const { return archiveFileName[0] != 0; }
+    bool HasChampionshipFile() const { return championshipFileName[0] != 0; }
+    uint8_t GetTrackNumber() const { return trackNumber; }
+    uint8_t GetInterRoundGap() const { return interRoundGap; }
+    uint8_t GetRulesType() const { return rulesType; }
+    uint8_t GetQualifyingType() const { return qualifyingType; }
+    uint8_t GetQualifyingRounds() const { return qualifyingRounds; }
+    uint8_t GetFinalRounds() const { return finalRounds; }
+    uint8_t GetQualifyingRoundsToCount() const { return qualifyingRoundsToCount; }
+    uint8_t GetFinalRoundsToCount() const { return finalRoundsToCount; }
+    // The stored finals tie-breaks; the ones in force are GetFinalTieBreak1/2 (seeding).
+    uint8_t GetStoredFinalTieBreak1() const { return finalTieBreak1; }
+    uint8_t GetStoredFinalTieBreak2() const { return finalTieBreak2; }
+    uint8_t GetReservedByte() const { return reservedByte; }
+    uint8_t GetPhase() const { return phase; }
+    uint8_t GetCurrentRace() const { return currentRace; }
+    uint8_t GetCurrentRound() const { return currentRound; }
+    uint8_t GetRunningRace() const { return runningRace; }
+    bool IsRaceRunning() const { return runningRace != cNone; }
+
+    // ---- classes, groups and races
+    // InvalidValueException ("class", class + 1) above 11.
+    ClassTiming& GetClassTiming(uint8_t classIndex);
+    // InvalidValueException ("class group", group + 1) above 11.
+    ClassGroup& GetClassGroup(uint8_t group);
+    // The first group holding the class; none fails a check and raises InvalidValueException.
+    uint8_t GetClassGroupOfClass(uint8_t classIndex) const;
+    // The 12 group indices by ascending running order, equal orders by index.
+    void GetClassRunningOrder(std::vector<uint8_t>& groups) const;
+    // "???????????????" for 255; a combined group's display name, else the archive's class name.
+    std::string GetClassGroupName(uint8_t group) const;
+    // InvalidValueException ("race", race + 1) above 19.
+    Race& GetRace(uint8_t race);
+    Race& GetCurrentRaceRecord() { return GetRace(currentRace); }
+    uint8_t GetRaceClassGroup(uint8_t race);
+    int16_t GetRaceMember(uint8_t race, uint8_t slot) const { return raceTable.GetMember(race, slot); }
+    uint8_t GetNoOfRaces() const { return raceTable.GetRaceCount(); }
+    RaceTable& GetRaceTable() { return raceTable; }
+    uint8_t GetRaceSize(uint8_t group) const { return raceSortInfo.GetRaceSize(group); }
+    RaceSortInfo& GetRaceSortInfo() { return raceSortInfo; }
+    // Race 255: every booked driver in booking order; 0..19: the race's drivers in slot order.
+    void GetRaceDrivers(std::vector<Driver*>& drivers, uint8_t race) const;
+    // Drivers placed in a race whose current crystal is that one, race by race, slot by slot.
+    void GetCrystalDrivers(std::vector<Driver*>& drivers, uint8_t crystal) const;
+    // Every driver's race and slot none, and the race table cleared.
+    void ClearRaces();
+
+    // ---- drivers
+    // Books a copy of the record and places it in its race (with a crystal); a failure while
+    // placing leaves the driver booked without a race and passes on.
+    Driver& AddDriver(const Driver& record);
+    // Code 30 while its race runs.
+    void RemoveDriver(uint16_t member);
+    bool IsDriverBooked(uint16_t member) const;
+    // UnknownMemberException above 4095, then as GetBookedDriver.
+    Driver& GetDriver(uint16_t member);
+    // Code 5 when not booked.
+    Driver& GetBookedDriver(uint16_t member);
+    const Driver& GetBookedDriver(uint16_t member) const;
+    uint16_t GetNoOfDrivers() const { return static_cast<uint16_t>(drivers.size()); }
+    Driver& GetDriverByIndex(uint16_t index);
+    uint16_t CountDriversInClass(uint8_t classIndex) const;
+    // By the archive member's transponder or the meeting transponder; 0 when none.
+    uint16_t FindMemberByTransponder(uint32_t transponder) const;
+    // A crystal that is none or not the member's own is replaced by the allocation's choice.
+    uint8_t RefreshDriverCrystal(uint16_t member);
+    // CrystalBlockedException, or CrystalInUseException for a clash in the driver's race.
+    void SetDriverCrystal(uint16_t member, uint8_t crystal);
+    // Moves the unknown results of that transponder in the driver's race into its rounds.
+    void AssignUnknownResults(uint16_t member, uint32_t transponder);
+    void GetUnknownResults(uint8_t race, std::vector<UnknownResult*>& results) const;
+    UnknownResult& FindOrAddUnknownResult(uint32_t transponder, uint8_t race, uint8_t round);
+    uint16_t GetNoOfUnknownResults() const { return static_cast<uint16_t>(unknownResults.size()); }
+
+    // ---- seeding and driver orderings, defined with the seeding (RaceSeeding.cpp); order is a DriverOrder
+    uint8_t GetSortState();
+    void SortRaces();
+    uint8_t CalculateRaces(uint8_t group, uint8_t raceSize, bool consistent, uint8_t order, uint8_t phase,
+                           std::vector<Driver*>& groupDrivers, uint8_t (&sizes)[cMaxNoOfRaces]);
+    void GenerateRaces(uint8_t group, uint8_t raceSize, uint8_t order, bool consistent);
+    uint16_t GetSortedClassGroupDrivers(uint8_t group, uint8_t order, uint8_t phase, std::vector<Driver*>& list);
+    void GetClassGroupDrivers(uint8_t group, uint8_t order, std::vector<Driver*>& list);
+    DriverSorter MakeDriverSorter(uint8_t order, uint8_t race, uint8_t round);
+    // A null memberTypes keeps every member type.
+    void SortDrivers(uint8_t order, std::vector<Driver*>& list, uint8_t race, uint8_t round, const ClassSet& classes,
+                     uint8_t formula = DriverFilter::cAny,
+                     const std::array<uint8_t, DriverFilter::cMemberTypeCount>* memberTypes = nullptr);
+    void GetSortedDrivers(uint8_t order, std::vector<Driver*>& list, uint8_t race, uint8_t round, uint8_t archiveClass,
+                          uint8_t formula = DriverFilter::cAny,
+                          const std::array<uint8_t, DriverFilter::cMemberTypeCount>* memberTypes = nullptr);
+    void ListDrivers(uint8_t order, std::vector<Driver*>& list, uint8_t race, uint8_t round, uint8_t archiveClass,
+                     uint8_t formula = DriverFilter::cAny);
+    void MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
+    void ClearRaceSlot(uint8_t race, uint8_t slot);
+    void ReorderRaces(const uint8_t (&order)[cMaxNoOfRaces]);
+    void RememberDriverCrystals();
+    void GetStartOrder(uint8_t (&order)[Race::cMaxNoOfCars], uint8_t (&slotToPosition)[Race::cMaxNoOfCars]);
+    uint8_t GetQualifyingTieBreak1() const;
+    uint8_t GetQualifyingTieBreak2() const;
+    uint8_t GetFinalTieBreak1() const;
+    uint8_t GetFinalTieBreak2() const;
+
+    // ---- rounds and the race timer
+    uint8_t GetRoundsInPhase() const;
+    // InvalidRoundException, then InvalidRaceException.
+    void CheckCurrentRaceAndRound() const;
+    void CheckRaceAndRound(uint8_t race, uint8_t round) const;
+    void SetCurrentRaceAndRound(uint8_t race, uint8_t round);
+    // InvalidRaceException (race count) when not below the race count.
+    void SetCurrentRace(uint8_t race);
+    void NextRound();
+    void StartFinals();
+    // Index into a driver's round results: the qualifying rounds first, then the final legs.
+    uint8_t GetCurrentMeetingRound() const;
+    uint16_t GetCurrentRaceGap();
+    // Code 40 when the race's class timing is not complete.
+    void CheckCurrentRaceTimes() { CheckRaceTimes(currentRace); }
+    void CheckRaceTimes(uint8_t race);
+    RaceDuration GetRaceLength(uint8_t race);
+    RaceDuration GetCurrentRaceLength() { return GetRaceLength(currentRace); }
+    uint8_t GetCurrentMinLap();
+    uint8_t GetCurrentLastLap();
+    uint8_t GetCurrentStartType();
+    uint8_t GetCurrentResultType() const;
+    uint8_t GetCurrentRaceCarCount();
+    // Code 11 without races; the race before the current one, wrapping to the last.
+    uint8_t GetPreviousRace() const;
+    // Locks the current race, its drivers and members, its class timing and the archive.
+    void StartRace();
+    void EndRace();
+
+    // ---- titles and texts (by value: the race timer's threads ask for them too)
+    std::string GetTitle() const;
+    std::string GetCurrentRaceTitle();
+    std::string GetRaceListTitle(uint8_t race, uint8_t phase);
+    void GetRaceTitle(uint8_t race, uint8_t meetingRound, std::string& title, std::string& subtitle);
+    std::string GetRaceClassText(uint8_t race);
+    std::string GetQualifyingResultsTitle(uint8_t round) const;
+    std::string GetOverallFinalsTitle() const;
+    std::string GetQualifyingTypeText() const;
+    void GetFinalsCountingText(std::string& counting, std::string& tieBreaks) const;
+    // "" for a tie-break out of range (after its failed check).
+    static std::string GetTieBreakName(uint8_t tieBreak);
+    static bool IsLapsTimeTieBreak(uint8_t tieBreak);
+
+private:
+    // The meeting and template files read and write the members as they stand.
+    friend class MeetingFile;
+
+    static OwnerCallbacks callbacks;
+
+    void ClearMembers(bool keepFiles, uint8_t defaultRulesType);
+    void IndexDriver(uint16_t member, size_t position);
+    void PlaceNewDriver(Driver& driver);
+    void CheckNotRunning() const;
+    void SetFinalsTieBreaksForRules();
+    // Stores a changed value and marks the meeting modified; true when it changed.
+    bool StoreDetail(uint8_t& field, uint8_t value);
+    // The class whose timing a race uses: the race's group's times-from class (255 when none).
+    uint8_t TimesFromOfRace(uint8_t race);
+    // InvalidValueException ("class", class + 1) when the race has no timing class.
+    ClassTiming& TimingOfRace(uint8_t race);
+    std::string FinalTitle(const Race& race) const;
+    // Final A, B and C have their own lengths; D and every later letter (and none) the D length.
+    static const RaceDuration& FinalLength(const ClassTiming& timing, char letter);
+    static uint8_t FinalLetterOfRace(uint8_t race);
+    static void OnArchiveFileName(const char* path);
+
+    char date[cDateSize] = {};
+    char description[cDescriptionSize] = {};
+    char archiveFileName[cFileNameSize] = {};
+    char championshipFileName[cFileNameSize] = {};
+    uint8_t qualifyingRounds = 0;
+    uint8_t finalRounds = 0;
+    uint8_t qualifyingRoundsToCount = 0;
+    uint8_t finalRoundsToCount = 0;
+    uint8_t qualifyingType = QualifyingType_FastestTime;
+    uint8_t reservedByte = 0;
+    uint8_t finalTieBreak1 = 1;
+    uint8_t finalTieBreak2 = 0;
+    uint8_t currentRace = 0;
+    uint8_t currentRound = 0;
+    uint8_t phase = MeetingPhase_Qualifying;
+    ClassTiming classTimings[cMaxNoOfClasses];
+    // Owned one by one, so that the Driver pointers handed out stay valid while others are booked.
+    std::vector<std::unique_ptr<Driver>> drivers;
+    RaceTable raceTable;
+    std::vector<std::unique_ptr<UnknownResult>> unknownResults;
+    ClassGroup classGroups[cMaxNoOfClassGroups];
+    RaceSortInfo raceSortInfo;
+    uint8_t trackNumber = 0;
+    uint8_t interRoundGap = 0;
+    uint8_t rulesType = 0;
+    Mutex* pFileMutex = nullptr;
+    char fileName[cFileNameSize] = {};
+    uint8_t runningRace = cNone;
+    // The class timing locked by StartRace, unlocked by EndRace whatever the group says by then.
+    uint8_t lockedTimingClass = cNone;
+    ArchiveState state{callbacks};
+    uint16_t driverIndex[cIndexSize];
+    std::vector<Listener> listeners;
+    Action pfSortFinalsNow;
+    Action pfUpdatePointsNow;
+};
+
+extern Meeting gMeeting;

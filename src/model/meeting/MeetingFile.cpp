@@ -1,0 +1,193 @@
+#include "model/meeting/MeetingFile.h"
+
+#include <algorithm>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/import/DriverListImport.h"
+#include "model/records/LoadFile.h"
+#include "model/meeting/Meeting.h"
+#include "model/records/SafeFileWriter.h"
+#include "model/settings/Settings.h"
+#include "runtime/Exceptions.h"
+#include "runtime/FileFunctions.h"
+#include "runtime/Mutex.h"
+#include "runtime/TextFunctions.h"
+
+namespace {
+
+enum class FileType { Other, Meeting, Template, DriverList };
+
+FileType TypeOf(const char* fileName)
+{
+    const char* extension = FileExtension(fileName);
+    if (!extension)
+        return FileType::Other;
+    if (strcasecmp(extension, "kmt") == 0)
+        return FileType::Meeting;
+    if (strcasecmp(extension, "ktp") == 0)
+        return FileType::Template;
+    if (strcasecmp(extension, "csv") == 0 || strcasecmp(extension, "brca") == 0)
+        return FileType::DriverList;
+    return FileType::Other;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+// ---- loading
+
+void MeetingFile::Load(Meeting& meeting, const char* fileName, int profileNo)
+{
+    meeting.CheckNotRunning();
+    MutexGuard guard(meeting.pFileMutex);
+    try {
+        switch (TypeOf(fileName)) {
+        case FileType::Meeting:
+            LoadMeetingFile(meeting, fileName);
+            break;
+        case FileType::Template:
+            LoadTemplateFile(meeting, fileName);
+            break;
+        case FileType::DriverList:
+            DriverListImport(meeting, gArchive).Import(fileName, profileNo);
+            break;
+        case FileType::Other:
+            break;
+        }
+    } catch (const FileLoadException& e) {
+        // A half-read meeting or template is no meeting; a driver list was read before it changed anything.
+        int16_t kind = e.GetFileKind();
+        if (kind == FileKind_Meeting || kind == FileKind_Template)
+            meeting.Reset(false);
+        meeting.NotifyListeners();
+        throw;
+    } catch (...) {
+        meeting.NotifyListeners();
+        throw;
+    }
+    meeting.NotifyListeners();
+}
+
+void MeetingFile::LoadMeetingFile(Meeting& meeting, const char* fileName)
+{
+    meeting.Close(false);
+    ReadFile(meeting, fileName, false);
+    meeting.SetFileName(fileName);
+    meeting.SetSaved();
+    for (const auto& driver : meeting.drivers)
+        meeting.raceTable.AddDriver(*driver);
+    LoadNamedFiles(meeting, fileName, true);
+}
+
+void MeetingFile::LoadTemplateFile(Meeting& meeting, const char* fileName)
+{
+    meeting.Close(false);
+    ReadFile(meeting, fileName, true);
+    meeting.SetModified();
+    LoadNamedFiles(meeting, fileName, false);
+}
+
+void MeetingFile::LoadNamedFiles(Meeting& meeting, const std::string& fileName, bool withChampionship)
+{
+    // Loading tells the meeting where each file was found (or that it was emptied); the meeting
+    // keeps naming them as its file does, and stays as saved as it was.
+    std::string archivePath = meeting.archiveFileName;
+    std::string championshipPath = meeting.championshipFileName;
+    bool saved = meeting.GetSaveState() == SaveState_Saved;
+    auto keepStoredPaths = [&] {
+        SafeStrCopy(meeting.archiveFileName, archivePath.c_str(), sizeof meeting.archiveFileName);
+        SafeStrCopy(meeting.championshipFileName, championshipPath.c_str(), sizeof meeting.championshipFileName);
+        if (saved)
+            meeting.SetSaved();
+    };
+    try {
+        if (withChampionship && !championshipPath.empty()) {
+            try {
+                gChampionship.Load(FindStoredFile(championshipPath.c_str(), fileName).c_str(), true);
+            } catch (const VantrelException&) {
+                if (!archivePath.empty())
+                    gArchive.Load(FindStoredFile(archivePath.c_str(), fileName).c_str(), true);
+                throw;
+            }
+        }
+        if (!archivePath.empty())
+            gArchive.Load(FindStoredFile(archivePath.c_str(), fileName).c_str(), true);
+    } catch (...) {
+        keepStoredPaths();
+        throw;
+    }
+    keepStoredPaths();
+}
+
+std::string MeetingFile::FindStoredFile(const char* storedPath, const std::string& namedBy)
+{
+    std::string path = storedPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (Exists(path))
+        return path;
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    size_t folderEnd = namedBy.find_last_of('/');
+    std::string beside = (folderEnd == std::string::npos ? "" : namedBy.substr(0, folderEnd + 1)) + name;
+    if (Exists(beside))
+        return beside;
+    std::string inDataDirectory = std::string(gSettings.GetDataDirectory()) + name;
+    return Exists(inDataDirectory) ? inDataDirectory : path;
+}
+
+void MeetingFile::ReadFile(Meeting& meeting, const char* fileName, bool isTemplate)
+{
+    int16_t kind = isTemplate ? FileKind_Template : FileKind_Meeting;
+    LoadFile(fileName, kind, [&](FILE* file) {
+        ReadRecord(meeting, file, isTemplate);
+        if (!isTemplate)
+            meeting.raceTable.ReadRecord(file);
+    });
+}
+
+// ---- saving
+
+void MeetingFile::Save(Meeting& meeting)
+{
+    if (!meeting.IsLoaded() || !meeting.IsModified())
+        return;
+    std::string fileName = meeting.GetFileName();
+    if (fileName.empty())
+        throw VantrelException(MessageCode_NoFileName);
+    SaveAs(meeting, fileName.c_str());
+}
+
+void MeetingFile::SaveAs(Meeting& meeting, const char* fileName)
+{
+    if (!meeting.IsLoaded())
+        return;
+    MutexGuard guard(meeting.pFileMutex);
+    switch (TypeOf(fileName)) {
+    case FileType::Meeting:
+        WriteFile(meeting, fileName, false);
+        meeting.SetFileName(fileName);
+        meeting.SetSaved();
+        break;
+    case FileType::Template:
+        WriteFile(meeting, fileName, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void MeetingFile::WriteFile(const Meeting& meeting, const char* fileName, bool isTemplate)
+{
+    SaveFile(fileName, isTemplate ? FileKind_Template : FileKind_Meeting, [&](FILE* file) {
+        WriteRecord(meeting, file, isTemplate);
+        if (!isTemplate)
+            meeting.raceTable.WriteRecord(file);
+    });
+}

@@ -1,0 +1,245 @@
+#include <algorithm>
+
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "runtime/CheckAssertion.h"
+#include "runtime/Exceptions.h"
+
+namespace {
+
+void CheckClass(uint8_t classIndex) {
+    if (classIndex >= Meeting::cMaxNoOfClasses)
+        throw InvalidValueException("class", classIndex + 1);
+}
+
+void CheckRaceIndex(uint8_t race) {
+    if (race >= Meeting::cMaxNoOfRaces)
+        throw InvalidValueException("race", race + 1);
+}
+
+}  // namespace
+
+// ---- classes, groups and races
+
+ClassTiming& Meeting::GetClassTiming(uint8_t classIndex) {
+    CheckClass(classIndex);
+    return classTimings[classIndex];
+}
+
+ClassGroup& Meeting::GetClassGroup(uint8_t group) {
+    if (group >= cMaxNoOfClassGroups)
+        throw InvalidValueException("class group", group + 1);
+    return classGroups[group];
+}
+
+uint8_t Meeting::GetClassGroupOfClass(uint8_t classIndex) const {
+    CheckClass(classIndex);
+    for (uint8_t group = 0; group < cMaxNoOfClassGroups; ++group)
+        if (classGroups[group].HasClass(classIndex))
+            return group;
+    CheckAssertion(false, "false", __FILE__, __LINE__);
+    throw InvalidValueException("class", classIndex + 1);
+}
+
+void Meeting::GetClassRunningOrder(std::vector<uint8_t>& groups) const {
+    groups.clear();
+    for (uint8_t group = 0; group < cMaxNoOfClassGroups; ++group)
+        groups.push_back(group);
+    std::stable_sort(groups.begin(), groups.end(), [&](uint8_t a, uint8_t b) {
+        return classGroups[a].GetRunningOrder() < classGroups[b].GetRunningOrder();
+    });
+}
+
+Race& Meeting::GetRace(uint8_t race) {
+    CheckRaceIndex(race);
+    return raceTable.GetRaceRecord(race);
+}
+
+uint8_t Meeting::GetRaceClassGroup(uint8_t race) {
+    return GetRace(race).GetClassGroup();
+}
+
+void Meeting::GetRaceDrivers(std::vector<Driver*>& list, uint8_t race) const {
+    if (race == cNone) {
+        for (const auto& driver : drivers)
+            list.push_back(driver.get());
+    } else if (race < cMaxNoOfRaces) {
+        raceTable.GetRaceRecord(race).GetDrivers(list);
+    }
+}
+
+void Meeting::GetCrystalDrivers(std::vector<Driver*>& list, uint8_t crystal) const {
+    for (uint8_t race = 0; race < cMaxNoOfRaces; ++race) {
+        std::vector<Driver*> inRace;
+        raceTable.GetRaceRecord(race).GetDrivers(inRace);
+        std::copy_if(inRace.begin(), inRace.end(), std::back_inserter(list),
+                     [&](const Driver* driver) { return driver->GetCrystal() == crystal; });
+    }
+}
+
+void Meeting::ClearRaces() {
+    for (const auto& driver : drivers) {
+        driver->SetRace(cNone);
+        driver->SetCarNo(cNone);
+    }
+    raceTable.Clear();
+}
+
+uint8_t Meeting::TimesFromOfRace(uint8_t race) {
+    uint8_t group = GetRace(race).GetClassGroup();
+    return group < cMaxNoOfClassGroups ? classGroups[group].GetTimesFrom() : cNone;
+}
+
+ClassTiming& Meeting::TimingOfRace(uint8_t race) {
+    uint8_t classIndex = TimesFromOfRace(race);
+    CheckClass(classIndex);
+    return classTimings[classIndex];
+}
+
+// ---- rounds
+
+uint8_t Meeting::GetRoundsInPhase() const {
+    return phase == MeetingPhase_Finals ? finalRounds : qualifyingRounds;
+}
+
+void Meeting::CheckCurrentRaceAndRound() const {
+    if (currentRound >= GetRoundsInPhase())
+        throw InvalidRoundException(GetRoundsInPhase());
+    if (currentRace >= GetNoOfRaces())
+        throw InvalidRaceException(GetNoOfRaces());
+}
+
+void Meeting::CheckRaceAndRound(uint8_t race, uint8_t round) const {
+    if (race >= GetNoOfRaces())
+        throw InvalidRaceException(GetNoOfRaces());
+    if (round >= GetRoundsInPhase())
+        throw InvalidRoundException(GetRoundsInPhase());
+}
+
+void Meeting::SetCurrentRaceAndRound(uint8_t race, uint8_t round) {
+    CheckRaceAndRound(race, round);
+    if (race != currentRace) {
+        currentRace = race;
+        SetModified();
+    }
+    if (round != currentRound) {
+        currentRound = round;
+        SetModified();
+    }
+}
+
+void Meeting::SetCurrentRace(uint8_t race) {
+    if (race >= GetNoOfRaces())
+        throw InvalidRaceException(GetNoOfRaces());
+    if (race == currentRace)
+        return;
+    currentRace = race;
+    SetModified();
+}
+
+void Meeting::NextRound() {
+    SetCurrentRace(0);
+    ++currentRound;
+    SetModified();
+}
+
+void Meeting::StartFinals() {
+    if (phase == MeetingPhase_Qualifying)
+        phase = MeetingPhase_Finals;
+    currentRound = 0;
+    currentRace = 0;
+    SetModified();
+}
+
+uint8_t Meeting::GetCurrentMeetingRound() const {
+    return phase == MeetingPhase_Finals ? qualifyingRounds + currentRound : currentRound;
+}
+
+// ---- the race timer
+
+uint16_t Meeting::GetCurrentRaceGap() {
+    uint16_t gap = TimingOfRace(currentRace).GetRaceGap();
+    if (interRoundGap != 0 && currentRace == 0 && currentRound != 0)
+        gap = static_cast<uint16_t>(interRoundGap * 60);
+    return gap;
+}
+
+void Meeting::CheckRaceTimes(uint8_t race) {
+    uint8_t classIndex = TimesFromOfRace(race);
+    if (classIndex >= cMaxNoOfClasses || !classTimings[classIndex].IsComplete())
+        throw VantrelException(MessageCode_RaceTimesNotSet);
+}
+
+const RaceDuration& Meeting::FinalLength(const ClassTiming& timing, char letter) {
+    switch (letter) {
+    case 'A':
+        return timing.GetFinalALength();
+    case 'B':
+        return timing.GetFinalBLength();
+    case 'C':
+        return timing.GetFinalCLength();
+    default:
+        return timing.GetFinalDLength();
+    }
+}
+
+RaceDuration Meeting::GetRaceLength(uint8_t race) {
+    const ClassTiming& timing = TimingOfRace(race);
+    if (phase != MeetingPhase_Finals)
+        return timing.GetHeatLength();
+    return FinalLength(timing, GetRace(race).GetFinalLetter());
+}
+
+uint8_t Meeting::GetCurrentMinLap() {
+    return TimingOfRace(currentRace).GetMinLap();
+}
+
+uint8_t Meeting::GetCurrentLastLap() {
+    return TimingOfRace(currentRace).GetLastLap();
+}
+
+uint8_t Meeting::GetCurrentStartType() {
+    if (phase == MeetingPhase_Finals)
+        return HeatStartType_Grid;
+    return TimingOfRace(currentRace).GetHeatStartType();
+}
+
+uint8_t Meeting::GetCurrentResultType() const {
+    bool fastestLap = phase != MeetingPhase_Finals && qualifyingType == QualifyingType_FastestLap;
+    return fastestLap ? BasicResult::cModeFastestLap : BasicResult::cModeLapsAndTime;
+}
+
+uint8_t Meeting::GetCurrentRaceCarCount() {
+    return GetRace(currentRace).GetCarCount();
+}
+
+uint8_t Meeting::GetPreviousRace() const {
+    uint8_t count = GetNoOfRaces();
+    if (count == 0)
+        throw VantrelException(MessageCode_NoRaces);
+    return currentRace == 0 || currentRace > count ? count - 1 : currentRace - 1;
+}
+
+void Meeting::StartRace() {
+    if (IsRaceRunning())
+        EndRace();
+    uint8_t timingClass = currentRace < cMaxNoOfRaces ? TimesFromOfRace(currentRace) : cNone;
+    runningRace = currentRace;
+    if (timingClass < cMaxNoOfClasses) {
+        classTimings[timingClass].Lock();
+        lockedTimingClass = timingClass;
+    }
+    raceTable.SetCurrentRace(currentRace);
+    gArchive.Lock();
+}
+
+void Meeting::EndRace() {
+    if (!IsRaceRunning())
+        return;
+    if (lockedTimingClass < cMaxNoOfClasses)
+        classTimings[lockedTimingClass].Unlock();
+    lockedTimingClass = cNone;
+    raceTable.ClearCurrentRace();
+    gArchive.Unlock();
+    runningRace = cNone;
+}

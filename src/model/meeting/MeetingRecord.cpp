@@ -1,0 +1,171 @@
+// The meeting block of the meeting and template files (MeetingFile's record operations).
+
+#include <memory>
+
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/records/RecordReader.h"
+#include "model/records/RecordWriter.h"
+#include "runtime/Exceptions.h"
+
+namespace {
+
+// Template: archive path, both round counts, the class-timing count, counting rounds, reserved
+// byte, both tie-breaks, qualifying type, a reserved byte, track, gap and rules type.
+constexpr uint32_t cTemplateFieldBytes = Meeting::cFileNameSize + 2 + 2 + 4 + 2 + 4;
+// Date, description, championship path, current race, round and phase, the driver count.
+constexpr uint32_t cFullFieldBytes = Meeting::cDateSize + Meeting::cDescriptionSize + Meeting::cFileNameSize + 3 + 2;
+constexpr uint16_t cTableCount = 12;
+
+}  // namespace
+
+uint32_t MeetingFile::GetRecordSize(const Meeting& meeting, bool isTemplate)
+{
+    uint32_t size = cTemplateFieldBytes;
+    for (const ClassTiming& timing : meeting.classTimings)
+        size += timing.GetRecordSize();
+    if (isTemplate)
+        return size;
+    size += cFullFieldBytes + 2 + 2;
+    for (const auto& driver : meeting.drivers)
+        size += driver->GetRecordSize();
+    size += static_cast<uint32_t>(meeting.unknownResults.size()) * UnknownResult::GetBlockSize();
+    for (const ClassGroup& group : meeting.classGroups)
+        size += group.GetRecordSize();
+    return size + meeting.raceSortInfo.GetRecordSize();
+}
+
+void MeetingFile::WriteRecord(const Meeting& meeting, FILE* file, bool isTemplate)
+{
+    RecordWriter writer(file, FileKind_Meeting);
+    bool full = !isTemplate;
+    writer.U32(GetRecordSize(meeting, isTemplate));
+    if (full) {
+        writer.Bytes(meeting.date, sizeof meeting.date);
+        writer.Bytes(meeting.description, sizeof meeting.description);
+    }
+    writer.Bytes(meeting.archiveFileName, sizeof meeting.archiveFileName);
+    if (full)
+        writer.Bytes(meeting.championshipFileName, sizeof meeting.championshipFileName);
+    writer.U8(meeting.qualifyingRounds);
+    writer.U8(meeting.finalRounds);
+    if (full) {
+        writer.U8(meeting.currentRace);
+        writer.U8(meeting.currentRound);
+        writer.U8(meeting.phase);
+    }
+    writer.U16(cTableCount);
+    for (uint8_t i = 0; i < cTableCount; ++i)
+        meeting.classTimings[i].WriteRecord(file, gArchive.GetClassName(i));
+    if (full) {
+        writer.U16(static_cast<uint16_t>(meeting.drivers.size()));
+        for (const auto& driver : meeting.drivers)
+            driver->WriteRecord(file);
+    }
+    writer.U8(meeting.qualifyingRoundsToCount);
+    writer.U8(meeting.finalRoundsToCount);
+    writer.U8(meeting.reservedByte);
+    writer.U8(meeting.finalTieBreak1);
+    if (full) {
+        writer.U16(static_cast<uint16_t>(meeting.unknownResults.size()));
+        for (const auto& result : meeting.unknownResults)
+            result->Save(file);
+    }
+    writer.U8(meeting.qualifyingType);
+    writer.U8(0);
+    if (full) {
+        writer.U16(cTableCount);
+        for (const ClassGroup& group : meeting.classGroups)
+            group.WriteRecord(file);
+        meeting.raceSortInfo.WriteRecord(file);
+    }
+    writer.U8(meeting.finalTieBreak2);
+    writer.U8(meeting.trackNumber);
+    writer.U8(meeting.interRoundGap);
+    writer.U8(meeting.rulesType);
+}
+
+namespace {
+
+// Rounds go through the setters, which also set the counting rounds; too many are dropped.
+template <class Setter>
+void ReadRounds(RecordReader& reader, Setter&& set)
+{
+    uint8_t rounds = 0;
+    if (!reader.U8(rounds))
+        return;
+    try {
+        set(rounds);
+    } catch (const TooManyRoundsException&) {
+    }
+}
+
+}  // namespace
+
+uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
+{
+    RecordReader reader(file, FileKind_Meeting);
+    bool full = !isTemplate;
+    if (full) {
+        reader.Text(meeting.date, sizeof meeting.date);
+        reader.Text(meeting.description, sizeof meeting.description);
+    }
+    reader.Text(meeting.archiveFileName, sizeof meeting.archiveFileName);
+    if (full)
+        reader.Text(meeting.championshipFileName, sizeof meeting.championshipFileName);
+    ReadRounds(reader, [&](uint8_t n) { meeting.SetQualifyingRounds(n); });
+    ReadRounds(reader, [&](uint8_t n) { meeting.SetFinalRounds(n); });
+    if (full) {
+        reader.U8(meeting.currentRace);
+        reader.U8(meeting.currentRound);
+        uint8_t phase = 0;
+        if (reader.U8(phase))
+            meeting.phase = phase > MeetingPhase_Qualifying ? MeetingPhase_Finals : MeetingPhase_Qualifying;
+    }
+    reader.NestedTable(meeting.classTimings);
+    uint16_t count = 0;
+    if (full && reader.U16(count)) {
+        for (uint16_t i = 0; i < count; ++i) {
+            auto driver = std::make_unique<Driver>();
+            if (!reader.Nested([&](FILE* f) { return driver->ReadRecord(f); }))
+                break;
+            // Built quiet: resumed whether the driver is taken or not, so later changes are reported.
+            Driver::ResumeNotifications();
+            uint16_t member = driver->GetMemberNumber();
+            // One entry per member keeps the index true; numbers past it can never be booked.
+            if (member >= Meeting::cIndexSize || meeting.IsDriverBooked(member))
+                continue;
+            meeting.drivers.push_back(std::move(driver));
+            meeting.IndexDriver(member, meeting.drivers.size() - 1);
+        }
+    }
+    reader.U8(meeting.qualifyingRoundsToCount);
+    reader.U8(meeting.finalRoundsToCount);
+    reader.U8(meeting.reservedByte);
+    reader.U8(meeting.finalTieBreak1);
+    count = 0;
+    if (full && reader.U16(count)) {
+        for (uint16_t i = 0; i < count; ++i) {
+            auto result = std::make_unique<UnknownResult>();
+            if (!reader.Nested([&](FILE* f) {
+                    result->Load(f);
+                    return UnknownResult::GetBlockSize();
+                }))
+                break;
+            meeting.unknownResults.push_back(std::move(result));
+        }
+    }
+    reader.U8(meeting.qualifyingType);
+    uint8_t reserved = 0;
+    reader.U8(reserved);
+    if (full) {
+        reader.NestedTable(meeting.classGroups);
+        reader.Nested([&](FILE* f) { return meeting.raceSortInfo.ReadRecord(f); });
+    }
+    reader.U8(meeting.finalTieBreak2);
+    reader.U8(meeting.trackNumber);
+    reader.U8(meeting.interRoundGap);
+    reader.U8(meeting.rulesType);
+    return reader.Finish();
+}

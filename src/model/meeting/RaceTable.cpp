@@ -1,0 +1,205 @@
+#include "model/meeting/RaceTable.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/meeting/Driver.h"
+#include "model/records/RecordWriter.h"
+#include "runtime/Exceptions.h"
+#include "runtime/FileFunctions.h"
+
+namespace {
+
+ChangeNotifier notifier;
+
+// The table block counts its 16-bit race count as one byte; its reader therefore goes by the count
+// and not by the generic rule, which would misread an empty table.
+template <class Value>
+Value ReadLittle(FILE* file) {
+    uint8_t bytes[sizeof(Value)];
+    if (!file || fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
+        throw FileLoadException("", FileKind_Meeting);
+    Value value = 0;
+    for (size_t i = sizeof(Value); i-- > 0;)
+        value = static_cast<Value>((value << 8) | bytes[i]);
+    return value;
+}
+
+}  // namespace
+
+RaceTable::RaceTable() {
+    QuietConstruction quiet(notifier);
+    Clear();
+    Race::SetChangedCallback(&RaceTable::OnRaceChanged);
+}
+
+void RaceTable::SetChangedCallback(ChangeHook callback) {
+    notifier.SetHook(callback);
+}
+
+void RaceTable::OnRaceChanged(bool saved) {
+    notifier.Notify(saved);
+}
+
+void RaceTable::NotifyChanged() const {
+    notifier.NotifyChanged();
+}
+
+void RaceTable::NotifySaved() const {
+    notifier.NotifySaved();
+}
+
+Race RaceTable::GetRace(uint8_t race) const {
+    if (race >= cMaxNoOfRaces)
+        throw InvalidValueException("race number", race);
+    return races[race];
+}
+
+Race& RaceTable::GetRaceRecord(uint8_t race) {
+    if (race >= cMaxNoOfRaces)
+        throw InvalidRaceException(cMaxNoOfRaces);
+    return races[race];
+}
+
+const Race& RaceTable::GetRaceRecord(uint8_t race) const {
+    if (race >= cMaxNoOfRaces)
+        throw InvalidRaceException(cMaxNoOfRaces);
+    return races[race];
+}
+
+int16_t RaceTable::GetMember(uint8_t race, uint8_t slot) const {
+    return GetRaceRecord(race).GetMember(slot);
+}
+
+uint8_t RaceTable::NextRace(uint8_t race) const {
+    return race + 1 >= raceCount ? 0 : race + 1;
+}
+
+uint8_t RaceTable::PrevRace(uint8_t race) const {
+    if (raceCount == 0)
+        return 0;
+    return race == 0 || race >= raceCount ? raceCount - 1 : race - 1;
+}
+
+void RaceTable::Clear() {
+    // Checked first, so that a refused clear leaves every race as it was.
+    if (std::any_of(std::begin(races), std::end(races), [](const Race& r) { return r.IsRunning(); }))
+        throw VantrelException(MessageCode_TimingRunning);
+    for (Race& race : races)
+        race.Clear();
+    raceCount = 0;
+    NotifyChanged();
+}
+
+void RaceTable::SetCurrentRace(uint8_t race) {
+    if (HasCurrentRace())
+        ClearCurrentRace();
+    currentRace = race;
+    if (race < cMaxNoOfRaces)
+        races[race].SetRunning();
+}
+
+void RaceTable::ClearCurrentRace() {
+    if (currentRace < cMaxNoOfRaces)
+        races[currentRace].SetStopped();
+    currentRace = cNone;
+}
+
+void RaceTable::AddDriver(const Driver& driver) {
+    uint8_t race = driver.GetRace();
+    if (race >= cMaxNoOfRaces || driver.GetCarNo() >= Race::cMaxNoOfCars)
+        return;
+    races[race].AddDriver(driver);
+    raceCount = std::max<uint8_t>(raceCount, race + 1);
+}
+
+void RaceTable::AddDriverSetClass(const Driver& driver) {
+    uint8_t race = driver.GetRace();
+    if (race >= cMaxNoOfRaces || driver.GetCarNo() >= Race::cMaxNoOfCars)
+        return;
+    Race& target = races[race];
+    target.AddDriverSetClass(driver);
+    raceCount = std::max<uint8_t>(raceCount, race + 1);
+    NotifyChanged();
+    if (target.GetFinalLetterIndex() == Race::cNone)
+        target.SetFinalLetter(GetFreeFinalLetter(target.GetClassGroup()));
+}
+
+int16_t RaceTable::RemoveDriver(uint8_t race, uint8_t slot) {
+    if (race >= cMaxNoOfRaces || slot >= Race::cMaxNoOfCars)
+        return 0;
+    Race& target = races[race];
+    int16_t member = target.GetMember(slot);
+    target.ClearSlot(slot);
+    if (target.GetCarCount() == 0)
+        target.Clear();
+    raceCount = CountRaces();
+    NotifyChanged();
+    return member;
+}
+
+uint8_t RaceTable::CountRaces() const {
+    for (int race = cMaxNoOfRaces - 1; race >= 0; --race)
+        if (races[race].GetCarCount() != 0)
+            return static_cast<uint8_t>(race + 1);
+    return 0;
+}
+
+uint8_t RaceTable::GetFreeFinalLetter(uint8_t group) const {
+    for (uint8_t letter = 0; letter < cMaxNoOfRaces; ++letter) {
+        bool used = std::any_of(std::begin(races), std::end(races), [&](const Race& r) {
+            return r.GetClassGroup() == group && r.GetFinalLetterIndex() == letter;
+        });
+        if (!used)
+            return letter;
+    }
+    return cNone;
+}
+
+void RaceTable::Reorder(const uint8_t (&order)[cMaxNoOfRaces]) {
+    if (std::any_of(std::begin(races), std::end(races), [](const Race& r) { return r.IsRunning(); }))
+        throw VantrelException(MessageCode_TimingRunning);
+    Race copy[cMaxNoOfRaces];
+    std::copy(std::begin(races), std::end(races), copy);
+    for (uint8_t j = 0; j < cMaxNoOfRaces && order[j] != cNone; ++j) {
+        if (order[j] >= cMaxNoOfRaces)
+            continue;
+        races[j] = copy[order[j]];
+        std::vector<Driver*> drivers;
+        races[j].GetDrivers(drivers);
+        for (Driver* driver : drivers)
+            driver->SetRace(j);
+    }
+    raceCount = CountRaces();
+    NotifyChanged();
+}
+
+uint32_t RaceTable::GetRecordSize() const {
+    return 1 + Race::cRecordSize * raceCount;
+}
+
+void RaceTable::WriteRecord(FILE* file) const {
+    RecordWriter writer(file, FileKind_Meeting);
+    writer.U32(GetRecordSize());
+    writer.U16(raceCount);
+    for (uint8_t race = 0; race < raceCount; ++race)
+        races[race].WriteRecord(file);
+    NotifySaved();
+}
+
+uint32_t RaceTable::ReadRecord(FILE* file) {
+    uint32_t size = ReadLittle<uint32_t>(file);
+    uint64_t consumed = 0;
+    if (size >= 1) {
+        uint16_t count = ReadLittle<uint16_t>(file);
+        consumed = 2;
+        raceCount = static_cast<uint8_t>(std::min<uint16_t>(count, cMaxNoOfRaces));
+        Race scratch;
+        for (uint16_t race = 0; race < count; ++race)
+            consumed += (race < cMaxNoOfRaces ? races[race] : scratch).ReadRecord(file);
+    }
+    if (consumed < size && !SkipFileBytes(static_cast<int64_t>(size - consumed), file))
+        throw FileLoadException("", FileKind_Meeting);
+    NotifySaved();
+    return size;
+}

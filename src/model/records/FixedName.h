@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "model/records/ChangeNotifier.h"
+
+// A fixed-length, zero-padded name field of N bytes (at most N - 1 characters) that reports its
+// changes and is its own record: a size value of N, then the N bytes. Each use (the Use tag) has
+// its own change hook and notifications flag.
+template <size_t N, class Use>
+class FixedName {
+public:
+    static constexpr size_t cSize = N;
+
+    // Quiet: the use's notifications are off while it clears, and on again afterwards.
+    FixedName();
+
+    // All N bytes zero; reports a change.
+    void Clear();
+    // Stores a text that differs from the stored one (at most N - 1 characters) and reports it.
+    void Set(const char* text);
+    const char* GetText() const { return text; }
+    bool IsEmpty() const { return text[0] == 0; }
+
+    uint32_t GetRecordSize() const { return N; }
+    void WriteRecord(FILE* file) const;
+    // Returns the size value read.
+    uint32_t ReadRecord(FILE* file);
+
+    static void SetChangedHook(ChangeHook hook) { notifier.SetHook(hook); }
+    static ChangeNotifier& GetNotifier() { return notifier; }
+
+private:
+    static inline ChangeNotifier notifier;
+    char text[N];
+};
+
+struct CarMakeNameUse;
+struct MemberTypeNameUse;
+struct ArchiveClassNameUse;
+
+using CarMakeName = FixedName<13, CarMakeNameUse>;
+using MemberTypeName = FixedName<13, MemberTypeNameUse>;
+using ArchiveClassName = FixedName<21, ArchiveClassNameUse>;
+
+extern template class FixedName<13, CarMakeNameUse>;
+extern template class FixedName<13, MemberTypeNameUse>;
+extern template class FixedName<21, ArchiveClassNameUse>;

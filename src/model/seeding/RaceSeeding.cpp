@@ -1,0 +1,245 @@
+#include "model/seeding/RaceSeeding.h"
+
+#include <cmath>
+
+#include "model/archive/Archive.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/seeding/CrystalSorter.h"
+#include "model/seeding/DriverOrder.h"
+#include "model/meeting/Meeting.h"
+#include "runtime/Exceptions.h"
+
+namespace {
+
+constexpr uint8_t cMaxRaceSize = Race::cMaxNoOfCars;
+constexpr uint8_t cMaxSlot = Race::cMaxNoOfCars - 1;
+constexpr uint8_t cMaxRace = Meeting::cMaxNoOfRaces - 1;
+
+void CheckRaceSize(uint8_t size) {
+    if (size == 0 || size > cMaxRaceSize)
+        throw InvalidValueException("race size", size);
+}
+
+[[noreturn]] void ThrowTooManyRaces(uint8_t size) {
+    throw InvalidValueException("race size, as this will generate too many races", size);
+}
+
+}  // namespace
+
+uint8_t Meeting::GetSortState() {
+    if (!IsLoaded())
+        throw NoMeetingException();
+    if (IsRaceRunning())
+        throw VantrelException(MessageCode_TimingRunning);
+    if (currentRace != 0 || currentRound != 0) {
+        uint8_t state = currentRace != 0 || currentRound < GetRoundsInPhase() ? SortState_QualifyingIncomplete
+                                                                             : SortState_SortFinals;
+        if (phase == MeetingPhase_Qualifying)
+            return state;
+        if (phase == MeetingPhase_Finals)
+            return SortState_FinalsUnderWay;
+    } else if (phase == MeetingPhase_Qualifying) {
+        return qualifyingRounds != 0 ? SortState_SortHeats : SortState_NoQualifyingRounds;
+    } else if (phase == MeetingPhase_Finals) {
+        return SortState_SortFinals;
+    }
+    return SortState_NothingToSort;
+}
+
+void Meeting::SortRaces() {
+    if (IsRaceRunning())
+        throw VantrelException(MessageCode_TimingRunning);
+    const RaceSortInfo& info = raceSortInfo;
+    bool switchPhase = info.GetSortMode() == MeetingPhase_Finals && phase == MeetingPhase_Qualifying;
+    uint8_t sortPhase = switchPhase ? uint8_t(MeetingPhase_Finals) : phase;
+    std::vector<uint8_t> groups;
+    GetClassRunningOrder(groups);
+    bool regenerate = info.GetSortType() != DriverOrder_KeepRaces;
+    // A sort that cannot be done is refused before anything changes, so the old races stay.
+    if (regenerate) {
+        unsigned total = 0;
+        for (uint8_t group : groups) {
+            uint8_t size = info.GetRaceSize(group);
+            CheckRaceSize(size);
+            std::vector<Driver*> list;
+            uint8_t sizes[cMaxNoOfRaces];
+            total += CalculateRaces(group, size, info.GetConsistentRaceSizes(), info.GetSortType(), sortPhase, list,
+                                    sizes);
+            if (total > cMaxNoOfRaces)
+                ThrowTooManyRaces(size);
+        }
+    }
+    if (switchPhase)
+        StartFinals();
+    if (regenerate) {
+        if (switchPhase)
+            RememberDriverCrystals();
+        ClearRaces();
+        for (uint8_t group : groups)
+            GenerateRaces(group, info.GetRaceSize(group), info.GetSortType(), info.GetConsistentRaceSizes());
+    }
+    CrystalSorter(raceTable).SortAllRaces(info.GetTwoCrystalSpacing(), info.GetAvoidConsecutiveClashes());
+}
+
+uint8_t Meeting::CalculateRaces(uint8_t group, uint8_t raceSize, bool consistent, uint8_t order, uint8_t sortPhase,
+                                std::vector<Driver*>& list, uint8_t (&sizes)[cMaxNoOfRaces]) {
+    for (uint8_t& size : sizes)
+        size = 0;
+    list.clear();
+    unsigned count = GetSortedClassGroupDrivers(group, order, sortPhase, list);
+    if (count == 0 || raceSize == 0)
+        return 0;
+    unsigned races = (count + raceSize - 1) / raceSize;
+    if (races >= cMaxNoOfRaces)
+        return 0;
+    if (consistent) {
+        // The sizes differ by at most one, the larger ones at the top.
+        for (unsigned i = races; i >= 1; --i) {
+            sizes[i - 1] = static_cast<uint8_t>(std::ceil(double(count) / i));
+            count -= sizes[i - 1];
+        }
+    } else {
+        for (unsigned i = 1; i < races; ++i)
+            sizes[i] = raceSize;
+        sizes[0] = static_cast<uint8_t>(count - raceSize * (races - 1));
+    }
+    return static_cast<uint8_t>(races);
+}
+
+void Meeting::GenerateRaces(uint8_t group, uint8_t raceSize, uint8_t order, bool consistent) {
+    CheckRaceSize(raceSize);
+    std::vector<Driver*> list;
+    uint8_t sizes[cMaxNoOfRaces];
+    uint8_t races = CalculateRaces(group, raceSize, consistent, order, phase, list, sizes);
+    if (races == 0 || list.empty())
+        return;
+    unsigned first = raceTable.GetRaceCount();
+    unsigned top = first + races - 1;
+    if (top > cMaxRace)
+        ThrowTooManyRaces(raceSize);
+    // The best drivers fill the group's last race, final A; the remainder lands in its first race.
+    unsigned race = top;
+    uint8_t slot = 0;
+    for (Driver* driver : list) {
+        CarPosition previous;
+        MoveDriverToRace(race, slot, driver->GetMemberNumber(), previous, false);
+        if (slot + 1 < sizes[race - first]) {
+            ++slot;
+            continue;
+        }
+        Race& full = raceTable.GetRaceRecord(race);
+        full.SetClassGroup(group);
+        full.SetFinalLetter(top - race);
+        if (race == first)
+            break;
+        --race;
+        slot = 0;
+    }
+}
+
+uint16_t Meeting::GetSortedClassGroupDrivers(uint8_t group, uint8_t order, uint8_t sortPhase,
+                                             std::vector<Driver*>& list) {
+    std::vector<Driver*> sorted;
+    try {
+        GetClassGroupDrivers(group, order, sorted);
+    } catch (const VantrelException& e) {
+        if (e.GetType() != MessageCode_NoQualifyingRounds)
+            throw;
+    }
+    for (Driver* driver : sorted)
+        if (sortPhase != MeetingPhase_Finals || !driver->GetExcludeFromFinalsSort())
+            list.push_back(driver);
+    return static_cast<uint16_t>(list.size());
+}
+
+void Meeting::GetClassGroupDrivers(uint8_t group, uint8_t order, std::vector<Driver*>& list) {
+    const ClassGroup& classGroup = GetClassGroup(group);
+    if (classGroup.GetClassCount() == 0)
+        return;
+    SortDrivers(order, list, cNone, cNone, classGroup.GetClasses(), cNone, nullptr);
+}
+
+void Meeting::MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous,
+                               bool allocateCrystal) {
+    if (!IsLoaded())
+        throw NoMeetingException();
+    gArchive.GetMember(member);
+    ClearRaceSlot(race, slot);
+    bool placeable = race <= cMaxRace && slot <= cMaxSlot;
+    if (!IsDriverBooked(member)) {
+        // Past the table a new driver is booked without a place, as a booked one is left without one.
+        AddDriver(Driver(member, false, placeable ? race : cNone, placeable ? slot : cNone, cNoCrystal, 0));
+        return;
+    }
+    Driver& driver = GetBookedDriver(member);
+    previous.race = driver.GetRace();
+    previous.slot = driver.GetCarNo();
+    // A locked driver keeps its place: refused before its old place is emptied.
+    if (driver.IsLocked())
+        throw VantrelException(MessageCode_TimingRunning);
+    ClearRaceSlot(previous.race, previous.slot);
+    if (!placeable) {
+        driver.SetRace(cNone);
+        driver.SetCarNo(cNone);
+        return;
+    }
+    driver.SetRace(race);
+    driver.SetCarNo(slot);
+    raceTable.AddDriverSetClass(driver);
+    if (allocateCrystal)
+        CrystalSorter(raceTable).SelectBestCrystal(driver, false, false, false);
+}
+
+void Meeting::ClearRaceSlot(uint8_t race, uint8_t slot) {
+    if (!IsLoaded())
+        throw NoMeetingException();
+    if (race > cMaxRace || slot > cMaxSlot)
+        return;
+    int16_t member = raceTable.RemoveDriver(race, slot);
+    // Only the driver whose own place this was leaves its race: a slot naming a member placed
+    // elsewhere (a damaged file) must not pull that driver out of its real race.
+    if (member <= 0 || !IsDriverBooked(member))
+        return;
+    Driver& driver = GetBookedDriver(member);
+    if (driver.GetRace() == race && driver.GetCarNo() == slot) {
+        driver.SetRace(cNone);
+        driver.SetCarNo(cNone);
+    }
+}
+
+void Meeting::ReorderRaces(const uint8_t (&order)[cMaxNoOfRaces]) {
+    if (IsRaceRunning())
+        throw VantrelException(MessageCode_TimingRunning);
+    raceTable.Reorder(order);
+}
+
+void Meeting::RememberDriverCrystals() {
+    for (const std::unique_ptr<Driver>& driver : drivers)
+        driver->RememberCrystal();
+}
+
+void Meeting::GetStartOrder(uint8_t (&order)[Race::cMaxNoOfCars], uint8_t (&slotToPosition)[Race::cMaxNoOfCars]) {
+    for (unsigned i = 0; i < Race::cMaxNoOfCars; ++i)
+        order[i] = slotToPosition[i] = cNone;
+    if (currentRace > cMaxRace)
+        return;
+    unsigned position = 0;
+    auto place = [&](uint8_t slot) {
+        // A car number past the race, or a slot already placed (a member listed twice), is left out.
+        if (slot > cMaxSlot || slotToPosition[slot] != cNone || position >= Race::cMaxNoOfCars)
+            return;
+        order[position] = slot;
+        slotToPosition[slot] = static_cast<uint8_t>(position++);
+    };
+    if (phase == MeetingPhase_Finals || currentRound == 0) {
+        const Race& race = raceTable.GetRaceRecord(currentRace);
+        for (uint8_t slot = 0; slot <= cMaxSlot; ++slot)
+            if (race.GetMember(slot) != 0)
+                place(slot);
+        return;
+    }
+    std::vector<Driver*> list;
+    GetSortedDrivers(DriverOrder_StartOrder, list, currentRace, currentRound - 1, cNone, cNone, nullptr);
+    for (Driver* driver : list)
+        place(driver->GetCarNo());
+}
