@@ -1,7 +1,16 @@
 # Shared by scripts/run and scripts/test: install what is missing, then configure and build.
 # Usage: source it with BUILD_DIR and optional CMAKE_EXTRA set.
 
-packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev locales)
+# One package a line: the build, the tests' tools (PDF text, a display server, a private session
+# bus), the sounds generated at build time, the fuzzers' compiler.
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-multimedia-dev libudev-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  locales fonts-liberation2 poppler-utils dbus xvfb xauth
+  espeak-ng sox
+  clang-14 libclang-rt-14-dev
+)
 
 install_missing() {
   local missing=()
