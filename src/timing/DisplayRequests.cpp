@@ -1,0 +1,31 @@
+#include "timing/DisplayRequests.h"
+
+#include <atomic>
+
+namespace {
+
+class NoDisplay : public DisplayRequests {
+public:
+    void PostRaceSelected(uint8_t, uint8_t, const uint8_t*) override {}
+    void PostRaceStatus(RaceDisplayState, int32_t) override {}
+    void OnCarPassed(std::shared_ptr<const DriverRaceData>) override {}
+    void PostRaceRefresh() override {}
+    void PostRaceEnded() override {}
+    void PostPracticeStarted() override {}
+    void OnPracticePassing(std::shared_ptr<const DriverPracticeData>) override {}
+    void PostPracticeCleared() override {}
+    void PostPracticeStopped() override {}
+};
+
+NoDisplay noDisplay;
+std::atomic<DisplayRequests*> registered{&noDisplay};
+
+}  // namespace
+
+DisplayRequests& DisplayRequests::Get() {
+    return *registered.load(std::memory_order_acquire);
+}
+
+void DisplayRequests::Register(DisplayRequests* requests) {
+    registered.store(requests ? requests : &noDisplay, std::memory_order_release);
+}

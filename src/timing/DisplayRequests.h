@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class DriverRaceData;
+class DriverPracticeData;
+
+// What the spectator display, the heat board and the race and practice screens are told.
+enum RaceDisplayState : uint8_t {
+    RaceDisplayState_None = 0,
+    RaceDisplayState_Stopped = 1,
+    RaceDisplayState_Countdown = 2,
+    RaceDisplayState_Racing = 3,
+    RaceDisplayState_Finishing = 4,
+};
+
+// The display requests that the race timer, the lap counter and the practice timer post. The
+// display manager, a layer above, implements them and registers itself at start-up; until it does,
+// the posts go nowhere. Cars and practice records travel as shared pointers, so a race set-up or a
+// practice clear never frees what a queued request still shows.
+class DisplayRequests {
+public:
+    virtual ~DisplayRequests() = default;
+
+    // startOrder: the race's 100 car slots in start order, 255 for none; copied by the callee.
+    virtual void PostRaceSelected(uint8_t race, uint8_t round, const uint8_t* startOrder) = 0;
+    virtual void PostRaceStatus(RaceDisplayState state, int32_t seconds) = 0;
+    virtual void OnCarPassed(std::shared_ptr<const DriverRaceData> car) = 0;
+    virtual void PostRaceRefresh() = 0;
+    virtual void PostRaceEnded() = 0;
+
+    virtual void PostPracticeStarted() = 0;
+    virtual void OnPracticePassing(std::shared_ptr<const DriverPracticeData> record) = 0;
+    virtual void PostPracticeCleared() = 0;
+    virtual void PostPracticeStopped() = 0;
+
+    // The registered requests, or ones that do nothing. Set once at start-up, before timing runs.
+    static DisplayRequests& Get();
+    static void Register(DisplayRequests* requests);
+};
