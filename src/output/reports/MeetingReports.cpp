@@ -45,7 +45,7 @@ std::string OverallFinalPageName(int race) {
 }
 
 uint8_t GraphKindOr0(bool graph, uint8_t kind) {
-    return graph ? kind : GraphKind_None;
+    return graph ? kind : static_cast<uint8_t>(GraphKind_None);
 }
 
 }  // namespace

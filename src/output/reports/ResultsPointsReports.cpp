@@ -50,18 +50,14 @@ void ResultsOutput::WriteChampionshipTable(const PrintableChampTable& entry, uin
     entry.table->SortMembers(ranked, roundsToCount, tieBreak);
     device->StartTable(static_cast<uint16_t>(ranked.size()), spec.caption.c_str());
     WriteHeaderRow(spec);
-    int groupStart = 0;
-    for (size_t i = 0; i < ranked.size(); i++) {
-        // Rows sharing a tie group are all marked and all take the first one's place.
-        uint8_t group = ranked[i]->GetTieGroup();
-        bool sameAsPrevious = group != 0 && i > 0 && ranked[i - 1]->GetTieGroup() == group;
-        bool sameAsNext = group != 0 && i + 1 < ranked.size() && ranked[i + 1]->GetTieGroup() == group;
-        if (!sameAsPrevious)
-            groupStart = static_cast<int>(i);
+    std::vector<uint32_t> groups;
+    for (const DriversPoints* row : ranked)
+        groups.push_back(row->GetTieGroup());
+    std::vector<RankedPlace> places = RankPlaces(groups);
+    for (size_t i = 0; i < ranked.size(); i++)
         if (ranked[i]->GetMemberNumber() != 0)
-            WriteChampionshipRow(*ranked[i], groupStart, sameAsPrevious || sameAsNext, entry, spec, roundsToCount,
+            WriteChampionshipRow(*ranked[i], places[i].position, places[i].tied, entry, spec, roundsToCount,
                                  columnMode);
-    }
     device->EndTable();
 }
 

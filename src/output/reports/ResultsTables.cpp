@@ -81,17 +81,13 @@ void ResultsOutput::WriteDriverTable(const std::vector<Driver*>& drivers, const 
     }
     device->StartTable(rows, spec.caption.c_str());
     WriteHeaderRow(spec);
-    bool byDraw = spec.lastRound != ResultsTableSpec::cNoRound;
+    std::vector<uint32_t> draws;
+    for (const Driver* driver : drivers)
+        draws.push_back(spec.lastRound == ResultsTableSpec::cNoRound ? 0 : driver->GetDrawNo(spec.lastRound));
+    std::vector<RankedPlace> places = RankPlaces(draws);
     int previousCar = -1;
-    int groupStart = 0;
     for (size_t i = 0; i < drivers.size(); i++) {
         const Driver& driver = *drivers[i];
-        // Neighbours sharing a draw number are tied: all take the first one's place, all marked.
-        uint16_t draw = byDraw ? driver.GetDrawNo(spec.lastRound) : 0;
-        bool sameAsPrevious = draw != 0 && i > 0 && drivers[i - 1]->GetDrawNo(spec.lastRound) == draw;
-        bool sameAsNext = draw != 0 && i + 1 < drivers.size() && drivers[i + 1]->GetDrawNo(spec.lastRound) == draw;
-        if (!sameAsPrevious)
-            groupStart = static_cast<int>(i);
         if (perCar && driver.GetCarNo() != Driver::cNone) {
             for (int car = previousCar + 1; car < driver.GetCarNo(); car++) {
                 device->StartRow();
@@ -100,7 +96,7 @@ void ResultsOutput::WriteDriverTable(const std::vector<Driver*>& drivers, const 
             }
             previousCar = std::max<int>(previousCar, driver.GetCarNo());
         }
-        WriteDriverRow(driver, groupStart, sameAsPrevious || sameAsNext, spec);
+        WriteDriverRow(driver, places[i].position, places[i].tied, spec);
     }
     device->EndTable();
 }
