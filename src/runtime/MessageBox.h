@@ -12,12 +12,16 @@ constexpr int cMessageOk = 1;
 constexpr int cMessageYes = 6;
 constexpr int cMessageNo = 7;
 
-// Puts a modal message box before the user and returns the answer.
+// The answer whose button Enter presses: the box's first button (OK, Yes) unless named.
+constexpr int cMessageFirstButton = 0;
+
+// Puts a modal message box before the user and returns the answer. defaultAnswer is always a real
+// answer here (cMessageOk, cMessageYes or cMessageNo).
 class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
     virtual int Present(const std::string& text, const std::string& caption, MessageButtons buttons,
-                        MessageIcon icon) = 0;
+                        MessageIcon icon, int defaultAnswer) = 0;
 };
 
 // Records each box; an OK box answers cMessageOk, a Yes/No box the preset answer (cMessageNo at first).
@@ -28,10 +32,11 @@ public:
         std::string caption;
         MessageButtons buttons;
         MessageIcon icon;
+        int defaultAnswer;
     };
 
     int Present(const std::string& text, const std::string& caption, MessageButtons buttons,
-                MessageIcon icon) override;
+                MessageIcon icon, int defaultAnswer) override;
     void SetAnswer(int answer);
     std::vector<Box> GetBoxes() const;
     void Clear();
@@ -46,4 +51,5 @@ private:
 RecordingMessagePresenter& DefaultMessagePresenter();
 // Installs the presenter every box goes through; null puts the default back.
 void SetMessagePresenter(MessagePresenter* presenter);
-int ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon);
+int ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon,
+                int defaultAnswer = cMessageFirstButton);
