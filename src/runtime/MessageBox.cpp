@@ -11,7 +11,19 @@ int RecordingMessagePresenter::Present(const std::string& text, const std::strin
 {
     std::lock_guard<std::mutex> guard(lock);
     boxes.push_back({text, caption, buttons, icon, defaultAnswer});
-    return buttons == MessageButtons_Ok ? cMessageOk : answer;
+    if (buttons == MessageButtons_Ok)
+        return cMessageOk;
+    if (queued.empty())
+        return answer;
+    int next = queued.front();
+    queued.pop_front();
+    return next;
+}
+
+void RecordingMessagePresenter::QueueAnswers(const std::vector<int>& answers)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    queued.insert(queued.end(), answers.begin(), answers.end());
 }
 
 void RecordingMessagePresenter::SetAnswer(int newAnswer)
@@ -30,6 +42,7 @@ void RecordingMessagePresenter::Clear()
 {
     std::lock_guard<std::mutex> guard(lock);
     boxes.clear();
+    queued.clear();
 }
 
 RecordingMessagePresenter& DefaultMessagePresenter()

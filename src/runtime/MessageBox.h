@@ -1,14 +1,16 @@
 #pragma once
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
 
-enum MessageButtons { MessageButtons_Ok, MessageButtons_YesNo };
+enum MessageButtons { MessageButtons_Ok, MessageButtons_YesNo, MessageButtons_YesNoCancel };
 enum MessageIcon { MessageIcon_Error, MessageIcon_Information, MessageIcon_Question, MessageIcon_Warning };
 
 // The answers a box gives back.
 constexpr int cMessageOk = 1;
+constexpr int cMessageCancel = 2;
 constexpr int cMessageYes = 6;
 constexpr int cMessageNo = 7;
 
@@ -24,7 +26,8 @@ public:
                         MessageIcon icon, int defaultAnswer) = 0;
 };
 
-// Records each box; an OK box answers cMessageOk, a Yes/No box the preset answer (cMessageNo at first).
+// Records each box; an OK box answers cMessageOk, a question box the next queued answer, else the
+// preset answer (cMessageNo at first).
 class RecordingMessagePresenter : public MessagePresenter {
 public:
     struct Box {
@@ -38,12 +41,15 @@ public:
     int Present(const std::string& text, const std::string& caption, MessageButtons buttons,
                 MessageIcon icon, int defaultAnswer) override;
     void SetAnswer(int answer);
+    // Answers for the coming question boxes, in order; each is used once.
+    void QueueAnswers(const std::vector<int>& answers);
     std::vector<Box> GetBoxes() const;
     void Clear();
 
 private:
     mutable std::mutex lock;
     std::vector<Box> boxes;
+    std::deque<int> queued;
     int answer = cMessageNo;
 };
 

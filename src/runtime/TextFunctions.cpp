@@ -19,8 +19,6 @@ void SafeStrCopy(char* destination, const char* source, size_t size)
 
 namespace {
 
-constexpr size_t cMaxTokens = 40;
-
 bool IsWordCharacter(char c)
 {
     return Windows1252IsLetter(c) || Windows1252IsDigit(c) || c == '\'';
@@ -31,7 +29,7 @@ std::vector<std::string_view> SplitTokens(std::string_view text)
 {
     std::vector<std::string_view> tokens;
     size_t start = 0;
-    while (start < text.size() && tokens.size() < cMaxTokens) {
+    while (start < text.size()) {
         size_t end = start + 1;
         if (IsWordCharacter(text[start])) {
             while (end < text.size() && IsWordCharacter(text[end])) {

@@ -10,8 +10,8 @@
 void SafeStrCopy(char* destination, const char* source, size_t size);
 
 // The name with its words capitalised: "john smith" -> "John Smith", "x-ray" -> "X-Ray"; words that
-// are all capitals or already begin with a capital and a small letter stay. The text is Windows-1252;
-// at most 40 words and separators are kept, the rest is dropped.
+// are all capitals or already begin with a capital and a small letter stay. The text is Windows-1252
+// and kept whole, however many words it has.
 std::string CapitaliseWords(std::string_view text);
 
 // "0x%02X " for each byte while the item and a terminator still fit in size; always terminated

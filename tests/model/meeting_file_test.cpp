@@ -423,8 +423,14 @@ TEST_F(MeetingFileTest, FailedSavesKeepTheOldFileAndTheSaveStateAndOtherNamesWri
     }
     EXPECT_EQ(FileBytes(path), before);
 
-    MeetingFile::SaveAs(gMeeting, home.File("cup.txt").c_str());
+    try {
+        MeetingFile::SaveAs(gMeeting, home.File("cup.txt").c_str());
+        FAIL() << "cup.txt";
+    } catch (const FileSaveException& e) {
+        EXPECT_EQ(e.GetFileKind(), FileKind_Meeting);
+    }
     EXPECT_TRUE(FileBytes(home.File("cup.txt")).empty());
+    EXPECT_TRUE(gMeeting.IsModified());
     gMeeting.Reset(false);
     gMeeting.New(true);
     try {

@@ -127,6 +127,8 @@ TEST_F(QtPresenter, BoxesShowCaptionIconAndDefaultAnswer)
          cMessageNo},
         {MessageButtons_Ok, MessageIcon_Information, cMessageFirstButton, QMessageBox::Ok, QMessageBox::Information,
          "OK", cMessageOk},
+        {MessageButtons_YesNoCancel, MessageIcon_Question, cMessageFirstButton, QMessageBox::Cancel,
+         QMessageBox::Question, "&Yes", cMessageCancel},
     };
     for (const Case& c : cases) {
         BoxSeen seen;

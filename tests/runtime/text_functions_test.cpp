@@ -60,14 +60,12 @@ TEST(CapitaliseWords, Windows1252LettersBelongToTheirWords)
     }
 }
 
-TEST(CapitaliseWords, KeepsAtMostFortyTokens)
+TEST(CapitaliseWords, KeepsTheWholeTextPastFortyWords)
 {
     std::string text;
+    std::string expected;
     for (int i = 0; i < 30; ++i) {
         text += "ab ";
-    }
-    std::string expected;
-    for (int i = 0; i < 20; ++i) {
         expected += "Ab ";
     }
     EXPECT_EQ(CapitaliseWords(text), expected);

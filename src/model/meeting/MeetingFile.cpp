@@ -179,7 +179,8 @@ void MeetingFile::SaveAs(Meeting& meeting, const char* fileName)
         WriteFile(meeting, fileName, true);
         break;
     default:
-        break;
+        // Nothing written must not pass for a save.
+        throw FileSaveException(fileName, FileKind_Meeting);
     }
 }
 

@@ -24,7 +24,8 @@ public:
     // Nothing unless a meeting is open and modified; code 29 without a file name.
     static void Save(Meeting& meeting);
     // Nothing unless a meeting is open. A meeting file takes the name and marks the meeting saved;
-    // a template changes neither; another extension writes nothing.
+    // a template changes neither; another extension writes nothing and raises
+    // FileSaveException (fileName, 2).
     static void SaveAs(Meeting& meeting, const char* fileName);
 
     // The meeting block, in full or as a template.

@@ -31,6 +31,20 @@ QMessageBox::StandardButton QtButton(int answer)
         return QMessageBox::Yes;
     case cMessageNo:
         return QMessageBox::No;
+    case cMessageCancel:
+        return QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::StandardButtons QtButtons(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons_YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons_YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     default:
         return QMessageBox::Ok;
     }
@@ -55,19 +69,20 @@ int QtMessagePresenter::Present(const std::string& text, const std::string& capt
 int QtMessagePresenter::PresentHere(const std::string& text, const std::string& caption, MessageButtons buttons,
                                     MessageIcon icon, int defaultAnswer)
 {
-    QMessageBox box(QtIcon(icon), FromWindows1252(caption), FromWindows1252(text),
-                    buttons == MessageButtons_Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QtIcon(icon), FromWindows1252(caption), FromWindows1252(text), QtButtons(buttons),
                     QApplication::activeWindow());
     box.setObjectName("MessageBox");
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QtButton(defaultAnswer));
     if (buttons != MessageButtons_Ok)
-        box.setEscapeButton(QMessageBox::No);
+        box.setEscapeButton(buttons == MessageButtons_YesNoCancel ? QMessageBox::Cancel : QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return cMessageYes;
     case QMessageBox::No:
         return cMessageNo;
+    case QMessageBox::Cancel:
+        return cMessageCancel;
     default:
         return buttons == MessageButtons_Ok ? cMessageOk : cMessageNo;
     }
