@@ -13,6 +13,7 @@
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "output/reports/MeetingReports.h"
+#include "output/reports/ModelPrintHooks.h"
 #include "output/reports/ResultsOutput.h"
 #include "runtime/Clock.h"
 #include "support/PdfOutput.h"
@@ -103,12 +104,6 @@ struct Report {
 
 TEST_F(FullMeetingTest, EveryReportToPdfHtmlAndCsv) {
     EnsureGuiApplication();
-    std::vector<ArchiveMember*> members;
-    gArchive.ListByNumber(members);
-    std::vector<Driver*> drivers;
-    gMeeting.GetRaceDrivers(drivers, 255);
-    std::vector<PrintableChampTable> tables;
-    gChampionship.AddClassTablesForOutput(tables);
     std::vector<CPersonalBestResultList> bests;
     gPersonalBestManager.BuildResultLists(bests);
     DriverPracticeData practice(4, 2100004);
@@ -128,12 +123,13 @@ TEST_F(FullMeetingTest, EveryReportToPdfHtmlAndCsv) {
         {"AllHeatResults", "Driver 1", [&](const OutputTarget& t) { return gMeetingReports.OutputAllHeatResults(t, false, false); }},
         {"AllFinalResults", "Driver 21", [&](const OutputTarget& t) { return gMeetingReports.OutputAllFinalResults(t, false, false); }},
         {"DriverResults", "Driver 8", [&](const OutputTarget& t) { return gMeetingReports.OutputDriverResults(t); }},
-        {"ArchiveMembers", "Driver 14", [&](const OutputTarget& t) { return gResultsOutput.OutputArchiveMembers(t, members); }},
-        {"MemberList", "Driver 16", [&](const OutputTarget& t) { return gResultsOutput.OutputMemberList(t, members); }},
+        {"ArchiveMembers", "Driver 14", [&](const OutputTarget& t) { return PrintArchiveByName(t); }},
+        {"MemberList", "Driver 16", [&](const OutputTarget& t) { return SaveArchiveAsCsv(t); }},
         {"PracticeSummary", "Driver 4", [&](const OutputTarget& t) { return gResultsOutput.OutputPracticeSummary(t, {&practice}); }},
         {"PracticeDriver", "21.00", [&](const OutputTarget& t) { return gResultsOutput.OutputPracticeDriver(t, practice); }},
         {"Championship", "Driver 23",
-         [&](const OutputTarget& t) { return gResultsOutput.OutputChampionshipTables(t, tables, 4, 6, 0, 0); }},
+         [&](const OutputTarget& t) { return OutputChampionshipTables(t, true, false, 0); }},
+        {"ArchiveByNumber", "Driver 3", [&](const OutputTarget& t) { return PrintArchiveByNumber(t); }},
         {"PersonalBests", "Club Track - Truck", [&](const OutputTarget& t) { return gResultsOutput.OutputPersonalBests(t, bests); }},
     };
     for (const Report& report : reports) {

@@ -12,6 +12,7 @@
 #include "output/graph/Graph.h"
 #include "output/reports/MeetingReports.h"
 #include "output/reports/ResultsOutput.h"
+#include "runtime/DumpSections.h"
 #include "support/PdfOutput.h"
 #include "support/SmallMeeting.h"
 #include "support/WrittenText.h"
@@ -29,7 +30,8 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& part
 }
 
 std::string PrinterLog() {
-    return WrittenText([](FILE* file) { gResultsOutput.Dump(file); });
+    gResultsOutput.RegisterDumpSection();
+    return WrittenText([](FILE* file) { WriteDumpSection(DumpSection_Printer, file); });
 }
 
 class PrintoutTest : public ::testing::Test {

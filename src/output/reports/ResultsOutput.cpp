@@ -7,6 +7,7 @@
 #include "model/settings/Settings.h"
 #include "output/graph/Graph.h"
 #include "output/reports/CellTexts.h"
+#include "runtime/DumpSections.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Mutex.h"
 
@@ -22,6 +23,10 @@ constexpr int8_t cCouldNotPrint = 49;
 ResultsOutput::ResultsOutput() : mutex(NewMutex("ResultsOutputMutex")) {}
 
 ResultsOutput::~ResultsOutput() = default;
+
+void ResultsOutput::RegisterDumpSection() {
+    SetDumpSection(DumpSection_Printer, [this](FILE* file) { Dump(file); });
+}
 
 BasicOutput& ResultsOutput::SelectOutput(uint8_t kind) {
     switch (kind) {

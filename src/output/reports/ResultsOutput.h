@@ -91,6 +91,8 @@ public:
 
     // The composer's section of the diagnostic dump: the printer's log.
     void Dump(FILE* file) const { printer.Dump(file); }
+    // Puts that section into every dump; start-up calls it once the globals stand.
+    void RegisterDumpSection();
 
 private:
     struct ChosenResult;
