@@ -7,7 +7,7 @@
 #include "model/settings/Settings.h"
 #include "support/ExceptionCode.h"
 #include "support/RaceMeeting.h"
-#include "timing/DriverRaceData.h"
+#include "timing/race/DriverRaceData.h"
 
 namespace {
 

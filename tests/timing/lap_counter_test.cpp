@@ -10,7 +10,7 @@
 #include "runtime/Mutex.h"
 #include "support/RaceMeeting.h"
 #include "support/RecordingDisplay.h"
-#include "timing/LapCounter.h"
+#include "timing/race/LapCounter.h"
 
 namespace {
 

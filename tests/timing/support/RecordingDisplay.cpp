@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "timing/DriverRaceData.h"
+#include "timing/race/DriverRaceData.h"
 
 RecordingDisplay::RecordingDisplay() {
     DisplayRequests::Register(this);

@@ -7,7 +7,7 @@
 #include "model/settings/RaceDuration.h"
 #include "runtime/EventLog.h"
 #include "timing/DisplayRequests.h"
-#include "timing/RaceClock.h"
+#include "timing/race/RaceClock.h"
 
 class Mutex;
 

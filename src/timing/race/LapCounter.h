@@ -7,7 +7,7 @@
 
 #include "hardware/TimerInterface.h"
 #include "model/settings/RaceDuration.h"
-#include "timing/DriverRaceData.h"
+#include "timing/race/DriverRaceData.h"
 
 class Driver;
 class Mutex;

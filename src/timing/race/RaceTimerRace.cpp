@@ -9,10 +9,10 @@
 #include "runtime/Mutex.h"
 #include "runtime/StatusMessageSink.h"
 #include "runtime/VantrelException.h"
-#include "timing/LapCounter.h"
-#include "timing/RaceResultPredictor.h"
-#include "timing/RaceTimer.h"
-#include "timing/ShowOnUserInterface.h"
+#include "timing/race/LapCounter.h"
+#include "timing/race/RaceResultPredictor.h"
+#include "timing/race/RaceTimer.h"
+#include "timing/race/ShowOnUserInterface.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "timing/RaceClock.h"
+#include "timing/race/RaceClock.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "timing/RaceCues.h"
+#include "timing/race/RaceCues.h"
 
 namespace RaceCues {
 

@@ -1,4 +1,4 @@
-#include "timing/LapCounter.h"
+#include "timing/race/LapCounter.h"
 
 #include <exception>
 
@@ -9,10 +9,10 @@
 #include "runtime/CheckAssertion.h"
 #include "runtime/Mutex.h"
 #include "runtime/VantrelException.h"
-#include "timing/RaceCues.h"
-#include "timing/RaceResultPredictor.h"
-#include "timing/RaceTimer.h"
-#include "timing/ShowOnUserInterface.h"
+#include "timing/race/RaceCues.h"
+#include "timing/race/RaceResultPredictor.h"
+#include "timing/race/RaceTimer.h"
+#include "timing/race/ShowOnUserInterface.h"
 
 LapCounter gLapCounter;
 

@@ -1,4 +1,4 @@
-#include "timing/ShowOnUserInterface.h"
+#include "timing/race/ShowOnUserInterface.h"
 
 #include "runtime/VantrelException.h"
 #include "runtime/VisualThread.h"

@@ -1,4 +1,4 @@
-#include "timing/DriverRaceData.h"
+#include "timing/race/DriverRaceData.h"
 
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 #include "model/settings/Settings.h"
 #include "runtime/DebugTrace.h"
 #include "runtime/VantrelException.h"
-#include "timing/RaceCues.h"
+#include "timing/race/RaceCues.h"
 
 DriverRaceData::RaceWide DriverRaceData::race;
 

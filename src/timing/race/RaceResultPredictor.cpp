@@ -1,10 +1,10 @@
-#include "timing/RaceResultPredictor.h"
+#include "timing/race/RaceResultPredictor.h"
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/seeding/DriverOrder.h"
 #include "runtime/VantrelException.h"
-#include "timing/DriverRaceData.h"
+#include "timing/race/DriverRaceData.h"
 
 RaceResultPredictor gRaceResultPredictor;
 

@@ -1,4 +1,4 @@
-#include "timing/MeetingProgression.h"
+#include "timing/race/MeetingProgression.h"
 
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"

@@ -1,4 +1,4 @@
-#include "timing/RaceTimer.h"
+#include "timing/race/RaceTimer.h"
 
 #include <cstring>
 #include <thread>
@@ -10,8 +10,8 @@
 #include "runtime/Mutex.h"
 #include "runtime/VantrelException.h"
 #include "runtime/VisualThread.h"
-#include "timing/LapCounter.h"
-#include "timing/MeetingProgression.h"
+#include "timing/race/LapCounter.h"
+#include "timing/race/MeetingProgression.h"
 
 RaceTimer gRaceTimer;
 
