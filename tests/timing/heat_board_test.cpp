@@ -15,8 +15,8 @@
 #include "support/PseudoTerminal.h"
 #include "support/RaceMeeting.h"
 #include "support/TempHome.h"
-#include "timing/LapCounter.h"
 #include "timing/devices/HeatBoard.h"
+#include "timing/race/LapCounter.h"
 
 namespace {
 

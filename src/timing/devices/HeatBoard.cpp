@@ -7,7 +7,7 @@
 #include "model/settings/Settings.h"
 #include "runtime/Mutex.h"
 #include "runtime/VantrelException.h"
-#include "timing/LapCounter.h"
+#include "timing/race/LapCounter.h"
 
 HeatBoard gHeatBoard;
 
