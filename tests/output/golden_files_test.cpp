@@ -15,7 +15,7 @@ namespace {
 
 // The golden files beside this source; VANTREL_UPDATE_GOLDEN=1 writes them afresh.
 std::string GoldenPath(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
+    return std::string(VANTREL_TEST_SOURCE_DIR) + "/golden/" + name;
 }
 
 void ExpectGolden(const std::string& name, const std::string& bytes) {
