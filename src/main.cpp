@@ -5,10 +5,13 @@
 
 #include "hardware/TimingHardwareController.h"
 #include "platform/qt/QtMessagePresenter.h"
+#include "platform/qt/QtSoundPlayer.h"
 #include "platform/qt/VisualThreadHandOff.h"
 #include "runtime/DebugTrace.h"
 #include "runtime/MessageBox.h"
 #include "runtime/NamedThread.h"
+#include "timing/devices/AudioOut.h"
+#include "timing/practice/PracticeTimer.h"
 #include "ui/main/Dialogs.h"
 #include "ui/main/MainDlg.h"
 
@@ -19,7 +22,12 @@ int main(int argc, char* argv[])
     QtMessagePresenter presenter;
     SetMessagePresenter(&presenter);
 
+    // The player outlives every sound: it goes after the worker threads.
+    std::unique_ptr<SoundPlayer> player = CreateSoundPlayer();
+    gAudioOut.SetPlayer(*player);
     TimingHardwareController& controller = GetTimingHardwareController();
+    controller.SetSoundQueue([](uint8_t soundKind) { gAudioOut.QueueSound(soundKind); });
+    PracticeTimer::FollowModelChanges();
     auto* window = new TMainDlg(std::vector<std::string>(argv, argv + argc), controller);
     CreateDialogs(window);
     window->show();

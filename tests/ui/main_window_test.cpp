@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/DisplayViews.h"
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
@@ -26,6 +27,7 @@
 #include "support/MainWindowRun.h"
 #include "support/QtApp.h"
 #include "support/TempHome.h"
+#include "timing/devices/AudioOut.h"
 #include "ui/kit/VantrelBaseScr.h"
 
 namespace {
@@ -199,7 +201,10 @@ TEST_F(MainWindowConcurrency, StatusTextsAreCutAndTheLaterWins)
     EXPECT_EQ(MainDlg->GetStatusPanelText(1), "!!! AMB DISCONNECTED !!!");
     EXPECT_EQ(MainDlg->GetStatusPanelText(2), "Use the arrow keys to scroll");
 
-    std::thread display([] { ClearStatusTexts(); });
+    std::thread display([] {
+        DisplayViews::Status().ShowStatusText("Heat 2 selected");
+        DisplayViews::Status().ClearStatusTexts();
+    });
     display.join();
     MainWindowRun::Settle();
     EXPECT_EQ(MainDlg->GetStatusPanelText(1), "");
@@ -278,14 +283,54 @@ TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenIsShownAndTheCloseGoesOn)
     EXPECT_FALSE(MainDlg->isVisible());
 }
 
-TEST_F(MainWindow, StartUpGoesOnPastAnUnreadableStore)
+TEST_F(MainWindow, StartUpGoesOnPastMissingDevicesAndAnUnreadableStore)
 {
+    // No "Sounds" folder in this home; heat board and lights on a port that is not there.
+    setenv("VANTREL_COM3", home.File("no-such-port").c_str(), 1);
+    gSettings.SetHeatBoardType(1);
+    gSettings.SetHeatBoardPort(3);
+    gSettings.SetLightsType(1);
+    gSettings.SetLightsPort(3);
+    gSettings.Save();
     std::filesystem::create_directories(std::filesystem::path(gSettings.GetPersonalBestsFileName()).parent_path());
     std::ofstream(gSettings.GetPersonalBestsFileName()) << "not a store";
+    {
+        MainWindowRun run;
+        EXPECT_EQ(MainDlg->GetCurrentScreen(), MeetingScr);
+        EXPECT_FALSE(MainDlg->SettingsLoadFailed());
+        EXPECT_FALSE(gAudioOut.IsLoaded());
+        EXPECT_TRUE(BoxTexts().empty()) << "no message";
+    }
+    unsetenv("VANTREL_COM3");
+}
+
+TEST_F(MainWindowConcurrency, MeetingQuestionsOpenTheirScreensOnTheGuiThread)
+{
     MainWindowRun run;
-    EXPECT_EQ(MainDlg->GetCurrentScreen(), MeetingScr);
-    EXPECT_FALSE(MainDlg->SettingsLoadFailed());
-    EXPECT_TRUE(BoxTexts().empty()) << "no message";
+    std::thread raceTimer([] { gMeeting.GetSortFinalsCallback()(); });
+    raceTimer.join();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetCurrentScreen(), DriversScr);
+    EXPECT_TRUE(Action("ShowDriversScreen")->isChecked());
+    std::thread lastRace([] { gMeeting.GetUpdatePointsCallback()(); });
+    lastRace.join();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetCurrentScreen(), ChampScr);
+}
+
+TEST_F(MainWindow, SaveAllSavesWhatIsModified)
+{
+    MainWindowRun run;
+    gArchive.New();
+    gArchive.SaveAs(home.File("members.kar").c_str());
+    gArchive.MarkModified();
+    gMeeting.New(false);
+    MeetingFile::SaveAs(gMeeting, home.File("club.kmt").c_str());
+    gMeeting.SetModified();
+    SaveAll();
+    EXPECT_FALSE(gArchive.IsModified());
+    EXPECT_FALSE(gMeeting.IsModified());
+    EXPECT_FALSE(gChampionship.IsLoaded()) << "nothing to save, nothing made";
 }
 
 TEST_F(MainWindow, NoSettingsFileBringsTheRegionDialog)

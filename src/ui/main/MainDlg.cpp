@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "display/DisplayViews.h"
 #include "hardware/TimingHardwareController.h"
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
@@ -34,6 +35,10 @@
 #include "runtime/SystemInfo.h"
 #include "runtime/VantrelException.h"
 #include "runtime/VisualThread.h"
+#include "timing/devices/AudioOut.h"
+#include "timing/devices/HeatBoard.h"
+#include "timing/devices/LightsControl.h"
+#include "timing/practice/PracticeTimer.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/RegionChangeDlg.h"
 #include "ui/main/ScreenIcons.h"
@@ -60,6 +65,20 @@ bool OnVisualThread()
                           __FILE__, __LINE__);
 }
 
+// The display manager's way to the status panels. Never destroyed: the display thread may be in a
+// call while the window goes, and then finds no window.
+class MainStatusTexts : public StatusTexts {
+public:
+    void ClearStatusTexts() override { ::ClearStatusTexts(); }
+    void ShowStatusText(const char* text) override { OnStatusMessage(text); }
+};
+
+StatusTexts& StatusPanels()
+{
+    static auto* texts = new MainStatusTexts;
+    return *texts;
+}
+
 // A start-up step whose failure only means its device or file is not in use.
 template <typename Step>
 void Guarded(Step step)
@@ -84,6 +103,7 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     MainDlg = this;
     statusTarget = this;
     StatusMessageSink::SetCallback(OnStatusMessage);
+    DisplayViews::RegisterStatusTexts(&StatusPanels());
     gMeeting.SetSortFinalsCallback(OnSortFinalsNow);
     gMeeting.SetUpdatePointsCallback(OnUpdatePointsNow);
 
@@ -166,6 +186,10 @@ void TMainDlg::CreateScreens()
 
 void TMainDlg::BringUpDevices()
 {
+    Guarded([] { gPracticeTimer.LoadSettings(); });
+    Guarded([] { gHeatBoard.ApplySettings(); });
+    Guarded([] { gLightsControl.ApplySettings(); });
+    Guarded([] { gAudioOut.LoadSounds(); });
     Guarded([] { gCrystalDatabase.SelectRegionFromSettings(); });
     Guarded([] { gPersonalBestManager.Open(gSettings.GetPersonalBestsFileName().c_str()); });
 }
