@@ -54,7 +54,10 @@ protected:
     TempHome home;
 };
 
-using MainWindowConcurrency = MainWindow;
+// Worker threads reaching the window. Not a *Concurrency suite: the window starts Qt's own threads
+// (the session bus), which the thread sanitizer cannot follow; the hand-off's races are in the
+// platform's HandOffConcurrency.
+using MainWindowThreads = MainWindow;
 
 std::vector<TVantrelBaseScr*> AllScreens()
 {
@@ -183,7 +186,7 @@ TEST_F(MainWindow, MeetingButtonTakesTheRegionsWords)
     }
 }
 
-TEST_F(MainWindowConcurrency, StatusTextsAreCutAndTheLaterWins)
+TEST_F(MainWindowThreads, StatusTextsAreCutAndTheLaterWins)
 {
     MainWindowRun run;
     const std::string longText(100, 'x');
@@ -304,7 +307,7 @@ TEST_F(MainWindow, StartUpGoesOnPastMissingDevicesAndAnUnreadableStore)
     unsetenv("VANTREL_COM3");
 }
 
-TEST_F(MainWindowConcurrency, MeetingQuestionsOpenTheirScreensOnTheGuiThread)
+TEST_F(MainWindowThreads, MeetingQuestionsOpenTheirScreensOnTheGuiThread)
 {
     MainWindowRun run;
     std::thread raceTimer([] { gMeeting.GetSortFinalsCallback()(); });
@@ -360,7 +363,7 @@ TEST_F(MainWindow, NoSettingsFileBringsTheRegionDialog)
     gCrystalDatabase.SelectRegion(0);
 }
 
-TEST_F(MainWindowConcurrency, DeviceChangesPollTheDecodersUsbBox)
+TEST_F(MainWindowThreads, DeviceChangesPollTheDecodersUsbBox)
 {
     FakeUsbTree usb;
     AmbRcSimulator decoder;
