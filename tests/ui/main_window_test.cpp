@@ -288,8 +288,10 @@ TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenIsShownAndTheCloseGoesOn)
 
 TEST_F(MainWindow, StartUpGoesOnPastMissingDevicesAndAnUnreadableStore)
 {
-    // No "Sounds" folder in this home; heat board and lights on a port that is not there.
+    // No "Sounds" folder in this home; heat board and lights on a port that is not there; a
+    // spectator display on a screen the machine does not have.
     setenv("VANTREL_COM3", home.File("no-such-port").c_str(), 1);
+    gSettings.SetRaceDisplayName("NO-SUCH-SCREEN");
     gSettings.SetHeatBoardType(1);
     gSettings.SetHeatBoardPort(3);
     gSettings.SetLightsType(1);

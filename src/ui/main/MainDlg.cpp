@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "display/DisplayViews.h"
+#include "display/RaceDisplayController.h"
 #include "hardware/TimingHardwareController.h"
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
@@ -191,6 +192,7 @@ void TMainDlg::BringUpDevices()
     Guarded([] { gLightsControl.ApplySettings(); });
     Guarded([] { gAudioOut.LoadSounds(); });
     Guarded([] { gCrystalDatabase.SelectRegionFromSettings(); });
+    Guarded([] { gRaceDisplayController.Open(); });
     Guarded([] { gPersonalBestManager.Open(gSettings.GetPersonalBestsFileName().c_str()); });
 }
 
