@@ -9,7 +9,7 @@
 #include "runtime/CheckAssertion.h"
 #include "runtime/Mutex.h"
 #include "runtime/VantrelException.h"
-#include "timing/race/RaceCues.h"
+#include "timing/devices/AudioOut.h"
 #include "timing/race/RaceResultPredictor.h"
 #include "timing/race/RaceTimer.h"
 #include "timing/race/ShowOnUserInterface.h"
@@ -194,7 +194,7 @@ void LapCounter::ReportCrossingError(const VantrelException& error) {
     uint8_t code = error.GetType();
     if (code == MessageCode_UnknownTransponder || code == MessageCode_LapBelowMinimum ||
         code == MessageCode_InvalidAMBMessage)
-        RaceCues::ErrorBeep();
+        gAudioOut.QueueSound(SoundKind_LapInvalid);
     else
         ShowOnUserInterface(std::current_exception());
 }

@@ -10,6 +10,7 @@
 #include "runtime/Mutex.h"
 #include "runtime/VantrelException.h"
 #include "runtime/VisualThread.h"
+#include "timing/devices/AudioOut.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/MeetingProgression.h"
 
@@ -370,7 +371,7 @@ void RaceTimer::OnRace(RaceTimerStimulus stimulus) {
         if (state != RaceTimerState_RaceInProgress)
             return Received(stimulus);
         PostStatus(RaceDisplayState_Finishing, static_cast<int32_t>(raceSeconds));
-        // cue: race time up 13
+        gAudioOut.QueueSound(SoundKind_RaceTimeUp);
         state = RaceTimerState_RaceFinishing;
         break;
     default:
