@@ -1,10 +1,24 @@
 #include "HandClock.h"
 
+#include <atomic>
+
 #include "runtime/Clock.h"
 #include "timing/race/RaceClock.h"
 
-HandClock::HandClock(RaceClock& clock, int32_t start) : clock(clock), now(start), ticksSeen(clock.GetTicksRun()) {
-    SetTimeMsSource([this] { return now.load(); });
+namespace {
+
+// The hand-moved time, outliving every hand clock: device threads may read the time just as one goes.
+std::atomic<int32_t> handTime{0};
+
+}  // namespace
+
+HandClock::HandClock(RaceClock& clock, int32_t start) : clock(clock), ticksSeen(clock.GetTicksRun()) {
+    handTime = start;
+    SetTimeMsSource([] { return handTime.load(); });
+}
+
+int32_t HandClock::Now() const {
+    return handTime.load();
 }
 
 HandClock::~HandClock() {
@@ -13,7 +27,7 @@ HandClock::~HandClock() {
 }
 
 void HandClock::Move(int32_t milliseconds) {
-    now += milliseconds;
+    handTime += milliseconds;
     clock.Wake();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 class RaceClock;
@@ -14,7 +13,7 @@ public:
     HandClock(const HandClock&) = delete;
     HandClock& operator=(const HandClock&) = delete;
 
-    int32_t Now() const { return now.load(); }
+    int32_t Now() const;
     void Move(int32_t milliseconds);
     // Waits until the clock's thread has run `count` more ticks (false after two seconds).
     bool WaitTicks(uint64_t count = 1);
@@ -26,6 +25,5 @@ public:
 
 private:
     RaceClock& clock;
-    std::atomic<int32_t> now;
     uint64_t ticksSeen;
 };
