@@ -107,6 +107,17 @@ TEST(MeetingProgression, TheLastPhaseStoresPersonalBestsThenOffersThePointsOrEnd
     }
 }
 
+TEST(MeetingProgression, TheFinishedHeatGetsItsWebPageWhenAskedAndNoPrintoutWithoutCopies) {
+    RaceMeeting meeting(Rounds(2, 0));
+    HomeSettings settings(meeting.home.Path());
+    std::filesystem::create_directories(gSettings.GetWebOutputDirectory());
+    gSettings.SetPrintHeatsCopies(0);
+    gSettings.SetEnableAutoWebOutput(true);
+    MeetingProgression::RaceCompleted();
+    EXPECT_TRUE(std::filesystem::exists(std::string(gSettings.GetWebOutputDirectory()) + "/Round_01_Heat_01.htm"));
+    EXPECT_EQ(RaceAndRound(), "1/0");
+}
+
 TEST(MeetingProgression, APersonalBestsFailureIsReportedAndTheMeetingStillEnds) {
     RaceMeeting meeting(Rounds(1, 0));
     HomeSettings settings(meeting.home.Path());

@@ -93,6 +93,8 @@ void LapCounter::Connect() {
     }
     // The controller waits for the decoder, so the cars' readers are not kept waiting meanwhile.
     bool useHardware = gSettings.GetLapCounterType() != LapCounterType_None;
+    // A decoder lost while a race runs is heard.
+    Hardware().SetSoundQueue([](uint8_t kind) { gAudioOut.QueueSound(kind); });
     if (useHardware)
         Hardware().Connect(cClient, [this](uint8_t kind, uint32_t transponder, uint32_t time,
                                            TransponderStatus status) { HitOccured(kind, transponder, time, status); });
