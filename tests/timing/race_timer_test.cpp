@@ -8,6 +8,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "runtime/CheckAssertion.h"
+#include "runtime/DumpSections.h"
 #include "support/ExceptionCode.h"
 #include "support/RaceTimerRig.h"
 #include "support/WrittenText.h"
@@ -50,6 +51,19 @@ void Reach(RaceTimerRig& rig, RaceTimerState state) {
 }
 
 }  // namespace
+
+TEST(RaceTimerConcurrency, DumpsItsStateHistory) {
+    RaceTimerRig rig(Heats());
+    Reach(rig, RaceTimerState_Paused);
+    const std::string dump = WrittenText([](FILE* file) { WriteDumpSection(DumpSection_RaceTimer, file); });
+    EXPECT_NE(dump.find("\n---- Timer State History ----\n\n"
+                        "   Time        Old_State            New_State            Stimulus\n"
+                        "     100000    Initial              CountdownCon         TimerStartReq    \n"
+                        "     100000    CountdownCon         Paused               TimerStopReq     \n\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("---- Timer Tick History ----"), std::string::npos);
+}
 
 TEST(RaceTimerConcurrency, EachStateAnswersEachStimulusAsItsTableSays) {
     struct Case {

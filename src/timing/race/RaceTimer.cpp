@@ -46,15 +46,13 @@ RaceTimer::RaceTimer()
       clock("RaceTimerClockThread", [this] { Tick(); }) {
     memset(startOrder, 0xFF, sizeof startOrder);
     memset(gridPositions, 0xFF, sizeof gridPositions);
+    SetDumpSection(DumpSection_RaceTimer, [this](FILE* file) { DumpHistory(file); });
 }
 
 RaceTimer::~RaceTimer() {
+    SetDumpSection(DumpSection_RaceTimer, {});
     clock.Shutdown();
     DeleteMutex(mutex);
-}
-
-void RaceTimer::RegisterDumpSection() {
-    SetDumpSection(DumpSection_RaceTimer, [this](FILE* file) { DumpHistory(file); });
 }
 
 void RaceTimer::SetSleep(Sleep newSleep) {
