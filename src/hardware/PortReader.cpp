@@ -10,6 +10,7 @@
 namespace {
 
 thread_local const PortReader* tCurrentReader = nullptr;
+constexpr std::chrono::milliseconds cIdlePause{1};
 
 }  // namespace
 
@@ -44,9 +45,13 @@ void PortReader::Run(std::stop_token stop) {
     std::stop_callback wakeOnStop(stop, [this] { wakeUp.Signal(); });
     uint8_t buffer[cReadSize + 1];
     while (BeginRound(stop)) {
-        ReadAndDeliver(buffer);
+        auto began = std::chrono::steady_clock::now();
+        bool read = ReadAndDeliver(buffer);
         EndRound();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Bytes go straight on to the next wait, which ends as soon as more arrive; only a round that
+        // ended at once with nothing (no port open, a wake-up) pauses, so that it cannot spin.
+        if (!read && std::chrono::steady_clock::now() - began < cIdlePause)
+            std::this_thread::sleep_for(cIdlePause);
     }
 }
 
@@ -58,10 +63,11 @@ bool PortReader::BeginRound(std::stop_token stop) {
     return true;
 }
 
-void PortReader::ReadAndDeliver(uint8_t* buffer) {
+bool PortReader::ReadAndDeliver(uint8_t* buffer) {
     PortDataCallback deliver;
     long count = read(buffer, wakeUp, deliver);
-    if (count <= 0 || !deliver) return;
+    if (count <= 0) return false;
+    if (!deliver) return true;
     buffer[count] = 0;
     trace(reinterpret_cast<const char*>(buffer));
     try {
@@ -69,6 +75,7 @@ void PortReader::ReadAndDeliver(uint8_t* buffer) {
     } catch (const VantrelException&) {
         // A refused delivery loses those bytes only; the reading goes on.
     }
+    return true;
 }
 
 void PortReader::EndRound() {

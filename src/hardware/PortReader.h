@@ -45,7 +45,8 @@ private:
     void Run(std::stop_token stop);
     // Waits until reading is enabled and counts a round begun; false on a stop request.
     bool BeginRound(std::stop_token stop);
-    void ReadAndDeliver(uint8_t* buffer);
+    // Whether any bytes were read.
+    bool ReadAndDeliver(uint8_t* buffer);
     void EndRound();
 
     const ReadTrace trace;

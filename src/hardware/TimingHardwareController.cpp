@@ -220,6 +220,7 @@ void TimingHardwareController::Connect(TimingHardwareControllerClient client, Hi
                 DeliveryGate::Pass(entries, [text](TimingHardwareController& c) { c.OnTcpError(text); });
             });
     }
+    linkChanged = true;
     RunUnlocked(&TimerInterface::Initialise, TimingHardwareControllerState_Connecting,
                 TimingHardwareControllerState_Free);
     currentState = TimingHardwareControllerState_Connected;
@@ -254,6 +255,7 @@ void TimingHardwareController::Start(TimingHardwareControllerClient client) {
     MutexGuard guard(mutex);
     CheckState(TimingHardwareControllerState_Connected, "currentState == TimingHardwareControllerState_Connected", client);
     if (!CheckHardware(pCurrentHardware)) throw VantrelException(MessageCode_HardwareNotConnected);
+    linkChanged = true;
     RunUnlocked(&TimerInterface::Connect, TimingHardwareControllerState_Starting,
                 TimingHardwareControllerState_Connected);
     currentState = TimingHardwareControllerState_Started;
@@ -269,6 +271,9 @@ void TimingHardwareController::Stop(TimingHardwareControllerClient client) {
 
 void TimingHardwareController::Poll() {
     USBControl::PollResult change = usb.Poll();
+    // The box's reading starts again only with the next command, after this.
+    if (change != USBControl::PollResult_NoChange)
+        linkChanged = true;
     MutexGuard guard(mutex);
     if (currentState != TimingHardwareControllerState_Started) return;
     if (change == USBControl::PollResult_Arrived) {
@@ -281,6 +286,7 @@ void TimingHardwareController::Poll() {
 }
 
 void TimingHardwareController::OnTcpDisconnected() {
+    linkChanged = true;
     MutexGuard guard(mutex);
     if (currentState != TimingHardwareControllerState_Started) return;
     eventLog.Log("TCP-IP Server (AMBrc3 box) disconnected unexpectedly");
@@ -316,6 +322,8 @@ void TimingHardwareController::OnPortData(const uint8_t* bytes, size_t count) {
             protocol = pCurrentHardware;
         }
         if (!CheckHardware(protocol)) return;
+        if (linkChanged.exchange(false))
+            leftOverCount = 0;
         uint8_t allData[cWorkSize] = {};
         size_t oldDataByteCnt = leftOverCount;
         if (!CheckAssertion(oldDataByteCnt <= sizeof(allData), "oldDataByteCnt <= sizeof( allData )", __FILE__,

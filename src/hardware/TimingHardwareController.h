@@ -173,6 +173,9 @@ private:
     // The start of a message whose end has not yet arrived; the delivery's alone.
     uint8_t leftOver[cLeftOverSize] = {};
     int32_t leftOverCount = 0;
+    // Set when a link is opened, re-opened or lost: the next delivery drops the old link's half
+    // message instead of joining it to the new link's bytes.
+    std::atomic<bool> linkChanged{false};
 };
 
 // The program's controller, built on first use.

@@ -7,10 +7,10 @@ std::atomic<MessagePresenter*> presenter{nullptr};
 }
 
 int RecordingMessagePresenter::Present(const std::string& text, const std::string& caption,
-                                       MessageButtons buttons, MessageIcon icon)
+                                       MessageButtons buttons, MessageIcon icon, int defaultAnswer)
 {
     std::lock_guard<std::mutex> guard(lock);
-    boxes.push_back({text, caption, buttons, icon});
+    boxes.push_back({text, caption, buttons, icon, defaultAnswer});
     if (buttons == MessageButtons_Ok)
         return cMessageOk;
     if (queued.empty())
@@ -54,8 +54,13 @@ RecordingMessagePresenter& DefaultMessagePresenter()
 
 void SetMessagePresenter(MessagePresenter* newPresenter) { presenter = newPresenter; }
 
-int ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon)
+int ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon,
+                int defaultAnswer)
 {
+    if (buttons == MessageButtons_Ok)
+        defaultAnswer = cMessageOk;
+    else if (defaultAnswer == cMessageFirstButton)
+        defaultAnswer = cMessageYes;
     MessagePresenter* current = presenter.load();
-    return (current ? *current : DefaultMessagePresenter()).Present(text, caption, buttons, icon);
+    return (current ? *current : DefaultMessagePresenter()).Present(text, caption, buttons, icon, defaultAnswer);
 }

@@ -14,12 +14,16 @@ constexpr int cMessageCancel = 2;
 constexpr int cMessageYes = 6;
 constexpr int cMessageNo = 7;
 
-// Puts a modal message box before the user and returns the answer.
+// The answer whose button Enter presses: the box's first button (OK, Yes) unless named.
+constexpr int cMessageFirstButton = 0;
+
+// Puts a modal message box before the user and returns the answer. defaultAnswer is always a real
+// answer here (cMessageOk, cMessageYes or cMessageNo).
 class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
     virtual int Present(const std::string& text, const std::string& caption, MessageButtons buttons,
-                        MessageIcon icon) = 0;
+                        MessageIcon icon, int defaultAnswer) = 0;
 };
 
 // Records each box; an OK box answers cMessageOk, a question box the next queued answer, else the
@@ -31,10 +35,11 @@ public:
         std::string caption;
         MessageButtons buttons;
         MessageIcon icon;
+        int defaultAnswer;
     };
 
     int Present(const std::string& text, const std::string& caption, MessageButtons buttons,
-                MessageIcon icon) override;
+                MessageIcon icon, int defaultAnswer) override;
     void SetAnswer(int answer);
     // Answers for the coming question boxes, in order; each is used once.
     void QueueAnswers(const std::vector<int>& answers);
@@ -52,4 +57,5 @@ private:
 RecordingMessagePresenter& DefaultMessagePresenter();
 // Installs the presenter every box goes through; null puts the default back.
 void SetMessagePresenter(MessagePresenter* presenter);
-int ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon);
+int ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon,
+                int defaultAnswer = cMessageFirstButton);

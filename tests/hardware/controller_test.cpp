@@ -382,6 +382,50 @@ TEST(TimingHardwareControllerConcurrency, ReportsTheNetworkDecoderClosingTheConn
     EXPECT_NE(line.DumpText().find("TCP-IP Server (AMBrc3 box) disconnected unexpectedly"), std::string::npos);
 }
 
+// Half a frame from a link that then drops is never joined to the bytes of the next link.
+TEST(TimingHardwareControllerConcurrency, ForgetsTheHalfFrameOfANetworkDecoderThatDroppedWhenTimingRestarts) {
+    AmbRc3Simulator network;
+    ControllerLine line(ShortWaits({}, network.Port()));
+    SelectNetworkDecoder();
+    line.StartTiming();
+    const Bytes frame = AmbRc3Simulator::PassingFrame(4000000, 5'000'000'000 + 12'340'000, 100);
+    line.Deliver(std::string(frame.begin(), frame.begin() + 9));
+    network.CloseConnection();
+    line.signals.WaitForSounds(3);
+
+    line.controller.Stop(cLapCounter);
+    line.controller.Start(cLapCounter);
+    ASSERT_TRUE(network.WaitForConnections(2, 2000));
+    network.SendPassing(4000001, 5'000'000'000 + 22'340'000, 100);
+    std::vector<Hit> hits = line.client.WaitForHits(1);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].transponder, 4000001u);
+    EXPECT_EQ(hits[0].time, 2234u);
+    EXPECT_TRUE(line.Reports().empty());
+}
+
+TEST(TimingHardwareControllerConcurrency, ForgetsTheHalfRecordOfAUsbBoxPulledMidRecord) {
+    std::atomic<int32_t> now{1000};
+    SetTimeMsSource([&] { return now.load(); });
+    {
+        FakeUsbTree usb;
+        ControllerLine line(ShortWaits(usb.Roots()));
+        usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", line.decoder.DevicePath());
+        gSettings.SetLapCounterPort(cLapCounterPortUsb);
+        line.StartTiming();
+        line.Deliver(Passing(3000000, "7.77", 40, 0).substr(0, 18));
+        usb.Unplug("1-2", "ttyUSB0");
+        line.controller.Poll();
+        usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", line.decoder.DevicePath());
+        line.controller.Poll();
+        ASSERT_TRUE(line.decoder.WaitForCommands(3, 2000));
+        line.decoder.SendPassing(4000000, "1.00", 150, 0);
+        EXPECT_EQ(line.client.WaitForHits(1), (std::vector<Hit>{{4000000, 100, 100, 0}}));
+        EXPECT_TRUE(line.Reports().empty());
+    }
+    SetTimeMsSource({});
+}
+
 TEST(TimingHardwareControllerConcurrency, CutsAmb20LinesByTheirLongestLength) {
     ControllerLine line;
     gSettings.SetLapCounterType(LapCounterType_AMB20);

@@ -530,6 +530,29 @@ TEST_F(ArchiveFileTest, FailedLoadsAndSaveWithoutName) {
     }
 }
 
+TEST_F(ArchiveFileTest, AFailedOrEmptyMergeLeavesASavedArchiveSaved) {
+    OurArchive();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool fails;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"no members and no tables", {2, 0, 0, 0, 0, 0}, false},
+             {"no tables, cut short", {3, 0, 0, 0, 0, 0}, true},
+         }) {
+        std::string path = home.File("merged.kar");
+        WriteFile(path, c.file);
+        if (c.fails)
+            EXPECT_THROW(gArchive.Merge(path.c_str()), FileLoadException) << c.what;
+        else
+            gArchive.Merge(path.c_str());
+        EXPECT_EQ(gArchive.GetState(), SaveState_Saved) << c.what;
+        EXPECT_EQ(Numbers(), std::vector<uint16_t>{1}) << c.what;
+        EXPECT_STREQ(gArchive.GetClassName(1), "Truck") << c.what;
+    }
+}
+
 TEST_F(ArchiveTest, FileNameListenersHearTheArchivePath) {
     static std::string heard;
     Archive::AddFileNameListener([](const char* path) { heard = path; });

@@ -514,4 +514,35 @@ TEST_F(ChampionshipScoringTest, LegsBeyondTheRoundsStopTheAward) {
               RaisedText([] { throw NoMeetingException(); }));
 }
 
+TEST_F(ChampionshipScoringTest, ARefusedReScoringKeepsEveryTableAndOption) {
+    struct Case {
+        const char* what;
+        uint8_t qualifyingRounds;
+        uint8_t finalRounds;
+        uint8_t code;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"no qualifying", 0, 3, MessageCode_NoQualifyingRounds},
+             {"no finals", 2, 0, MessageCode_NoFinalRounds},
+         }) {
+        gMeeting.SetQualifyingRounds(2);
+        gMeeting.SetFinalRounds(3);
+        gChampionship.AddRoundPoints(0, false, ChampMultiLegMode_Overall);
+        std::string before = home.File("before.kch"), after = home.File("after.kch");
+        gChampionship.SaveAs(before.c_str());
+
+        gMeeting.SetFinalRounds(c.finalRounds);
+        gMeeting.SetQualifyingRounds(c.qualifyingRounds);
+        try {
+            gChampionship.AddRoundPoints(0, true, ChampMultiLegMode_PerLeg);
+            ADD_FAILURE() << c.what << ": no exception";
+        } catch (const VantrelException& e) {
+            EXPECT_EQ(e.GetType(), c.code) << c.what;
+        }
+        EXPECT_FALSE(gChampionship.IsModified()) << c.what;
+        gChampionship.SaveAs(after.c_str());
+        EXPECT_EQ(FileBytes(after), FileBytes(before)) << c.what;
+    }
+}
+
 }  // namespace

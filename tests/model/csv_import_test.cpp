@@ -116,6 +116,20 @@ TEST_F(CsvImportTest, OtherNumberColumnsAndAMemberNumberBeyond16Bits)
     EXPECT_EQ(gArchive.GetMemberCount(), 2);
 }
 
+TEST_F(CsvImportTest, TheLowestNumberFailsItsRowAsAClassFormulaOrMemberType)
+{
+    std::string path = Write("extreme.csv", "\"Club Number\",\"Class Number\",\"Formula Number\",\"Member Type Number\"\n"
+                                            "\"20\",\"-9223372036854775808\",\"1\",\"1\"\n"
+                                            "\"21\",\"1\",\"-99999999999999999999\",\"1\"\n"
+                                            "\"22\",\"1\",\"1\",\"-9223372036854775808\"\n"
+                                            "\"23\",\"1\",\"1\",\"1\"\n");
+    EXPECT_EQ(FailedRowsText(path), "The file loaded, but 3 entries had errors so were ignored.\n"
+                                    "The lines with errors are:\n1, 2, 3");
+    for (uint16_t number : {20, 21, 22})
+        EXPECT_FALSE(gArchive.MemberExists(number)) << number;
+    EXPECT_TRUE(gMeeting.IsDriverBooked(23));
+}
+
 TEST_F(CsvImportTest, FailedRowsAreSkippedAndListed)
 {
     // Row 1 books Ann by her national-body number; row 2 has no class, so its new member cannot

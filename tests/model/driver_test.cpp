@@ -100,6 +100,7 @@ TEST_F(DriverTest, CrystalsAndTexts) {
 
 TEST_F(DriverTest, ChangesAreReportedOnceDriversJoinedAndAScratchDriverSilencesNothing) {
     Driver booked(1, false, 0, 0, 255, 0);
+    booked.Hold();
     Driver::ResumeNotifications();
     booked.SetPaid(true);
     Driver scratch;  // built, never booked

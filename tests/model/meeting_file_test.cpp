@@ -13,6 +13,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
 #include "model/settings/Settings.h"
+#include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
 #include "support/FileContents.h"
 #include "support/MeetingListenerCount.h"
@@ -439,6 +440,107 @@ TEST_F(MeetingFileTest, FailedSavesKeepTheOldFileAndTheSaveStateAndOtherNamesWri
     } catch (const VantrelException& e) {
         EXPECT_EQ(e.GetType(), 29);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- damaged and awkward meetings
+
+constexpr size_t cGroupNameAt = cGroupCountAt + 2 + 20;  // class group 0's name
+
+// Three drivers without results, in the order booked.
+constexpr size_t DriverAt(int index)
+{
+    return cDriverCountAt + 2 + static_cast<size_t>(index) * cEmptyDriverBytes;
+}
+
+TEST_F(MeetingFileTest, AMemberZeroDriverIsDroppedAndTheSlotKeepsItsOwnDriver)
+{
+    gMeeting.AddDriver(Driver(3, false, 0, 0, 255, 0));
+    gMeeting.AddDriver(Driver(5, false, 0, 4, 255, 0));
+    gMeeting.AddDriver(Driver(9, false, 255, 255, 255, 0));
+    std::string path = home.File("zero.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    Bytes bytes = FileBytes(path);
+    // The third record becomes member 0 booked into driver 5's car slot.
+    bytes[DriverAt(2) + 4] = 0;
+    bytes[DriverAt(2) + 5] = 0;
+    bytes[DriverAt(2) + 7] = 0;
+    bytes[DriverAt(2) + 8] = 4;
+    WriteFile(path, bytes);
+
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 2);
+    EXPECT_FALSE(gMeeting.IsDriverBooked(0));
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 4), 5);
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 0), 3);
+}
+
+TEST_F(MeetingFileTest, ALongSaveAsPathIsRefusedBeforeAnythingIsWritten)
+{
+    std::string folder = home.Path();
+    while (folder.size() < 1000)
+        folder += std::string(60, 'd') + "/";
+    std::filesystem::create_directories(folder);
+    std::string path = folder + std::string(40, 'm') + ".kmt";
+    gMeeting.SetDescription("Unsaved");
+    try {
+        MeetingFile::SaveAs(gMeeting, path.c_str());
+        ADD_FAILURE() << "no exception";
+    } catch (const VantrelException& e) {
+        EXPECT_EQ(e.GetType(), MessageCode_FileNameTooLong);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_TRUE(gMeeting.IsModified());
+    EXPECT_EQ(std::string(gMeeting.GetFileName()), "");
+}
+
+TEST_F(MeetingFileTest, ClassGroupNamesAreWrittenZeroPadded)
+{
+    gMeeting.GetClassGroup(0).SetName("Mixed Group Long");
+    gMeeting.GetClassGroup(0).SetName("Mix");
+    std::string path = home.File("groups.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    Bytes bytes = FileBytes(path);
+    Bytes padded = {'M', 'i', 'x'};
+    padded.resize(21, 0);
+    EXPECT_EQ(Bytes(bytes.begin() + cGroupNameAt, bytes.begin() + cGroupNameAt + 21), padded);
+
+    // A stored name with bytes after its terminator is written back without them.
+    const char stored[] = "Ab\0old tail";
+    std::copy(std::begin(stored), std::end(stored), bytes.begin() + cGroupNameAt);
+    WriteFile(path, bytes);
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_STREQ(gMeeting.GetClassGroup(0).GetName(), "Ab");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    padded = {'A', 'b'};
+    padded.resize(21, 0);
+    bytes = FileBytes(path);
+    EXPECT_EQ(Bytes(bytes.begin() + cGroupNameAt, bytes.begin() + cGroupNameAt + 21), padded);
+}
+
+TEST_F(MeetingFileTest, DamagedFinalsTieBreaksReadAsTheirDefaults)
+{
+    gMeeting.SetFinalRounds(2);
+    gMeeting.SetFinalTieBreak1(3);
+    gMeeting.SetFinalTieBreak2(4);
+    std::string path = home.File("ties.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    Bytes bytes = FileBytes(path);
+    bytes[cCountingAt + 3] = 200;
+    bytes[cTieBreak2At] = 250;
+    WriteFile(path, bytes);
+
+    int dumps = DumpsWritten();
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gMeeting.GetStoredFinalTieBreak1(), 1);
+    EXPECT_EQ(gMeeting.GetStoredFinalTieBreak2(), 0);
+    EXPECT_EQ(gMeeting.GetFinalTieBreak1(), 1);
+    EXPECT_EQ(gMeeting.GetFinalTieBreak2(), 0);
+    EXPECT_EQ(DumpsWritten(), dumps);
 }
 
 }  // namespace

@@ -224,6 +224,9 @@ TEST_F(FixedNameTest, ReportsRealChangesOnlyAndKeepsTwentyCharacters)
     ArchiveClassName name;
     EXPECT_TRUE(hookCalls.empty()) << "the constructor is quiet";
     EXPECT_TRUE(ArchiveClassName::GetNotifier().IsEnabled());
+    name.Set("Scratch");
+    EXPECT_TRUE(hookCalls.empty()) << "a name the archive does not hold";
+    name.Hold();
     name.Set("ABCDEFGHIJKLMNOPQRSTUVWXY");
     name.Set("ABCDEFGHIJKLMNOPQRSTUVWXY");
     EXPECT_STREQ(name.GetText(), "ABCDEFGHIJKLMNOPQRST");
@@ -235,6 +238,7 @@ TEST_F(FixedNameTest, ReportsRealChangesOnlyAndKeepsTwentyCharacters)
 TEST_F(FixedNameTest, RecordIsItsSizeAndBytesAndReportsSavedOnce)
 {
     ArchiveClassName name;
+    name.Hold();
     name.Set("1/10 Electric");
     hookCalls.clear();
     std::vector<uint8_t> bytes = WrittenBytes([&](FILE* out) { name.WriteRecord(out); });
@@ -245,6 +249,7 @@ TEST_F(FixedNameTest, RecordIsItsSizeAndBytesAndReportsSavedOnce)
 
     hookCalls.clear();
     ArchiveClassName read;
+    read.Hold();
     FilePtr file = FileHolding(bytes);
     EXPECT_EQ(read.ReadRecord(file.get()), 21u);
     EXPECT_STREQ(read.GetText(), "1/10 Electric");

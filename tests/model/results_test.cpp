@@ -113,7 +113,10 @@ TEST(BasicResult, PredictionFromAnAverageLap)
 TEST_F(ResultsTest, SettersReportOnlyRealChanges)
 {
     RaceResult result;
-    EXPECT_TRUE(gHookCalls.empty());
+    result.SetLaps(9);
+    result.SetLaps(0);
+    EXPECT_TRUE(gHookCalls.empty()) << "a result the meeting does not hold";
+    result.Hold();
     result.SetLaps(0);
     result.SetTime(0);
     result.SetBestLap(0);
@@ -213,6 +216,7 @@ TEST_F(ResultsTest, BlocksAreByteExactAndReadBack)
     EXPECT_EQ(WrittenBytes([&](FILE* f) { race.Save(f); }), cRaceBlock);
 
     UnknownResult unknown(1234567, 3, 7);
+    unknown.Hold();
     Fill(unknown);
     std::vector<uint8_t> expected = {0x06, 0x00, 0x00, 0x00, 0x87, 0xD6, 0x12, 0x00, 0x03, 0x07};
     expected.insert(expected.end(), cRaceBlock.begin(), cRaceBlock.end());
@@ -222,6 +226,7 @@ TEST_F(ResultsTest, BlocksAreByteExactAndReadBack)
     EXPECT_EQ(gHookCalls, std::vector<bool>{true});
 
     UnknownResult read;
+    read.Hold();
     FilePtr file = FileHolding(written);
     gHookCalls.clear();
     read.Load(file.get());

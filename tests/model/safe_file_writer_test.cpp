@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "model/records/RecordWriter.h"
 #include "model/records/SafeFileWriter.h"
@@ -83,6 +86,31 @@ TEST(SafeFileWriter, UncommittedWriterLeavesNothing)
         fputs("partial", writer.GetFile());
     }
     EXPECT_EQ(FilesIn(home.Path()), 0u);
+}
+
+// A save killed before its rename leaves its temporary file; the next save of that target removes
+// those of processes no longer running, and nothing else.
+TEST(SafeFileWriter, NextSaveRemovesTemporaryFilesOfDeadProcesses)
+{
+    TempHome home;
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    std::string deadPid = std::to_string(dead), livePid = std::to_string(getppid());
+    const std::string stale = "x.kch.tmp" + deadPid + "_3";
+    const std::vector<std::string> kept = {"x.kch.tmp" + livePid + "_7", "x.kch.tmp" + deadPid + "_3x",
+                                           "y.kch.tmp" + deadPid + "_1", "x.kch.bak"};
+    for (const std::string& name : kept)
+        std::ofstream(home.File(name)) << "kept";
+    std::ofstream(home.File(stale)) << "half a save";
+
+    SaveFile(home.File("x.kch"), FileKind_Championship, [](FILE* file) { fputs("whole", file); });
+    EXPECT_EQ(Contents(home.File("x.kch")), "whole");
+    EXPECT_FALSE(std::filesystem::exists(home.File(stale)));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(home.File(name))) << name;
 }
 
 }  // namespace

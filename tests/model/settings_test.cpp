@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -200,14 +202,14 @@ TEST_F(SettingsTest, ShortFileLoadsItsPrefixOnly)
 {
     Bytes prefix = DefaultImageWith({});
     prefix.resize(100);
-    std::string folder = "/club";
+    std::string folder = home.Path() + "club/";
     std::copy(folder.begin(), folder.end() + 1, prefix.begin() + 1);
     WriteFile(prefix);
 
     Settings settings;
     settings.SetRegion(1);
     settings.Load();
-    EXPECT_STREQ(settings.GetDataDirectory(), "/club");
+    EXPECT_EQ(std::string(settings.GetDataDirectory()), folder);
     EXPECT_EQ(settings.GetRegion(), 1);
     EXPECT_EQ(settings.GetLapCounterType(), 2);
     EXPECT_STREQ(settings.GetTrack(0).name, "Club Track");
@@ -342,19 +344,69 @@ TEST_F(SettingsTest, RandomFileLoadsIntoUsableSettings)
     }
 }
 
-TEST_F(SettingsTest, MissingFileRaisesAndKeepsTheDefaults)
+TEST_F(SettingsTest, UnreadableFileRaisesAndKeepsTheDefaults)
 {
-    Settings settings;
-    settings.SetRegion(1);
-    try {
-        settings.Load();
-        FAIL() << "no exception";
-    } catch (const FileLoadException& e) {
-        EXPECT_EQ(e.GetFileKind(), FileKind_Settings);
-        EXPECT_EQ(std::string(e.GetFileName()), Settings::GetFileName());
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"missing", [](const std::string&) {}},
+             {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+             {"a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+         }) {
+        std::filesystem::remove(Settings::GetFileName());
+        c.make(Settings::GetFileName());
+        Settings settings;
+        settings.SetRegion(1);
+        try {
+            settings.Load();
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const FileLoadException& e) {
+            EXPECT_EQ(e.GetFileKind(), FileKind_Settings) << c.name;
+            EXPECT_EQ(std::string(e.GetFileName()), Settings::GetFileName()) << c.name;
+        }
+        EXPECT_EQ(settings.GetRegion(), 1) << c.name;
+        EXPECT_TRUE(std::filesystem::is_directory(home.Path() + "Race Data")) << c.name;
     }
-    EXPECT_EQ(settings.GetRegion(), 1);
-    EXPECT_TRUE(std::filesystem::is_directory(home.Path() + "Race Data"));
+}
+
+// A file from the club's Windows PC names its folders by drive letter: they are used when they exist
+// here, else the Linux defaults, and the file keeps their bytes until another folder is set.
+TEST_F(SettingsTest, WindowsFoldersResolveToExistingOnesOrTheDefaults)
+{
+    const std::string dataFolder = "C:\\Race Meetings\\";
+    const std::string webFolder = "C:\\Race Data\\Web";
+    Bytes image = DefaultImageWith({});
+    std::copy(dataFolder.begin(), dataFolder.end() + 1, image.begin() + 0x0001);
+    std::copy(webFolder.begin(), webFolder.end() + 1, image.begin() + 0x1848);
+    WriteFile(image);
+
+    Settings settings;
+    settings.Load();
+    EXPECT_EQ(std::string(settings.GetDataDirectory()), home.Path() + "Race Data/");
+    EXPECT_EQ(std::string(settings.GetWebOutputDirectory()), home.Path() + "Race Data/Web");
+    EXPECT_EQ(settings.GetPersonalBestsFileName(), home.Path() + "Race Data/PersonalBests.kpb");
+    settings.Save();
+    EXPECT_EQ(FileBytes(), image);
+
+    // Folders of those names where the program runs are taken as they are.
+    std::filesystem::create_directories(home.Path() + "C:/Race Meetings");
+    std::filesystem::create_directories(home.Path() + "C:/Race Data/Web");
+    std::string previous = std::filesystem::current_path();
+    std::filesystem::current_path(home.Path());
+    Settings beside;
+    beside.Load();
+    std::filesystem::current_path(previous);
+    EXPECT_STREQ(beside.GetDataDirectory(), "C:/Race Meetings/");
+    EXPECT_STREQ(beside.GetWebOutputDirectory(), "C:/Race Data/Web");
+
+    settings.SetWebOutputDirectory((home.Path() + "web").c_str());
+    EXPECT_EQ(std::string(settings.GetWebOutputDirectory()), home.Path() + "web");
+    settings.Save();
+    Bytes saved = FileBytes();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[0x1848])), home.Path() + "web");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[0x0001])), dataFolder);
 }
 
 // The save runs in a child whose file-size limit is below the settings' size (SIGXFSZ ignored, so

@@ -273,9 +273,9 @@ TEST(RecordingPresenterTest, QueuedAnswersGoInOrderToQuestionsOnly)
     RecordingMessagePresenter recorder;
     recorder.SetAnswer(cMessageYes);
     recorder.QueueAnswers({cMessageCancel, cMessageNo});
-    EXPECT_EQ(recorder.Present("a", "Skip", MessageButtons_YesNoCancel, MessageIcon_Question), cMessageCancel);
-    EXPECT_EQ(recorder.Present("b", "Error", MessageButtons_Ok, MessageIcon_Error), cMessageOk);
-    EXPECT_EQ(recorder.Present("c", "Confirm", MessageButtons_YesNo, MessageIcon_Question), cMessageNo);
-    EXPECT_EQ(recorder.Present("d", "Confirm", MessageButtons_YesNo, MessageIcon_Question), cMessageYes);
+    EXPECT_EQ(recorder.Present("a", "Skip", MessageButtons_YesNoCancel, MessageIcon_Question, cMessageYes), cMessageCancel);
+    EXPECT_EQ(recorder.Present("b", "Error", MessageButtons_Ok, MessageIcon_Error, cMessageOk), cMessageOk);
+    EXPECT_EQ(recorder.Present("c", "Confirm", MessageButtons_YesNo, MessageIcon_Question, cMessageYes), cMessageNo);
+    EXPECT_EQ(recorder.Present("d", "Confirm", MessageButtons_YesNo, MessageIcon_Question, cMessageYes), cMessageYes);
     EXPECT_EQ(recorder.GetBoxes().size(), 4u);
 }

@@ -38,6 +38,12 @@ void WriteDefaults(Name (&table)[N], const char* const (&defaults)[D]) {
 }  // namespace
 
 Archive::Archive() {
+    for (CarMakeName& name : carMakes)
+        name.Hold();
+    for (MemberTypeName& name : memberTypes)
+        name.Hold();
+    for (ArchiveClassName& name : classNames)
+        name.Hold();
     Reset(false);
     ArchiveMember::SetChangedHook(&Archive::OnItemChanged);
     CarMakeName::SetChangedHook(&Archive::OnItemChanged);
@@ -153,6 +159,7 @@ uint16_t Archive::GetNextFreeNumber() const {
 
 void Archive::TakeMember(std::unique_ptr<ArchiveMember> member) {
     numberIndex[member->GetNumber()] = static_cast<int16_t>(members.size());
+    member->Hold();
     members.push_back(std::move(member));
     ArchiveMember::ResumeNotifications();
 }

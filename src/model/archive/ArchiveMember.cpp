@@ -20,26 +20,12 @@ constexpr int32_t cMaxAssociationNumber = 32767;
 
 }  // namespace
 
-// Silences member changes while a constructor fills a member through its setters, then puts the
-// flag back as it was: a member that never joins the archive must not leave the others unreported.
-class ArchiveMember::QuietScope {
-public:
-    QuietScope() : wasOn(notifier.IsEnabled()) { notifier.SetEnabled(false); }
-    ~QuietScope() { notifier.SetEnabled(wasOn); }
-    QuietScope(const QuietScope&) = delete;
-    QuietScope& operator=(const QuietScope&) = delete;
-
-private:
-    bool wasOn;
-};
-
 ArchiveMember::ArchiveMember() = default;
 
 ArchiveMember::ArchiveMember(uint16_t number, const char* name, uint8_t classIndex, uint8_t formula, int32_t ability,
                              const std::vector<uint8_t>& crystals, uint8_t carMake, uint8_t memberType,
                              uint32_t transponder, int32_t associationNumber)
     : number(number) {
-    QuietScope quiet;
     SetName(name);
     SetClass(classIndex);
     SetFormula(formula);
@@ -60,11 +46,13 @@ void ArchiveMember::ResumeNotifications() {
 }
 
 void ArchiveMember::NotifyChanged() const {
-    notifier.NotifyChanged();
+    if (held)
+        notifier.NotifyChanged();
 }
 
 void ArchiveMember::NotifySaved() const {
-    notifier.NotifySaved();
+    if (held)
+        notifier.NotifySaved();
 }
 
 void ArchiveMember::Reset() {

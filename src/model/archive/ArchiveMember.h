@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/records/ChangeNotifier.h"
+
 // One club member of the archive. Members are looked up by archive number; meeting entries take
 // their class, formula, member type, ability and name from here.
 class ArchiveMember {
@@ -17,7 +19,7 @@ public:
     // Crystals below this are also stored as flags in the record.
     static constexpr uint16_t cCrystalFlagCount = 46;
 
-    // Both constructors keep member notifications quiet while they run.
+    // A member reports its changes only once the archive holds it (Hold).
     ArchiveMember();
     // The number is stored directly; the other values go through their setters, in this order,
     // so a refused ability, transponder or association number raises here.
@@ -86,13 +88,14 @@ public:
     // Into a member just constructed; code 30 while locked. Gives the size value read.
     uint32_t ReadRecord(FILE* file);
 
+    // The archive marks each member it takes into its list; copies start unheld.
+    void Hold() { held.Set(); }
+
     static void SetChangedHook(void (*hook)(bool saved));
     // Member changes are reported only once the archive has placed a member in its list.
     static void ResumeNotifications();
 
 private:
-    class QuietScope;
-
     void NotifyChanged() const;
     void NotifySaved() const;
     template <class T>
@@ -112,4 +115,5 @@ private:
     char name[cNameSize] = {};
     std::vector<uint8_t> crystals;
     uint8_t locked = 0;
+    HeldFlag held;
 };

@@ -176,6 +176,7 @@ private:
     template <size_t N>
     void StoreText(char (&field)[N], const char* text);
     void CheckRound(uint8_t round) const;
+    void CheckScorable() const;
     // Per-leg scoring needs a meeting of two legs or more; otherwise the overall result scores.
     bool ScoresPerLeg() const;
     void AwardRound(ChampTable& table, uint8_t classIndex, uint8_t formula, uint8_t round, uint8_t finalsOrder,

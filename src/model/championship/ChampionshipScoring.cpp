@@ -25,6 +25,7 @@ void Championship::AddRoundPoints(uint8_t round, bool update, uint8_t mode) {
     if (!gMeeting.IsLoaded())
         throw NoMeetingException();
     CheckRound(round);
+    CheckScorable();
     SetUpdateAbilities(update);
     if (mode != ChampMultiLegMode_Keep)
         SetMultiLegMode(mode);
@@ -34,6 +35,15 @@ void Championship::AddRoundPoints(uint8_t round, bool update, uint8_t mode) {
         UpdateAbilities();
     nextRound = static_cast<uint8_t>(round + (ScoresPerLeg() ? gMeeting.GetFinalRounds() : 1));
     MarkModified();
+}
+
+// A meeting that cannot be scored is refused before any option or table changes, so a refused
+// re-scoring keeps the points the round had.
+void Championship::CheckScorable() const {
+    if (GetPointsForQualifying() && gMeeting.GetQualifyingRounds() == 0)
+        throw VantrelException(MessageCode_NoQualifyingRounds);
+    if (GetPointsForFinals() && gMeeting.GetFinalRounds() == 0)
+        throw NoFinalRoundsException();
 }
 
 void Championship::CalcClassTables(uint8_t round) {

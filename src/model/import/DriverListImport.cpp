@@ -28,9 +28,12 @@ int32_t ClampToInt32(int64_t value)
     return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
 }
 
-// The value counted from 1 as an index counted from 0: its low byte, so 0 gives none (255).
-uint8_t IndexFromOne(int64_t value)
+// The value counted from 1 as an index counted from 0: its low byte, so 0 gives none (255). The
+// lowest number has none below it and fails its row.
+uint8_t IndexFromOne(int64_t value, const char* what, const char* text)
 {
+    if (value == INT64_MIN)
+        throw InvalidValueException(what, text);
     return static_cast<uint8_t>(value - 1);
 }
 
@@ -121,13 +124,13 @@ void DriverListImport::ReadValues(CSVInput& input, const CSVRecord& record, Row&
             row.memberNumber = value;
             break;
         case CSVFieldType_Class:
-            row.classIndex = IndexFromOne(value);
+            row.classIndex = IndexFromOne(value, "class", field.text);
             break;
         case CSVFieldType_Formula:
-            row.formula = IndexFromOne(value);
+            row.formula = IndexFromOne(value, "formula", field.text);
             break;
         case CSVFieldType_MemberType:
-            row.memberType = IndexFromOne(value);
+            row.memberType = IndexFromOne(value, "member type", field.text);
             break;
         case CSVFieldType_Ability:
             if (static_cast<uint8_t>(value) != 0)

@@ -13,14 +13,6 @@
 namespace {
 ChangeNotifier raceResultNotifier;
 
-template <class T> void StoreChanged(T& field, T value)
-{
-    if (field == value)
-        return;
-    field = value;
-    raceResultNotifier.NotifyChanged();
-}
-
 // Two decimals and a point whatever the process's locale, which the user-interface library sets to
 // the user's.
 std::string TwoDecimals(float value)
@@ -108,9 +100,25 @@ BasicResult operator+(const BasicResult& a, const BasicResult& b)
 
 void RaceResult::SetChangeCallback(void (*callback)(bool saved)) { raceResultNotifier.SetHook(callback); }
 
-void RaceResult::NotifyChanged() { raceResultNotifier.NotifyChanged(); }
+void RaceResult::NotifyChanged() const
+{
+    if (held)
+        raceResultNotifier.NotifyChanged();
+}
 
-void RaceResult::NotifySaved() { raceResultNotifier.NotifySaved(); }
+void RaceResult::NotifySaved() const
+{
+    if (held)
+        raceResultNotifier.NotifySaved();
+}
+
+template <class T> void RaceResult::StoreChanged(T& field, T value)
+{
+    if (field == value)
+        return;
+    field = value;
+    NotifyChanged();
+}
 
 RaceResult::RaceResult()
 {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/records/ChangeNotifier.h"
+
 // Laps, race time and best lap (times in hundredths of a second, 0 = none) and the one
 // comparison that ranks results.
 class BasicResult {
@@ -93,12 +95,20 @@ public:
 
     uint32_t GetBlockSize() const { return 12 + 4 * static_cast<uint32_t>(lapTimes.size()); }
 
+    // The meeting marks the results it holds (its drivers' rounds, its unknown results); only
+    // those report their changes.
+    void Hold() { held.Set(); }
+
 protected:
-    static void NotifyChanged();
-    static void NotifySaved();
+    void NotifyChanged() const;
+    void NotifySaved() const;
 
 private:
+    template <class T>
+    void StoreChanged(T& field, T value);
+
     std::vector<uint32_t> lapTimes;
+    HeldFlag held;
 };
 
 // The result of a transponder that belongs to no booked driver, keyed by transponder, race and round.

@@ -34,8 +34,16 @@ void ClassGroup::NotifySaved() const {
     notifier.NotifySaved();
 }
 
+// The name field is zero-padded, so no tail of an earlier name is ever written.
+void ClassGroup::StoreName(const char* text) {
+    char bounded[cNameSize];
+    SafeStrCopy(bounded, text, sizeof bounded);
+    memset(name, 0, sizeof name);
+    memcpy(name, bounded, strlen(bounded));
+}
+
 void ClassGroup::Reset() {
-    SafeStrCopy(name, cDefaultName, sizeof name);
+    StoreName(cDefaultName);
     classes.Clear();
     timesFrom = cNone;
     runningOrder = cNone;
@@ -47,7 +55,7 @@ void ClassGroup::SetName(const char* newName) {
     SafeStrCopy(bounded, newName ? newName : "", sizeof bounded);
     if (strcmp(bounded, name) == 0)
         return;
-    memcpy(name, bounded, strlen(bounded) + 1);
+    StoreName(bounded);
     NotifyChanged();
 }
 
@@ -102,7 +110,8 @@ uint32_t ClassGroup::ReadRecord(FILE* file) {
             bits = bits << 8 | set[1 + cReservedBytes + i];
         classes.Assign(set[0], bits);
     }
-    reader.Text(name, cNameSize);
+    if (reader.Text(name, cNameSize))
+        StoreName(name);  // a stored tail after the terminator is dropped
     reader.U8(timesFrom);
     reader.U8(runningOrder);
     uint32_t size = reader.Finish();

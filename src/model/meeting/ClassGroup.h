@@ -46,6 +46,7 @@ public:
     static void SetChangedCallback(void (*callback)(bool saved));
 
 private:
+    void StoreName(const char* text);
     void NotifyChanged() const;
     void NotifySaved() const;
 

@@ -81,12 +81,20 @@ void Driver::OnResultChanged(bool saved) {
     notifier.Notify(saved);
 }
 
+void Driver::Hold() {
+    held.Set();
+    for (RaceResult& round : rounds)
+        round.Hold();
+}
+
 void Driver::NotifyChanged() const {
-    notifier.NotifyChanged();
+    if (held)
+        notifier.NotifyChanged();
 }
 
 void Driver::NotifySaved() const {
-    notifier.NotifySaved();
+    if (held)
+        notifier.NotifySaved();
 }
 
 // ---- setters

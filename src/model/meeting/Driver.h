@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/meeting/BasicResult.h"
+#include "model/records/ChangeNotifier.h"
 #include "model/seeding/RoundPoints.h"
 
 struct DriverFilter;
@@ -19,7 +20,7 @@ public:
     static constexpr uint8_t cMaxNoOfMeetingRounds = 15;
     static constexpr uint8_t cMaxNoOfRaces = 20;
 
-    // Drivers are quiet until the meeting places one in its list (ResumeNotifications).
+    // A driver reports its changes, and those of its round results, only once the meeting holds it.
     Driver();
     // Stored as given, without checks or notification (booking).
     Driver(uint16_t memberNo, bool paid, uint8_t race, uint8_t carNo, uint8_t crystal, uint32_t transponder);
@@ -120,6 +121,9 @@ public:
     // Code 30 while locked. Gives the size value read.
     uint32_t ReadRecord(FILE* file);
 
+    // The meeting marks each driver it takes into its list; copies start unheld.
+    void Hold();
+
     static void SetChangedCallback(void (*callback)(bool saved));
     static void ResumeNotifications();
     // The meeting tells a race's final letter index (255 for none); without it no race is a final.
@@ -156,4 +160,5 @@ private:
     uint16_t drawNo[cMaxNoOfMeetingRounds] = {};
     uint8_t improved = 0;
     uint8_t locked = 0;
+    HeldFlag held;
 };

@@ -185,6 +185,7 @@ Driver& Meeting::AddDriver(const Driver& record) {
     if (archived.GetAbility() > ArchiveMember::cMaxAbility)
         throw InvalidValueException("ability", archived.GetAbility());
     drivers.push_back(std::make_unique<Driver>(record));
+    drivers.back()->Hold();
     IndexDriver(member, drivers.size() - 1);
     SetModified();
     Driver::ResumeNotifications();
@@ -317,6 +318,7 @@ UnknownResult& Meeting::FindOrAddUnknownResult(uint32_t transponder, uint8_t rac
         if (result->GetTransponder() == transponder && result->GetRace() == race && result->GetRound() == round)
             return *result;
     unknownResults.push_back(std::make_unique<UnknownResult>(transponder, race, round));
+    unknownResults.back()->Hold();
     SetModified();
     return *unknownResults.back();
 }

@@ -1,6 +1,7 @@
 #include "model/meeting/MeetingFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -168,6 +169,9 @@ void MeetingFile::SaveAs(Meeting& meeting, const char* fileName)
 {
     if (!meeting.IsLoaded())
         return;
+    // Refused before anything is written, as the meeting could not take the name afterwards.
+    if (fileName && strlen(fileName) >= Meeting::cFileNameSize)
+        throw VantrelException(MessageCode_FileNameTooLong);
     MutexGuard guard(meeting.pFileMutex);
     switch (TypeOf(fileName)) {
     case FileType::Meeting:

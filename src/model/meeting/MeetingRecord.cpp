@@ -7,6 +7,7 @@
 #include "model/meeting/MeetingFile.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
+#include "model/seeding/DriverSorter.h"
 #include "runtime/Exceptions.h"
 
 namespace {
@@ -101,6 +102,14 @@ void ReadRounds(RecordReader& reader, Setter&& set)
     }
 }
 
+// A finals tie-break beyond the table is refused as the setters refuse it: the field keeps its default.
+void ReadTieBreak(RecordReader& reader, uint8_t& tieBreak)
+{
+    uint8_t stored = 0;
+    if (reader.U8(stored) && stored < DriverTieBreak_Count)
+        tieBreak = stored;
+}
+
 }  // namespace
 
 uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
@@ -133,9 +142,11 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
             // Built quiet: resumed whether the driver is taken or not, so later changes are reported.
             Driver::ResumeNotifications();
             uint16_t member = driver->GetMemberNumber();
-            // One entry per member keeps the index true; numbers past it can never be booked.
-            if (member >= Meeting::cIndexSize || meeting.IsDriverBooked(member))
+            // One entry per member keeps the index true; member 0 and numbers past the index are
+            // never booked.
+            if (member == 0 || member >= Meeting::cIndexSize || meeting.IsDriverBooked(member))
                 continue;
+            driver->Hold();
             meeting.drivers.push_back(std::move(driver));
             meeting.IndexDriver(member, meeting.drivers.size() - 1);
         }
@@ -143,7 +154,7 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
     reader.U8(meeting.qualifyingRoundsToCount);
     reader.U8(meeting.finalRoundsToCount);
     reader.U8(meeting.reservedByte);
-    reader.U8(meeting.finalTieBreak1);
+    ReadTieBreak(reader, meeting.finalTieBreak1);
     count = 0;
     if (full && reader.U16(count)) {
         for (uint16_t i = 0; i < count; ++i) {
@@ -153,6 +164,7 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
                     return UnknownResult::GetBlockSize();
                 }))
                 break;
+            result->Hold();
             meeting.unknownResults.push_back(std::move(result));
         }
     }
@@ -163,7 +175,7 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
         reader.NestedTable(meeting.classGroups);
         reader.Nested([&](FILE* f) { return meeting.raceSortInfo.ReadRecord(f); });
     }
-    reader.U8(meeting.finalTieBreak2);
+    ReadTieBreak(reader, meeting.finalTieBreak2);
     reader.U8(meeting.trackNumber);
     reader.U8(meeting.interRoundGap);
     reader.U8(meeting.rulesType);

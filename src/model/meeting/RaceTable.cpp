@@ -107,7 +107,8 @@ void RaceTable::ClearCurrentRace() {
 
 void RaceTable::AddDriver(const Driver& driver) {
     uint8_t race = driver.GetRace();
-    if (race >= cMaxNoOfRaces || driver.GetCarNo() >= Race::cMaxNoOfCars)
+    // Member 0 is no member: it never takes a car slot.
+    if (race >= cMaxNoOfRaces || driver.GetCarNo() >= Race::cMaxNoOfCars || driver.GetMemberNumber() == 0)
         return;
     races[race].AddDriver(driver);
     raceCount = std::max<uint8_t>(raceCount, race + 1);

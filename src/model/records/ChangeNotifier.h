@@ -31,6 +31,22 @@ private:
     std::atomic<bool> enabled{false};
 };
 
+// Whether an owner (the archive, the meeting) holds this object: only held objects report to it, so a
+// scratch copy a screen fills, or a list built for a report, never touches the owner's save state.
+// Copies start unheld, and an assignment keeps the target's own flag.
+class HeldFlag {
+public:
+    HeldFlag() = default;
+    HeldFlag(const HeldFlag&) {}
+    HeldFlag& operator=(const HeldFlag&) { return *this; }
+
+    void Set() { held = true; }
+    explicit operator bool() const { return held; }
+
+private:
+    bool held = false;
+};
+
 // Silences a class while a constructor sets its defaults, and switches it on again afterwards
 // (on, whatever it was before).
 class QuietConstruction {

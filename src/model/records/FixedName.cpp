@@ -18,7 +18,7 @@ template <size_t N, class Use>
 void FixedName<N, Use>::Clear()
 {
     memset(text, 0, N);
-    notifier.NotifyChanged();
+    Notify(false);
 }
 
 template <size_t N, class Use>
@@ -30,7 +30,7 @@ void FixedName<N, Use>::Set(const char* newText)
         return;
     // Bytes after the terminator keep what they held, as the stored texts always have.
     memcpy(text, bounded, strlen(bounded) + 1);
-    notifier.NotifyChanged();
+    Notify(false);
 }
 
 template <size_t N, class Use>
@@ -39,7 +39,7 @@ void FixedName<N, Use>::WriteRecord(FILE* file) const
     RecordWriter writer(file, FileKind_Archive);
     writer.U32(N);
     writer.Bytes(text, N);
-    notifier.NotifySaved();
+    Notify(true);
 }
 
 template <size_t N, class Use>
@@ -48,7 +48,7 @@ uint32_t FixedName<N, Use>::ReadRecord(FILE* file)
     RecordReader reader(file, FileKind_Archive);
     reader.Text(text, N);
     uint32_t size = reader.Finish();
-    notifier.NotifySaved();
+    Notify(true);
     return size;
 }
 

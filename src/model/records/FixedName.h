@@ -6,9 +6,10 @@
 
 #include "model/records/ChangeNotifier.h"
 
-// A fixed-length, zero-padded name field of N bytes (at most N - 1 characters) that reports its
-// changes and is its own record: a size value of N, then the N bytes. Each use (the Use tag) has
-// its own change hook and notifications flag.
+// A fixed-length name field of N bytes (at most N - 1 characters) that reports its changes and is
+// its own record: a size value of N, then the N bytes. Each use (the Use tag) has its own change
+// hook and notifications flag; only names the archive holds report (a merged file's scratch tables
+// do not).
 template <size_t N, class Use>
 class FixedName {
 public:
@@ -29,12 +30,21 @@ public:
     // Returns the size value read.
     uint32_t ReadRecord(FILE* file);
 
+    // The archive marks the names of its own tables; copies start unheld.
+    void Hold() { held.Set(); }
+
     static void SetChangedHook(ChangeHook hook) { notifier.SetHook(hook); }
     static ChangeNotifier& GetNotifier() { return notifier; }
 
 private:
+    void Notify(bool saved) const {
+        if (held)
+            notifier.Notify(saved);
+    }
+
     static inline ChangeNotifier notifier;
     char text[N];
+    HeldFlag held;
 };
 
 struct CarMakeNameUse;

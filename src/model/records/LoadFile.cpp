@@ -1,6 +1,10 @@
 #include "model/records/LoadFile.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "runtime/Exceptions.h"
 
@@ -24,4 +28,29 @@ void LoadFile(const char* path, int16_t fileKind, const std::function<void(FILE*
             throw;
         throw FileLoadException(path, fileKind);
     }
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& contents, size_t limit)
+{
+    contents.clear();
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe in its place must not hang
+    if (fd < 0)
+        return false;
+    struct stat status;
+    bool read = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (read) {
+        contents.resize(std::min(limit, static_cast<size_t>(status.st_size)));
+        size_t done = 0;
+        while (read && done < contents.size()) {
+            ssize_t got = ::read(fd, contents.data() + done, contents.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            read = got > 0;
+            done += read ? static_cast<size_t>(got) : 0;
+        }
+    }
+    close(fd);
+    if (!read)
+        contents.clear();
+    return read;
 }

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +36,29 @@ int CreateTemporary(const std::string& path, std::string& temporaryPath)
     return -1;
 }
 
+// Removes the temporary files ("<name>.tmp<pid>_<n>") that saves of path by processes no longer
+// running left behind when they were killed before their rename.
+void RemoveStaleTemporaries(const std::string& path)
+{
+    std::string folder = FolderOf(path);
+    std::string prefix = path.substr(path.find_last_of('/') + 1) + ".tmp";
+    DIR* directory = opendir(folder.c_str());
+    if (!directory)
+        return;
+    while (const dirent* entry = readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        char* end = nullptr;
+        long pid = strtol(name.c_str() + prefix.size(), &end, 10);
+        bool ours = end && *end == '_' && pid > 0 && end[1] != 0 &&
+                    strspn(end + 1, "0123456789") == strlen(end + 1);
+        if (ours && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            unlinkat(dirfd(directory), name.c_str(), 0);
+    }
+    closedir(directory);
+}
+
 }  // namespace
 
 SafeFileWriter::SafeFileWriter(std::string targetPath, int16_t fileKind)
@@ -43,6 +69,7 @@ SafeFileWriter::SafeFileWriter(std::string targetPath, int16_t fileKind)
     // A read-only target stays read-only: replacing it would defeat the protection.
     if (exists && access(path.c_str(), W_OK) != 0)
         throw FileSaveException(path.c_str(), fileKind);
+    RemoveStaleTemporaries(path);
     int fd = CreateTemporary(path, temporaryPath);
     if (fd < 0)
         throw FileSaveException(path.c_str(), fileKind);

@@ -200,12 +200,13 @@ CrystalDatabase::CrystalDatabase()
     tables.push_back(UsaCanadaTable());
     tables.push_back(AfricaTable());
     current = &tables[eRegion_UnitedKingdom];
+    // The settings' region, the United Kingdom by default, names things from the start.
+    SetRegionTermProvider(RegionTerm);
+    SetCrystalNameProvider(CrystalName);
 }
 
 void CrystalDatabase::SelectRegion(int region)
 {
-    SetRegionTermProvider(RegionTerm);
-    SetCrystalNameProvider(CrystalName);
     if (!CheckAssertion(region < eRegion_Count && region >= 0, "region < eRegion_Count && region >= 0", __FILE__,
                         __LINE__))
         return;

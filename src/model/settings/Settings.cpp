@@ -1,10 +1,12 @@
 #include "model/settings/Settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "model/records/LoadFile.h"
 #include "model/records/RecordWriter.h"
 #include "model/records/SafeFileWriter.h"
 #include "runtime/ApplicationInfo.h"
@@ -43,6 +45,42 @@ bool IsDirectory(const std::string& path)
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// "~/Race Meetings/" when it exists, else "~/Race Data/" (with whether it is the latter).
+std::string DefaultDataFolder(bool& isRaceData)
+{
+    std::string home = HomeDirectory();
+    if (home.back() != '/')
+        home += '/';
+    isRaceData = !IsDirectory(home + "Race Meetings");
+    return home + (isRaceData ? "Race Data/" : "Race Meetings/");
+}
+
+std::string DefaultWebFolder()
+{
+    std::string home = HomeDirectory();
+    return home + (home.back() == '/' ? "" : "/") + "Race Data/Web";
+}
+
+bool IsWindowsPath(const char* path)
+{
+    char first = static_cast<char>(path[0] & ~0x20);
+    bool driveLetter = first >= 'A' && first <= 'Z' && path[1] == ':';
+    return driveLetter || strchr(path, '\\') != nullptr;
+}
+
+// A folder as stored: a Windows one ("C:\Race Data\Web") is opened with its backslashes as slashes
+// when that folder exists here, else the fallback; any other text is this machine's own path.
+std::string LocalFolder(const char* stored, const std::string& fallback, bool endsInSlash)
+{
+    if (!IsWindowsPath(stored))
+        return stored;
+    std::string path = stored;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (endsInSlash && (path.empty() || path.back() != '/'))
+        path += '/';
+    return IsDirectory(path) ? path : fallback;
+}
+
 // A file name of at most 1024 characters, else VantrelException 23.
 void CopyFileName(char* destination, const char* text)
 {
@@ -79,12 +117,17 @@ void Settings::SetDefaultPrinterProvider(PrinterNameProvider provider)
 
 void Settings::SetDefaultDirectories()
 {
-    std::string home = HomeDirectory();
-    if (home.back() != '/')
-        home += '/';
-    usesDefaultDataFolder = !IsDirectory(home + "Race Meetings");
-    SafeStrCopy(dataDirectory, (home + (usesDefaultDataFolder ? "Race Data/" : "Race Meetings/")).c_str(), cTextSize);
-    SafeStrCopy(webOutputDirectory, (home + "Race Data/Web").c_str(), cTextSize);
+    SafeStrCopy(dataDirectory, DefaultDataFolder(usesDefaultDataFolder).c_str(), cTextSize);
+    SafeStrCopy(webOutputDirectory, DefaultWebFolder().c_str(), cTextSize);
+    dataFolder = dataDirectory;
+    webFolder = webOutputDirectory;
+}
+
+void Settings::ResolveStoredFolders()
+{
+    bool isRaceData = false;
+    dataFolder = LocalFolder(dataDirectory, DefaultDataFolder(isRaceData), true);
+    webFolder = LocalFolder(webOutputDirectory, DefaultWebFolder(), false);
 }
 
 void Settings::Load()
@@ -92,16 +135,17 @@ void Settings::Load()
     if (this == &gSettings)
         RegisterDumpSection();
     if (usesDefaultDataFolder)
-        mkdir(std::string(dataDirectory).c_str(), 0777);
+        mkdir(dataFolder.c_str(), 0777);
     std::string fileName = GetFileName();
-    FILE* file = fopen(fileName.c_str(), "rb");
-    if (!file)
+    std::vector<uint8_t> contents;
+    // A file that cannot be read whole (a folder, a read error, shorter than its size) loads nothing.
+    if (!ReadWholeFile(fileName.c_str(), contents, cImageSize))
         throw FileLoadException(fileName.c_str(), FileKind_Settings);
     std::vector<uint8_t> image = SaveImage();
-    size_t read = fread(image.data(), 1, image.size(), file);
-    fclose(file);
-    (void)read;  // a shorter, older file overwrites its prefix only
+    // A shorter, older file overwrites its prefix only.
+    std::copy(contents.begin(), contents.end(), image.begin());
     LoadImage(std::move(image));
+    ResolveStoredFolders();
 }
 
 void Settings::RegisterDumpSection()
@@ -124,7 +168,7 @@ std::string Settings::GetFileName()
 
 std::string Settings::GetPersonalBestsFileName() const
 {
-    return std::string(dataDirectory) + "PersonalBests.kpb";
+    return dataFolder + "PersonalBests.kpb";
 }
 
 void Settings::Dump(FILE* file) const
@@ -183,6 +227,7 @@ void Settings::SetRaceDisplayName(const char* name)
 void Settings::SetWebOutputDirectory(const char* directory)
 {
     CopyFileName(webOutputDirectory, directory);
+    webFolder = webOutputDirectory;
 }
 
 void Settings::SetLabelPresetIndex(uint8_t index)

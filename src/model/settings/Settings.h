@@ -69,8 +69,8 @@ public:
     // Creates the default data folder when it is the one in use, then reads the settings file over
     // the record (a shorter file overwrites its prefix only) and repairs it: no port without its
     // device, the older decoder numbering, import profile 0 afresh, and every text terminated and
-    // every out-of-range index or count back to its default. FileLoadException (name, 0x10) when the
-    // file cannot be opened.
+    // every out-of-range index or count back to its default. FileLoadException (name, 0x10), with
+    // nothing loaded, when the file cannot be read whole (missing, a folder, a read error).
     void Load();
     // Writes the whole record through a temporary file; FileSaveException (name, 0x10) on any
     // failure, the old file untouched.
@@ -84,7 +84,9 @@ public:
     // Makes gSettings's Dump the settings section of every diagnostic dump; Load of gSettings calls it.
     static void RegisterDumpSection();
 
-    const char* GetDataDirectory() const { return dataDirectory; }
+    // The data folder on this machine: a Windows folder of the file ("C:\Race Meetings\") as its
+    // Linux path when that exists, else the default; the file keeps the stored bytes.
+    const char* GetDataDirectory() const { return dataFolder.c_str(); }
 
     // Decoder: type 0 none, 1 AMB System 20, 2 AMBrc, 3 AMBrc3; port 0 USB, 1..4 COM1..4, 5 TCP/IP.
     uint8_t GetLapCounterType() const { return lapCounterType; }
@@ -230,7 +232,8 @@ public:
     // Web pages after each race.
     bool GetEnableAutoWebOutput() const { return enableAutoWebOutput != 0; }
     void SetEnableAutoWebOutput(bool on) { enableAutoWebOutput = on; }
-    const char* GetWebOutputDirectory() const { return webOutputDirectory; }
+    // Found as the data folder is (default "~/Race Data/Web"); the file keeps the stored bytes.
+    const char* GetWebOutputDirectory() const { return webFolder.c_str(); }
     // A null text or one longer than 1024 characters raises VantrelException 23.
     void SetWebOutputDirectory(const char* directory);
 
@@ -288,6 +291,7 @@ private:
     void SanitiseTexts();
     void SanitiseSelectors();
     void SetDefaultDirectories();
+    void ResolveStoredFolders();
 
     char dataDirectory[SettingsLayout::cTextSize] = {};
     uint8_t lapCounterPort = cDefaultLapCounterPort;
@@ -352,6 +356,9 @@ private:
     // The image last loaded (zeros before the first load); its reserved bytes are written back.
     std::vector<uint8_t> loadedImage;
     bool usesDefaultDataFolder = false;
+    // The stored data and web folders as this machine opens them.
+    std::string dataFolder;
+    std::string webFolder;
 };
 
 // The one settings record of the program.

@@ -56,6 +56,11 @@ void AmbRcSimulator::SetSilent(bool quiet) {
     silent = quiet;
 }
 
+void AmbRcSimulator::FallSilentAfter(int count) {
+    std::lock_guard guard(lock);
+    answersBeforeSilence = count;
+}
+
 std::string AmbRcSimulator::PassingRecord(int32_t decoderId, uint32_t transponder, const char* seconds, int strength,
                                           int flags) {
     char body[64];
@@ -110,6 +115,7 @@ std::string AmbRcSimulator::Answer(const std::string& command) {
     commands.push_back(command);
     int code = CommandCode(command);
     if (silent || command.compare(0, 2, "\x01?") != 0 || !IsAnsweredCode(code)) return "";
+    if (answersBeforeSilence > 0 && --answersBeforeSilence == 0) silent = true;
     int result = 1;
     if (refusals > 0) {
         --refusals;

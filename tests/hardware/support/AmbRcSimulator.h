@@ -26,6 +26,8 @@ public:
     void RefuseNext(int count);
     // A silent decoder answers nothing.
     void SetSilent(bool silent);
+    // The decoder falls silent once it has given count more answers.
+    void FallSilentAfter(int count);
 
     // A passing record as the decoder writes it, seconds in its "%f" form ("596.126").
     static std::string PassingRecord(int32_t decoderId, uint32_t transponder, const char* seconds, int strength,
@@ -51,6 +53,7 @@ private:
     std::vector<std::string> commands;
     int refusals = 0;
     bool silent = false;
+    int answersBeforeSilence = 0;
     int sequence = 0;
     bool stopping = false;
     std::thread pump;

@@ -1,0 +1,101 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hardware/PortReader.h"
+#include "platform/SerialPort.h"
+#include "support/AmbRcSimulator.h"
+#include "support/PseudoTerminal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A serial port on a pseudo-terminal read by a PortReader, as the COM ports and the USB box are: the
+// callback counts the bytes delivered and notes when the last of them came.
+class ReaderLine {
+public:
+    ReaderLine()
+        : port(SerialPort::Open(terminal.DevicePath(), SystemModemLines())),
+          reader("BenchReader", [](const char*) {},
+                 [this](uint8_t* buffer, const PortWakeUp& wake, PortDataCallback& deliver) {
+                     long count = port->Read(buffer, PortReader::cReadSize, 100, wake);
+                     if (count > 0) deliver = [this](const uint8_t*, size_t n) { Received(n); };
+                     return count;
+                 }) {
+        reader.SetReadingEnabled(true);
+    }
+    ~ReaderLine() { reader.Stop(); }
+
+    // Writes the bytes, the last one lateMs later when given, and waits until all have been
+    // delivered: the time from the last byte's write to its delivery.
+    double Send(const std::string& bytes, int lateMs = 0) {
+        size_t expected = delivered.load() + bytes.size();
+        size_t first = lateMs > 0 ? bytes.size() - 1 : bytes.size();
+        terminal.Write(bytes.data(), first);
+        if (lateMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(lateMs));
+            terminal.Write(bytes.data() + first, 1);
+        }
+        Clock::time_point written = Clock::now();
+        while (delivered.load() < expected) {
+        }
+        return std::chrono::duration<double, std::micro>(lastDelivery.load() - written).count();
+    }
+
+private:
+    void Received(size_t count) {
+        lastDelivery = Clock::now();
+        delivered += count;
+    }
+
+    PseudoTerminal terminal;
+    std::unique_ptr<SerialPort> port;
+    std::atomic<size_t> delivered{0};
+    std::atomic<Clock::time_point> lastDelivery{};
+    PortReader reader;
+};
+
+const std::string cPassing = AmbRcSimulator::PassingRecord(20, 4000000, "596.126", 163, 2);
+
+void ReportPercentiles(benchmark::State& state, std::vector<double> latencies) {
+    std::sort(latencies.begin(), latencies.end());
+    auto at = [&](double share) { return latencies[static_cast<size_t>(share * (latencies.size() - 1))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = latencies.back();
+}
+
+// From a passing's last byte written at the decoder's end to the reader's callback; the passing written
+// whole (0) or with its last byte 2 ms late (2), after a pause as between two cars.
+void BM_PassingLatency(benchmark::State& state) {
+    ReaderLine line;
+    const int lateMs = static_cast<int>(state.range(0));
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        state.ResumeTiming();
+        latencies.push_back(line.Send(cPassing, lateMs));
+    }
+    ReportPercentiles(state, latencies);
+}
+BENCHMARK(BM_PassingLatency)->Arg(0)->Arg(2)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// A burst of 100 passings written at once, until the last is delivered.
+void BM_BurstOf100Passings(benchmark::State& state) {
+    ReaderLine line;
+    std::string burst;
+    for (int i = 0; i < 100; ++i)
+        burst += cPassing;
+    for (auto _ : state)
+        line.Send(burst);
+}
+BENCHMARK(BM_BurstOf100Passings)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace

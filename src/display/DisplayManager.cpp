@@ -1,0 +1,128 @@
+#include "display/DisplayManager.h"
+
+#include <cstring>
+
+#include "display/DisplayViews.h"
+#include "runtime/CheckAssertion.h"
+#include "runtime/VantrelException.h"
+
+DisplayManager gDisplayManager;
+
+void DisplayManagerRequest::Run()
+{
+    try {
+        Execute();
+    } catch (const VantrelException&) {
+        // A display or heat-board error ends only this request; the queue goes on.
+    }
+}
+
+void DisplayManagerRequest::Execute()
+{
+    switch (type) {
+    case DisplayManagerRequest_RaceSelected:
+        DisplayViews::Status().ClearStatusTexts();
+        DisplayViews::Race().RaceSelected(race, round, startOrder);
+        break;
+    case DisplayManagerRequest_RaceStatus:
+        DisplayViews::Race().RaceStatusChanged(state, seconds);
+        break;
+    case DisplayManagerRequest_CarPassed:
+        DisplayViews::Race().CarPassed(car);
+        break;
+    case DisplayManagerRequest_RaceRefresh:
+        DisplayViews::Race().RefreshRace();
+        break;
+    case DisplayManagerRequest_RaceEnded:
+        DisplayViews::Race().RaceEnded();
+        break;
+    case DisplayManagerRequest_PracticeStarted:
+        break;
+    case DisplayManagerRequest_PracticePassing:
+        DisplayViews::Practice().OnPassing(record);
+        break;
+    case DisplayManagerRequest_PracticeCleared:
+        DisplayViews::Practice().ResultsCleared();
+        break;
+    case DisplayManagerRequest_PracticeStopped:
+        break;
+    default:
+        VANTREL_CHECK(false);
+    }
+}
+
+DisplayManager::DisplayManager() : fibreThread("DisplayManagerFibreThread")
+{
+    DisplayRequests::Register(this);
+}
+
+DisplayManager::~DisplayManager()
+{
+    DisplayRequests::Register(nullptr);
+}
+
+void DisplayManager::Post(std::unique_ptr<Fibre> job)
+{
+    fibreThread.Post(std::move(job));
+}
+
+void DisplayManager::PostType(uint8_t type)
+{
+    Post(std::make_unique<DisplayManagerRequest>(type));
+}
+
+void DisplayManager::PostRaceSelected(uint8_t race, uint8_t round, const uint8_t* startOrder)
+{
+    auto request = std::make_unique<DisplayManagerRequest>(DisplayManagerRequest_RaceSelected);
+    request->race = race;
+    request->round = round;
+    std::memcpy(request->startOrder, startOrder, sizeof request->startOrder);
+    Post(std::move(request));
+}
+
+void DisplayManager::PostRaceStatus(RaceDisplayState state, int32_t seconds)
+{
+    auto request = std::make_unique<DisplayManagerRequest>(DisplayManagerRequest_RaceStatus);
+    request->state = state;
+    request->seconds = seconds;
+    Post(std::move(request));
+}
+
+void DisplayManager::OnCarPassed(std::shared_ptr<const DriverRaceData> car)
+{
+    auto request = std::make_unique<DisplayManagerRequest>(DisplayManagerRequest_CarPassed);
+    request->car = std::move(car);
+    Post(std::move(request));
+}
+
+void DisplayManager::PostRaceRefresh()
+{
+    PostType(DisplayManagerRequest_RaceRefresh);
+}
+
+void DisplayManager::PostRaceEnded()
+{
+    PostType(DisplayManagerRequest_RaceEnded);
+}
+
+void DisplayManager::PostPracticeStarted()
+{
+    PostType(DisplayManagerRequest_PracticeStarted);
+}
+
+void DisplayManager::OnPracticePassing(std::shared_ptr<const DriverPracticeData> record)
+{
+    auto request = std::make_unique<DisplayManagerRequest>(DisplayManagerRequest_PracticePassing);
+    request->record = std::move(record);
+    Post(std::move(request));
+}
+
+void DisplayManager::PostPracticeCleared()
+{
+    PostType(DisplayManagerRequest_PracticeCleared);
+}
+
+void DisplayManager::PostPracticeStopped()
+{
+    PostType(DisplayManagerRequest_PracticeStopped);
+}

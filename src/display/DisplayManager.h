@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "runtime/FibreThread.h"
+#include "timing/DisplayRequests.h"
+
+enum DisplayManagerRequestType : uint8_t {
+    DisplayManagerRequest_RaceSelected = 1,
+    DisplayManagerRequest_RaceStatus = 2,
+    DisplayManagerRequest_CarPassed = 3,
+    DisplayManagerRequest_RaceRefresh = 4,
+    DisplayManagerRequest_RaceEnded = 5,
+    DisplayManagerRequest_PracticeStarted = 6,
+    DisplayManagerRequest_PracticePassing = 7,
+    DisplayManagerRequest_PracticeCleared = 8,
+    DisplayManagerRequest_PracticeStopped = 9,
+};
+
+// One queued display update. The car and the practice record are shared, so a race set-up or a
+// practice clear that comes before the request runs cannot free them.
+class DisplayManagerRequest : public Fibre {
+public:
+    explicit DisplayManagerRequest(uint8_t type) : type(type) {}
+    // Runs the request's actions in order; a VantrelException skips the rest of them.
+    void Run() override;
+
+    uint8_t type;
+    uint8_t race = 0;
+    uint8_t round = 0;
+    uint8_t startOrder[100] = {};
+    RaceDisplayState state = RaceDisplayState_None;
+    int32_t seconds = 0;
+    std::shared_ptr<const DriverRaceData> car;
+    std::shared_ptr<const DriverPracticeData> record;
+
+private:
+    void Execute();
+};
+
+// Everything that shows a running race or practice (the screens, the spectator display, the heat
+// board) is updated from one queue, so that timing threads never draw or wait for a display.
+class DisplayManager : public DisplayRequests {
+public:
+    // Starts "DisplayManagerFibreThread" and registers itself as the timing layer's display requests.
+    DisplayManager();
+    ~DisplayManager() override;
+    DisplayManager(const DisplayManager&) = delete;
+    DisplayManager& operator=(const DisplayManager&) = delete;
+
+    void PostRaceSelected(uint8_t race, uint8_t round, const uint8_t* startOrder) override;
+    void PostRaceStatus(RaceDisplayState state, int32_t seconds) override;
+    void OnCarPassed(std::shared_ptr<const DriverRaceData> car) override;
+    void PostRaceRefresh() override;
+    void PostRaceEnded() override;
+    void PostPracticeStarted() override;
+    void OnPracticePassing(std::shared_ptr<const DriverPracticeData> record) override;
+    void PostPracticeCleared() override;
+    void PostPracticeStopped() override;
+
+    // Appends a job to the queue without waiting for it.
+    void Post(std::unique_ptr<Fibre> job);
+
+private:
+    void PostType(uint8_t type);
+
+    FibreThread fibreThread;
+};
+
+extern DisplayManager gDisplayManager;

@@ -1,0 +1,228 @@
+#include "timing/practice/PracticeTimer.h"
+
+#include <cerrno>
+#include <set>
+
+#include "hardware/TimingHardwareController.h"
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Mutex.h"
+#include "timing/DisplayRequests.h"
+
+PracticeTimer gPracticeTimer;
+
+namespace {
+
+constexpr auto cClient = TimingHardwareControllerClient_Practice;
+
+void CheckRange(int32_t seconds, int32_t lowest, int32_t highest)
+{
+    if (seconds < lowest || seconds > highest)
+        throw InvalidTimeException(seconds);
+}
+
+// Every transponder the meeting or the archive knows: the booked drivers' own and their members',
+// and every member's.
+std::set<uint32_t> KnownTransponders()
+{
+    std::set<uint32_t> known;
+    if (gMeeting.IsLoaded()) {
+        for (uint16_t i = 0; i < gMeeting.GetNoOfDrivers(); ++i)
+            known.insert(gMeeting.GetDriverByIndex(i).GetTransponder());
+    }
+    std::vector<ArchiveMember*> members;
+    gArchive.ListByNumber(members);
+    for (const ArchiveMember* member : members)
+        known.insert(member->GetTransponder());
+    known.erase(0);
+    return known;
+}
+
+// The booked driver whose meeting or archive transponder it is, else the first archive member with it.
+int16_t LookUpMember(uint32_t transponder)
+{
+    uint16_t member = gMeeting.IsLoaded() ? gMeeting.FindMemberByTransponder(transponder) : 0;
+    if (member == 0)
+        member = gArchive.FindMemberByTransponder(transponder);
+    return static_cast<int16_t>(member);
+}
+
+}  // namespace
+
+PracticeTimer::PracticeTimer(TimingHardwareController* controller)
+    : controller(controller), mutex(NewMutex("PracticeTimerPracticeDataMutex"))
+{
+}
+
+PracticeTimer::~PracticeTimer()
+{
+    DeleteMutex(mutex);
+}
+
+TimingHardwareController& PracticeTimer::Controller() const
+{
+    return controller ? *controller : GetTimingHardwareController();
+}
+
+void PracticeTimer::LoadSettings()
+{
+    MutexGuard guard(mutex);
+    minimumLap = gSettings.GetPracticeMinLap();
+    runGap = gSettings.GetPracticeMinRunGap();
+    bestRunLength = static_cast<uint32_t>(gSettings.GetPracticeBestRun());
+}
+
+void PracticeTimer::SetMinLap(int32_t seconds)
+{
+    CheckRange(seconds, 1, cMaxMinLap);
+    MutexGuard guard(mutex);
+    minimumLap = static_cast<uint8_t>(seconds);
+    gSettings.SetPracticeMinLap(minimumLap);
+}
+
+void PracticeTimer::SetMinRunGap(int32_t seconds)
+{
+    CheckRange(seconds, cMinLimit, UINT16_MAX);
+    MutexGuard guard(mutex);
+    runGap = static_cast<uint16_t>(seconds);
+    gSettings.SetPracticeMinRunGap(seconds);
+}
+
+void PracticeTimer::SetBestRun(int32_t seconds)
+{
+    CheckRange(seconds, cMinLimit, cMaxLimit);
+    MutexGuard guard(mutex);
+    bestRunLength = static_cast<uint32_t>(seconds);
+    gSettings.SetPracticeBestRun(seconds);
+}
+
+uint8_t PracticeTimer::GetMinLap() const
+{
+    MutexGuard guard(mutex);
+    return minimumLap;
+}
+
+uint16_t PracticeTimer::GetMinRunGap() const
+{
+    MutexGuard guard(mutex);
+    return runGap;
+}
+
+uint32_t PracticeTimer::GetBestRun() const
+{
+    MutexGuard guard(mutex);
+    return bestRunLength;
+}
+
+void PracticeTimer::Start(PassingCallback passingCallback)
+{
+    RefreshMemberTable();
+    MutexGuard guard(mutex);
+    TimingHardwareController& hardware = Controller();
+    hardware.Connect(cClient, [this](uint8_t, uint32_t transponder, uint32_t time, TransponderStatus status) {
+        OnPassing(transponder, time, status);
+    });
+    try {
+        hardware.Start(cClient);
+    } catch (const VantrelException&) {
+        hardware.Disconnect(cClient);
+        throw;
+    }
+    callback = std::move(passingCallback);
+}
+
+void PracticeTimer::Stop()
+{
+    MutexGuard guard(mutex);
+    Controller().Stop(cClient);
+    Controller().Disconnect(cClient);
+    callback = nullptr;
+}
+
+void PracticeTimer::Clear()
+{
+    MutexGuard guard(mutex);
+    records.clear();
+    DisplayRequests::Get().PostPracticeCleared();
+}
+
+void PracticeTimer::PostPassingToDisplay(PracticeTimer&, const Record& record)
+{
+    DisplayRequests::Get().OnPracticePassing(record);
+}
+
+void PracticeTimer::OnPassing(uint32_t transponder, uint32_t time, TransponderStatus status)
+{
+    MutexGuard guard(mutex);
+    Record record = FindPracticeData(transponder);
+    if (!record) {
+        record = std::make_shared<DriverPracticeData>(MemberOf(transponder), transponder);
+        records.push_back(record);
+    }
+    record->AddPassing(static_cast<int32_t>(time), status.signalStrength, minimumLap, runGap, bestRunLength);
+    // A meeting or archive loaded since the first passing names the driver from now on.
+    record->SetMemberNo(MemberOf(transponder));
+    if (callback)
+        callback(*this, record);
+}
+
+PracticeTimer::Record PracticeTimer::FindPracticeData(uint32_t transponder) const
+{
+    for (const Record& record : records)
+        if (record->GetTransponder() == transponder)
+            return record;
+    return nullptr;
+}
+
+void PracticeTimer::RefreshMemberTable()
+{
+    std::unordered_map<uint32_t, int16_t> table;
+    for (uint32_t transponder : KnownTransponders())
+        if (int16_t member = LookUpMember(transponder))
+            table.emplace(transponder, member);
+    MutexGuard guard(mutex);
+    memberOfTransponder.swap(table);
+}
+
+void PracticeTimer::FollowModelChanges()
+{
+    gMeeting.AddListener([] { gPracticeTimer.RefreshMemberTable(); });
+    Archive::AddFileNameListener([](const char*) { gPracticeTimer.RefreshMemberTable(); });
+}
+
+int16_t PracticeTimer::FindMember(uint32_t transponder) const
+{
+    MutexGuard guard(mutex);
+    return MemberOf(transponder);
+}
+
+int16_t PracticeTimer::MemberOf(uint32_t transponder) const
+{
+    auto found = memberOfTransponder.find(transponder);
+    return found == memberOfTransponder.end() ? 0 : found->second;
+}
+
+void PracticeTimer::GetSortedResults(std::vector<Record>& out) const
+{
+    out.clear();
+    for (const Record& record : records) {
+        auto place = out.begin();
+        while (place != out.end() && record->Compare(place->get()) == BasicResult::cWorse)
+            ++place;
+        out.insert(place, record);
+    }
+}
+
+void PracticeTimer::Lock() const
+{
+    // As MutexGuard: a timed-out wait is traced and dumped, and the wait goes on.
+    while (LockMutex(mutex) == ETIMEDOUT) {
+    }
+}
+
+void PracticeTimer::Unlock() const
+{
+    UnlockMutex(mutex);
+}

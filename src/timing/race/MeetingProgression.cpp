@@ -1,0 +1,46 @@
+#include "timing/race/MeetingProgression.h"
+
+#include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/personalbests/PersonalBestManager.h"
+#include "model/settings/Settings.h"
+#include "runtime/CheckAssertion.h"
+#include "runtime/Exceptions.h"
+#include "runtime/VantrelException.h"
+
+void MeetingProgression::RaceCompleted() {
+    MoveToNextRace();
+    try {
+        MeetingFile::Save(gMeeting);
+    } catch (const VantrelException&) {
+        // The race still moves on; the next save tries again.
+    }
+    if (gMeeting.GetCurrentRound() < gMeeting.GetRoundsInPhase())
+        return;
+    if (gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0)
+        throw VantrelQuestion(MessageCode_SortFinalsQuestion, gMeeting.GetSortFinalsCallback());
+    StorePersonalBests();
+    if (gChampionship.IsLoaded())
+        throw VantrelQuestion(MessageCode_UpdatePointsQuestion, gMeeting.GetUpdatePointsCallback());
+    throw MeetingOverException();
+}
+
+void MeetingProgression::MoveToNextRace() {
+    uint8_t race = gMeeting.GetCurrentRace();
+    if (race + 1 >= gMeeting.GetNoOfRaces())
+        gMeeting.NextRound();
+    else
+        gMeeting.SetCurrentRace(race + 1);
+}
+
+void MeetingProgression::StorePersonalBests() {
+    try {
+        Track track = gSettings.GetTrack(gMeeting.GetTrackNumber());
+        gPersonalBestManager.AddMeetingResults(gArchive, gMeeting, track.countFinalsForPBs != 0);
+        gPersonalBestManager.Save(gSettings.GetPersonalBestsFileName().c_str());
+    } catch (const VantrelException&) {
+        CheckAssertion(false, "false", __FILE__, __LINE__, "Exception while adding or saving Personal Bests");
+    }
+}

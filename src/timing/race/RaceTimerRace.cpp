@@ -1,0 +1,200 @@
+#include <algorithm>
+#include <vector>
+
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/records/RandomNumber.h"
+#include "model/seeding/DriverOrder.h"
+#include "runtime/CheckAssertion.h"
+#include "runtime/Mutex.h"
+#include "runtime/StatusMessageSink.h"
+#include "runtime/VantrelException.h"
+#include "timing/race/LapCounter.h"
+#include "timing/race/RaceResultPredictor.h"
+#include "timing/race/RaceTimer.h"
+#include "timing/race/ShowOnUserInterface.h"
+
+namespace {
+
+constexpr uint8_t cStartStaggered = 0;
+constexpr uint8_t cStartGrid = 1;
+constexpr uint8_t cStartRolling = 2;
+// The grid start comes 1.0 to 2.499 s after the last countdown tick.
+constexpr int cGridDelayMs = 1000;
+constexpr uint32_t cGridDelayRandomMs = 1500;
+// Race seconds at which the running order is announced, when at least 30 s are left.
+constexpr uint32_t cRunningOrderSeconds[] = {120, 240, 360, 480, 600, 900, 1200};
+constexpr uint32_t cRunningOrderLeastLeft = 30;
+
+}  // namespace
+
+void RaceTimer::Tick() {
+    try {
+        MutexGuard guard(mutex);
+        if (!clock.IsRunning())
+            return;
+        switch (state) {
+        case RaceTimerState_CountdownUncon:
+        case RaceTimerState_CountdownCon:
+            CountdownTick();
+            break;
+        case RaceTimerState_RaceInProgress:
+            RaceTick();
+            break;
+        case RaceTimerState_RaceFinishing:
+            FinishingTick();
+            break;
+        default:
+            CheckAssertion(false, "false", __FILE__, __LINE__);
+        }
+    } catch (const VantrelException&) {
+        ShowOnUserInterface(std::current_exception());
+    }
+}
+
+void RaceTimer::CountdownTick() {
+    const int32_t c = countdown;
+    if (c >= 1 && c <= 10) {
+        // cue: countdown beep 4, lights 4
+    }
+    if (c == 30) {
+        Dispatch(RaceTimerStimulus_LapCounterConf);
+        if (phase == MeetingPhase_Qualifying) {
+            // cue: start order 2 (race, startOrder), lights 2
+        } else if (phase == MeetingPhase_Finals) {
+            // cue: race warning 3 (race, 0), lights 3
+        } else {
+            CheckAssertion(false, "false", __FILE__, __LINE__);
+        }
+    }
+    if (c == 60 || c == 120 || c == 300 || c == 600) {
+        // cue: race warning 3 (race, c / 60)
+    }
+    if (c != 0) {
+        PostStatus(RaceDisplayState_Countdown, c);
+        countdown = c - 1;
+    } else {
+        Dispatch(RaceTimerStimulus_CountdownTimeUp);
+    }
+}
+
+void RaceTimer::StartProcedure() {
+    if (startType == cStartGrid)
+        sleep(cGridDelayMs + static_cast<int>(GetRandomNumber(cGridDelayRandomMs)));
+    clock.Start();
+    gLapCounter.Start([](std::shared_ptr<const DriverRaceData> car) { DisplayRequests::Get().OnCarPassed(car); });
+    if (startType == cStartGrid || startType == cStartRolling) {
+        // cue: start beep 6, lights 6
+    } else if (startType == cStartStaggered) {
+        // cue: staggered 5 (startOrder), lights 5 carCount
+    } else {
+        CheckAssertion(false, "false", __FILE__, __LINE__);
+    }
+}
+
+void RaceTimer::RaceTick() {
+    const uint32_t s = raceSeconds;
+    if (std::find(std::begin(cRunningOrderSeconds), std::end(cRunningOrderSeconds), s) !=
+            std::end(cRunningOrderSeconds) &&
+        SecondsLeft() >= cRunningOrderLeastLeft)
+        AnnounceRunningOrder();
+    if (!raceLength.IsByLaps() && s == raceLength.GetSeconds())
+        Dispatch(RaceTimerStimulus_RaceTimeUp);
+    // Once the time is up the display keeps its finishing layout.
+    PostStatus(state == RaceTimerState_RaceFinishing ? RaceDisplayState_Finishing : RaceDisplayState_Racing,
+               static_cast<int32_t>(s));
+    raceSeconds = s + 1;
+}
+
+uint32_t RaceTimer::SecondsLeft() const {
+    uint32_t length = raceLength.IsByLaps() ? gRaceResultPredictor.GetPredictedRaceTime() / 100 : raceLength.GetSeconds();
+    return raceSeconds < length ? length - raceSeconds : 0;
+}
+
+void RaceTimer::AnnounceRunningOrder() {
+    std::vector<uint8_t> cars;
+    {
+        MutexGuard guard(gLapCounter.GetMutex());
+        std::vector<LapCounter::Car> order;
+        gLapCounter.GetRunningOrder(order);
+        for (const LapCounter::Car& car : order)
+            if (car->GetCarIndex() != DriverRaceData::cNone && cars.size() < cStartOrderSize)
+                cars.push_back(car->GetCarIndex());
+    }
+    // cue: running order 10 (raceSeconds / 60, cars)
+}
+
+void RaceTimer::FinishingTick() {
+    if (gLapCounter.AnyCarRunning(raceSeconds)) {
+        PostStatus(RaceDisplayState_Finishing, static_cast<int32_t>(raceSeconds));
+        DisplayRequests::Get().PostRaceRefresh();
+        raceSeconds++;
+    } else {
+        Dispatch(RaceTimerStimulus_AllCarsFinished);
+    }
+}
+
+void RaceTimer::EndOfRace() {
+    StoreResults();
+    gLapCounter.Stop();
+    gMeeting.EndRace();
+    // cue: lights 14
+    AnnounceResults();
+}
+
+void RaceTimer::StoreResults() {
+    gMeeting.SetNotificationsOn(false);
+    try {
+        {
+            MutexGuard guard(gLapCounter.GetMutex());
+            const uint8_t meetingRound = gMeeting.GetCurrentMeetingRound();
+            for (const LapCounter::Car& car : gLapCounter.GetCars()) {
+                RaceResult& store = car->GetMemberNumber() != 0
+                                        ? gMeeting.GetDriver(car->GetMemberNumber()).GetRoundResult(meetingRound)
+                                        : gMeeting.FindOrAddUnknownResult(car->GetTransponder(), race, meetingRound);
+                store.Clear();
+                store.SetLaps(car->GetLaps());
+                store.SetTime(car->GetLastCountedTime());
+                store.SetBestLap(car->GetBestLap());
+                for (uint32_t lap : car->GetLapTimes())
+                    store.AddLapTime(lap);
+            }
+        }
+        // Saved with no timing lock held: passings never wait for the disk.
+        MeetingFile::Save(gMeeting);
+    } catch (const VantrelException&) {
+        StatusMessageSink::Show("Couldn't save the results!");
+    }
+    gMeeting.SetNotificationsOn(true);
+}
+
+void RaceTimer::AnnounceResults() {
+    std::vector<Driver*> drivers;
+    auto carSlots = [&drivers] {
+        std::vector<uint8_t> slots;
+        for (const Driver* driver : drivers)
+            if (slots.size() < cStartOrderSize)
+                slots.push_back(driver->GetCarNo());
+        return slots;
+    };
+    (void)carSlots;
+    if (phase == MeetingPhase_Qualifying) {
+        gMeeting.GetSortedDrivers(DriverOrder_HeatResult, drivers, race, round, Meeting::cNone);
+        // cue: finish order 14 carSlots()
+        if (round != 0) {
+            std::vector<uint8_t> improved;
+            for (const Driver* driver : drivers)
+                if (driver->GetImproved() && improved.size() < cStartOrderSize)
+                    improved.push_back(driver->GetCarNo());
+            // cue: improvements 15 improved
+        }
+    } else {
+        gMeeting.GetSortedDrivers(DriverOrder_FinalLegResult, drivers, race, round, Meeting::cNone);
+        // cue: finish order 14 carSlots()
+        if (round != 0) {
+            drivers.clear();
+            gMeeting.GetSortedDrivers(DriverOrder_FinalsOverall, drivers, race, round, Meeting::cNone);
+            // cue: overall 16 carSlots()
+        }
+    }
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <exception>
+
+// Hands an error or a question that arose on a worker thread to the user-interface thread, which
+// shows it (a question's Yes runs its action there); the worker does not wait for the answer.
+// Only VantrelExceptions are shown.
+void ShowOnUserInterface(std::exception_ptr error);

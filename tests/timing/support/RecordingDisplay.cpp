@@ -1,0 +1,67 @@
+#include "RecordingDisplay.h"
+
+#include <chrono>
+#include <thread>
+
+#include "timing/race/DriverRaceData.h"
+
+RecordingDisplay::RecordingDisplay() {
+    DisplayRequests::Register(this);
+}
+
+RecordingDisplay::~RecordingDisplay() {
+    DisplayRequests::Register(nullptr);
+}
+
+void RecordingDisplay::Record(std::string request) {
+    std::lock_guard guard(lock);
+    requests.push_back(std::move(request));
+}
+
+void RecordingDisplay::PostRaceSelected(uint8_t race, uint8_t round, const uint8_t*) {
+    Record("Selected " + std::to_string(race) + " " + std::to_string(round));
+}
+
+void RecordingDisplay::PostRaceStatus(RaceDisplayState state, int32_t seconds) {
+    Record("Status " + std::to_string(state) + " " + std::to_string(seconds));
+}
+
+void RecordingDisplay::OnCarPassed(std::shared_ptr<const DriverRaceData> car) {
+    Record("Passed " + car->GetCarText());
+    std::lock_guard guard(lock);
+    passed.push_back(std::move(car));
+}
+
+void RecordingDisplay::PostRaceRefresh() {
+    Record("Refresh");
+}
+
+void RecordingDisplay::PostRaceEnded() {
+    Record("Ended");
+}
+
+std::vector<std::string> RecordingDisplay::Requests() const {
+    std::lock_guard guard(lock);
+    return requests;
+}
+
+std::vector<std::string> RecordingDisplay::TakeRequests() {
+    std::lock_guard guard(lock);
+    std::vector<std::string> recent(requests.begin() + static_cast<long>(taken), requests.end());
+    taken = requests.size();
+    return recent;
+}
+
+std::vector<std::shared_ptr<const DriverRaceData>> RecordingDisplay::PassedCars() const {
+    std::lock_guard guard(lock);
+    return passed;
+}
+
+bool RecordingDisplay::WaitForPassed(size_t count) const {
+    for (int i = 0; i < 2000; ++i) {
+        if (PassedCars().size() >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
