@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "model/settings/Settings.h"
 #include "platform/SoundPlayer.h"
+#include "platform/WaveFile.h"
+#include "runtime/ApplicationInfo.h"
 #include "runtime/Clock.h"
 #include "runtime/VantrelException.h"
 #include "support/DeviceClock.h"
@@ -264,6 +269,22 @@ TEST(AudioOutLoading, AMissingOrEmptyFileRaisesCode20AndLeavesItSilent)
     }
 }
 
+TEST(AudioOutLoading, TheSoundsMadeBesideTheProgramLoadAndAreWaves)
+{
+    TempHome home;
+    ApplicationInfo::SetApplicationDirectory(VANTREL_PROGRAM_DIR);
+    AudioOut audio;
+    audio.LoadSounds();
+    EXPECT_TRUE(audio.IsLoaded());
+    for (int slot = 1; slot <= AudioOut::cSoundCount; ++slot) {
+        const std::string path = std::string(VANTREL_PROGRAM_DIR) + "Sounds/" + AudioOut::SoundFileName(slot);
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+        WaveSound sound;
+        EXPECT_TRUE(ParseWave(bytes, sound)) << path;
+    }
+}
+
 TEST(AudioOutLoading, FileNamesBySlot)
 {
     struct Case {
@@ -274,6 +295,35 @@ TEST(AudioOutLoading, FileNamesBySlot)
                    Case{29, "01s.wav"}, Case{48, "20s.wav"}, Case{49, "StartOrder.wav"},
                    Case{59, "OverallFinalPositions.wav"}, Case{0, ""}, Case{60, ""}})
         EXPECT_EQ(AudioOut::SoundFileName(c.slot), c.name) << c.slot;
+}
+
+}  // namespace
+
+namespace {
+
+using AudioOutConcurrency = AudioOutTest;
+
+// Beeps from the clock thread and the decoder's reader thread while the operator's thread flushes.
+TEST_F(AudioOutConcurrency, EnqueueAndFlushFromThreeThreads)
+{
+    auto beeps = [&](uint8_t kind) {
+        for (int i = 0; i < 300; ++i)
+            audio.QueueSound(kind);
+    };
+    std::thread clockThread(beeps, SoundKind_CountdownBeep);
+    std::thread readerThread(beeps, SoundKind_LapBeep);
+    std::thread operatorThread([&] {
+        for (int i = 0; i < 50; ++i) {
+            audio.FlushQueue();
+            audio.Enqueue(Request(SoundKind_RunningOrder, {0, 1, 2}, 0, 3));
+        }
+    });
+    clockThread.join();
+    readerThread.join();
+    operatorThread.join();
+    const Names played = Script({});
+    EXPECT_LE(played.size(), 600u + 50u * 6u);
+    EXPECT_EQ(Script({Request(SoundKind_LapBeep)}), Names{"BeepLapImprove"});
 }
 
 }  // namespace

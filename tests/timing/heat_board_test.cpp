@@ -8,11 +8,15 @@
 
 #include "hardware/CommControl.h"
 #include "hardware/ResourceRegister.h"
+#include "hardware/TimingHardwareController.h"
+#include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "support/ExceptionCode.h"
 #include "support/PseudoTerminal.h"
+#include "support/RaceMeeting.h"
 #include "support/TempHome.h"
 #include "timing/devices/HeatBoard.h"
+#include "timing/race/LapCounter.h"
 
 namespace {
 
@@ -66,6 +70,54 @@ TEST(HeatBoardTest, TheAdvancedBoardGetsTheFrameOfAnEmptyRace) {
     EXPECT_EQ(line.Received(), "");
     line.board.SetRace(2, 1);
     EXPECT_EQ(line.Received(), "[2:3:2:5::::]");
+}
+
+// The lap counter timing race 0 of a meeting of four cars (transponders 3000001 to 3000004), started
+// without a decoder so that the test hands it the passings.
+class RunningRace {
+public:
+    RunningRace() {
+        uint8_t grid[LapCounter::cCarSlots];
+        uint8_t order[LapCounter::cCarSlots];
+        gMeeting.GetStartOrder(order, grid);
+        std::vector<Driver*> drivers;
+        gMeeting.GetRaceDrivers(drivers, 0);
+        gSettings.SetLapCounterType(LapCounterType_AMBrc);
+        gLapCounter.SetupRace(0, 0, RaceLayout::RaceLengthSeconds(300), 1, 60, BasicResult::cModeLapsAndTime, grid,
+                              drivers);
+        gSettings.SetLapCounterType(LapCounterType_None);
+        gLapCounter.Connect();
+        gLapCounter.Start([](std::shared_ptr<const DriverRaceData>) {});
+    }
+    ~RunningRace() {
+        gLapCounter.Stop();
+        gLapCounter.Disconnect();
+    }
+    void Pass(uint32_t transponder, uint32_t time) { gLapCounter.HitOccured(2, transponder, time, {80, 0}); }
+
+    RaceMeeting meeting{[] {
+        RaceLayout layout;
+        layout.startType = 2;  // rolling
+        return layout;
+    }()};
+};
+
+TEST(HeatBoardTest, TheAdvancedBoardShowsTheLeadersOfTheRunningRace) {
+    RunningRace race;
+    BoardLine line;
+    line.Open(HeatBoardType_AdvancedSerial);
+    line.board.SetRace(0, 0);
+    EXPECT_EQ(line.Received(), "[1:1:0:0:1,2,3,4,:0,0,0,0,::]");
+    line.board.SetTime(125);
+    line.Received();
+    // Cars 2 and 1 beat their (empty) earlier results; the unknown transponder's car is left out.
+    for (auto [transponder, time] : std::vector<std::pair<uint32_t, uint32_t>>{
+             {3000002, 100}, {3000001, 150}, {5555555, 200}, {3000002, 1300}, {3000001, 1400}, {3000002, 2400},
+             {3000004, 2500}, {3000001, 2550}, {5555555, 2600}}) {
+        race.Pass(transponder, time);
+    }
+    line.board.Refresh();
+    EXPECT_EQ(line.Received(), "[1:1:2:5:2,1,4,3,:2,2,0,0,:2,1,:]");
 }
 
 TEST(HeatBoardTest, APortClashIsRefusedAndLeavesBoardAndSettingsAsTheyWere) {

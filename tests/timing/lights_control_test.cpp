@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hardware/CommControl.h"
@@ -150,6 +151,34 @@ TEST_F(LightsControlTest, ClosingLetsThePortGo)
     lights.ApplySettings();
     EXPECT_EQ(lights.GetPort(), 0);
     EXPECT_THROW(resources.CheckClash(ResourceKind_TimingHardware, 2, cPortTypeSerial, 0), ResourceClashException);
+}
+
+using LightsControlConcurrency = LightsControlTest;
+
+// Cues from the clock thread and the decoder's reader thread while the settings screen closes and
+// reopens the lights.
+TEST_F(LightsControlConcurrency, PostWhileThePortIsClosedAndReopened)
+{
+    auto cues = [&](uint8_t sequence) {
+        for (int i = 0; i < 300; ++i)
+            lights.PostEvent(sequence, 2);
+    };
+    std::thread clockThread(cues, SoundKind_StaggeredStart);
+    std::thread readerThread(cues, SoundKind_CarFinished);
+    for (int i = 0; i < 20; ++i) {
+        lights.SetPort(LightsControl::cNoPort);
+        lights.SetType(LightsControl::cTypeStandard);
+        lights.SetPort(0);
+        clock.Advance(100);
+    }
+    clockThread.join();
+    readerThread.join();
+    lights.SetType(LightsControl::cTypeNone);
+    clock.RunUntilIdle();
+    const size_t changes = lamps.GetChanges().size();
+    lights.PostEvent(SoundKind_StartBeep, 0);
+    clock.RunUntilIdle();
+    EXPECT_EQ(lamps.GetChanges().size(), changes);
 }
 
 }  // namespace

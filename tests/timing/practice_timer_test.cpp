@@ -10,6 +10,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "support/AmbRcSimulator.h"
+#include "support/DecoderWaits.h"
 #include "support/ExceptionCode.h"
 #include "support/PracticeDisplay.h"
 #include "support/TempHome.h"
@@ -21,12 +22,6 @@ using Record = PracticeTimer::Record;
 
 constexpr uint32_t cAnnsTransponder = 2100001;
 constexpr uint32_t cBobsTransponder = 2100002;
-
-TimingHardwareSetup ShortWaits() {
-    TimingHardwareSetup setup;
-    setup.ambrcWaits = AMBrcWaits{200, 1000};
-    return setup;
-}
 
 // An archive file of Ann (member 1) and Bob (member 2) with their transponders, and none loaded.
 std::string SaveClubArchive(const TempHome& home) {
@@ -43,7 +38,7 @@ std::string SaveClubArchive(const TempHome& home) {
 // display that keeps what it is shown.
 class PracticeLine {
 public:
-    PracticeLine() {
+    explicit PracticeLine(TimingHardwareSetup waits = AnsweringDecoderWaits()) : controller(waits) {
         gSettings.SetLapCounterType(LapCounterType_AMBrc);
         gSettings.SetLapCounterPort(1);
     }
@@ -75,7 +70,7 @@ public:
 
     TempHome home;
     AmbRcSimulator decoder;
-    TimingHardwareController controller{ShortWaits()};
+    TimingHardwareController controller;
     PracticeDisplay display;
     PracticeTimer timer{&controller};
 };
@@ -144,7 +139,7 @@ TEST(PracticeTimerTest, StartGivesTheDecoderBackWhenItCannotTime) {
     for (const Case& c : std::vector<Case>{{"decoder silent", 0, false, 17},
                                            {"decoder silent after initialising", 1, false, 17},
                                            {"hardware in use", -1, true, 16}}) {
-        PracticeLine line;
+        PracticeLine line(SilentDecoderWaits());
         if (c.decoderAnswers == 0) line.decoder.SetSilent(true);
         if (c.decoderAnswers > 0) line.decoder.FallSilentAfter(c.decoderAnswers);
         if (c.lapCounterHoldsIt) line.controller.Reserve(TimingHardwareControllerClient_LapCounter);

@@ -12,6 +12,7 @@
 #include "runtime/ThreadId.h"
 #include "runtime/VisualThread.h"
 #include "support/AmbRcSimulator.h"
+#include "support/DecoderWaits.h"
 #include "support/ExceptionCode.h"
 #include "support/TempHome.h"
 #include "timing/practice/TrMonitor.h"
@@ -22,17 +23,11 @@ static bool operator==(const TrMap& a, const TrMap& b) {
 
 namespace {
 
-TimingHardwareSetup ShortWaits() {
-    TimingHardwareSetup setup;
-    setup.ambrcWaits = AMBrcWaits{200, 1000};
-    return setup;
-}
-
 // Learning from an AMBrc decoder simulated on COM1 through a controller of its own; the test's
 // thread is the user-interface thread, on which the dialog's refreshes run.
 class LearningLine {
 public:
-    LearningLine() {
+    explicit LearningLine(TimingHardwareSetup waits = AnsweringDecoderWaits()) : controller(waits) {
         gSettings.SetLapCounterType(LapCounterType_AMBrc);
         gSettings.SetLapCounterPort(1);
         VisualThread::SetVisualThreadId(CurrentThreadId());
@@ -65,7 +60,7 @@ public:
     static constexpr auto cClient = TimingHardwareControllerClient_LearnTransponders;
     TempHome home;
     AmbRcSimulator decoder;
-    TimingHardwareController controller{ShortWaits()};
+    TimingHardwareController controller;
     TrMonitor monitor{&controller};
     int refreshes = 0;
     int passings = 0;
@@ -131,7 +126,7 @@ TEST(TrMonitorTest, TheHundredAndFirstTransponderIsLostAndStopSaysSo) {
 }
 
 TEST(TrMonitorTest, StartGivesTheDecoderBackWhenItCannotLearn) {
-    LearningLine line;
+    LearningLine line(SilentDecoderWaits());
     line.decoder.FallSilentAfter(1);
     EXPECT_EQ(ExceptionCodeOf([&] { line.Start(); }), 17);
     EXPECT_TRUE(line.controller.IsFree());

@@ -1,10 +1,13 @@
 #include "timing/devices/HeatBoard.h"
 
+#include <vector>
+
 #include "hardware/CommControl.h"
 #include "hardware/ResourceRegister.h"
 #include "model/settings/Settings.h"
 #include "runtime/Mutex.h"
 #include "runtime/VantrelException.h"
+#include "timing/race/LapCounter.h"
 
 HeatBoard gHeatBoard;
 
@@ -133,6 +136,11 @@ void HeatBoard::RebuildLeaders()
 {
     for (Leader& leader : leaders)
         leader = Leader();
+    MutexGuard guard(gLapCounter.GetMutex());
+    std::vector<LapCounter::Car> order;
+    gLapCounter.GetRunningOrder(order);
+    for (size_t i = 0; i < order.size() && i < cLeaderCount; ++i)
+        leaders[i] = {order[i]->GetCarIndex(), order[i]->GetLaps(), order[i]->GetImproved()};
 }
 
 std::string HeatBoard::MakeFrame() const

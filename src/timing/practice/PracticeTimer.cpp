@@ -116,29 +116,36 @@ uint32_t PracticeTimer::GetBestRun() const
     return bestRunLength;
 }
 
+// The controller is called without the timer's lock: its connect waits for the decoder for up to
+// seconds, while the display and the screen read the records under that lock.
 void PracticeTimer::Start(PassingCallback passingCallback)
 {
     RefreshMemberTable();
-    MutexGuard guard(mutex);
     TimingHardwareController& hardware = Controller();
     hardware.Connect(cClient, [this](uint8_t, uint32_t transponder, uint32_t time, TransponderStatus status) {
         OnPassing(transponder, time, status);
     });
+    SetCallback(std::move(passingCallback));
     try {
         hardware.Start(cClient);
     } catch (const VantrelException&) {
         hardware.Disconnect(cClient);
+        SetCallback(nullptr);
         throw;
     }
-    callback = std::move(passingCallback);
 }
 
 void PracticeTimer::Stop()
 {
-    MutexGuard guard(mutex);
     Controller().Stop(cClient);
     Controller().Disconnect(cClient);
-    callback = nullptr;
+    SetCallback(nullptr);
+}
+
+void PracticeTimer::SetCallback(PassingCallback passingCallback)
+{
+    MutexGuard guard(mutex);
+    callback = std::move(passingCallback);
 }
 
 void PracticeTimer::Clear()

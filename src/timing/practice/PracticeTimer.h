@@ -67,6 +67,7 @@ public:
     void Unlock() const;
 
 private:
+    void SetCallback(PassingCallback passingCallback);
     // The hit callback of client 3.
     void OnPassing(uint32_t transponder, uint32_t time, TransponderStatus status);
     // The first record of the transponder, or null. Callers hold the lock.
