@@ -16,6 +16,7 @@
 #include "platform/qt/QtText.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/MessageBox.h"
+#include "ui/ClassNameList.h"
 #include "ui/ControlFunctions.h"
 
 TCombineClassesDlg* CombineClassesDlg = nullptr;
@@ -158,13 +159,7 @@ void TCombineClassesDlg::FillTree()
 void TCombineClassesDlg::FillTimesFromList()
 {
     filling = true;
-    ClassBox->clear();
-    for (uint8_t classIndex = 0; classIndex < Archive::cMaxNoOfClasses; ++classIndex) {
-        const char* name = gArchive.GetClassName(classIndex);
-        if (name[0] != 0)
-            ClassBox->addItem(QText(name), classIndex);
-    }
-    ClassBox->setCurrentIndex(-1);
+    FillArchiveClassNames(ClassBox);
     filling = false;
     UpdateDetails();
 }

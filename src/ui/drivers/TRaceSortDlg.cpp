@@ -5,12 +5,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +16,7 @@
 #include "model/settings/RegionStrings.h"
 #include "platform/qt/QtText.h"
 #include "ui/DialogButtons.h"
+#include "ui/DigitCellDelegate.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
 #include "ui/VisualCheck.h"
@@ -30,52 +28,6 @@ TRaceSortDlg* RaceSortDlg = nullptr;
 namespace {
 
 constexpr int cSizeColumn = 4;
-
-// The "Cars/Race" editor takes digits only, reports every change as it is typed, and tells which
-// row it is open on (-1 when closed).
-class RaceSizeDelegate : public QStyledItemDelegate {
-public:
-    RaceSizeDelegate(QObject* parent, int& editedRow, std::function<void(int, const QString&)> typed)
-        : QStyledItemDelegate(parent), editedRow(editedRow), typed(std::move(typed))
-    {
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        editor->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), editor));
-        const int row = index.row();
-        connect(editor, &QLineEdit::textEdited, editor, [this, row](const QString& text) { typed(row, text); });
-        editedRow = row;
-        return editor;
-    }
-
-    // Enter stores the size and stays in the dialog, rather than reaching its default button.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* editor = qobject_cast<QLineEdit*>(watched);
-        if (editor && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                emit commitData(editor);
-                emit closeEditor(editor);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
-    {
-        editedRow = -1;
-        QStyledItemDelegate::destroyEditor(editor, index);
-    }
-
-private:
-    int& editedRow;
-    std::function<void(int, const QString&)> typed;
-};
-
 }
 
 TRaceSortDlg::TRaceSortDlg(QWidget* parent) : QDialog(parent)
@@ -96,8 +48,11 @@ TRaceSortDlg::TRaceSortDlg(QWidget* parent) : QDialog(parent)
     ClassesGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ClassesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     ClassesGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    ClassesGrid->setItemDelegateForColumn(
-        cSizeColumn, new RaceSizeDelegate(ClassesGrid, editedRow, [this](int row, const QString& text) { RaceSizeTyped(row, text); }));
+    DigitCellDelegate::Hooks sizeHooks;
+    sizeHooks.opened = [this](const QModelIndex& index) { editedRow = index.row(); };
+    sizeHooks.closed = [this] { editedRow = -1; };
+    sizeHooks.typed = [this](int row, const QString& text) { RaceSizeTyped(row, text); };
+    ClassesGrid->setItemDelegateForColumn(cSizeColumn, new DigitCellDelegate(ClassesGrid, sizeHooks));
     ClassesGrid->setMinimumSize(140 + 3 * 50 + 60 + 24, 180);
     (new QVBoxLayout(gridBox))->addWidget(ClassesGrid);
 

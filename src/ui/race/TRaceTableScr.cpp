@@ -5,9 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "model/archive/Archive.h"
@@ -17,6 +15,7 @@
 #include "runtime/Exceptions.h"
 #include "runtime/MessageBox.h"
 #include "ui/ControlFunctions.h"
+#include "ui/DigitCellDelegate.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/VantrelStringGrid.h"
 
@@ -29,39 +28,6 @@ const QColor cInfoColour(0xEA, 0xFF, 0xF4);
 
 }
 
-// The race grid's editor takes digits; starting it marks the cell's edit pending, and Enter stores
-// the number and moves on, as in the grid itself.
-class RaceCellDelegate : public QStyledItemDelegate {
-public:
-    explicit RaceCellDelegate(TRaceTableScr* page) : QStyledItemDelegate(page), page(page) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        editor->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), editor));
-        editor->setFrame(false);
-        page->EditStarted(index.row(), index.column());
-        return editor;
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* editor = qobject_cast<QLineEdit*>(watched);
-        if (editor && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                emit commitData(editor);
-                emit closeEditor(editor);
-                page->MoveToNextCell();
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-
-private:
-    TRaceTableScr* page;
-};
 
 TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
 {
@@ -87,7 +53,11 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
     RaceGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     RaceGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                               QAbstractItemView::EditKeyPressed);
-    RaceGrid->setItemDelegate(new RaceCellDelegate(this));
+    // Starting an editor marks the cell's edit pending; Enter stores it and moves on.
+    DigitCellDelegate::Hooks cellHooks;
+    cellHooks.opened = [this](const QModelIndex& index) { EditStarted(index.row(), index.column()); };
+    cellHooks.afterEnter = [this] { MoveToNextCell(); };
+    RaceGrid->setItemDelegate(new DigitCellDelegate(this, cellHooks));
     RaceGrid->setCornerButtonEnabled(false);
     RaceGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int race = 0; race < cRaces; ++race)

@@ -45,8 +45,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class RaceCellDelegate;
-
     void CellSelected(int row, int column);
     void MoveToNextCell();
     void EditStarted(int row, int column);
