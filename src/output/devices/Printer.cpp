@@ -1,0 +1,76 @@
+#include "output/devices/Printer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "model/settings/Settings.h"
+#include "platform/qt/QtPrintJob.h"
+
+Printer::Printer() : DCOutput(static_cast<PageControl&>(*this)), systemPrinters(std::make_unique<CupsPrintJobSource>()) {
+    jobSource = systemPrinters.get();
+}
+
+Printer::~Printer() = default;
+
+void Printer::SetJobSource(PrintJobSource* source) {
+    jobSource = source ? source : systemPrinters.get();
+}
+
+bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const char*>* tableTitles,
+                       const char* fileName, uint8_t copies, bool footer) {
+    const std::string& document = headings[1];
+    log.Log("StartJob. NoCopies %i. JobName '%s'", copies, document.c_str());
+    if (copies == 0)
+        return false;
+    std::string name = gSettings.GetPrinterName();
+    if (name.empty()) {
+        log.Log("StartJob. Can't print; invalid printer name");
+        return false;
+    }
+    if (!jobSource->HasPrinter(name)) {
+        log.Log("StartJob. OpenPrinter failed");
+        return false;
+    }
+    int maxCopies = jobSource->GetMaxCopies(name);
+    int printed = maxCopies > 1 ? std::min<int>(copies, maxCopies) : 1;
+    job = jobSource->Start(name, document, printed);
+    if (!job) {
+        log.Log("StartJob. SetPrinter failed");
+        return false;
+    }
+    SetSurface(&job->GetSurface());
+    bool started = DCOutput::StartJob(headings, tableTitles, fileName, copies, footer);
+    if (!started)
+        log.Log("StartJob. DCOutput::StartJob failed");
+    log.Log("StartJob. Returning %i", started ? 1 : 0);
+    return started;
+}
+
+bool Printer::EndJob() {
+    log.Log("EndJob.");
+    if (!DCOutput::EndJob())
+        log.Log("EndJob. DCOutput::EndJob failed");
+    bool ended = job != nullptr;
+    if (job) {
+        // The document is ended whatever became of its last page.
+        if (!job->End()) {
+            log.Log("EndJob. EndDoc failed");
+            ended = false;
+        }
+        SetSurface(nullptr);
+        job.reset();
+    }
+    log.Log("EndJob. Returning %i", ended ? 1 : 0);
+    return ended;
+}
+
+bool Printer::NewPage() {
+    log.Log("NewPage");
+    bool started = job && job->NewPage();
+    if (job && !started)
+        log.Log("NewPage. EndPage failed");
+    if (started)
+        ResetPage();
+    log.Log("NewPage. Returning %i", started ? 1 : 0);
+    return started;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "output/devices/DCOutput.h"
+#include "platform/qt/PrintJob.h"
+#include "runtime/EventLog.h"
+
+// Each report as one print job on the printer named in the settings, with the copies of its
+// target (as many as the printer makes), every step logged for the diagnostic dump.
+class Printer : public DCOutput, public PageControl {
+public:
+    Printer();
+    ~Printer() override;
+
+    // The printers jobs go to (the system's by default); tests print into PDF files.
+    void SetJobSource(PrintJobSource* source);
+
+    bool StartJob(const ReportHeadings& headings, const std::vector<const char*>* tableTitles,
+                  const char* fileName, uint8_t copies, bool footer) override;
+    bool EndJob() override;
+    void AbortJob() override { EndJob(); }
+    bool NewPage() override;
+
+    void Dump(FILE* file) const { log.Dump(file); }
+
+private:
+    StringEventLog log{"Printer"};
+    std::unique_ptr<PrintJobSource> systemPrinters;
+    PrintJobSource* jobSource;
+    std::unique_ptr<PrintJob> job;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/meeting/DriverList.h"
+#include "model/records/Bitmap.h"
+#include "output/fields/OutputTarget.h"
+
+class LapChartSink;
+class Meeting;
+class ResultsOutput;
+
+// The meeting's reports: which drivers go into each, in which order and under which titles, and
+// the automatic printouts and web pages after each race. Each needs an open meeting
+// (NoMeetingException) and gives the composer's success flag. One instance, gMeetingReports.
+class MeetingReports {
+public:
+    MeetingReports(Meeting& meeting, ResultsOutput& output) : meeting(meeting), output(output) {}
+
+    bool PrintRaceList(const OutputTarget& target);
+    bool PrintDriverList(const OutputTarget& target, const PrintFieldSet& fields);
+    bool PrintEnvelopeLabels(const OutputTarget& target);
+    // A heat's result in a qualifying round, then its unknown transponders.
+    bool OutputHeatResult(const OutputTarget& target, uint8_t race, uint8_t round, bool lapTimes, bool graph);
+    // A final's result in a leg, then its unknown transponders.
+    bool OutputFinalResult(const OutputTarget& target, uint8_t race, uint8_t leg, bool lapTimes, bool graph);
+    // Nothing (and success) without unknown results; an HTML or CSV file gets "_Unknown" in its name.
+    bool OutputUnknownResults(const OutputTarget& target, uint8_t race, uint8_t meetingRound, bool lapTimes);
+    bool OutputQualifyingOverall(const OutputTarget& target, uint8_t round);
+    bool OutputStartOrder(const OutputTarget& target, uint8_t round);
+    bool OutputMultiLegFinal(const OutputTarget& target, uint8_t race, uint8_t leg);
+    bool OutputAllMultiLegFinals(const OutputTarget& target, uint8_t leg);
+    bool OutputAllHeatResults(const OutputTarget& target, bool lapTimes, bool graph);
+    bool OutputAllFinalResults(const OutputTarget& target, bool lapTimes, bool graph);
+    bool OutputDriverResults(const OutputTarget& target);
+    // The automatic output after the race the meeting still names as current: for the printer
+    // with the copy counts, for a web page with 1 each. Gives the last report's success.
+    bool OutputFinishedRace(const OutputTarget& target, uint8_t heatCopies, uint8_t finalCopies,
+                            uint8_t startOrderCopies, uint8_t overallCopies);
+
+    // InvalidValueException ("race", race + 1) above race 19.
+    static void BuildRaceGraph(LapChartSink& graph, uint8_t race, uint8_t meetingRound);
+
+private:
+    void RequireMeeting() const;
+    void RequireRaces() const;
+    void CheckRace(uint8_t race, const char* what) const;
+    // The race's drivers in that order.
+    DriverList RaceList(uint8_t order, uint8_t race, uint8_t round, const char* title);
+    std::vector<DriverList> EveryRace(uint8_t order, uint8_t round);
+    DriverList MultiLegList(uint8_t race, uint8_t leg);
+    bool FinalsTieBreakIsLapsTime() const;
+
+    Meeting& meeting;
+    ResultsOutput& output;
+};
+
+extern MeetingReports gMeetingReports;

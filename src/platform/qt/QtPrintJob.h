@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QPainter>
+#include <QPrinter>
+
+#include "platform/qt/PrintJob.h"
+#include "platform/qt/QtDrawingSurface.h"
+
+// A print job on a QPrinter, set up by its source (a CUPS printer or a PDF file).
+class QtPrintJob : public PrintJob {
+public:
+    // Null when the painter cannot begin on the printer.
+    static std::unique_ptr<QtPrintJob> Begin(std::unique_ptr<QPrinter> printer);
+    ~QtPrintJob() override;
+
+    DrawingSurface& GetSurface() override { return *surface; }
+    bool NewPage() override;
+    bool End() override;
+
+private:
+    explicit QtPrintJob(std::unique_ptr<QPrinter> printer);
+
+    std::unique_ptr<QPrinter> printer;
+    QPainter painter;
+    std::unique_ptr<QtDrawingSurface> surface;
+};
+
+// The system's printers (CUPS), found by name through QPrinterInfo.
+class CupsPrintJobSource : public PrintJobSource {
+public:
+    bool HasPrinter(const std::string& name) override;
+    int GetMaxCopies(const std::string& name) override;
+    std::unique_ptr<PrintJob> Start(const std::string& printer, const std::string& document, int copies) override;
+};
+
+// Every printer name prints into one PDF file (A4, 300 dots per inch); tests read it back.
+class PdfPrintJobSource : public PrintJobSource {
+public:
+    explicit PdfPrintJobSource(std::string path, int maxCopies = 1) : path(std::move(path)), maxCopies(maxCopies) {}
+    bool HasPrinter(const std::string&) override { return true; }
+    int GetMaxCopies(const std::string&) override { return maxCopies; }
+    std::unique_ptr<PrintJob> Start(const std::string& printer, const std::string& document, int copies) override;
+    int GetLastCopies() const { return lastCopies; }
+
+private:
+    std::string path;
+    int maxCopies;
+    int lastCopies = 0;
+};

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "model/meeting/Meeting.h"
+#include "model/settings/RegionStrings.h"
+#include "model/settings/Settings.h"
+#include "output/graph/Graph.h"
+#include "output/reports/MeetingReports.h"
+#include "runtime/Exceptions.h"
+#include "support/SmallMeeting.h"
+
+namespace {
+
+class AutomaticPagesTest : public ::testing::Test {
+protected:
+    // The automatic web pages of the race the meeting names as current; gives the pages written.
+    std::set<std::string> PagesAfterRace(uint8_t race, uint8_t round) {
+        std::filesystem::remove_all(meeting.WebDirectory());
+        gMeeting.SetCurrentRaceAndRound(race, round);
+        EXPECT_TRUE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), 1, 1, 1, 1));
+        std::set<std::string> pages;
+        for (const auto& entry : std::filesystem::directory_iterator(meeting.WebDirectory()))
+            pages.insert(entry.path().filename().string());
+        return pages;
+    }
+
+    SmallMeeting meeting;
+};
+
+TEST_F(AutomaticPagesTest, AfterAHeatAndTheLastHeatOfARound) {
+    EXPECT_EQ(PagesAfterRace(0, 0), (std::set<std::string>{"Round_01_Heat_01.htm", "Round_01_Heat_01_Unknown.htm",
+                                                            "Overall_Qualifying_Round_01.htm",
+                                                            "Start_Order_Round_02.htm"}));
+    // The last qualifying round has no next start order.
+    EXPECT_EQ(PagesAfterRace(0, 2), (std::set<std::string>{"Round_03_Heat_01.htm", "Overall_Qualifying_Round_03.htm"}));
+}
+
+TEST_F(AutomaticPagesTest, AfterFinalLegsInBothRegions) {
+    gMeeting.SetFinalRounds(2);
+    gMeeting.StartFinals();
+    EXPECT_EQ(PagesAfterRace(0, 0), (std::set<std::string>{"Leg_01_Final_01.htm"}));
+    EXPECT_EQ(PagesAfterRace(0, 1), (std::set<std::string>{"Leg_02_Final_01.htm", "Overall_Final_01.htm"}));
+    gSettings.SetRegion(eRegion_UsaCanada);
+    EXPECT_EQ(PagesAfterRace(0, 1), (std::set<std::string>{"Leg_02_Main_01.htm", "Overall_Main_01.htm"}));
+    gSettings.SetRegion(eRegion_UnitedKingdom);
+    gMeeting.SetFinalRounds(1);
+    EXPECT_EQ(PagesAfterRace(0, 0), (std::set<std::string>{"Leg_01_Final_01.htm"}));
+}
+
+TEST_F(AutomaticPagesTest, PrinterCopiesOfZeroMakeNoReport) {
+    gSettings.SetPrinterName("");
+    // Without a printer every report fails; with no copies none is even tried.
+    EXPECT_FALSE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 1, 0, 0, 0));
+    EXPECT_TRUE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 0, 0, 0, 0));
+}
+
+TEST_F(AutomaticPagesTest, RefusedReports) {
+    auto code = [](const std::function<void()>& report) {
+        try {
+            report();
+        } catch (const VantrelException& e) {
+            return static_cast<int>(e.GetType());
+        }
+        return 0;
+    };
+    OutputTarget page(OutputKind_Html, "x.htm");
+    EXPECT_EQ(code([&] { gMeetingReports.OutputStartOrder(page, 0); }), 28);
+    EXPECT_EQ(code([&] { gMeetingReports.OutputHeatResult(page, 0, 3, false, false); }), 28);
+    EXPECT_EQ(code([&] { gMeetingReports.OutputHeatResult(page, 1, 0, false, false); }), 28);
+    EXPECT_EQ(code([&] { gMeetingReports.OutputMultiLegFinal(page, 0, 0); }), 32);
+    EXPECT_EQ(code([&] { MeetingReports::BuildRaceGraph(*std::make_unique<Graph>(1), 20, 0); }), 28);
+    gMeeting.Reset(false);
+    EXPECT_EQ(code([&] { gMeetingReports.OutputDriverResults(page); }), 33);
+}
+
+}  // namespace

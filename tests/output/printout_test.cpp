@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/meeting/DriverList.h"
+#include "model/meeting/DriverPracticeData.h"
+#include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
+#include "output/graph/Graph.h"
+#include "output/reports/MeetingReports.h"
+#include "output/reports/ResultsOutput.h"
+#include "runtime/DumpSections.h"
+#include "support/PdfOutput.h"
+#include "support/SmallMeeting.h"
+#include "support/WrittenText.h"
+
+namespace {
+
+// Each text in order, each after the one before it.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts) {
+    size_t at = 0;
+    for (const std::string& part : parts) {
+        size_t found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "'" << part << "' missing after offset " << at << " in\n" << text;
+        at = found + part.size();
+    }
+}
+
+std::string PrinterLog() {
+    gResultsOutput.RegisterDumpSection();
+    return WrittenText([](FILE* file) { WriteDumpSection(DumpSection_Printer, file); });
+}
+
+class PrintoutTest : public ::testing::Test {
+protected:
+    SmallMeeting meeting;
+    std::string pdfPath = meeting.Home().File("printout.pdf");
+    OutputTarget printer{OutputKind_Printer};
+};
+
+TEST_F(PrintoutTest, HeatResultWithLapTimesAndChart) {
+    PdfOutput pdf(pdfPath);
+    DriverList list("Heat 1 - Round 1");
+    gMeeting.ListDrivers(0, list.GetDrivers(), 0, 0, Meeting::cNone);
+    ASSERT_TRUE(gResultsOutput.OutputRaceResult(printer, list, 0, 0, GraphKind_Position, true, false));
+    std::string text = pdf.Text();
+    ExpectInOrder(text, {"Winter Cup: 18/12/2026", "Heat 1 - Round 1", "Touring", "Heat 1 - Round 1",
+                         "Pos", "Car", "Arc", "Name", "Result", "Ave", "Best",
+                         "1", "Jo \"JJ\" Smith", "3 / 67.65", "22.55", "22.05",
+                         "Al <Fast> & Co", "Sam Hill", "Ren\xC3\xA9 Dubois", "2 / 49.80",
+                         "Lap", "Car 1", "Car 2", "Car 3", "Car 4", "Car 5", "23.10", "22.90", "25.00", "24.05",
+                         "Car 1", "Position", "Car 3", "Lap",
+                         "Produced by Vantrel 2010 on 18 Dec 2026, 3:07 PM. www.vantrel.org"});
+    EXPECT_EQ(pdf.Pages(), 1);
+    std::string png = pdf.PagePng(1);
+    EXPECT_TRUE(std::filesystem::exists(png));
+    if (const char* keep = std::getenv("VANTREL_KEEP_PAGE"))
+        std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(PrintoutTest, LongTablesBreakPagesAndTheFooterEndsTheLast) {
+    PdfOutput pdf(pdfPath);
+    std::vector<DriverPracticeData> records;
+    for (int i = 0; i < 150; i++) {
+        records.emplace_back(0, 3000000 + i);
+        records.back().AddPassing(2000 + i, 50, 5, 600, 300);
+    }
+    std::vector<const DriverPracticeData*> ranked;
+    for (const DriverPracticeData& record : records)
+        ranked.push_back(&record);
+    ASSERT_TRUE(gResultsOutput.OutputPracticeSummary(printer, ranked));
+    int pages = pdf.Pages();
+    EXPECT_GE(pages, 3);
+    std::string text = pdf.Text();
+    ExpectInOrder(text, {"Practice Results", "Tr: 3000000", "\f", "Tr: 3000100", "\f", "Tr: 3000149", "Produced by Vantrel"});
+    EXPECT_EQ(text.find("Produced by Vantrel"), text.rfind("Produced by Vantrel"));
+    std::string log = PrinterLog();
+    ExpectInOrder(log, {"StartJob. NoCopies 1. JobName 'Practice Results'", "StartJob. Returning 1", "NewPage",
+                        "NewPage. Returning 1", "EndJob.", "EndJob. Returning 1"});
+}
+
+TEST_F(PrintoutTest, CopiesAndRefusalsOfThePrinter) {
+    PdfOutput pdf(pdfPath, 2);
+    OutputTarget three(OutputKind_Printer, nullptr, 3);
+    ASSERT_TRUE(gMeetingReports.PrintDriverList(three, PrintFieldSet()));
+    EXPECT_EQ(pdf.Source().GetLastCopies(), 2);
+
+    OutputTarget none(OutputKind_Printer, nullptr, 0);
+    std::string before = PrinterLog();
+    EXPECT_FALSE(gMeetingReports.PrintDriverList(none, PrintFieldSet()));
+    std::string after = PrinterLog();
+    EXPECT_NE(after.find("StartJob. NoCopies 0. JobName ''"), std::string::npos);
+    EXPECT_EQ(after.find("StartJob. Returning", after.find("NoCopies 0")), std::string::npos);
+
+    gSettings.SetPrinterName("");
+    EXPECT_FALSE(gMeetingReports.PrintDriverList(printer, PrintFieldSet()));
+    EXPECT_NE(PrinterLog().find("StartJob. Can't print; invalid printer name"), std::string::npos);
+}
+
+}  // namespace

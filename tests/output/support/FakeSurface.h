@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "output/devices/DCOutput.h"
+#include "platform/qt/DrawingSurface.h"
+
+// A page of fixed metrics that logs what is drawn: every font is 40 pixels high with characters
+// 20 wide, the page 2000 by 3000 pixels at 254 dots per inch (10 pixels a millimetre).
+class FakeSurface : public DrawingSurface {
+public:
+    struct Drawn {
+        int x, y;
+        std::string text;
+    };
+    std::vector<Drawn> texts;
+    std::vector<std::vector<Point>> lines;
+    int pageWidth = 2000, pageHeight = 3000;
+
+    int GetDpiX() const override { return 254; }
+    int GetDpiY() const override { return 254; }
+    int GetPageWidth() const override { return pageWidth; }
+    int GetPageHeight() const override { return pageHeight; }
+    int GetPhysicalOffsetX() const override { return 0; }
+    int GetPhysicalOffsetY() const override { return 0; }
+    void SelectFont(const Font&) override {}
+    TextMetrics GetTextMetrics() const override { return {40, 0, 20}; }
+    int GetTextWidth(const std::string& text) const override { return 20 * static_cast<int>(text.size()); }
+    bool DrawText(int x, int y, const std::string& text) override { return texts.push_back({x, y, text}), true; }
+    void DrawLines(const std::vector<Point>& points, uint32_t, int) override { lines.push_back(points); }
+
+    const Drawn* Find(const std::string& text) const;
+};
+
+// Page layout on a fake surface whose new pages are counted.
+class PagedOutput : public DCOutput, public PageControl {
+public:
+    PagedOutput() : DCOutput(static_cast<PageControl&>(*this)) { SetSurface(&surface); }
+    bool NewPage() override { return pages++, ResetPage(), true; }
+
+    FakeSurface surface;
+    int pages = 0;
+};

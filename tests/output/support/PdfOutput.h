@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/qt/QtPrintJob.h"
+
+// The composer's printer prints into a PDF file of the test's home, named in the settings as the
+// printer "Test PDF"; the texts come back through pdftotext, a page as PNG through pdftoppm.
+class PdfOutput {
+public:
+    explicit PdfOutput(const std::string& path, int maxCopies = 1);
+    ~PdfOutput();
+    PdfOutput(const PdfOutput&) = delete;
+    PdfOutput& operator=(const PdfOutput&) = delete;
+
+    PdfPrintJobSource& Source() { return source; }
+    // The text of every page, laid out as printed (pdftotext -layout); pages end in a form feed.
+    std::string Text() const;
+    int Pages() const;
+    // Page n (from 1) as a PNG beside the PDF; gives its path.
+    std::string PagePng(int page) const;
+
+private:
+    std::string path;
+    PdfPrintJobSource source;
+};
+
+// Qt's fonts need an application; made once for the test program.
+void EnsureGuiApplication();
