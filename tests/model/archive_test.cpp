@@ -74,7 +74,7 @@ TEST_F(ArchiveTest, EmptyArchiveIs992BytesWithSizeValue780) {
     expected.v.insert(expected.v.end(), body.begin(), body.end());
 
     EXPECT_EQ(gArchive.GetRecordSize(), 780u);
-    EXPECT_EQ(WrittenBytes([](FILE* f) { gArchive.WriteRecord(f); }), expected.v);
+    EXPECT_EQ(WrittenBytes([](RecordOutput* f) { gArchive.WriteRecord(f); }), expected.v);
     gArchive.SaveAs(home.File("empty.kar").c_str());
     EXPECT_EQ(FileBytes(home.File("empty.kar")), expected.v);
     EXPECT_EQ(expected.v.size(), 992u);
@@ -90,7 +90,7 @@ TEST_F(ArchiveTest, MemberRecordListsCrystalsAsAddedAndReadsBackFlagsFirst) {
         expected.U8(i == 3 ? 1 : 0);
     expected.U8(1).U16(2).U8(50).U8(3);
 
-    std::vector<uint8_t> first = WrittenBytes([&](FILE* f) { member.WriteRecord(f); });
+    std::vector<uint8_t> first = WrittenBytes([&](RecordOutput* f) { member.WriteRecord(f); });
     ASSERT_EQ(first, expected.v);
 
     ArchiveMember readBack;
@@ -102,14 +102,14 @@ TEST_F(ArchiveTest, MemberRecordListsCrystalsAsAddedAndReadsBackFlagsFirst) {
     EXPECT_EQ(readBack.GetMemberType(), 1);
 
     // Only the list changes order; from then on the bytes are stable.
-    std::vector<uint8_t> second = WrittenBytes([&](FILE* f) { readBack.WriteRecord(f); });
+    std::vector<uint8_t> second = WrittenBytes([&](RecordOutput* f) { readBack.WriteRecord(f); });
     std::vector<uint8_t> reordered = expected.v;
     std::swap(reordered[88], reordered[89]);
     EXPECT_EQ(second, reordered);
     ArchiveMember again;
     FilePtr secondFile = FileHolding(second);
     again.ReadRecord(secondFile.get());
-    EXPECT_EQ(WrittenBytes([&](FILE* f) { again.WriteRecord(f); }), second);
+    EXPECT_EQ(WrittenBytes([&](RecordOutput* f) { again.WriteRecord(f); }), second);
 }
 
 TEST_F(ArchiveTest, ArchiveFileRoundTripsThroughSaveAndLoad) {
@@ -174,7 +174,7 @@ TEST_F(ArchiveTest, MemberReaderKeepsDefaultsOfShortRecordsAndSkipsSurplus) {
         EXPECT_STREQ(member.GetName(), c.name) << c.what;
         EXPECT_EQ(member.GetCrystals(), c.crystals) << c.what;
         EXPECT_EQ(member.GetMemberType(), c.memberType) << c.what;
-        EXPECT_EQ(fgetc(file.get()), 0x5A) << c.what;
+        EXPECT_EQ(NextByte(file.get()), 0x5A) << c.what;
     }
 }
 
@@ -202,7 +202,7 @@ TEST_F(ArchiveTest, ArchiveReaderFillsMissingTablesAndDropsExtraNames) {
         EXPECT_STREQ(gArchive.GetCarMake(0).GetText(), c.carMake0) << c.what;
         EXPECT_STREQ(gArchive.GetMemberType(2).GetText(), c.memberType2) << c.what;
         EXPECT_STREQ(gArchive.GetClassName(0), c.class0) << c.what;
-        EXPECT_EQ(fgetc(file.get()), EOF) << c.what;
+        EXPECT_EQ(NextByte(file.get()), EOF) << c.what;
     }
 }
 

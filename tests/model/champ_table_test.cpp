@@ -278,7 +278,7 @@ TEST_F(ChampTableTest, RowChangesReachTheTableHookOnce) {
     row.SetRoundPoints(0, 4);
     table.SetNoOfPoints(0);
     EXPECT_EQ(gHookCalls, std::vector<bool>{false});
-    WrittenBytes([&](FILE* f) { table.WriteRecord(f); });
+    WrittenBytes([&](RecordOutput* f) { table.WriteRecord(f); });
     EXPECT_EQ(gHookCalls, (std::vector<bool>{false, true, true}));  // the row, then the table
     ChampTable::SetChangedHook(nullptr);
 }
@@ -294,7 +294,7 @@ TEST_F(ChampTableTest, TableRecordWithTwoRows) {
     Row(expected, 5, {20, 0, 19});
     Row(expected, 2, {0, 300});
     EXPECT_EQ(table.GetRecordSize(), 212u);
-    std::vector<uint8_t> first = WrittenBytes([&](FILE* f) { table.WriteRecord(f); });
+    std::vector<uint8_t> first = WrittenBytes([&](RecordOutput* f) { table.WriteRecord(f); });
     ASSERT_EQ(first, expected.v);
     EXPECT_EQ(first.size(), 224u);
 
@@ -303,7 +303,7 @@ TEST_F(ChampTableTest, TableRecordWithTwoRows) {
     EXPECT_EQ(readBack.ReadRecord(file.get()), 212u);
     EXPECT_EQ(readBack.GetRow(5).GetBestTotal(2), 39);  // the sorted points are rebuilt
     EXPECT_EQ(readBack.GetRow(2).GetRoundPoints(0, true), 300);
-    EXPECT_EQ(WrittenBytes([&](FILE* f) { readBack.WriteRecord(f); }), first);
+    EXPECT_EQ(WrittenBytes([&](RecordOutput* f) { readBack.WriteRecord(f); }), first);
 }
 
 TEST_F(ChampTableTest, ReadingKeepsTheReservedByteAndOtherRoundCounts) {
@@ -318,7 +318,7 @@ TEST_F(ChampTableTest, ReadingKeepsTheReservedByteAndOtherRoundCounts) {
     ChampTable table;
     table.ReadRecord(file.get());
     uint8_t next[4];
-    ASSERT_EQ(fread(next, 1, 4, file.get()), 4u);
+    ASSERT_TRUE(file->Read(next, 4));
     EXPECT_EQ(next[0], 0x01);  // the surplus byte was skipped, the next record is intact
 
     EXPECT_EQ(table.GetRow(4000).GetRoundsScored(), 50);  // rows read are not checked against the archive
@@ -327,7 +327,7 @@ TEST_F(ChampTableTest, ReadingKeepsTheReservedByteAndOtherRoundCounts) {
     written.U32(212).U8(7).U8(9).U16(2);
     Row(written, 4000, std::vector<uint16_t>(50, 1));
     Row(written, 6, {3, 2, 1});
-    EXPECT_EQ(WrittenBytes([&](FILE* f) { table.WriteRecord(f); }), written.v);
+    EXPECT_EQ(WrittenBytes([&](RecordOutput* f) { table.WriteRecord(f); }), written.v);
 }
 
 TEST_F(ChampTableTest, DamagedRowsLeaveTheTableEmpty) {

@@ -118,7 +118,7 @@ TEST_F(ClassGroupTest, RecordIs43BytesAndShortRecordsKeepTheRest) {
     group.SetName("Open");
     group.SetTimesFrom(11);
     group.SetRunningOrder(3);
-    std::vector<uint8_t> bytes = WrittenBytes([&](FILE* f) { group.WriteRecord(f); });
+    std::vector<uint8_t> bytes = WrittenBytes([&](RecordOutput* f) { group.WriteRecord(f); });
     ASSERT_EQ(bytes.size(), 43u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 14),
               (std::vector<uint8_t>{39, 0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x08}));
@@ -143,7 +143,7 @@ TEST_F(ClassGroupTest, RecordIs43BytesAndShortRecordsKeepTheRest) {
     EXPECT_STREQ(shorter.GetName(), "Open");
     EXPECT_EQ(shorter.GetTimesFrom(), 255);
     EXPECT_EQ(shorter.GetRunningOrder(), 255);
-    EXPECT_EQ(fgetc(shortFile.get()), 0x77);
+    EXPECT_EQ(NextByte(shortFile.get()), 0x77);
 
     FilePtr empty = FileHolding({39, 0, 0, 0, 32});
     EXPECT_THROW(ClassGroup().ReadRecord(empty.get()), FileLoadException);

@@ -38,7 +38,7 @@ protected:
 
     static std::vector<uint8_t> Record(const ClassTiming& timing, const char* name)
     {
-        return WrittenBytes([&](FILE* f) { timing.WriteRecord(f, name); });
+        return WrittenBytes([&](RecordOutput* f) { timing.WriteRecord(f, name); });
     }
 
     static ClassTiming Read(const std::vector<uint8_t>& bytes)
@@ -92,7 +92,7 @@ TEST_F(ClassTimingTest, OldRecordWithoutFinalsGivesThemTheHeatLength)
         ClassTiming timing;
         timing.SetHeatStartType(HeatStartType_Grid);
         EXPECT_EQ(timing.ReadRecord(file.get()), 30u);
-        EXPECT_EQ(std::fgetc(file.get()), 0x42);
+        EXPECT_EQ(NextByte(file.get()), 0x42);
         for (const RaceDuration* finalLength : {&timing.GetFinalALength(), &timing.GetFinalBLength(),
                                                 &timing.GetFinalCLength(), &timing.GetFinalDLength()})
             EXPECT_EQ(finalLength->GetSeconds(), 300u);
@@ -208,7 +208,7 @@ TEST_F(ClassTimingTest, LockedTimingRefusesWhatWouldDisturbARace)
     EXPECT_TRUE(refused([&] { timing.SetLastLap(40); }));
     FilePtr file = FileHolding(record);
     EXPECT_TRUE(refused([&] { timing.ReadRecord(file.get()); }));
-    EXPECT_EQ(std::ftell(file.get()), 0);
+    EXPECT_EQ(static_cast<long>(file->GetPosition()), 0);
     // Equal values and the race gap and start type pass.
     timing.SetMinLap(5);
     timing.SetRaceGap(90);

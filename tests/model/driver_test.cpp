@@ -241,7 +241,7 @@ TEST_F(DriverTest, RecordRoundTripsAndReadsRacesAboveTheTableAsNone) {
     r.AddLapTime(3000);
     r.AddLapTime(3100);
     EXPECT_EQ(d.GetRecordSize(), 14u + 15 * 12 + 8);
-    std::vector<uint8_t> bytes = WrittenBytes([&](FILE* f) { d.WriteRecord(f); });
+    std::vector<uint8_t> bytes = WrittenBytes([&](RecordOutput* f) { d.WriteRecord(f); });
     EXPECT_EQ(bytes.size(), 4u + 14 + 15 * 16 + 8);
     EXPECT_EQ(bytes[7], 25);
 
@@ -249,7 +249,7 @@ TEST_F(DriverTest, RecordRoundTripsAndReadsRacesAboveTheTableAsNone) {
     bytes.push_back(0x42);
     FilePtr file = FileHolding(bytes);
     EXPECT_EQ(back.ReadRecord(file.get()), d.GetRecordSize());
-    EXPECT_EQ(fgetc(file.get()), 0x42);
+    EXPECT_EQ(NextByte(file.get()), 0x42);
     EXPECT_EQ(back.GetMemberNumber(), 2);
     EXPECT_EQ(back.GetRace(), 255);
     EXPECT_EQ(back.GetCarNo(), 7);

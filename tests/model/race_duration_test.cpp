@@ -82,7 +82,7 @@ TEST(RaceDuration, FileFormIsThreeValueBytesAndTheKind)
     RaceDuration big, laps;
     big.SetSeconds(20000000);
     laps.SetLaps(15000);
-    std::vector<uint8_t> bytes = WrittenBytes([&](FILE* f) {
+    std::vector<uint8_t> bytes = WrittenBytes([&](RecordOutput* f) {
         RecordWriter writer(f, FileKind_Meeting);
         big.WriteRecord(writer);
         laps.WriteRecord(writer);

@@ -52,7 +52,7 @@ TEST_F(RaceTableTest, WritesTheRaceBlocksOfTheCountedRacesByteExact) {
     Append(expected, RaceBlock(0, 0));
     Append(expected, RaceBlock(255, 255));
     Append(expected, RaceBlock(0, 3));
-    EXPECT_EQ(WrittenBytes([&](FILE* f) { Table().WriteRecord(f); }), expected);
+    EXPECT_EQ(WrittenBytes([&](RecordOutput* f) { Table().WriteRecord(f); }), expected);
 
     RaceTable loaded;
     FilePtr file = FileHolding(expected);
@@ -60,7 +60,7 @@ TEST_F(RaceTableTest, WritesTheRaceBlocksOfTheCountedRacesByteExact) {
     EXPECT_EQ(loaded.GetRaceCount(), 3);
     EXPECT_EQ(loaded.GetRace(2).GetFinalLetter(), 'D');
     EXPECT_EQ(loaded.GetRace(1).GetFinalLetter(), '?');
-    EXPECT_EQ(std::ftell(file.get()), static_cast<long>(expected.size()));
+    EXPECT_EQ(static_cast<long>(file->GetPosition()), static_cast<long>(expected.size()));
 }
 
 TEST_F(RaceTableTest, ReadsTruncatedAndOverLongBlocks) {
@@ -70,7 +70,7 @@ TEST_F(RaceTableTest, ReadsTruncatedAndOverLongBlocks) {
     FilePtr file = FileHolding(empty);
     table.ReadRecord(file.get());
     EXPECT_EQ(table.GetRaceCount(), 0);
-    EXPECT_EQ(std::fgetc(file.get()), 0xEE);
+    EXPECT_EQ(NextByte(file.get()), 0xEE);
 
     // 25 races: 20 kept, five read past.
     std::vector<uint8_t> many = {51, 0, 0, 0, 25, 0};
@@ -81,7 +81,7 @@ TEST_F(RaceTableTest, ReadsTruncatedAndOverLongBlocks) {
     table.ReadRecord(file.get());
     EXPECT_EQ(table.GetRaceCount(), 20);
     EXPECT_EQ(table.GetRace(19).GetClassGroup(), 19);
-    EXPECT_EQ(std::fgetc(file.get()), 0xEE);
+    EXPECT_EQ(NextByte(file.get()), 0xEE);
 
     // A race block of size 1 gives the group only; one of size 4 has its surplus skipped.
     Race race;
@@ -90,11 +90,11 @@ TEST_F(RaceTableTest, ReadsTruncatedAndOverLongBlocks) {
     EXPECT_EQ(race.ReadRecord(file.get()), 1u);
     EXPECT_EQ(race.GetClassGroup(), 7);
     EXPECT_EQ(race.GetFinalLetterIndex(), 5);
-    EXPECT_EQ(std::fgetc(file.get()), 0xEE);
+    EXPECT_EQ(NextByte(file.get()), 0xEE);
     file = FileHolding({4, 0, 0, 0, 8, 1, 9, 9, 0xEE});
     race.ReadRecord(file.get());
     EXPECT_EQ(race.GetFinalLetter(), 'B');
-    EXPECT_EQ(std::fgetc(file.get()), 0xEE);
+    EXPECT_EQ(NextByte(file.get()), 0xEE);
 
     // Short reads are load errors of a meeting file.
     const std::vector<std::vector<uint8_t>> cuts = {{5, 0}, {5, 0, 0, 0, 2}, {5, 0, 0, 0, 2, 0, 2, 0}};
@@ -113,7 +113,7 @@ TEST_F(RaceTableTest, TellsTheTableHookOfRaceChangesAndRecords) {
     RaceTable::SetChangedCallback(&RecordHookCall);
     gHookCalls.clear();
     Table().GetRaceRecord(4).SetClassGroup(1);
-    WrittenBytes([&](FILE* f) { Table().WriteRecord(f); });
+    WrittenBytes([&](RecordOutput* f) { Table().WriteRecord(f); });
     EXPECT_EQ(gHookCalls, (std::vector<bool>{false, true}));
 }
 

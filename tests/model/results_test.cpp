@@ -213,7 +213,7 @@ TEST_F(ResultsTest, BlocksAreByteExactAndReadBack)
     RaceResult race;
     Fill(race);
     EXPECT_EQ(race.GetBlockSize(), 24u);
-    EXPECT_EQ(WrittenBytes([&](FILE* f) { race.Save(f); }), cRaceBlock);
+    EXPECT_EQ(WrittenBytes([&](RecordOutput* f) { race.Save(f); }), cRaceBlock);
 
     UnknownResult unknown(1234567, 3, 7);
     unknown.Hold();
@@ -221,7 +221,7 @@ TEST_F(ResultsTest, BlocksAreByteExactAndReadBack)
     std::vector<uint8_t> expected = {0x06, 0x00, 0x00, 0x00, 0x87, 0xD6, 0x12, 0x00, 0x03, 0x07};
     expected.insert(expected.end(), cRaceBlock.begin(), cRaceBlock.end());
     gHookCalls.clear();
-    std::vector<uint8_t> written = WrittenBytes([&](FILE* f) { unknown.Save(f); });
+    std::vector<uint8_t> written = WrittenBytes([&](RecordOutput* f) { unknown.Save(f); });
     EXPECT_EQ(written, expected);
     EXPECT_EQ(gHookCalls, std::vector<bool>{true});
 
@@ -259,7 +259,7 @@ TEST_F(ResultsTest, ShortBlockKeepsTheRestAndLongBlockIsSkipped)
     RaceResult read;
     read.Load(file.get());
     EXPECT_EQ(read.GetLapCount(), 3);
-    EXPECT_EQ(std::fgetc(file.get()), 0x42);
+    EXPECT_EQ(NextByte(file.get()), 0x42);
 }
 
 TEST_F(ResultsTest, FailedReadsAndWritesRaiseMeetingFileErrors)

@@ -37,19 +37,19 @@ TEST(SafeFileWriter, ReplacesTheFileOnlyWhenTheWholeSaveSucceeded)
     std::ofstream(path) << "old";
     struct Case {
         const char* what;
-        std::function<void(FILE*)> write;
+        std::function<void(RecordOutput*)> write;
         int expectedType;  // 0: saved
         std::string contents;
     };
     for (const Case& c : std::vector<Case>{
              {"a record error gets the path and kind",
-              [](FILE* file) {
+              [](RecordOutput* file) {
                   RecordWriter(file, FileKind_Archive).U8(1);
                   throw FileSaveException("", FileKind_Archive);
               },
               22, "old"},
-             {"another error passes through", [](FILE*) { throw VantrelException(30); }, 30, "old"},
-             {"a complete save replaces the file", [](FILE* file) { RecordWriter(file, FileKind_Template).U16(0x6e65); },
+             {"another error passes through", [](RecordOutput*) { throw VantrelException(30); }, 30, "old"},
+             {"a complete save replaces the file", [](RecordOutput* file) { RecordWriter(file, FileKind_Template).U16(0x6e65); },
               0, "en"},
          }) {
         try {
@@ -71,7 +71,7 @@ TEST(SafeFileWriter, FolderThatDoesNotExistRaises)
 {
     TempHome home;
     try {
-        SaveFile(home.File("missing/x.kmt"), FileKind_Meeting, [](FILE*) {});
+        SaveFile(home.File("missing/x.kmt"), FileKind_Meeting, [](RecordOutput*) {});
         FAIL() << "no exception";
     } catch (const FileSaveException& e) {
         EXPECT_EQ(e.GetFileKind(), FileKind_Meeting);
@@ -106,7 +106,7 @@ TEST(SafeFileWriter, NextSaveRemovesTemporaryFilesOfDeadProcesses)
         std::ofstream(home.File(name)) << "kept";
     std::ofstream(home.File(stale)) << "half a save";
 
-    SaveFile(home.File("x.kch"), FileKind_Championship, [](FILE* file) { fputs("whole", file); });
+    SaveFile(home.File("x.kch"), FileKind_Championship, [](RecordOutput* file) { file->Append("whole", 5); });
     EXPECT_EQ(Contents(home.File("x.kch")), "whole");
     EXPECT_FALSE(std::filesystem::exists(home.File(stale)));
     for (const std::string& name : kept)

@@ -514,7 +514,7 @@ TEST_F(SeedingTest, RaceSortInfoSizesAndRecord) {
         }
     }
     std::vector<uint8_t> expected = {14, 0, 0, 0, 12, 0, 10, 10, 7, 10, 10, 10, 10, 10, 10, 10, 10, 10};
-    EXPECT_EQ(WrittenBytes([&](FILE* f) { info.WriteRecord(f); }), expected);
+    EXPECT_EQ(WrittenBytes([&](RecordOutput* f) { info.WriteRecord(f); }), expected);
 
     // A later layout: 13 groups and two more bytes, then the next record's first byte.
     std::vector<uint8_t> bytes = {17, 0, 0, 0, 13, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0xEE, 0xEE, 0x42};
@@ -523,7 +523,7 @@ TEST_F(SeedingTest, RaceSortInfoSizesAndRecord) {
     EXPECT_EQ(read.ReadRecord(file.get()), 17u);
     EXPECT_EQ(read.GetRaceSize(0), 1);
     EXPECT_EQ(read.GetRaceSize(11), 12);
-    EXPECT_EQ(fgetc(file.get()), 0x42);
+    EXPECT_EQ(NextByte(file.get()), 0x42);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "model/archive/ArchiveMember.h"
 #include "model/records/ArchiveState.h"
 #include "model/records/FixedName.h"
+#include "model/records/RecordBytes.h"
 
 // The club's member archive and its .kar file: the members with an index from archive number to
 // member, the car-make, member-type and class name tables whose indices members store, the file
@@ -68,8 +68,8 @@ public:
     void SaveFile(const char* path);
 
     uint32_t GetRecordSize() const;
-    void WriteRecord(FILE* file) const;
-    uint32_t ReadRecord(FILE* file, bool merge);
+    void WriteRecord(RecordOutput* file) const;
+    uint32_t ReadRecord(RecordInput* file, bool merge);
 
     static void SetStateChangedCallback(StateChangedCallback callback) { callbacks.stateChanged = callback; }
     static void SetSaveQueryCallback(SaveQueryCallback callback) { callbacks.saveQuery = callback; }

@@ -19,14 +19,14 @@ bool HasArchiveExtension(const char* path) {
 }
 
 // A .kar file read by readContents; any other name raises FileLoadException before anything is read.
-void LoadArchiveFile(const char* path, const std::function<void(FILE*)>& readContents) {
+void LoadArchiveFile(const char* path, const std::function<void(RecordInput*)>& readContents) {
     if (!HasArchiveExtension(path))
         throw FileLoadException(path, FileKind_Archive);
     LoadFile(path, FileKind_Archive, readContents);
 }
 
 template <class Name, size_t N>
-void WriteTable(FILE* file, const Name (&table)[N]) {
+void WriteTable(RecordOutput* file, const Name (&table)[N]) {
     RecordWriter(file, FileKind_Archive).U16(N);
     for (const Name& name : table)
         name.WriteRecord(file);
@@ -46,7 +46,7 @@ uint32_t Archive::GetRecordSize() const {
     return size + TableSize(carMakes) + TableSize(memberTypes) + TableSize(classNames);
 }
 
-void Archive::WriteRecord(FILE* file) const {
+void Archive::WriteRecord(RecordOutput* file) const {
     RecordWriter writer(file, FileKind_Archive);
     writer.U32(GetRecordSize());
     writer.U16(static_cast<uint16_t>(members.size()));
@@ -57,14 +57,14 @@ void Archive::WriteRecord(FILE* file) const {
     WriteTable(file, classNames);
 }
 
-uint32_t Archive::ReadRecord(FILE* file, bool merge) {
+uint32_t Archive::ReadRecord(RecordInput* file, bool merge) {
     RecordReader reader(file, FileKind_Archive);
     std::vector<std::unique_ptr<ArchiveMember>> read;
     uint16_t count = 0;
     if (reader.U16(count)) {
         for (uint16_t i = 0; i < count; ++i) {
             auto member = std::make_unique<ArchiveMember>();
-            if (!reader.Nested([&](FILE* f) { return member->ReadRecord(f); }))
+            if (!reader.Nested([&](RecordInput* f) { return member->ReadRecord(f); }))
                 break;
             uint16_t number = member->GetNumber();
             if (merge)
@@ -93,7 +93,7 @@ void Archive::Load(const char* path, bool tell) {
     // A copy: the path may be the archive's own file name, which Close empties.
     std::string name = path ? path : "";
     CheckFileNameLength(name.c_str());
-    LoadArchiveFile(name.c_str(), [&](FILE* file) {
+    LoadArchiveFile(name.c_str(), [&](RecordInput* file) {
         Close(tell);
         try {
             ReadRecord(file, false);
@@ -109,7 +109,7 @@ void Archive::Load(const char* path, bool tell) {
 
 void Archive::Merge(const char* path) {
     RequireLoaded();
-    LoadArchiveFile(path ? path : "", [this](FILE* file) { ReadRecord(file, true); });
+    LoadArchiveFile(path ? path : "", [this](RecordInput* file) { ReadRecord(file, true); });
 }
 
 void Archive::Save() {
@@ -130,7 +130,7 @@ void Archive::SaveFile(const char* path) {
     if (!HasArchiveExtension(target.c_str()))
         throw FileSaveException(target.c_str(), FileKind_Archive);
     CheckFileNameLength(target.c_str());
-    ::SaveFile(target, FileKind_Archive, [this](FILE* file) { WriteRecord(file); });
+    ::SaveFile(target, FileKind_Archive, [this](RecordOutput* file) { WriteRecord(file); });
     SetFileName(target.c_str(), true);
     MarkSaved();
 }

@@ -229,7 +229,7 @@ uint32_t ArchiveMember::GetRecordSize() const {
     return static_cast<uint16_t>(84 + crystals.size());
 }
 
-void ArchiveMember::WriteRecord(FILE* file) const {
+void ArchiveMember::WriteRecord(RecordOutput* file) const {
     RecordWriter writer(file, FileKind_Archive);
     writer.U32(GetRecordSize());
     writer.U16(number);
@@ -252,7 +252,7 @@ void ArchiveMember::WriteRecord(FILE* file) const {
     NotifySaved();
 }
 
-uint32_t ArchiveMember::ReadRecord(FILE* file) {
+uint32_t ArchiveMember::ReadRecord(RecordInput* file) {
     if (IsLocked())
         throw VantrelException(MessageCode_TimingRunning);
     RecordReader reader(file, FileKind_Archive);
@@ -264,6 +264,7 @@ uint32_t ArchiveMember::ReadRecord(FILE* file) {
     reader.U8(ability);
     reader.U8(carMake);
     reader.Text(name, cNameSize);
+    crystals.reserve(4);  // most members have a crystal or two: one allocation
     uint16_t flagCount = 0;
     uint8_t flags[cCrystalFlagCount];
     // Always 46 flag bytes, whatever the count says; a larger count's surplus is skipped.
@@ -275,11 +276,16 @@ uint32_t ArchiveMember::ReadRecord(FILE* file) {
     }
     reader.U8(memberType);
     uint16_t count = 0;
-    if (reader.U16(count)) {
-        std::vector<uint8_t> list(count);
-        if (reader.Bytes(list.data(), count))
-            for (uint8_t crystal : list)
-                StoreCrystal(crystal);
+    if (reader.U16(count) && reader.Take(count)) {
+        uint8_t chunk[64];
+        for (size_t left = count; left > 0;) {
+            size_t taken = std::min(left, sizeof chunk);
+            if (!file->Read(chunk, taken))
+                throw FileLoadException("", FileKind_Archive);
+            for (size_t i = 0; i < taken; ++i)
+                StoreCrystal(chunk[i]);
+            left -= taken;
+        }
     }
     uint32_t size = reader.Finish();
     NotifySaved();

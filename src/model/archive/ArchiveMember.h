@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "model/records/ChangeNotifier.h"
+#include "model/records/RecordBytes.h"
 
 // One club member of the archive. Members are looked up by archive number; meeting entries take
 // their class, formula, member type, ability and name from here.
@@ -84,9 +84,9 @@ public:
     void Unlock() { locked = 0; }
 
     uint32_t GetRecordSize() const;
-    void WriteRecord(FILE* file) const;
+    void WriteRecord(RecordOutput* file) const;
     // Into a member just constructed; code 30 while locked. Gives the size value read.
-    uint32_t ReadRecord(FILE* file);
+    uint32_t ReadRecord(RecordInput* file);
 
     // The archive marks each member it takes into its list; copies start unheld.
     void Hold() { held.Set(); }

@@ -20,6 +20,7 @@ void CheckNumber(uint16_t number) {
 
 ChampTable::ChampTable() {
     QuietConstruction quiet(notifier);
+    std::fill(std::begin(memberIndex), std::end(memberIndex), cNoRow);
     ClearParts();
     DriversPoints::SetChangedHook(&ChampTable::OnRowChanged);
 }
@@ -27,8 +28,10 @@ ChampTable::ChampTable() {
 void ChampTable::ClearParts() {
     reserved = 0;
     noOfPoints = 0;
+    // Only the rows' entries are set: clearing those, not the whole index, keeps closing a meeting quick.
+    for (const auto& row : rows)
+        memberIndex[row->GetMemberNumber()] = cNoRow;
     rows.clear();
-    std::fill(std::begin(memberIndex), std::end(memberIndex), cNoRow);
 }
 
 void ChampTable::Clear() {
@@ -155,7 +158,7 @@ uint32_t ChampTable::GetRecordSize() const {
     return 4 + DriversPoints::cRecordSize * static_cast<uint32_t>(rows.size());
 }
 
-void ChampTable::WriteRecord(FILE* file) const {
+void ChampTable::WriteRecord(RecordOutput* file) const {
     RecordWriter writer(file, FileKind_Championship);
     writer.U32(GetRecordSize());
     writer.U8(reserved);
@@ -166,7 +169,7 @@ void ChampTable::WriteRecord(FILE* file) const {
     NotifySaved();
 }
 
-uint32_t ChampTable::ReadRecord(FILE* file) {
+uint32_t ChampTable::ReadRecord(RecordInput* file) {
     RecordReader reader(file, FileKind_Championship);
     try {
         reader.U8(reserved);
@@ -175,7 +178,7 @@ uint32_t ChampTable::ReadRecord(FILE* file) {
         if (reader.U16(count)) {
             for (uint16_t i = 0; i < count; ++i) {
                 auto row = std::make_unique<DriversPoints>();
-                if (!reader.Nested([&](FILE* f) { return row->ReadRecord(f); }))
+                if (!reader.Nested([&](RecordInput* f) { return row->ReadRecord(f); }))
                     break;
                 AddReadRow(std::move(row));
             }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "model/records/ChangeNotifier.h"
 #include "model/championship/DriversPoints.h"
+#include "model/records/RecordBytes.h"
 
 class Driver;
 
@@ -68,9 +68,9 @@ public:
     void AddReadRow(std::unique_ptr<DriversPoints> row);
 
     uint32_t GetRecordSize() const;
-    void WriteRecord(FILE* file) const;
+    void WriteRecord(RecordOutput* file) const;
     // Into a cleared table; any error while reading the rows clears the table and is raised again.
-    uint32_t ReadRecord(FILE* file);
+    uint32_t ReadRecord(RecordInput* file);
     void NotifySaved() const { notifier.NotifySaved(); }
 
     static void SetChangedHook(ChangeHook hook) { notifier.SetHook(hook); }

@@ -130,7 +130,7 @@ void Championship::Load(const char* path, bool tell) {
     CheckFileNameLength(name.c_str());
     if (!HasChampionshipExtension(name.c_str()))
         throw FileLoadException(name.c_str(), FileKind_Championship);
-    LoadFile(name.c_str(), FileKind_Championship, [&](FILE* file) {
+    LoadFile(name.c_str(), FileKind_Championship, [&](RecordInput* file) {
         Close(tell);
         try {
             ReadRecord(file);
@@ -178,7 +178,7 @@ void Championship::SaveFile(const char* path) {
     if (!HasChampionshipExtension(target.c_str()))
         throw FileSaveException(target.c_str(), FileKind_Championship);
     CheckFileNameLength(target.c_str());
-    ::SaveFile(target, FileKind_Championship, [this](FILE* file) { WriteRecord(file); });
+    ::SaveFile(target, FileKind_Championship, [this](RecordOutput* file) { WriteRecord(file); });
     MarkSaved();
 }
 
@@ -192,7 +192,7 @@ uint32_t Championship::GetRecordSize() const {
     return size;
 }
 
-void Championship::WriteRecord(FILE* file) const {
+void Championship::WriteRecord(RecordOutput* file) const {
     RecordWriter writer(file, FileKind_Championship);
     writer.U32(GetRecordSize());
     writer.Bytes(description, sizeof description);
@@ -226,7 +226,7 @@ void Championship::ReadTables(RecordReader& reader) {
     auto readInto = [&reader](ChampTable* table) {
         ChampTable scratch;
         ChampTable& target = table ? *table : scratch;
-        return reader.Nested([&](FILE* file) { return target.ReadRecord(file); });
+        return reader.Nested([&](RecordInput* file) { return target.ReadRecord(file); });
     };
     uint16_t classCount = 0;
     if (!reader.U16(classCount))
@@ -247,7 +247,7 @@ void Championship::ReadTables(RecordReader& reader) {
     }
 }
 
-uint32_t Championship::ReadRecord(FILE* file) {
+uint32_t Championship::ReadRecord(RecordInput* file) {
     RecordReader reader(file, FileKind_Championship);
     reader.Text(description, sizeof description);
     reader.Text(archivePath, sizeof archivePath);

@@ -2,13 +2,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "model/records/ArchiveState.h"
 #include "model/championship/ChampTable.h"
+#include "model/records/RecordBytes.h"
 
 class RecordReader;
 
@@ -81,9 +81,9 @@ public:
     void SaveFile(const char* path);
 
     uint32_t GetRecordSize() const;
-    void WriteRecord(FILE* file) const;
+    void WriteRecord(RecordOutput* file) const;
     // Into a reset championship. Numbers of rounds beyond what a table holds are limited to it.
-    uint32_t ReadRecord(FILE* file);
+    uint32_t ReadRecord(RecordInput* file);
 
     static void SetStateChangedCallback(StateChangedCallback callback) { callbacks.stateChanged = callback; }
     static void SetSaveQueryCallback(SaveQueryCallback callback) { callbacks.saveQuery = callback; }

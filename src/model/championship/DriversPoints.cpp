@@ -117,7 +117,7 @@ void DriversPoints::ResetTieGroups() {
     tieGroupCounter = 0;
 }
 
-void DriversPoints::WriteRecord(FILE* file) const {
+void DriversPoints::WriteRecord(RecordOutput* file) const {
     RecordWriter writer(file, FileKind_Championship);
     writer.U32(GetRecordSize());
     writer.U16(memberNumber);
@@ -127,7 +127,7 @@ void DriversPoints::WriteRecord(FILE* file) const {
     NotifySaved();
 }
 
-uint32_t DriversPoints::ReadRecord(FILE* file) {
+uint32_t DriversPoints::ReadRecord(RecordInput* file) {
     RecordReader reader(file, FileKind_Championship);
     reader.U16(memberNumber);
     uint16_t count = 0;

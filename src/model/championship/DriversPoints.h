@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "model/records/ChangeNotifier.h"
+#include "model/records/RecordBytes.h"
 
 // How rows with equal best totals are told apart.
 enum ChampTieBreak : uint8_t {
@@ -55,10 +55,10 @@ public:
     static void ResetTieGroups();
 
     uint32_t GetRecordSize() const { return cRecordSize; }
-    void WriteRecord(FILE* file) const;
+    void WriteRecord(RecordOutput* file) const;
     // The member number and rounds are stored as read, without a change report; gives the size
     // value read.
-    uint32_t ReadRecord(FILE* file);
+    uint32_t ReadRecord(RecordInput* file);
     void NotifySaved() const { notifier.NotifySaved(); }
 
     static void SetChangedHook(ChangeHook hook) { notifier.SetHook(hook); }

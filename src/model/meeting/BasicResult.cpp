@@ -11,7 +11,7 @@
 #include "runtime/NumberFunctions.h"
 
 namespace {
-ChangeNotifier raceResultNotifier;
+ChangeNotifier raceResultNotifier{true};
 
 // Two decimals and a point whatever the process's locale, which the user-interface library sets to
 // the user's.
@@ -120,11 +120,7 @@ template <class T> void RaceResult::StoreChanged(T& field, T value)
     NotifyChanged();
 }
 
-RaceResult::RaceResult()
-{
-    QuietConstruction quiet(raceResultNotifier);
-    Clear();
-}
+RaceResult::RaceResult() = default;
 
 void RaceResult::SetLaps(uint16_t value) { StoreChanged(laps, value); }
 
@@ -212,7 +208,7 @@ std::string RaceResult::GetAverageLapText() const
     return TwoDecimals(static_cast<float>(time / laps) * 0.01f);
 }
 
-void RaceResult::Save(FILE* file) const
+void RaceResult::Save(RecordOutput* file) const
 {
     RecordWriter writer(file, FileKind_Meeting);
     writer.U32(GetBlockSize());
@@ -225,7 +221,7 @@ void RaceResult::Save(FILE* file) const
     NotifySaved();
 }
 
-void RaceResult::Load(FILE* file)
+void RaceResult::Load(RecordInput* file)
 {
     RecordReader reader(file, FileKind_Meeting);
     reader.U32(time);
@@ -244,7 +240,7 @@ UnknownResult::UnknownResult(uint32_t transponder, uint8_t race, uint8_t round)
 {
 }
 
-void UnknownResult::Save(FILE* file) const
+void UnknownResult::Save(RecordOutput* file) const
 {
     RecordWriter writer(file, FileKind_Meeting);
     writer.U32(GetBlockSize());
@@ -254,7 +250,7 @@ void UnknownResult::Save(FILE* file) const
     RaceResult::Save(file);
 }
 
-void UnknownResult::Load(FILE* file)
+void UnknownResult::Load(RecordInput* file)
 {
     RecordReader reader(file, FileKind_Meeting);
     reader.U32(transponder);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "model/records/ChangeNotifier.h"
+#include "model/records/RecordBytes.h"
 
 // Laps, race time and best lap (times in hundredths of a second, 0 = none) and the one
 // comparison that ranks results.
@@ -75,9 +75,9 @@ public:
     void RemoveLaps(uint16_t n) override;
 
     // The block: size, time, best lap, laps, the lap-time count and the lap times.
-    virtual void Save(FILE* file) const;
+    virtual void Save(RecordOutput* file) const;
     // Tolerant: fields beyond the block's size keep their values; lap times are appended.
-    virtual void Load(FILE* file);
+    virtual void Load(RecordInput* file);
     virtual void Clear();
 
     // Appends a lap time; the caller sets laps and time.
@@ -123,8 +123,8 @@ public:
 
     // Its own 6-byte block, then the RaceResult block.
     static constexpr uint32_t GetBlockSize() { return 6; }
-    void Save(FILE* file) const override;
-    void Load(FILE* file) override;
+    void Save(RecordOutput* file) const override;
+    void Load(RecordInput* file) override;
 
 private:
     uint32_t transponder = 0;

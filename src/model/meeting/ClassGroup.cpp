@@ -85,7 +85,7 @@ void ClassGroup::Absorb(ClassGroup& other) {
     NotifyChanged();
 }
 
-void ClassGroup::WriteRecord(FILE* file) const {
+void ClassGroup::WriteRecord(RecordOutput* file) const {
     RecordWriter writer(file, FileKind_Meeting);
     writer.U32(cRecordSize);
     // The class set as it lies in memory: its bit count, padding, then the 64 bits.
@@ -101,7 +101,7 @@ void ClassGroup::WriteRecord(FILE* file) const {
     NotifySaved();
 }
 
-uint32_t ClassGroup::ReadRecord(FILE* file) {
+uint32_t ClassGroup::ReadRecord(RecordInput* file) {
     RecordReader reader(file, FileKind_Meeting);
     uint8_t set[1 + cReservedBytes + 8];
     if (reader.Bytes(set, sizeof set)) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "model/records/Bitmap.h"
+#include "model/records/RecordBytes.h"
 
 // One of the meeting's 12 class groups: archive classes seeded and raced together, the class whose
 // race settings they use, and the group's place in the running order.
@@ -40,8 +40,8 @@ public:
     void Absorb(ClassGroup& other);
 
     uint32_t GetRecordSize() const { return cRecordSize; }
-    void WriteRecord(FILE* file) const;
-    uint32_t ReadRecord(FILE* file);
+    void WriteRecord(RecordOutput* file) const;
+    uint32_t ReadRecord(RecordInput* file);
 
     static void SetChangedCallback(void (*callback)(bool saved));
 

@@ -40,13 +40,10 @@ const ArchiveMember& MemberOf(const Driver& driver) {
 }
 
 // A round block's size value: what its Load read beyond the size field.
-uint32_t LoadRoundBlock(RaceResult& result, FILE* file) {
-    long before = ftell(file);
+uint32_t LoadRoundBlock(RaceResult& result, RecordInput* file) {
+    size_t before = file->GetPosition();
     result.Load(file);
-    long after = ftell(file);
-    if (before < 0 || after < before + 4)
-        throw FileLoadException("", FileKind_Meeting);
-    return static_cast<uint32_t>(after - before - 4);
+    return static_cast<uint32_t>(file->GetPosition() - before - 4);
 }
 
 }  // namespace
@@ -429,7 +426,7 @@ uint32_t Driver::GetRecordSize() const {
     return size;
 }
 
-void Driver::WriteRecord(FILE* file) const {
+void Driver::WriteRecord(RecordOutput* file) const {
     RecordWriter writer(file, FileKind_Meeting);
     writer.U32(GetRecordSize());
     writer.U16(memberNo);
@@ -446,7 +443,7 @@ void Driver::WriteRecord(FILE* file) const {
     NotifySaved();
 }
 
-uint32_t Driver::ReadRecord(FILE* file) {
+uint32_t Driver::ReadRecord(RecordInput* file) {
     if (IsLocked())
         throw VantrelException(MessageCode_TimingRunning);
     RecordReader reader(file, FileKind_Meeting);
@@ -462,7 +459,7 @@ uint32_t Driver::ReadRecord(FILE* file) {
         for (uint16_t i = 0; i < count; ++i) {
             RaceResult scratch;
             RaceResult& target = i < cMaxNoOfMeetingRounds ? rounds[i] : scratch;
-            if (!reader.Nested([&](FILE* f) { return LoadRoundBlock(target, f); }))
+            if (!reader.Nested([&](RecordInput* f) { return LoadRoundBlock(target, f); }))
                 break;
         }
     }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "model/meeting/BasicResult.h"
 #include "model/records/ChangeNotifier.h"
+#include "model/records/RecordBytes.h"
 #include "model/seeding/RoundPoints.h"
 
 struct DriverFilter;
@@ -117,9 +117,9 @@ public:
     static void ResetTieDrawCounter();
 
     uint32_t GetRecordSize() const;
-    void WriteRecord(FILE* file) const;
+    void WriteRecord(RecordOutput* file) const;
     // Code 30 while locked. Gives the size value read.
-    uint32_t ReadRecord(FILE* file);
+    uint32_t ReadRecord(RecordInput* file);
 
     // The meeting marks each driver it takes into its list; copies start unheld.
     void Hold();

@@ -146,7 +146,7 @@ std::string MeetingFile::FindStoredFile(const char* storedPath, const std::strin
 void MeetingFile::ReadFile(Meeting& meeting, const char* fileName, bool isTemplate)
 {
     int16_t kind = isTemplate ? FileKind_Template : FileKind_Meeting;
-    LoadFile(fileName, kind, [&](FILE* file) {
+    LoadFile(fileName, kind, [&](RecordInput* file) {
         ReadRecord(meeting, file, isTemplate);
         if (!isTemplate)
             meeting.raceTable.ReadRecord(file);
@@ -190,7 +190,7 @@ void MeetingFile::SaveAs(Meeting& meeting, const char* fileName)
 
 void MeetingFile::WriteFile(const Meeting& meeting, const char* fileName, bool isTemplate)
 {
-    SaveFile(fileName, isTemplate ? FileKind_Template : FileKind_Meeting, [&](FILE* file) {
+    SaveFile(fileName, isTemplate ? FileKind_Template : FileKind_Meeting, [&](RecordOutput* file) {
         WriteRecord(meeting, file, isTemplate);
         if (!isTemplate)
             meeting.raceTable.WriteRecord(file);

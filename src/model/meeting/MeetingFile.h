@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "model/records/RecordBytes.h"
 
 class Meeting;
 
@@ -30,10 +31,10 @@ public:
 
     // The meeting block, in full or as a template.
     static uint32_t GetRecordSize(const Meeting& meeting, bool isTemplate);
-    static void WriteRecord(const Meeting& meeting, FILE* file, bool isTemplate);
+    static void WriteRecord(const Meeting& meeting, RecordOutput* file, bool isTemplate);
     // Into a meeting just reset; a driver of member 4096 or above, or of a member already read,
     // is dropped. Gives the size value read.
-    static uint32_t ReadRecord(Meeting& meeting, FILE* file, bool isTemplate);
+    static uint32_t ReadRecord(Meeting& meeting, RecordInput* file, bool isTemplate);
 
     // Where a path stored in a file is opened: the path with its backslashes as slashes when that
     // exists, else its file name beside the file that named it, else in the data directory,

@@ -37,7 +37,7 @@ uint32_t MeetingFile::GetRecordSize(const Meeting& meeting, bool isTemplate)
     return size + meeting.raceSortInfo.GetRecordSize();
 }
 
-void MeetingFile::WriteRecord(const Meeting& meeting, FILE* file, bool isTemplate)
+void MeetingFile::WriteRecord(const Meeting& meeting, RecordOutput* file, bool isTemplate)
 {
     RecordWriter writer(file, FileKind_Meeting);
     bool full = !isTemplate;
@@ -112,7 +112,7 @@ void ReadTieBreak(RecordReader& reader, uint8_t& tieBreak)
 
 }  // namespace
 
-uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
+uint32_t MeetingFile::ReadRecord(Meeting& meeting, RecordInput* file, bool isTemplate)
 {
     RecordReader reader(file, FileKind_Meeting);
     bool full = !isTemplate;
@@ -137,7 +137,7 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
     if (full && reader.U16(count)) {
         for (uint16_t i = 0; i < count; ++i) {
             auto driver = std::make_unique<Driver>();
-            if (!reader.Nested([&](FILE* f) { return driver->ReadRecord(f); }))
+            if (!reader.Nested([&](RecordInput* f) { return driver->ReadRecord(f); }))
                 break;
             // Built quiet: resumed whether the driver is taken or not, so later changes are reported.
             Driver::ResumeNotifications();
@@ -159,7 +159,7 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
     if (full && reader.U16(count)) {
         for (uint16_t i = 0; i < count; ++i) {
             auto result = std::make_unique<UnknownResult>();
-            if (!reader.Nested([&](FILE* f) {
+            if (!reader.Nested([&](RecordInput* f) {
                     result->Load(f);
                     return UnknownResult::GetBlockSize();
                 }))
@@ -173,7 +173,7 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, FILE* file, bool isTemplate)
     reader.U8(reserved);
     if (full) {
         reader.NestedTable(meeting.classGroups);
-        reader.Nested([&](FILE* f) { return meeting.raceSortInfo.ReadRecord(f); });
+        reader.Nested([&](RecordInput* f) { return meeting.raceSortInfo.ReadRecord(f); });
     }
     ReadTieBreak(reader, meeting.finalTieBreak2);
     reader.U8(meeting.trackNumber);

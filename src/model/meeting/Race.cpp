@@ -187,7 +187,7 @@ void Race::BuildGraph(LapChartSink& graph, uint8_t meetingRound) const {
     }
 }
 
-void Race::WriteRecord(FILE* file) const {
+void Race::WriteRecord(RecordOutput* file) const {
     RecordWriter writer(file, FileKind_Meeting);
     writer.U32(cRecordSize);
     writer.U8(classGroup);
@@ -195,7 +195,7 @@ void Race::WriteRecord(FILE* file) const {
     notifier.NotifySaved();
 }
 
-uint32_t Race::ReadRecord(FILE* file) {
+uint32_t Race::ReadRecord(RecordInput* file) {
     RefuseWhileRunning();
     RecordReader reader(file, FileKind_Meeting);
     reader.U8(classGroup);

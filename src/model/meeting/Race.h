@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "model/records/ChangeNotifier.h"
+#include "model/records/RecordBytes.h"
 
 class Driver;
 
@@ -65,9 +65,9 @@ public:
     void BuildGraph(LapChartSink& graph, uint8_t meetingRound) const;
 
     uint32_t GetRecordSize() const { return cRecordSize; }
-    void WriteRecord(FILE* file) const;
+    void WriteRecord(RecordOutput* file) const;
     // Code 30 while running; gives the size value read.
-    uint32_t ReadRecord(FILE* file);
+    uint32_t ReadRecord(RecordInput* file);
 
     // The change hook of all races: false after a change, true after a write or read.
     static void SetChangedCallback(ChangeHook callback);

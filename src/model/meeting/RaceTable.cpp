@@ -15,9 +15,9 @@ ChangeNotifier notifier;
 // The table block counts its 16-bit race count as one byte; its reader therefore goes by the count
 // and not by the generic rule, which would misread an empty table.
 template <class Value>
-Value ReadLittle(FILE* file) {
+Value ReadLittle(RecordInput* file) {
     uint8_t bytes[sizeof(Value)];
-    if (!file || fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
+    if (!file || !file->Read(bytes, sizeof bytes))
         throw FileLoadException("", FileKind_Meeting);
     Value value = 0;
     for (size_t i = sizeof(Value); i-- > 0;)
@@ -179,7 +179,7 @@ uint32_t RaceTable::GetRecordSize() const {
     return 1 + Race::cRecordSize * raceCount;
 }
 
-void RaceTable::WriteRecord(FILE* file) const {
+void RaceTable::WriteRecord(RecordOutput* file) const {
     RecordWriter writer(file, FileKind_Meeting);
     writer.U32(GetRecordSize());
     writer.U16(raceCount);
@@ -188,7 +188,7 @@ void RaceTable::WriteRecord(FILE* file) const {
     NotifySaved();
 }
 
-uint32_t RaceTable::ReadRecord(FILE* file) {
+uint32_t RaceTable::ReadRecord(RecordInput* file) {
     uint32_t size = ReadLittle<uint32_t>(file);
     uint64_t consumed = 0;
     if (size >= 1) {
@@ -199,7 +199,7 @@ uint32_t RaceTable::ReadRecord(FILE* file) {
         for (uint16_t race = 0; race < count; ++race)
             consumed += (race < cMaxNoOfRaces ? races[race] : scratch).ReadRecord(file);
     }
-    if (consumed < size && !SkipFileBytes(static_cast<int64_t>(size - consumed), file))
+    if (consumed < size && !file->Skip(size - consumed))
         throw FileLoadException("", FileKind_Meeting);
     NotifySaved();
     return size;

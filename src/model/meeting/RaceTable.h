@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "model/records/ChangeNotifier.h"
 #include "model/meeting/Race.h"
+#include "model/records/RecordBytes.h"
 
 class Driver;
 
@@ -52,9 +52,9 @@ public:
     void Reorder(const uint8_t (&order)[cMaxNoOfRaces]);
 
     uint32_t GetRecordSize() const;
-    void WriteRecord(FILE* file) const;
+    void WriteRecord(RecordOutput* file) const;
     // Races beyond 20 are read and dropped; gives the size value read.
-    uint32_t ReadRecord(FILE* file);
+    uint32_t ReadRecord(RecordInput* file);
 
     // The change hook of the table (and of its races): false after a change, true after a write or read.
     static void SetChangedCallback(ChangeHook callback);

@@ -73,7 +73,7 @@ CPersonalBestClass::CPersonalBestClass(int16_t id, const char* className) : id(i
     SafeStrCopy(name, className, sizeof name);
 }
 
-void CPersonalBestClass::WriteRecord(FILE* file) const
+void CPersonalBestClass::WriteRecord(RecordOutput* file) const
 {
     RecordWriter writer(file, FileKind_PersonalBests);
     writer.U32(cRecordSize);
@@ -81,7 +81,7 @@ void CPersonalBestClass::WriteRecord(FILE* file) const
     writer.Bytes(name, sizeof name);
 }
 
-uint32_t CPersonalBestClass::ReadRecord(FILE* file)
+uint32_t CPersonalBestClass::ReadRecord(RecordInput* file)
 {
     RecordReader reader(file, FileKind_PersonalBests);
     reader.I16(id);
@@ -96,7 +96,7 @@ CPersonalBestMeeting::CPersonalBestMeeting(int16_t id, const char* meetingDate, 
     SafeStrCopy(description, meetingDescription, sizeof description);
 }
 
-void CPersonalBestMeeting::WriteRecord(FILE* file) const
+void CPersonalBestMeeting::WriteRecord(RecordOutput* file) const
 {
     RecordWriter writer(file, FileKind_PersonalBests);
     writer.U32(cRecordSize);
@@ -105,7 +105,7 @@ void CPersonalBestMeeting::WriteRecord(FILE* file) const
     writer.Bytes(description, sizeof description);
 }
 
-uint32_t CPersonalBestMeeting::ReadRecord(FILE* file)
+uint32_t CPersonalBestMeeting::ReadRecord(RecordInput* file)
 {
     RecordReader reader(file, FileKind_PersonalBests);
     reader.I16(id);
@@ -130,7 +130,7 @@ void CPersonalBestResult::SetDriverName(const char* name)
     SafeStrCopy(driverName, name, cDriverNameCopySize);
 }
 
-void CPersonalBestResult::WriteRecord(FILE* file) const
+void CPersonalBestResult::WriteRecord(RecordOutput* file) const
 {
     RecordWriter writer(file, FileKind_PersonalBests);
     writer.U32(cRecordSize);
@@ -144,7 +144,7 @@ void CPersonalBestResult::WriteRecord(FILE* file) const
     writer.Bytes(driverName, sizeof driverName);
 }
 
-uint32_t CPersonalBestResult::ReadRecord(FILE* file)
+uint32_t CPersonalBestResult::ReadRecord(RecordInput* file)
 {
     RecordReader reader(file, FileKind_PersonalBests);
     reader.U32(time);
@@ -179,13 +179,13 @@ void CPersonalBestManager::Open(const char* path)
 void CPersonalBestManager::Load(const char* path)
 {
     CPersonalBestManager read;
-    LoadFile(path, FileKind_PersonalBests, [&read](FILE* file) { read.ReadRecord(file); });
+    LoadFile(path, FileKind_PersonalBests, [&read](RecordInput* file) { read.ReadRecord(file); });
     *this = std::move(read);
 }
 
 void CPersonalBestManager::Save(const char* path) const
 {
-    SaveFile(path, FileKind_PersonalBests, [this](FILE* file) { WriteRecord(file); });
+    SaveFile(path, FileKind_PersonalBests, [this](RecordOutput* file) { WriteRecord(file); });
 }
 
 void CPersonalBestManager::Clear()
@@ -202,7 +202,7 @@ uint32_t CPersonalBestManager::GetRecordSize() const
                                  CPersonalBestResult::cRecordSize * results.size());
 }
 
-void CPersonalBestManager::WriteRecord(FILE* file) const
+void CPersonalBestManager::WriteRecord(RecordOutput* file) const
 {
     RecordWriter writer(file, FileKind_PersonalBests);
     writer.U32(GetRecordSize());
@@ -225,7 +225,7 @@ void ReadList(RecordReader& reader, uint32_t count, std::vector<Entry>& list)
 {
     for (uint32_t i = 0; i < count; ++i) {
         Entry entry;
-        if (!reader.Nested([&](FILE* file) { return entry.ReadRecord(file); }))
+        if (!reader.Nested([&](RecordInput* file) { return entry.ReadRecord(file); }))
             return;
         list.push_back(entry);
     }
@@ -233,7 +233,7 @@ void ReadList(RecordReader& reader, uint32_t count, std::vector<Entry>& list)
 
 }  // namespace
 
-uint32_t CPersonalBestManager::ReadRecord(FILE* file)
+uint32_t CPersonalBestManager::ReadRecord(RecordInput* file)
 {
     RecordReader reader(file, FileKind_PersonalBests);
     uint16_t classCount = 0;

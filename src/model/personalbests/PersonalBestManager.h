@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "model/meeting/BasicResult.h"
+#include "model/records/RecordBytes.h"
 
 class Archive;
 class Meeting;
@@ -22,8 +22,8 @@ public:
     int16_t GetId() const { return id; }
     const char* GetName() const { return name; }
 
-    void WriteRecord(FILE* file) const;
-    uint32_t ReadRecord(FILE* file);
+    void WriteRecord(RecordOutput* file) const;
+    uint32_t ReadRecord(RecordInput* file);
 
 private:
     int16_t id = 0;
@@ -44,8 +44,8 @@ public:
     const char* GetDate() const { return date; }
     const char* GetDescription() const { return description; }
 
-    void WriteRecord(FILE* file) const;
-    uint32_t ReadRecord(FILE* file);
+    void WriteRecord(RecordOutput* file) const;
+    uint32_t ReadRecord(RecordInput* file);
 
 private:
     int16_t id = 0;
@@ -72,8 +72,8 @@ public:
     // Keeps at most 19 characters, as the archive's names are copied in.
     void SetDriverName(const char* name);
 
-    void WriteRecord(FILE* file) const;
-    uint32_t ReadRecord(FILE* file);
+    void WriteRecord(RecordOutput* file) const;
+    uint32_t ReadRecord(RecordInput* file);
 
 private:
     uint32_t resultId = 0;
@@ -147,8 +147,8 @@ public:
     const std::vector<CPersonalBestResult>& GetResults() const { return results; }
 
     uint32_t GetRecordSize() const;
-    void WriteRecord(FILE* file) const;
-    uint32_t ReadRecord(FILE* file);
+    void WriteRecord(RecordOutput* file) const;
+    uint32_t ReadRecord(RecordInput* file);
 
 private:
     template <class Matches>

@@ -12,6 +12,8 @@ using ChangeHook = void (*)(bool saved);
 class ChangeNotifier {
 public:
     constexpr ChangeNotifier() = default;
+    // A class whose objects report only once their owner holds them needs no quiet start.
+    constexpr explicit ChangeNotifier(bool on) : enabled(on) {}
 
     void SetHook(ChangeHook newHook) { hook.store(newHook); }
     void SetEnabled(bool on) { enabled.store(on); }

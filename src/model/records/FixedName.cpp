@@ -34,7 +34,7 @@ void FixedName<N, Use>::Set(const char* newText)
 }
 
 template <size_t N, class Use>
-void FixedName<N, Use>::WriteRecord(FILE* file) const
+void FixedName<N, Use>::WriteRecord(RecordOutput* file) const
 {
     RecordWriter writer(file, FileKind_Archive);
     writer.U32(N);
@@ -43,7 +43,7 @@ void FixedName<N, Use>::WriteRecord(FILE* file) const
 }
 
 template <size_t N, class Use>
-uint32_t FixedName<N, Use>::ReadRecord(FILE* file)
+uint32_t FixedName<N, Use>::ReadRecord(RecordInput* file)
 {
     RecordReader reader(file, FileKind_Archive);
     reader.Text(text, N);

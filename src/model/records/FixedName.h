@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "model/records/ChangeNotifier.h"
+#include "model/records/RecordBytes.h"
 
 // A fixed-length name field of N bytes (at most N - 1 characters) that reports its changes and is
 // its own record: a size value of N, then the N bytes. Each use (the Use tag) has its own change
@@ -26,9 +26,9 @@ public:
     bool IsEmpty() const { return text[0] == 0; }
 
     uint32_t GetRecordSize() const { return N; }
-    void WriteRecord(FILE* file) const;
+    void WriteRecord(RecordOutput* file) const;
     // Returns the size value read.
-    uint32_t ReadRecord(FILE* file);
+    uint32_t ReadRecord(RecordInput* file);
 
     // The archive marks the names of its own tables; copies start unheld.
     void Hold() { held.Set(); }

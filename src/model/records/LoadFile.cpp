@@ -2,27 +2,19 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/Exceptions.h"
 
-namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { fclose(file); }
-};
-
-}  // namespace
-
-void LoadFile(const char* path, int16_t fileKind, const std::function<void(FILE*)>& readContents)
+void LoadFile(const char* path, int16_t fileKind, const std::function<void(RecordInput*)>& readContents)
 {
-    std::unique_ptr<FILE, FileCloser> file(fopen(path, "rb"));
-    if (!file)
+    std::vector<uint8_t> contents;
+    if (!ReadWholeFile(path, contents))
         throw FileLoadException(path, fileKind);
+    RecordInput file(std::move(contents));
     try {
-        readContents(file.get());
+        readContents(&file);
     } catch (const FileLoadException& failure) {
         if (failure.GetFileName()[0] != 0)
             throw;

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <vector>
 
-// The reading side of SaveFile: opens path to read and hands the file to readContents, closing it
-// however the reading ends. A path that does not open, and a FileLoadException raised inside without
-// a name (a record reader's), raise FileLoadException with the path and kind; any other exception,
-// a FileLoadException that names its file included, passes through.
-void LoadFile(const char* path, int16_t fileKind, const std::function<void(FILE*)>& readContents);
+#include "model/records/RecordBytes.h"
+
+// The reading side of SaveFile: reads path whole into memory and hands its bytes to readContents.
+// A path that cannot be read whole, and a FileLoadException raised inside without a name (a record
+// reader's), raise FileLoadException with the path and kind; any other exception, a FileLoadException
+// that names its file included, passes through.
+void LoadFile(const char* path, int16_t fileKind, const std::function<void(RecordInput*)>& readContents);
 
 // The first min(limit, size) bytes of a regular file, read whole in one buffer. False, with contents
 // empty, for a file that does not open, is no regular file, fails to read or ends before its size.

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <type_traits>
+
+#include "model/records/RecordBytes.h"
 
 // The tolerant reader of one record: reads the size value S, then the fields in writing order while
 // they fit in what remains of S; a field that does not fit whole keeps its value (the default of an
@@ -10,28 +12,41 @@
 // skips whatever the record holds beyond the fields read.
 // So files of earlier layouts (fewer trailing fields) and later ones (more) both load.
 // A nested record counts by its size value alone, not its 4-byte size field, as the writer counts it.
-// A null file, a short read or a failed skip raises FileLoadException (empty name, the file kind).
+// A null file, or a field or skip past the end of the file's bytes, raises FileLoadException (empty
+// name, the file kind).
 class RecordReader {
 public:
     // Reads the size value.
-    RecordReader(FILE* file, int16_t fileKind);
+    RecordReader(RecordInput* file, int16_t fileKind);
 
     uint32_t GetSize() const { return size; }
     // Whether the size value is not yet used up.
     bool HasMore() const { return !cut && consumed < size; }
 
     // Each reads its field only when the whole field fits, and tells whether it did.
-    bool U8(uint8_t& value);
-    bool U16(uint16_t& value);
-    bool I16(int16_t& value);
-    bool U32(uint32_t& value);
-    bool I32(int32_t& value);
-    bool Bytes(void* data, size_t count);
+    bool U8(uint8_t& value) { return Little(value); }
+    bool U16(uint16_t& value) { return Little(value); }
+    bool I16(int16_t& value) { return Little(value); }
+    bool U32(uint32_t& value) { return Little(value); }
+    bool I32(int32_t& value) { return Little(value); }
+    bool Bytes(void* data, size_t count) {
+        if (!Take(count))
+            return false;
+        ReadExactly(data, count);
+        return true;
+    }
     // A text field of textSize bytes, read whole; always terminated inside its array.
     bool Text(char* text, size_t textSize);
     // A field of width bytes that the caller reads from GetFile() itself: counts it and returns true
     // when it fits; otherwise the caller leaves the field alone.
-    bool Take(size_t width);
+    bool Take(size_t width) {
+        if (!Fits(width)) {
+            cut = true;
+            return false;
+        }
+        consumed += width;
+        return true;
+    }
     // A byte array stored with its count: reads min(count, capacity) bytes and skips the rest, when
     // all count bytes fit; counts count.
     bool CountedBytes(void* data, size_t capacity, uint32_t count);
@@ -56,7 +71,7 @@ public:
         for (uint16_t i = 0; i < count; ++i) {
             Element scratch;
             Element& target = i < N ? table[i] : scratch;
-            if (!Nested([&target](FILE* nested) { return target.ReadRecord(nested); }))
+            if (!Nested([&target](RecordInput* nested) { return target.ReadRecord(nested); }))
                 break;
         }
         return true;
@@ -65,16 +80,33 @@ public:
     // Skips the bytes beyond the fields read; returns the size value.
     uint32_t Finish();
 
-    FILE* GetFile() const { return file; }
+    RecordInput* GetFile() const { return file; }
     int16_t GetFileKind() const { return fileKind; }
 
 private:
     template <class Value>
-    bool Little(Value& value);
+    static Value FromLittleEndian(const uint8_t* bytes) {
+        std::make_unsigned_t<Value> raw = 0;
+        for (size_t i = 0; i < sizeof(Value); ++i)
+            raw = static_cast<decltype(raw)>(raw | static_cast<decltype(raw)>(bytes[i]) << (8 * i));
+        return static_cast<Value>(raw);
+    }
+    template <class Value>
+    bool Little(Value& value) {
+        uint8_t bytes[sizeof(Value)];
+        if (!Bytes(bytes, sizeof bytes))
+            return false;
+        value = FromLittleEndian<Value>(bytes);
+        return true;
+    }
     bool Fits(uint64_t width) const { return !cut && consumed + width <= size; }
-    void ReadExactly(void* data, size_t count);
+    void ReadExactly(void* data, size_t count) {
+        if (!file->Read(data, count))
+            Fail();
+    }
+    [[noreturn]] void Fail() const;
 
-    FILE* file;
+    RecordInput* file;
     int16_t fileKind;
     uint32_t size = 0;
     uint64_t consumed = 0;

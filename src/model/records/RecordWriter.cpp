@@ -4,7 +4,7 @@
 
 #include "runtime/Exceptions.h"
 
-RecordWriter::RecordWriter(FILE* file, int16_t fileKind) : file(file), fileKind(fileKind)
+RecordWriter::RecordWriter(RecordOutput* file, int16_t fileKind) : file(file), fileKind(fileKind)
 {
     if (!file)
         throw FileSaveException("", fileKind);
@@ -28,6 +28,5 @@ void RecordWriter::I32(int32_t value) { Little(value); }
 
 void RecordWriter::Bytes(const void* data, size_t count)
 {
-    if (count > 0 && fwrite(data, 1, count, file) != count)
-        throw FileSaveException("", fileKind);
+    file->Append(data, count);
 }

@@ -2,16 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-// Writes the fields of one record at their widths, little-endian, byte by byte, in the order the
-// caller gives them (the size value first). The first write that does not store its item whole
-// raises FileSaveException with an empty name and the record's file kind; the file is left as far
-// as it got. Nested records are written by their own WriteRecord on GetFile().
+#include "model/records/RecordBytes.h"
+
+// Writes the fields of one record at their widths, little-endian, in the order the caller gives
+// them (the size value first), onto the file's bytes in memory. Nested records are written by their
+// own WriteRecord on GetFile().
 class RecordWriter {
 public:
-    // A null file raises FileSaveException at once.
-    RecordWriter(FILE* file, int16_t fileKind);
+    // A null file raises FileSaveException (empty name, the file kind) at once.
+    RecordWriter(RecordOutput* file, int16_t fileKind);
 
     void U8(uint8_t value);
     void U16(uint16_t value);
@@ -21,13 +21,13 @@ public:
     // A fixed text or byte array, written whole.
     void Bytes(const void* data, size_t count);
 
-    FILE* GetFile() const { return file; }
+    RecordOutput* GetFile() const { return file; }
     int16_t GetFileKind() const { return fileKind; }
 
 private:
     template <class Value>
     void Little(Value value);
 
-    FILE* file;
+    RecordOutput* file;
     int16_t fileKind;
 };

@@ -122,13 +122,21 @@ void SafeFileWriter::Discard()
     }
 }
 
-void SaveFile(const std::string& path, int16_t fileKind, const std::function<void(FILE*)>& writeContents)
+void SafeFileWriter::Write(const uint8_t* contents, size_t size)
 {
-    SafeFileWriter writer(path, fileKind);
+    if (!file || (size > 0 && fwrite(contents, 1, size, file) != size))
+        Fail();
+}
+
+void SaveFile(const std::string& path, int16_t fileKind, const std::function<void(RecordOutput*)>& writeContents)
+{
+    RecordOutput contents;
     try {
-        writeContents(writer.GetFile());
+        writeContents(&contents);
     } catch (const FileSaveException&) {
         throw FileSaveException(path.c_str(), fileKind);
     }
+    SafeFileWriter writer(path, fileKind);
+    writer.Write(contents.GetData(), contents.GetSize());
     writer.Commit();
 }

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "model/records/RecordBytes.h"
 
 // The one way the program saves a file: the contents go to a temporary file beside the target,
 // which is flushed, synced and closed with every result checked and only then renamed over the
@@ -20,6 +23,8 @@ public:
 
     FILE* GetFile() const { return file; }
     const std::string& GetPath() const { return path; }
+    // The whole contents in one write.
+    void Write(const uint8_t* contents, size_t size);
 
     // Flush, sync, close and rename over the target.
     void Commit();
@@ -34,7 +39,8 @@ private:
     FILE* file = nullptr;
 };
 
-// Saves path through a SafeFileWriter: writeContents writes the file. A FileSaveException raised
-// inside (a record writer's, with an empty name) is raised again with the path and kind; any other
-// exception passes through. Either way the target stays as it was.
-void SaveFile(const std::string& path, int16_t fileKind, const std::function<void(FILE*)>& writeContents);
+// Saves path through a SafeFileWriter: writeContents builds the file's bytes in memory, which are
+// then written in one call. A FileSaveException raised inside (a record writer's, with an empty
+// name) is raised again with the path and kind; any other exception passes through. Either way the
+// target stays as it was.
+void SaveFile(const std::string& path, int16_t fileKind, const std::function<void(RecordOutput*)>& writeContents);

@@ -45,7 +45,7 @@ uint32_t RaceSortInfo::GetRecordSize() const {
     return 2 + cGroupCount;
 }
 
-void RaceSortInfo::WriteRecord(FILE* file) const {
+void RaceSortInfo::WriteRecord(RecordOutput* file) const {
     RecordWriter writer(file, FileKind_Meeting);
     writer.U32(GetRecordSize());
     writer.U16(cGroupCount);
@@ -53,7 +53,7 @@ void RaceSortInfo::WriteRecord(FILE* file) const {
     notifier.NotifySaved();
 }
 
-uint32_t RaceSortInfo::ReadRecord(FILE* file) {
+uint32_t RaceSortInfo::ReadRecord(RecordInput* file) {
     RecordReader reader(file, FileKind_Meeting);
     uint16_t count = 0;
     if (reader.U16(count))

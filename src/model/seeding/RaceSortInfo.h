@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "model/records/RecordBytes.h"
 
 // The meeting's race-sort settings: the largest race per class group (the only part kept in the
 // meeting file) and the choices of the race-sort dialog for the next sort.
@@ -35,8 +36,8 @@ public:
     void SetAvoidConsecutiveClashes(bool on) { avoidConsecutiveClashes = on; }
 
     uint32_t GetRecordSize() const;
-    void WriteRecord(FILE* file) const;
-    uint32_t ReadRecord(FILE* file);
+    void WriteRecord(RecordOutput* file) const;
+    uint32_t ReadRecord(RecordInput* file);
 
     static void SetChangedCallback(void (*callback)(bool saved));
 

@@ -135,7 +135,7 @@ bool ClassTiming::IsComplete() const
     return heatLength.IsSet() && raceGap != 0 && minimumLap != 0 && lastLapAllowance != 0;
 }
 
-void ClassTiming::WriteRecord(FILE* file, const char* className) const
+void ClassTiming::WriteRecord(RecordOutput* file, const char* className) const
 {
     RecordWriter writer(file, FileKind_Meeting);
     char name[cClassNameSize] = {};
@@ -152,7 +152,7 @@ void ClassTiming::WriteRecord(FILE* file, const char* className) const
     notifier.NotifySaved();
 }
 
-uint32_t ClassTiming::ReadRecord(FILE* file)
+uint32_t ClassTiming::ReadRecord(RecordInput* file)
 {
     RefuseWhileLocked();
     RecordReader reader(file, FileKind_Meeting);

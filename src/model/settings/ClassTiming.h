@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
+#include "model/records/RecordBytes.h"
 #include "model/settings/RaceDuration.h"
 
 enum HeatStartType : uint8_t {
@@ -56,8 +56,8 @@ public:
 
     uint32_t GetRecordSize() const { return cRecordSize; }
     // The class name is the archive's; it is written for readers of the file and ignored when read.
-    void WriteRecord(FILE* file, const char* className) const;
-    uint32_t ReadRecord(FILE* file);
+    void WriteRecord(RecordOutput* file, const char* className) const;
+    uint32_t ReadRecord(RecordInput* file);
 
     // The change hook of all class timings: false after a change, true after a write or read.
     static void SetChangedCallback(void (*callback)(bool saved));

@@ -156,7 +156,7 @@ void Settings::RegisterDumpSection()
 void Settings::Save() const
 {
     std::vector<uint8_t> image = SaveImage();
-    SaveFile(GetFileName(), FileKind_Settings, [&image](FILE* file) {
+    SaveFile(GetFileName(), FileKind_Settings, [&image](RecordOutput* file) {
         RecordWriter(file, FileKind_Settings).Bytes(image.data(), image.size());
     });
 }

@@ -1,20 +1,21 @@
 #include "support/RecordFile.h"
 
+#include <cstdio>
+
 FilePtr FileHolding(const std::vector<uint8_t>& bytes)
 {
-    FilePtr file(std::tmpfile(), std::fclose);
-    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-    std::rewind(file.get());
-    return file;
+    return std::make_unique<RecordInput>(bytes);
 }
 
-std::vector<uint8_t> WrittenBytes(const std::function<void(FILE*)>& writer)
+std::vector<uint8_t> WrittenBytes(const std::function<void(RecordOutput*)>& writer)
 {
-    FilePtr file(std::tmpfile(), std::fclose);
-    writer(file.get());
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(file.get())));
-    std::rewind(file.get());
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    bytes.resize(got);
-    return bytes;
+    RecordOutput file;
+    writer(&file);
+    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
+}
+
+int NextByte(RecordInput* file)
+{
+    uint8_t byte = 0;
+    return file->Read(&byte, 1) ? byte : EOF;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
-using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
+#include "model/records/RecordBytes.h"
 
-// A temporary file holding the bytes, positioned at its start, for record readers.
+using FilePtr = std::unique_ptr<RecordInput>;
+
+// A file's bytes in memory, from their start, for record readers.
 FilePtr FileHolding(const std::vector<uint8_t>& bytes);
-// The bytes that writer puts into a temporary file.
-std::vector<uint8_t> WrittenBytes(const std::function<void(FILE*)>& writer);
+// The bytes that writer puts into a file.
+std::vector<uint8_t> WrittenBytes(const std::function<void(RecordOutput*)>& writer);
+// The next byte of the file, taken, as fgetc gives it: EOF at the end.
+int NextByte(RecordInput* file);
