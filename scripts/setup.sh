@@ -2,13 +2,13 @@
 # Usage: source it with BUILD_DIR and optional CMAKE_EXTRA set.
 
 # One package a line: the build, the tests' tools (PDF text, a display server, a private session
-# bus), the sounds generated at build time, the fuzzers' compiler.
+# bus, a private sound server), the sounds generated at build time, the fuzzers' compiler.
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales fonts-liberation2 poppler-utils dbus xvfb xauth
-  espeak-ng sox
+  espeak-ng sox pulseaudio
   clang-14 libclang-rt-14-dev
 )
 

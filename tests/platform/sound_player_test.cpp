@@ -1,17 +1,67 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMediaDevices>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "platform/qt/QtSoundPlayer.h"
-#include "support/QtApp.h"
+#include "support/TempHome.h"
+
+extern char** environ;
 
 namespace {
 
 using Steady = std::chrono::steady_clock;
+
+// A sound server of the test's own with one sink that plays into nothing, for the Qt player to find
+// as the default output; none when the server is not installed.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer()
+    {
+        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+        setenv("HOME", home.Path().c_str(), 1);
+        const std::string socket = home.File("pulse/native");
+        setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+        const char* argv[] = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm",
+                              "--load=module-null-sink", "--load=module-native-protocol-unix", nullptr};
+        if (posix_spawnp(&server, "pulseaudio", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            return;
+        const auto giveUp = Steady::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(socket) && Steady::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ~PrivateSoundServer()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+private:
+    TempHome home;
+    pid_t server = 0;
+};
+
+// The server first, so that the application's sound devices are those of the server.
+class QtSoundPlayerTest : public testing::Test {
+protected:
+    PrivateSoundServer server;
+    int argc = 1;
+    char name[8] = "vantrel";
+    char* argv[2] = {name, nullptr};
+    QApplication app{argc, argv};
+};
 
 // A wave of silence: 16-bit mono at 8000 Hz, of the length given.
 std::vector<uint8_t> Silence(int milliseconds)
@@ -42,12 +92,12 @@ std::vector<uint8_t> Silence(int milliseconds)
     return std::vector<uint8_t>(wave.begin(), wave.end());
 }
 
-int ElapsedMs(Steady::time_point since)
+int MsToPlay(SoundPlayer& player, const std::vector<uint8_t>& wave, SoundPlayer::Mode mode)
 {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - since).count());
+    const auto start = Steady::now();
+    player.Play(wave, mode);
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count());
 }
-
-using QtSoundPlayerTest = QtApp;
 
 TEST_F(QtSoundPlayerTest, ToTheEndWaitsForTheSoundAndTheBackgroundDoesNot)
 {
@@ -55,27 +105,22 @@ TEST_F(QtSoundPlayerTest, ToTheEndWaitsForTheSoundAndTheBackgroundDoesNot)
     if (output.isNull())
         GTEST_SKIP() << "no audio output here";
     QtSoundPlayer player(output);
-    const std::vector<uint8_t> long_ = Silence(2000);
-    const std::vector<uint8_t> short_ = Silence(300);
+    const std::vector<uint8_t> longSound = Silence(2000);
+    const std::vector<uint8_t> shortSound = Silence(300);
 
-    auto start = Steady::now();
-    player.Play(long_, SoundPlayer::Mode::Background);
-    EXPECT_LT(ElapsedMs(start), 500);
-
-    // The sound to its end cuts the background one short.
-    start = Steady::now();
-    player.Play(short_, SoundPlayer::Mode::ToEnd);
-    EXPECT_GE(ElapsedMs(start), 250);
-    EXPECT_LT(ElapsedMs(start), 1800);
+    const int toEnd = MsToPlay(player, shortSound, SoundPlayer::Mode::ToEnd);
+    EXPECT_GE(toEnd, 280);
+    EXPECT_LT(toEnd, 1000);
+    EXPECT_LT(MsToPlay(player, longSound, SoundPlayer::Mode::Background), 200);
+    const int afterBackground = MsToPlay(player, shortSound, SoundPlayer::Mode::ToEnd);
+    EXPECT_GE(afterBackground, 280);
+    EXPECT_LT(afterBackground, 1000);
 }
 
 TEST_F(QtSoundPlayerTest, WhatIsNotAWaveEndsAtOnce)
 {
-    const std::vector<uint8_t> name = {'B', 'e', 'e', 'p'};
     auto player = CreateSoundPlayer();
-    const auto start = Steady::now();
-    player->Play(name, SoundPlayer::Mode::ToEnd);
-    EXPECT_LT(ElapsedMs(start), 100);
+    EXPECT_LT(MsToPlay(*player, {'B', 'e', 'e', 'p'}, SoundPlayer::Mode::ToEnd), 100);
 }
 
 }  // namespace

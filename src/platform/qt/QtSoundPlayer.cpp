@@ -4,6 +4,7 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QMediaDevices>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 
@@ -13,6 +14,11 @@ namespace {
 
 // A sound that never reports its end is given up after its length and this much more.
 constexpr auto cEndGrace = std::chrono::seconds(2);
+
+std::chrono::milliseconds Length(const QAudioFormat& format, size_t bytes)
+{
+    return std::chrono::milliseconds(format.durationForBytes(static_cast<qint32>(bytes)) / 1000);
+}
 
 QAudioFormat::SampleFormat SampleFormat(int bitsPerSample)
 {
@@ -34,9 +40,11 @@ QtSoundPlayer::QtSoundPlayer(const QAudioDevice& device) : device(device), conte
 
 QtSoundPlayer::~QtSoundPlayer()
 {
-    QMetaObject::invokeMethod(context, [this] { delete context; }, Qt::BlockingQueuedConnection);
+    // The sink stops on its own thread; its parent goes once that thread has ended.
+    QMetaObject::invokeMethod(context, [this] { delete sink; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
+    delete context;
 }
 
 void QtSoundPlayer::Play(std::span<const uint8_t> wave, Mode mode)
@@ -59,9 +67,8 @@ void QtSoundPlayer::Play(std::span<const uint8_t> wave, Mode mode)
     QMetaObject::invokeMethod(context, [this, sound, format, serial] { Start(sound.samples, format, serial); });
     if (mode == Mode::Background)
         return;
-    const auto length = std::chrono::microseconds(format.durationForBytes(static_cast<qint32>(sound.samples.size())));
     std::unique_lock guard(lock);
-    ended.wait_for(guard, length + cEndGrace, [&] { return finished >= serial; });
+    ended.wait_for(guard, Length(format, sound.samples.size()) + cEndGrace, [&] { return finished >= serial; });
 }
 
 void QtSoundPlayer::Start(std::span<const uint8_t> samples, const QAudioFormat& format, uint64_t serial)
@@ -84,8 +91,12 @@ void QtSoundPlayer::Start(std::span<const uint8_t> samples, const QAudioFormat& 
             Finish(serial);
     });
     sink->start(buffer);
-    if (sink->state() == QAudio::StoppedState)
+    if (sink->state() == QAudio::StoppedState) {
         Finish(serial);
+    } else {
+        // Sound servers may report the end long after it was heard; its length is what counts.
+        QTimer::singleShot(Length(format, samples.size()), context, [this, serial] { Finish(serial); });
+    }
     // Whatever played before is over now.
     Finish(serial - 1);
 }
