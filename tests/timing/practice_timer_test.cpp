@@ -78,9 +78,10 @@ public:
 
     TempHome home;
     AmbRcSimulator decoder;
-    TimingHardwareController controller;
     PracticeDisplay display;
     PracticeTimer timer{&controller};
+    // Goes first: its end waits for a delivery still running into the timer and the display.
+    TimingHardwareController controller;
 };
 
 }  // namespace
