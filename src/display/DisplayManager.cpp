@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "display/DisplayViews.h"
+#include "display/PracticeDisplayController.h"
+#include "display/RaceDisplayController.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/VantrelException.h"
+#include "timing/devices/HeatBoard.h"
 
 DisplayManager gDisplayManager;
 
@@ -23,28 +26,42 @@ void DisplayManagerRequest::Execute()
     case DisplayManagerRequest_RaceSelected:
         DisplayViews::Status().ClearStatusTexts();
         DisplayViews::Race().RaceSelected(race, round, startOrder);
+        gRaceDisplayController.RaceSelected(race);
+        gHeatBoard.SetRace(race, round);
         break;
     case DisplayManagerRequest_RaceStatus:
         DisplayViews::Race().RaceStatusChanged(state, seconds);
+        gRaceDisplayController.RaceStatus(state, seconds);
+        gHeatBoard.SetTime(seconds);
         break;
     case DisplayManagerRequest_CarPassed:
         DisplayViews::Race().CarPassed(car);
+        gRaceDisplayController.CarPassed();
+        gHeatBoard.Refresh();
         break;
     case DisplayManagerRequest_RaceRefresh:
         DisplayViews::Race().RefreshRace();
+        gRaceDisplayController.RefreshRows();
         break;
     case DisplayManagerRequest_RaceEnded:
         DisplayViews::Race().RaceEnded();
+        gRaceDisplayController.RaceEnded();
         break;
     case DisplayManagerRequest_PracticeStarted:
+        // The race's pages would turn over the practice table.
+        gRaceDisplayController.PausePaging();
+        gPracticeDisplayController.PracticeStarted();
         break;
     case DisplayManagerRequest_PracticePassing:
         DisplayViews::Practice().OnPassing(record);
+        gPracticeDisplayController.UpdatePassing();
         break;
     case DisplayManagerRequest_PracticeCleared:
         DisplayViews::Practice().ResultsCleared();
+        gPracticeDisplayController.Redraw();
         break;
     case DisplayManagerRequest_PracticeStopped:
+        gPracticeDisplayController.PracticeStopped();
         break;
     default:
         VANTREL_CHECK(false);

@@ -48,9 +48,11 @@ void PortReader::Run(std::stop_token stop) {
         auto began = std::chrono::steady_clock::now();
         bool read = ReadAndDeliver(buffer);
         EndRound();
-        // Bytes go straight on to the next wait, which ends as soon as more arrive; only a round that
-        // ended at once with nothing (no port open, a wake-up) pauses, so that it cannot spin.
-        if (!read && std::chrono::steady_clock::now() - began < cIdlePause)
+        // Bytes go straight on to the next wait, which ends as soon as more arrive. A pause lets a
+        // caller that woke the reader take the owner's lock, and keeps a round that ended at once
+        // with nothing (no port open) from spinning.
+        bool idle = !read && std::chrono::steady_clock::now() - began < cIdlePause;
+        if (lockWanted.exchange(false) || idle)
             std::this_thread::sleep_for(cIdlePause);
     }
 }

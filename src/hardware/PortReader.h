@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +35,12 @@ public:
     void Stop();
     // The manual-reset "reading enabled" event.
     void SetReadingEnabled(bool enabled);
-    // Ends the thread's wait on the port early, so that the owner's lock is soon free.
-    void Wake() const { wakeUp.Signal(); }
+    // Ends the thread's wait on the port early, so that the owner's lock is soon free: the round
+    // under way is followed by a pause in which the caller takes it.
+    void Wake() const {
+        lockWanted = true;
+        wakeUp.Signal();
+    }
     // Returns once the read and delivery under way have ended, so that a callback the owner has
     // just replaced runs no more; at once on the reader thread itself. The caller holds no lock that
     // a delivery takes.
@@ -52,6 +57,7 @@ private:
     const ReadTrace trace;
     const ReadStep read;
     PortWakeUp wakeUp;
+    mutable std::atomic<bool> lockWanted{false};
 
     std::mutex lock;  // the flag and the rounds
     std::condition_variable_any readingChanged;

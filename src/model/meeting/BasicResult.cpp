@@ -1,5 +1,6 @@
 #include "model/meeting/BasicResult.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -228,9 +229,11 @@ void RaceResult::Load(RecordInput* file)
     reader.U32(bestLap);
     reader.U16(laps);
     uint16_t count = 0;
-    if (reader.U16(count))
+    if (reader.U16(count)) {
+        lapTimes.reserve(lapTimes.size() + std::min<uint64_t>(count, reader.GetRemaining() / 4));
         for (uint32_t t = 0; count > 0 && reader.U32(t); --count)
             lapTimes.push_back(t);
+    }
     reader.Finish();
     NotifySaved();
 }

@@ -2,15 +2,6 @@
 
 #include "runtime/Exceptions.h"
 
-RecordReader::RecordReader(RecordInput* file, int16_t fileKind) : file(file), fileKind(fileKind)
-{
-    if (!file)
-        throw FileLoadException("", fileKind);
-    uint8_t bytes[sizeof size];
-    ReadExactly(bytes, sizeof bytes);
-    size = FromLittleEndian<uint32_t>(bytes);
-}
-
 bool RecordReader::Text(char* text, size_t textSize)
 {
     if (!Bytes(text, textSize))
@@ -29,14 +20,6 @@ bool RecordReader::CountedBytes(void* data, size_t capacity, uint32_t count)
     if (count > kept && !file->Skip(count - kept))
         Fail();
     return true;
-}
-
-uint32_t RecordReader::Finish()
-{
-    if (consumed < size && !file->Skip(size - consumed))
-        Fail();
-    consumed = size;
-    return size;
 }
 
 void RecordReader::Fail() const

@@ -17,11 +17,18 @@
 class RecordReader {
 public:
     // Reads the size value.
-    RecordReader(RecordInput* file, int16_t fileKind);
+    RecordReader(RecordInput* file, int16_t fileKind) : file(file), fileKind(fileKind) {
+        uint8_t bytes[sizeof size];
+        if (!file || !file->Read(bytes, sizeof bytes))
+            Fail();
+        size = FromLittleEndian<uint32_t>(bytes);
+    }
 
     uint32_t GetSize() const { return size; }
     // Whether the size value is not yet used up.
     bool HasMore() const { return !cut && consumed < size; }
+    // How many bytes of the size value are left to read (0 once a field did not fit).
+    uint64_t GetRemaining() const { return HasMore() ? size - consumed : 0; }
 
     // Each reads its field only when the whole field fits, and tells whether it did.
     bool U8(uint8_t& value) { return Little(value); }
@@ -78,7 +85,12 @@ public:
     }
 
     // Skips the bytes beyond the fields read; returns the size value.
-    uint32_t Finish();
+    uint32_t Finish() {
+        if (consumed < size && !file->Skip(size - consumed))
+            Fail();
+        consumed = size;
+        return size;
+    }
 
     RecordInput* GetFile() const { return file; }
     int16_t GetFileKind() const { return fileKind; }

@@ -1,0 +1,16 @@
+// The System 20 decoder's lines: any stream, cut into messages by the protocol's
+// markers, is decoded or refused with a reason; no crash, no failed check.
+#include "hardware/AMB20Interface.h"
+#include "runtime/CheckAssertion.h"
+#include "support/FuzzFiles.h"
+#include "support/FuzzMessages.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzFolder();
+    static AMB20Interface protocol;
+    int dumps = DumpsWritten();
+    FeedMessages(protocol, data, size);
+    ExpectNoFailedCheck(dumps);
+    return 0;
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "display/DisplayManager.h"
+#include "display/PracticeDisplayController.h"
+#include "hardware/ResourceRegister.h"
+#include "hardware/TimingHardwareController.h"
+#include "model/settings/Settings.h"
+#include "support/AmbRcSimulator.h"
+#include "support/RecordingCanvas.h"
+#include "support/RecordingViews.h"
+#include "support/TempHome.h"
+#include "timing/practice/PracticeTimer.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Free practice timed from an AMBrc decoder on COM1, shown on a recording spectator display.
+class PracticeDisplayTest : public testing::Test {
+protected:
+    PracticeDisplayTest()
+    {
+        // The program's controller unregisters from the port register when it goes at exit, so the
+        // register must be made first to be destroyed after it.
+        GetResourceRegister();
+        GetTimingHardwareController().SetLapCounterType(LapCounterType_AMBrc);
+        GetTimingHardwareController().SetLapCounterPort(1);
+        gSettings.SetRaceDisplayName("Display 1");
+        gPracticeTimer.SetMinLap(5);
+        gPracticeTimer.Clear();
+        gPracticeTimer.Start(PracticeTimer::PostPassingToDisplay);
+        WaitForDisplayQueue();
+    }
+
+    ~PracticeDisplayTest() override
+    {
+        gPracticeTimer.Stop();
+        // The next test's decoder is another pseudo-terminal.
+        GetTimingHardwareController().SetLapCounterType(LapCounterType_None);
+        gDisplayManager.PostPracticeStopped();
+        gPracticeTimer.Clear();
+        WaitForDisplayQueue();
+    }
+
+    // Sends a passing and waits until the display has drawn it.
+    void Pass(uint32_t transponder, const char* seconds)
+    {
+        size_t before = Passings();
+        decoder.SendPassing(transponder, seconds, 150, 0);
+        for (int wait = 0; wait < 500 && Passings() == before; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitForDisplayQueue();
+    }
+
+    size_t Passings()
+    {
+        Texts calls = views.Calls();
+        return std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("OnPassing"); });
+    }
+
+    // The body rows drawn since the last look, below the small title's heading row.
+    Texts Rows()
+    {
+        Texts texts;
+        for (const auto& text : displays.Last()->TakeTexts())
+            if (text.rect.top >= 76)
+                texts.push_back(text.text);
+        return texts;
+    }
+
+    TempHome home;
+    AmbRcSimulator decoder;
+    RecordingDisplays displays;
+    RecordingViews views;
+};
+
+TEST_F(PracticeDisplayTest, TableShowsTheRankedRecordsInPracticeColumns)
+{
+    gDisplayManager.PostPracticeStarted();
+    WaitForDisplayQueue();
+    Texts titles;
+    for (const auto& text : displays.Last()->TakeTexts())
+        titles.push_back(text.text);
+    EXPECT_EQ(titles, (Texts{"Practice Results", "VANTREL", "Pos", "Name", "Last", "Best", "LastRun"}));
+
+    Pass(2100001, "1.00");
+    Pass(2100002, "2.00");
+    Pass(2100001, "31.00");
+    Rows();
+    Pass(2100002, "27.50");
+    // A passing rewrites every row in rank order, each green.
+    std::vector<RecordingCanvas::Text> drawn = displays.Last()->Texts();
+    EXPECT_EQ(Rows(), (Texts{"1", "Tr: 2100002", "25.50", "25.50", "25.50",
+                             "2", "Tr: 2100001", "30.00", "30.00", "30.00"}));
+    EXPECT_EQ(drawn.back().font.colour, DisplayRgb(0, 160, 0));
+
+    gPracticeTimer.Clear();
+    WaitForDisplayQueue();
+    EXPECT_EQ(Rows(), Texts{});
+}
+
+TEST_F(PracticeDisplayTest, DisplayThatCannotOpenBecomesAStatusTextAndPracticeGoesOn)
+{
+    gSettings.SetRaceDisplayName("Display 9");
+    gDisplayManager.PostPracticeStarted();
+    Pass(2100001, "1.00");
+
+    EXPECT_EQ(views.Calls(), (Texts{"ResultsCleared", "ShowStatusText Could not open the spectator display.",
+                                    "OnPassing Tr: 2100001"}));
+    EXPECT_EQ(displays.Opened(), 0);
+}
+
+class PracticeDisplayConcurrency : public PracticeDisplayTest {};
+
+// Practice opened and closed over and over while the scroller turns the pages of its table.
+TEST_F(PracticeDisplayConcurrency, DisplayComesAndGoesWhileTheScrollerTicks)
+{
+    for (uint32_t transponder = 1; transponder <= 30; ++transponder)
+        Pass(2100000 + transponder, "1.00");
+    std::atomic<bool> done{false};
+    std::thread ticker([&] {
+        while (!done)
+            gDisplayGridScroller.Tick();
+    });
+    for (int round = 0; round < 200; ++round) {
+        gDisplayManager.PostPracticeStarted();
+        gDisplayManager.PostPracticeStopped();
+    }
+    WaitForDisplayQueue();
+    done = true;
+    ticker.join();
+    EXPECT_EQ(displays.Opened(), 200);
+}
+
+}  // namespace
