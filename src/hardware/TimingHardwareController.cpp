@@ -72,6 +72,8 @@ TimingHardwareController::TimingHardwareController(TimingHardwareSetup setup)
       amb20(setup.amb20SignOfLifeMs),
       ambrc(setup.ambrcWaits),
       ambRc3(setup.ambRc3ClockMs) {
+    // Made first so that it is destroyed last: the destructor still unregisters the decoder's port.
+    GetResourceRegister();
     GetCommControl().SetReceiveCallback(DeliveryGate::DataEntry(gate));
     SetDumpSection(DumpSection_TimingHardware, [this](FILE* file) { Dump(file); });
 }

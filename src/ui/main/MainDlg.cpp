@@ -25,6 +25,7 @@
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "platform/qt/DeviceChangeSource.h"
+#include "platform/qt/DisplayScreens.h"
 #include "platform/qt/VisualThreadHandOff.h"
 #include "runtime/ApplicationInfo.h"
 #include "runtime/CheckAssertion.h"
@@ -192,6 +193,7 @@ void TMainDlg::BringUpDevices()
     Guarded([] { gLightsControl.ApplySettings(); });
     Guarded([] { gAudioOut.LoadSounds(); });
     Guarded([] { gCrystalDatabase.SelectRegionFromSettings(); });
+    DisplayScreens::Follow();
     Guarded([] { gRaceDisplayController.Open(); });
     Guarded([] { gPersonalBestManager.Open(gSettings.GetPersonalBestsFileName().c_str()); });
 }
