@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -114,7 +115,12 @@ TEST_F(MainWindow, ActionsAndButtonsAreAsTheTableHasThem)
     QAction* dump = Action("TakeDumpActionItem");
     EXPECT_EQ(dump->shortcut(), QKeySequence("Ctrl+Alt+D"));
     EXPECT_TRUE(dump->associatedObjects().contains(MainDlg)) << "a window action";
-    EXPECT_EQ(MainDlg->findChildren<QToolButton*>().size(), 9u + 1u) << "nine buttons and the tool bar's extension";
+    // The screens have tool bars of their own.
+    const QList<QToolButton*> buttons = MainDlg->findChildren<QToolButton*>();
+    const auto onScreens = std::count_if(buttons.begin(), buttons.end(), [](QToolButton* button) {
+        return MainDlg->centralWidget()->isAncestorOf(button);
+    });
+    EXPECT_EQ(buttons.size() - onScreens, 9 + 1) << "nine buttons and the tool bar's extension";
     EXPECT_EQ(MainDlg->GetStatusPanelText(0).toStdString(), "v1.0");
     EXPECT_EQ(MainDlg->windowTitle(), QApplication::applicationName());
 

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,10 +12,12 @@
 #include "support/ScreenFixture.h"
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
 #include "ui/drivers/TClassOrderDlg.h"
 #include "ui/drivers/TCombineClassesDlg.h"
 #include "ui/drivers/TRaceReorderDlg.h"
 #include "ui/drivers/TRaceSortDlg.h"
+#include "ui/main/InfoMessageDlg.h"
 #include "ui/meeting/TFinalTieBreakDlg.h"
 
 namespace {
@@ -285,4 +288,36 @@ TEST_F(SortDialogs, TieBreakTwoFollowsTieBreakOne)
     EXPECT_EQ(gMeeting.GetStoredFinalTieBreak2(), 6);
 }
 
+}
+
+TEST_F(SortDialogs, CrystalOptionsWarnOnlyWhenCheckedForTheFinals)
+{
+    TInfoMessageDlg info(nullptr);
+    InfoMessageDlg = &info;
+    gSettings.GetDoNotShowAgainFlag(0) = 0;
+    QString warning;
+    sort.PrepareForFinals();
+    WhenModal([&](QWidget* dialog) {
+        auto* spacing = Find<QCheckBox>(dialog, "CrystalSpacingCheckBox");
+        WhenModal([&](QWidget* shown) {
+            for (QLabel* label : shown->findChildren<QLabel*>())
+                if (label->text().contains("Enabling"))
+                    warning = label->text();
+            shown->close();
+        });
+        spacing->setChecked(true);
+        spacing->setChecked(false);  // unchecking says nothing
+        Find<QPushButton>(dialog, "CancelBtn")->click();
+    });
+    sort.exec();
+    EXPECT_EQ(warning, "Enabling this for Finals may result in lots of crystal changes");
+
+    sort.PrepareForHeats();
+    WhenModal([&](QWidget* dialog) {
+        Find<QCheckBox>(dialog, "CrystalConsecRaceClashesCheckBox")->setChecked(false);
+        Find<QCheckBox>(dialog, "CrystalConsecRaceClashesCheckBox")->setChecked(true);  // heats: no warning
+        Find<QPushButton>(dialog, "CancelBtn")->click();
+    });
+    sort.exec();
+    InfoMessageDlg = nullptr;
 }

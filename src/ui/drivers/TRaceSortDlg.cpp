@@ -14,6 +14,7 @@
 #include "model/seeding/DriverOrder.h"
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/RegionStrings.h"
+#include "model/settings/Settings.h"
 #include "platform/qt/QtText.h"
 #include "ui/DialogButtons.h"
 #include "ui/DigitCellDelegate.h"
@@ -22,6 +23,7 @@
 #include "ui/VisualCheck.h"
 #include "ui/drivers/TClassOrderDlg.h"
 #include "ui/drivers/TCombineClassesDlg.h"
+#include "ui/main/InfoMessageDlg.h"
 
 TRaceSortDlg* RaceSortDlg = nullptr;
 
@@ -273,8 +275,11 @@ void TRaceSortDlg::RaceSizeTyped(int row, const QString& text)
 
 void TRaceSortDlg::WarnOfCrystalChanges(bool checked, int showAgainFlag)
 {
-    (void)checked;
-    (void)showAgainFlag;
+    if (preparing || !checked || sortMode != MeetingPhase_Finals || !InfoMessageDlg)
+        return;
+    const std::string text =
+        std::string("Enabling this for ") + GetRegionString(eRegionString_Finals) + " may result in lots of crystal changes";
+    InfoMessageDlg->ShowMessage(text.c_str(), gSettings.GetDoNotShowAgainFlag(showAgainFlag));
 }
 
 void TRaceSortDlg::StoreOptions()

@@ -3,6 +3,15 @@
 #include "ui/main/InfoMessageDlg.h"
 #include "ui/main/ProgressDlg.h"
 #include "ui/main/RegionChangeDlg.h"
+#include "ui/drivers/TClassOrderDlg.h"
+#include "ui/drivers/TCombineClassesDlg.h"
+#include "ui/drivers/TRaceReorderDlg.h"
+#include "ui/drivers/TRaceSortDlg.h"
+#include "ui/meeting/TFinalTieBreakDlg.h"
+#include "ui/members/TMemberFindDlg.h"
+#include "ui/members/TMemberSelectDlg.h"
+#include "ui/race/TCrystalFindDlg.h"
+#include "ui/race/TRaceSelectDlg.h"
 
 void CreateDialogs(QWidget* mainWindow)
 {
@@ -10,10 +19,29 @@ void CreateDialogs(QWidget* mainWindow)
     ProgressDlg = new TProgressDlg(mainWindow);
     SetCrystalSortProgress(ProgressDlg);
     RegionChangeDlg = new TRegionChangeDlg(mainWindow);
+    new TMemberSelectDlg(mainWindow);
+    new TMemberFindDlg(mainWindow);
+    new TClassOrderDlg(mainWindow);
+    new TCombineClassesDlg(mainWindow);
+    new TRaceSortDlg(mainWindow);
+    new TRaceReorderDlg(mainWindow);
+    new TFinalTieBreakDlg(mainWindow);
+    new TCrystalFindDlg(mainWindow);
+    new TRaceSelectDlg(mainWindow);
 }
 
 void DestroyDialogs()
 {
+    // Each clears its own pointer as it goes.
+    delete RaceSelectDlg;
+    delete CrystalFindDlg;
+    delete FinalTieBreakDlg;
+    delete RaceReorderDlg;
+    delete RaceSortDlg;
+    delete CombineClassesDlg;
+    delete ClassOrderDlg;
+    delete MemberFindDlg;
+    delete MemberSelectDlg;
     delete RegionChangeDlg;
     RegionChangeDlg = nullptr;
     SetCrystalSortProgress(nullptr);

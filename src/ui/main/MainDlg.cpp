@@ -41,9 +41,11 @@
 #include "timing/devices/HeatBoard.h"
 #include "timing/devices/LightsControl.h"
 #include "timing/practice/PracticeTimer.h"
+#include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/RegionChangeDlg.h"
 #include "ui/main/ScreenIcons.h"
+#include "ui/meeting/TMeetingScr.h"
 
 TMainDlg* MainDlg = nullptr;
 TVantrelBaseScr* MeetingScr = nullptr;
@@ -89,6 +91,18 @@ void Guarded(Step step)
         step();
     } catch (const VantrelException&) {
     }
+}
+
+// The screens built so far; the others are empty frames named as their screen.
+TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
+{
+    if (name == "MeetingScr")
+        return new TMeetingScr(area);
+    if (name == "DriversScr")
+        return new TDriversScr(area);
+    auto* frame = new TVantrelBaseScr(area);
+    frame->setObjectName(QString::fromStdString(name));
+    return frame;
 }
 
 }  // namespace
@@ -170,8 +184,7 @@ void TMainDlg::CreateScreens()
                                      Screen{&ResultsScr, "ResultsScr"}, Screen{&ArchiveScr, "ArchiveScr"},
                                      Screen{&ChampScr, "ChampScr"}, Screen{&PersonalBestScr, "PersonalBestScr"},
                                      Screen{&SettingsScr, "SettingsScr"}}) {
-            *screen.pointer = new TVantrelBaseScr(area);
-            (*screen.pointer)->setObjectName(screen.name);
+            *screen.pointer = MakeScreen(screen.name, area);
         }
     } catch (const std::bad_alloc&) {
         ShowMessage("Insufficient Memory", "Error", MessageButtons_Ok, MessageIcon_Error);
@@ -254,7 +267,7 @@ void TMainDlg::OpenCommandLineFile()
     const std::string extension = file.substr(dot + 1);
     if (extension == "kmt" || extension == "ktp") {
         ShowScreenWithButton(MeetingScr);
-        MeetingFile::Load(gMeeting, file.c_str(), 0);
+        static_cast<TMeetingScr*>(MeetingScr)->LoadFile(file);
     } else if (extension == "kar") {
         ShowScreenWithButton(ArchiveScr);
         gArchive.Load(file.c_str(), true);

@@ -1,4 +1,6 @@
 // The main window's tool bar, status bar and the calls any thread may make.
+#include <functional>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -17,9 +19,11 @@
 #include "runtime/TextFunctions.h"
 #include "runtime/VisualThread.h"
 #include "runtime/Windows1252.h"
+#include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/ScreenIcons.h"
+#include "ui/meeting/TMeetingScr.h"
 
 namespace {
 
@@ -189,12 +193,30 @@ void TMainDlg::UpdateRegionTexts()
 
 void SaveAll()
 {
-    if (gArchive.IsModified())
-        gArchive.Save();
-    if (gChampionship.IsModified())
-        gChampionship.Save();
-    if (gMeeting.IsModified())
-        MeetingFile::Save(gMeeting);
+    // Each save shows its own failure, and the next one still runs.
+    const auto step = [](const std::function<void()>& save) {
+        try {
+            save();
+        } catch (const VantrelException& error) {
+            error.Show();
+        }
+    };
+    step([] {
+        if (gArchive.IsModified())
+            gArchive.Save();
+    });
+    step([] {
+        if (gChampionship.IsModified())
+            gChampionship.Save();
+    });
+    step([] {
+        if (!gMeeting.IsModified())
+            return;
+        if (pMeetingScreen)
+            pMeetingScreen->SaveMeeting();
+        else
+            MeetingFile::Save(gMeeting);
+    });
     if (MainDlg)
         MainDlg->UpdateSaveAllButtons();
 }
@@ -208,8 +230,10 @@ void SetMainCaption(QWidget* control, const char* text)
 void OnSortFinalsNow()
 {
     VisualThread::Post([] {
-        if (MainDlg)
-            MainDlg->ShowScreenWithButton(DriversScr);
+        if (!MainDlg)
+            return;
+        MainDlg->ShowScreenWithButton(DriversScr);
+        static_cast<TDriversScr*>(DriversScr)->SortRaces();
     });
 }
 

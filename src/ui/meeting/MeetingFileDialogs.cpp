@@ -1,0 +1,51 @@
+#include "ui/meeting/MeetingFileDialogs.h"
+
+#include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/settings/Settings.h"
+#include "platform/qt/FileChooser.h"
+#include "runtime/VantrelException.h"
+
+namespace {
+
+std::string ChooseToOpen(QWidget* parent, const char* title, const char* filter, const char* suffix,
+                         const std::string& current)
+{
+    FileChooserRequest request;
+    request.kind = FileChooserKind_Open;
+    request.title = title;
+    request.filter = filter;
+    request.defaultSuffix = suffix;
+    request.mustExist = true;
+    request.startFile = current;
+    request.startFolder = gSettings.GetDataDirectory();
+    return ChooseFile(request, parent);
+}
+
+}
+
+void LoadArchiveFromDialog(QWidget* parent)
+{
+    const std::string path =
+        ChooseToOpen(parent, "Load Archive", "Vantrel Archive (*.kar)|*.kar", "kar", gArchive.GetFileName());
+    if (path.empty())
+        return;
+    try {
+        gArchive.Load(path.c_str(), true);
+    } catch (const VantrelException& e) {
+        e.Show();
+    }
+}
+
+void LoadChampionshipFromDialog(QWidget* parent)
+{
+    const std::string path = ChooseToOpen(parent, "Load Championship", "Vantrel Championship (*.kch)|*.kch", "kch",
+                                          gChampionship.GetFileName());
+    if (path.empty())
+        return;
+    try {
+        gChampionship.Load(path.c_str(), true);
+    } catch (const VantrelException& e) {
+        e.Show();
+    }
+}

@@ -1,0 +1,940 @@
+#include "ui/meeting/TMeetingScr.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/settings/RegionStrings.h"
+#include "model/settings/Settings.h"
+#include "platform/qt/DateField.h"
+#include "platform/qt/FileChooser.h"
+#include "platform/qt/QtText.h"
+#include "runtime/DurationFunctions.h"
+#include "runtime/Exceptions.h"
+#include "runtime/FileFunctions.h"
+#include "runtime/MessageBox.h"
+#include "runtime/TextFunctions.h"
+#include "runtime/VisualThread.h"
+#include "ui/ControlFunctions.h"
+#include "ui/FieldKeys.h"
+#include "ui/VisualCheck.h"
+#include "ui/kit/ToolListButton.h"
+#include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/MainDlg.h"
+#include "ui/meeting/MeetingFileDialogs.h"
+#include "ui/meeting/TFinalTieBreakDlg.h"
+
+TMeetingScr* pMeetingScreen = nullptr;
+
+namespace {
+
+constexpr const char* cSource = "Frames\\MeetingFrame";
+constexpr int cClassRows = Meeting::cMaxNoOfClasses;
+constexpr int cStartTypeColumn = 5;
+const QColor cPaleGreen(234, 255, 244);
+
+// A Save-first "Yes" whose save did not happen: the New or Load that asked ends here, and the
+// save has said why (or was cancelled), so nothing more is shown.
+class SaveNotDone : public VantrelException {
+public:
+    SaveNotDone() : VantrelException(MessageCode_ActionNotPossible) {}
+    int Show() const override { return cMessageOk; }
+};
+
+std::string MeetingWord() { return GetRegionString(eRegionString_Meeting); }
+
+QString Term(int term) { return QText(GetRegionString(term)); }
+
+QLineEdit* MakeNumberEdit(QWidget* parent, const char* name, int maxLength)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    edit->setMaximumWidth(40);
+    SetNumericKeys(edit);
+    SetEnterRunsExit(edit);
+    return edit;
+}
+
+QComboBox* MakeBox(QWidget* parent, const char* name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QLabel* MakeFileLabel(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(260);
+    return label;
+}
+
+QString Compact(int32_t seconds)
+{
+    char text[32];
+    FormatDuration(text, sizeof text, seconds, 0, true);
+    return text;
+}
+
+// A number typed into a rounds, count or gap field, refused before it could be narrowed.
+uint8_t TypedByte(long long number, int max, const VantrelException& refusal)
+{
+    if (number < 0 || number > max)
+        throw refusal;
+    return static_cast<uint8_t>(number);
+}
+
+}
+
+TMeetingScr::TMeetingScr(QWidget* owner) : TVantrelBaseScr(owner)
+{
+    setObjectName("MeetingScr");
+    MakeToolBar();
+    MakeDetails();
+    MakeGrids();
+    ConnectHandlers();
+    DisableControls();
+    Meeting::SetSaveStateCallback(&TMeetingScr::OnSaveStateChanged);
+    Meeting::SetAskSaveCallback(&TMeetingScr::OnAskSave);
+    ToolBar1->setEnabled(false);
+    pMeetingScreen = this;
+}
+
+TMeetingScr::~TMeetingScr()
+{
+    if (pMeetingScreen == this) {
+        pMeetingScreen = nullptr;
+        Meeting::SetSaveStateCallback(nullptr);
+        Meeting::SetAskSaveCallback(nullptr);
+    }
+}
+
+void TMeetingScr::MakeToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName("ToolBar1");
+    const auto button = [this](const char* name, const char* caption) {
+        auto* made = new QToolButton(ToolBar1);
+        made->setObjectName(name);
+        made->setText(caption);
+        made->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        ToolBar1->addWidget(made);
+        return made;
+    };
+    SaveAllBtn = button("SaveAllBtn", "&Save All");
+    SaveAllBtn->setToolTip("Saves all unsaved data");
+    SaveAllBtn->setEnabled(false);
+    NewMeetingBtn = button("NewMeetingBtn", "&New");
+    LoadMeetingBtn = button("LoadMeetingBtn", "&Load");
+    SaveMeetingBtn = new TToolListButton(ToolBar1, "SaveMeetingBtn");
+    SaveMeetingBtn->setText("Save");
+    SaveMeetingBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SaveMeetingBtn->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* savePopup = new QMenu(SaveMeetingBtn);
+    savePopup->setObjectName("SavePopupMenu");
+    SavePopupItem = savePopup->addAction("Save");
+    SavePopupItem->setEnabled(false);
+    QAction* saveAs = savePopup->addAction("Save &As");
+    saveAs->setToolTip("Saves the Meeting to a different file");
+    SaveMeetingBtn->setMenu(savePopup);
+    ToolBar1->addWidget(SaveMeetingBtn);
+    TemplateBtn = button("TemplateBtn", "&Template");
+    TemplateBtn->setPopupMode(QToolButton::InstantPopup);
+    auto* templatePopup = new QMenu(TemplateBtn);
+    templatePopup->setObjectName("TemplatePopupMenu");
+    QAction* fromTemplate = templatePopup->addAction("New from &Template");
+    QAction* saveTemplate = templatePopup->addAction("Save as Template");
+    TemplateBtn->setMenu(templatePopup);
+
+    ConnectCommand(SaveAllBtn, [this] {
+        SaveAll();
+        UpdateAll();
+    });
+    ConnectCommand(NewMeetingBtn, [this] { NewMeeting(); });
+    ConnectCommand(LoadMeetingBtn, [this] { LoadMeeting(); });
+    SaveMeetingBtn->SetClickHandler([this] { RunCommand([this] { SaveMeeting(); }); });
+    ConnectCommand(SavePopupItem, [this] { SaveMeeting(); });
+    ConnectCommand(saveAs, [this] { SaveMeetingAs(); });
+    ConnectCommand(fromTemplate, [this] { NewFromTemplate(); });
+    ConnectCommand(saveTemplate, [this] { SaveAsTemplate(); });
+
+    AddShortcut("New1", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewMeeting(); });
+    AddShortcut("NewfromTemplate1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { NewFromTemplate(); });
+    AddShortcut("Load1", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { LoadMeeting(); });
+    AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+        SaveAll();
+        UpdateAll();
+    });
+    SaveMenuItem = AddShortcut("Save1", QKeySequence(), [this] { SaveMeeting(); });
+}
+
+void TMeetingScr::MakeDetails()
+{
+    DatePicker = MakeDateField(this);
+    DatePicker->setObjectName("DatePicker");
+    DescriptionEdit = new QLineEdit(this);
+    DescriptionEdit->setObjectName("DescriptionEdit");
+    DescriptionEdit->setMaxLength(64);
+    SetEnterRunsExit(DescriptionEdit);
+    ArchiveFileEdit = MakeFileLabel(this, "ArchiveFileEdit");
+    SelectArchiveBtn = new QPushButton("Change Archive...", this);
+    SelectArchiveBtn->setObjectName("SelectArchiveBtn");
+    SelectArchiveBtn->setToolTip("Selects an Archive to use for this Meeting");
+    ChampFileEdit = MakeFileLabel(this, "ChampFileEdit");
+    SelectChampBtn = new QPushButton("Change Champ...", this);
+    SelectChampBtn->setObjectName("SelectChampBtn");
+    SelectChampBtn->setToolTip("Selects a Championship to use for this Meeting");
+    TrackCombo = MakeBox(this, "TrackCombo");
+    TrackCombo->setMaxVisibleItems(10);
+
+    QualifyingGroup = new QGroupBox("Qualifying", this);
+    QualifyingGroup->setObjectName("QualifyingGroup");
+    QualRoundsEdit = MakeNumberEdit(QualifyingGroup, "QualRoundsEdit", 2);
+    QualResultsBox = MakeBox(QualifyingGroup, "QualResultsBox");
+    QualCountRoundsEdit = MakeNumberEdit(QualifyingGroup, "QualCountRoundsEdit", 2);
+    QualResultsLabel = new QLabel("Qualifying Type:", QualifyingGroup);
+    QualCountLabel = new QLabel("Rounds To Count:", QualifyingGroup);
+    auto* qualifying = new QGridLayout(QualifyingGroup);
+    qualifying->addWidget(new QLabel("Number Of Rounds:", QualifyingGroup), 0, 0);
+    qualifying->addWidget(QualRoundsEdit, 0, 1);
+    qualifying->addWidget(QualResultsLabel, 1, 0);
+    qualifying->addWidget(QualResultsBox, 1, 1);
+    qualifying->addWidget(QualCountLabel, 2, 0);
+    qualifying->addWidget(QualCountRoundsEdit, 2, 1);
+
+    FinalsGroup = new QGroupBox(this);
+    FinalsGroup->setObjectName("FinalsGroup");
+    FinalRoundsEdit = MakeNumberEdit(FinalsGroup, "FinalRoundsEdit", 2);
+    FinalCountRoundsEdit = MakeNumberEdit(FinalsGroup, "FinalCountRoundsEdit", 2);
+    FinalTieBreakBox = MakeBox(FinalsGroup, "FinalTieBreakBox");
+    for (uint8_t tieBreak = 0; tieBreak < 4; ++tieBreak)
+        FinalTieBreakBox->addItem(QText(Meeting::GetTieBreakName(tieBreak)));
+    FinalTieBreakBox->addItem("Other...");
+    otherTieBreakIndex = FinalTieBreakBox->count() - 1;
+    FinalCountLabel = new QLabel("Rounds To Count:", FinalsGroup);
+    FinalTieBreakLabel = new QLabel("Tie Break:", FinalsGroup);
+    auto* finals = new QGridLayout(FinalsGroup);
+    finals->addWidget(new QLabel("Number Of Rounds:", FinalsGroup), 0, 0);
+    finals->addWidget(FinalRoundsEdit, 0, 1);
+    finals->addWidget(FinalCountLabel, 1, 0);
+    finals->addWidget(FinalCountRoundsEdit, 1, 1);
+    finals->addWidget(FinalTieBreakLabel, 2, 0);
+    finals->addWidget(FinalTieBreakBox, 2, 1);
+
+    auto* misc = new QGroupBox("Misc", this);
+    misc->setObjectName("MiscGroup");
+    InterRoundGapEdit = MakeNumberEdit(misc, "InterRoundGapEdit", 0);
+    RulesTypeCombo = MakeBox(misc, "RulesTypeCombo");
+    auto* miscLayout = new QGridLayout(misc);
+    miscLayout->addWidget(new QLabel("Inter-Round Gap:", misc), 0, 0);
+    miscLayout->addWidget(InterRoundGapEdit, 0, 1);
+    miscLayout->addWidget(new QLabel("Minutes", misc), 0, 2);
+    miscLayout->addWidget(new QLabel("Rules:", misc), 1, 0);
+    miscLayout->addWidget(RulesTypeCombo, 1, 1, 1, 2);
+
+    auto* details = new QGridLayout;
+    details->addWidget(new QLabel("Date:", this), 0, 0);
+    details->addWidget(DatePicker, 0, 1);
+    details->addWidget(new QLabel("Description:", this), 1, 0);
+    details->addWidget(DescriptionEdit, 1, 1, 1, 2);
+    details->addWidget(new QLabel("Archive:", this), 2, 0);
+    details->addWidget(ArchiveFileEdit, 2, 1);
+    details->addWidget(SelectArchiveBtn, 2, 2);
+    details->addWidget(new QLabel("Championship:", this), 3, 0);
+    details->addWidget(ChampFileEdit, 3, 1);
+    details->addWidget(SelectChampBtn, 3, 2);
+    details->addWidget(new QLabel("Track:", this), 4, 0);
+    details->addWidget(TrackCombo, 4, 1);
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(QualifyingGroup);
+    groups->addWidget(FinalsGroup);
+    groups->addWidget(misc);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 4);
+    layout->addWidget(ToolBar1);
+    layout->addLayout(details);
+    layout->addLayout(groups);
+}
+
+void TMeetingScr::MakeGrids()
+{
+    ClassesGrid = new TVantrelStringGrid(this, "ClassesGrid", 0, 1);
+    ClassesGrid->SetColCount(6);
+    ClassesGrid->SetRowCount(cClassRows + 1);
+    const char* headings[] = {"Class Name", "Heat Len", "Race Gap", "Min Lap", "Last Lap", "Heat Start Type"};
+    const int widths[] = {120, 55, 55, 48, 48, 90};
+    for (int col = 0; col < 6; ++col) {
+        ClassesGrid->SetCell(col, 0, headings[col]);
+        ClassesGrid->SetColWidth(col, widths[col]);
+    }
+    ClassesGrid->SetColCellType(cStartTypeColumn, EGridCellType_Combo);
+    for (int type = 0; type < 3; ++type)
+        ClassesGrid->AddColComboItem(cStartTypeColumn, type < 2 ? Term(eRegionString_StaggeredStart + type) : "Rolling",
+                                     type);
+    AdvancedGrid = new TVantrelStringGrid(this, "AdvancedGrid", 0, 1);
+    AdvancedGrid->SetColCount(4);
+    AdvancedGrid->SetRowCount(cClassRows + 1);
+    for (int col = 0; col < 4; ++col)
+        AdvancedGrid->SetColWidth(col, 48);
+    AdvancedGrid->setStyleSheet("QTableWidget { background-color: rgb(234, 255, 244); }");
+    for (TVantrelStringGrid* grid : {ClassesGrid, AdvancedGrid}) {
+        grid->verticalHeader()->hide();
+        grid->verticalHeader()->setDefaultSectionSize(16);
+        grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+        for (int row = 1; row <= cClassRows; ++row)
+            for (int col = 0; col < grid->ColCount(); ++col)
+                grid->SetCell(col, row, QString());
+    }
+    ClassesGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ClassesGrid->setTabKeyNavigation(true);
+    AdvancedGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    AdvancedGridLabel = new QLabel(this);
+    AdvancedGridLabel->setObjectName("AdvancedGridLabel");
+
+    auto* grids = new QGridLayout;
+    grids->addWidget(new QLabel("Class Details:", this), 0, 0);
+    grids->addWidget(AdvancedGridLabel, 0, 1);
+    grids->addWidget(ClassesGrid, 1, 0);
+    grids->addWidget(AdvancedGrid, 1, 1);
+    grids->setColumnStretch(2, 1);
+    static_cast<QVBoxLayout*>(layout())->addLayout(grids, 1);
+    const int classesWidth = 120 + 55 + 55 + 48 + 48 + 90 + 6 + 2 * ClassesGrid->frameWidth();
+    ClassesGrid->setFixedWidth(classesWidth);
+    AdvancedGrid->setFixedWidth(4 * 49 + AdvancedGrid->verticalScrollBar()->sizeHint().width() +
+                                2 * AdvancedGrid->frameWidth());
+    const int height = 16 * (cClassRows + 1) + 8;
+    ClassesGrid->setMinimumHeight(std::min(height, 160));
+    AdvancedGrid->setMinimumHeight(std::min(height, 160));
+    // The class rows stay side by side.
+    connect(ClassesGrid->verticalScrollBar(), &QScrollBar::valueChanged, AdvancedGrid->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(AdvancedGrid->verticalScrollBar(), &QScrollBar::valueChanged, ClassesGrid->verticalScrollBar(),
+            &QScrollBar::setValue);
+}
+
+void TMeetingScr::ConnectHandlers()
+{
+    connect(DatePicker, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        if (!filling)
+            Store(DatePicker, [&] { gMeeting.SetDate(MeetingDateText(date).c_str()); }, [this] { UpdateDate(); });
+    });
+    SetExitHandler(DescriptionEdit, [this](QWidget*) { DescriptionExit(); });
+    for (QLineEdit* edit : {QualRoundsEdit, QualCountRoundsEdit, FinalRoundsEdit, FinalCountRoundsEdit, InterRoundGapEdit})
+        SetExitHandler(edit, [this, edit](QWidget*) { NumberExit(edit); });
+    connect(QualResultsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (filling || index < 0)
+            return;
+        Store(QualResultsBox, [&] { gMeeting.SetQualifyingType(static_cast<uint8_t>(index)); },
+              [this] { UpdateQualifyingControls(); });
+        UpdateQualifyingControls();
+    });
+    connect(FinalTieBreakBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (filling || index < 0)
+            return;
+        if (index == otherTieBreakIndex) {
+            FinalTieBreakDlg->exec();
+        } else {
+            Store(FinalTieBreakBox, [&] {
+                gMeeting.SetFinalTieBreak1(static_cast<uint8_t>(index));
+                gMeeting.SetFinalTieBreak2(0);
+            }, [] {});
+        }
+        UpdateFinalsControls();
+    });
+    connect(TrackCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!filling && index >= 0)
+            Store(TrackCombo, [this] { gMeeting.SetTrackNumber(TrackCombo->currentData().toInt()); },
+                  [this] { FillTracks(); });
+    });
+    connect(RulesTypeCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (filling || index < 0)
+            return;
+        Store(RulesTypeCombo, [this] { gMeeting.SetRulesType(static_cast<uint8_t>(RulesTypeCombo->currentData().toInt())); },
+              [this] { FillRulesTypes(); });
+        UpdateFinalsControls();
+    });
+    ConnectCommand(SelectArchiveBtn, [this] {
+        LoadArchiveFromDialog(this);
+        UpdateArchiveDetails();
+    });
+    ConnectCommand(SelectChampBtn, [this] {
+        LoadChampionshipFromDialog(this);
+        UpdateArchiveDetails();
+        UpdateChampionshipDetails();
+    });
+    connect(ClassesGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!filling)
+            CommitClassCell(ClassesGrid->GridRow(ClassesGrid->indexFromItem(item)), item->column());
+    });
+    connect(AdvancedGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!filling)
+            CommitFinalLengthCell(AdvancedGrid->GridRow(AdvancedGrid->indexFromItem(item)), item->column());
+    });
+}
+
+void TMeetingScr::OnScreenShown()
+{
+    CheckOnVisualThread(cSource);
+    ToolBar1->setEnabled(true);
+    UpdateRegionTexts();
+    UpdateAll();
+    ClassesGrid->scrollToTop();
+    AdvancedGrid->scrollToTop();
+}
+
+void TMeetingScr::OnScreenHidden() { ToolBar1->setEnabled(false); }
+
+void TMeetingScr::UpdateRegionTexts()
+{
+    const QString word = QText(MeetingWord());
+    NewMeetingBtn->setToolTip("Creates a new " + word);
+    LoadMeetingBtn->setToolTip("Loads an existing " + word + " from a file");
+    SaveMeetingBtn->setToolTip("Saves the current " + word);
+    TemplateBtn->setToolTip("Creates a new " + word + " using an existing Template");
+    filling = true;
+    const int type = QualResultsBox->currentIndex();
+    QualResultsBox->clear();
+    QualResultsBox->addItems({Term(eRegionString_FastestTimeQualifying), Term(eRegionString_PointsQualifying), "Fastest Lap"});
+    QualResultsBox->setCurrentIndex(std::max(type, 0));
+    filling = false;
+    FinalsGroup->setTitle(Term(eRegionString_Finals));
+    AdvancedGridLabel->setText(Term(eRegionString_Final) + " Lengths:");
+    const char* letters[] = {"A ", "B ", "C ", "D-Z "};
+    for (int col = 0; col < 4; ++col)
+        AdvancedGrid->SetCell(col, 0, letters[col] + Term(eRegionString_Final));
+}
+
+void TMeetingScr::UpdateAll()
+{
+    if (!isVisible())
+        return;
+    CheckOnVisualThread(cSource);
+    gMeeting.IsLoaded() ? EnableControls() : DisableControls();
+    SetMainCaption(window(), gMeeting.GetDescription());
+    filling = true;
+    UpdateDate();
+    DescriptionEdit->setText(QText(gMeeting.GetDescription()));
+    QualRoundsEdit->setText(QString::number(gMeeting.GetQualifyingRounds()));
+    FinalRoundsEdit->setText(QString::number(gMeeting.GetFinalRounds()));
+    InterRoundGapEdit->setText(QString::number(gMeeting.GetInterRoundGap()));
+    filling = false;
+    UpdateArchiveDetails();
+    UpdateChampionshipDetails();
+    UpdateQualifyingControls();
+    UpdateFinalsControls();
+    UpdateClassTimings();
+    FillTracks();
+    FillRulesTypes();
+    ShowSaveState(!gMeeting.IsModified());
+}
+
+void TMeetingScr::UpdateDate()
+{
+    const bool wasFilling = filling;
+    filling = true;
+    std::string text = gMeeting.GetDate();
+    std::replace(text.begin(), text.end(), '-', '/');
+    const QDate stored = text.empty() ? QDate() : ReadMeetingDate(text);
+    DatePicker->setDate(stored.isValid() ? stored : QDate::currentDate());
+    filling = wasFilling;
+}
+
+void TMeetingScr::UpdateArchiveDetails()
+{
+    if (gMeeting.HasArchiveFile())
+        ArchiveFileEdit->setText(QText(StripExtension(gMeeting.GetArchiveFileName())));
+    else if (gMeeting.IsLoaded() && gArchive.IsLoaded() && !gArchive.HasFileName())
+        ArchiveFileEdit->setText("[New Archive - Unsaved]");
+    else
+        ArchiveFileEdit->clear();
+    const bool wasFilling = filling;
+    filling = true;
+    for (int row = 1; row <= cClassRows; ++row)
+        ClassesGrid->SetCell(0, row, QText(gArchive.GetClassName(static_cast<uint8_t>(row - 1))));
+    filling = wasFilling;
+}
+
+void TMeetingScr::UpdateChampionshipDetails()
+{
+    if (gMeeting.HasChampionshipFile())
+        ChampFileEdit->setText(QText(StripExtension(gMeeting.GetChampionshipFileName())));
+    else if (gMeeting.IsLoaded() && gChampionship.IsLoaded() && !gChampionship.HasFileName())
+        ChampFileEdit->setText("[New Championship - Unsaved]");
+    else
+        ChampFileEdit->clear();
+}
+
+void TMeetingScr::UpdateQualifyingControls()
+{
+    const bool rounds = gMeeting.GetQualifyingRounds() > 0;
+    const bool counting = rounds && gMeeting.GetQualifyingType() == QualifyingType_Points;
+    QualResultsLabel->setEnabled(rounds);
+    rounds ? EnableControl(QualResultsBox) : DisableControl(QualResultsBox);
+    QualCountLabel->setEnabled(counting);
+    counting ? EnableControl(QualCountRoundsEdit) : DisableControl(QualCountRoundsEdit);
+    const bool wasFilling = filling;
+    filling = true;
+    QualCountRoundsEdit->setText(QString::number(gMeeting.GetQualifyingRoundsToCount()));
+    QualResultsBox->setCurrentIndex(gMeeting.GetQualifyingType());
+    filling = wasFilling;
+}
+
+void TMeetingScr::UpdateFinalsControls()
+{
+    const bool wasFilling = filling;
+    filling = true;
+    FinalCountRoundsEdit->setText(QString::number(gMeeting.GetFinalRoundsToCount()));
+    const bool legs = gMeeting.GetFinalRounds() >= 2 && gMeeting.IsLoaded();
+    for (QLabel* label : {FinalCountLabel, FinalTieBreakLabel})
+        label->setEnabled(legs);
+    for (QWidget* control : std::initializer_list<QWidget*>{FinalCountRoundsEdit, FinalTieBreakBox})
+        legs ? EnableControl(control) : DisableControl(control);
+    if (legs)
+        SelectFinalTieBreak();
+    else
+        FinalTieBreakBox->setCurrentIndex(-1);
+    filling = wasFilling;
+}
+
+void TMeetingScr::SelectFinalTieBreak()
+{
+    const uint8_t first = gMeeting.GetFinalTieBreak1();
+    const bool listed = first < otherTieBreakIndex && gMeeting.GetFinalTieBreak2() == 0;
+    FinalTieBreakBox->setCurrentIndex(listed ? first : otherTieBreakIndex);
+}
+
+void TMeetingScr::UpdateRaceLengths(int classIndex)
+{
+    const ClassTiming& timing = gMeeting.GetClassTiming(static_cast<uint8_t>(classIndex));
+    const int row = classIndex + 1;
+    ClassesGrid->SetCell(1, row, QText(timing.GetHeatLength().GetText()));
+    const RaceDuration* finals[] = {&timing.GetFinalALength(), &timing.GetFinalBLength(), &timing.GetFinalCLength(),
+                                    &timing.GetFinalDLength()};
+    for (int col = 0; col < 4; ++col)
+        AdvancedGrid->SetCell(col, row, QText(finals[col]->GetText()));
+}
+
+void TMeetingScr::UpdateClassTimings()
+{
+    const bool wasFilling = filling;
+    filling = true;
+    for (int classIndex = 0; classIndex < cClassRows; ++classIndex) {
+        const ClassTiming& timing = gMeeting.GetClassTiming(static_cast<uint8_t>(classIndex));
+        const int row = classIndex + 1;
+        UpdateRaceLengths(classIndex);
+        ClassesGrid->SetCell(2, row, Compact(timing.GetRaceGap()));
+        ClassesGrid->SetCell(3, row, Compact(timing.GetMinLap()));
+        ClassesGrid->SetCell(4, row, Compact(timing.GetLastLap()));
+        ClassesGrid->SelectComboItemWithItemData(cStartTypeColumn, row, timing.GetHeatStartType());
+    }
+    filling = wasFilling;
+}
+
+void TMeetingScr::FillTracks()
+{
+    const bool wasFilling = filling;
+    filling = true;
+    TrackCombo->clear();
+    for (int track = 0; track < Meeting::cMaxNoOfTracks; ++track) {
+        const Track stored = gSettings.GetTrack(track);
+        if (stored.name[0] != 0)
+            TrackCombo->addItem(QText(stored.name), track);
+    }
+    TrackCombo->setCurrentIndex(TrackCombo->findData(gMeeting.GetTrackNumber()));
+    filling = wasFilling;
+}
+
+void TMeetingScr::FillRulesTypes()
+{
+    const bool wasFilling = filling;
+    filling = true;
+    RulesTypeCombo->clear();
+    for (int type = 0; type < 4; ++type)
+        RulesTypeCombo->addItem(QText(GetRulesTypeName(type)), type);
+    RulesTypeCombo->model()->sort(0);
+    RulesTypeCombo->setCurrentIndex(RulesTypeCombo->findData(gMeeting.GetRulesType()));
+    filling = wasFilling;
+}
+
+void TMeetingScr::SetControlsEnabled(bool enabled)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{DatePicker, DescriptionEdit, QualRoundsEdit, FinalRoundsEdit,
+                                                            InterRoundGapEdit, TrackCombo, RulesTypeCombo})
+        enabled ? EnableControl(control) : DisableControl(control);
+    for (QWidget* control : std::initializer_list<QWidget*>{ClassesGrid, AdvancedGrid, ArchiveFileEdit, ChampFileEdit,
+                                                            SelectArchiveBtn, SelectChampBtn, SaveMeetingBtn})
+        control->setEnabled(enabled);
+}
+
+void TMeetingScr::EnableControls()
+{
+    SetControlsEnabled(true);
+    if (isVisible())
+        DescriptionEdit->setFocus();
+}
+
+void TMeetingScr::DisableControls()
+{
+    SetControlsEnabled(false);
+    for (QWidget* control : std::initializer_list<QWidget*>{QualResultsBox, QualCountRoundsEdit, FinalCountRoundsEdit,
+                                                            FinalTieBreakBox})
+        DisableControl(control);
+}
+
+void TMeetingScr::Store(QWidget* control, const std::function<void()>& store, const std::function<void()>& restore)
+{
+    try {
+        store();
+    } catch (const VantrelException& e) {
+        e.Show();
+        if (isVisible() && control->isVisible() && control->isEnabled()) {
+            restore();
+            control->setFocus();
+        }
+    }
+}
+
+void TMeetingScr::DescriptionExit()
+{
+    CheckOnVisualThread(cSource);
+    const std::string text = CapitaliseWords(ModelText(DescriptionEdit->text()));
+    DescriptionEdit->setText(QText(text));
+    Store(DescriptionEdit, [&] { gMeeting.SetDescription(text.c_str()); }, [] {});
+    SetMainCaption(window(), gMeeting.GetDescription());
+}
+
+void TMeetingScr::NumberExit(QLineEdit* edit)
+{
+    CheckOnVisualThread(cSource);
+    if (filling || !gMeeting.IsLoaded())
+        return;
+    const std::optional<long long> typed = WholeNumber(edit->text());
+    const auto showStored = [this] {
+        filling = true;
+        QualRoundsEdit->setText(QString::number(gMeeting.GetQualifyingRounds()));
+        FinalRoundsEdit->setText(QString::number(gMeeting.GetFinalRounds()));
+        InterRoundGapEdit->setText(QString::number(gMeeting.GetInterRoundGap()));
+        filling = false;
+        UpdateQualifyingControls();
+        UpdateFinalsControls();
+    };
+    Store(edit, [&] {
+        const bool rounds = edit == QualRoundsEdit || edit == FinalRoundsEdit;
+        // An emptied rounds field changes nothing; an emptied count or gap is 0.
+        if (!typed && rounds)
+            return;
+        const long long number = typed.value_or(0);
+        const int32_t shown = Clamped32(number);
+        if (edit == QualRoundsEdit)
+            gMeeting.SetQualifyingRounds(TypedByte(number, 255, TooManyRoundsException(Meeting::cMaxNoOfMeetingRounds)));
+        else if (edit == FinalRoundsEdit)
+            gMeeting.SetFinalRounds(TypedByte(number, 255, TooManyRoundsException(Meeting::cMaxNoOfMeetingRounds)));
+        else if (edit == QualCountRoundsEdit)
+            gMeeting.SetQualifyingRoundsToCount(TypedByte(number, 255, InvalidValueException("number of rounds", shown)));
+        else if (edit == FinalCountRoundsEdit)
+            gMeeting.SetFinalRoundsToCount(TypedByte(number, 255, InvalidValueException("number of rounds", shown)));
+        else
+            gMeeting.SetInterRoundGap(
+                TypedByte(number, Meeting::cMaxInterRoundGap, InvalidValueException("Inter-Round Gap", shown)));
+    }, showStored);
+    showStored();
+}
+
+void TMeetingScr::CommitClassCell(int row, int col)
+{
+    // A box shown here takes the focus, and the grid's editor commits again then: one box.
+    if (committing)
+        return;
+    const int classIndex = row - 1;
+    if (classIndex < 0 || classIndex >= cClassRows)
+        return;
+    committing = true;
+    const QString text = ClassesGrid->Cell(col, row);
+    const std::string typed = ModelText(text);
+    Store(ClassesGrid, [&] {
+        ClassTiming& timing = gMeeting.GetClassTiming(static_cast<uint8_t>(classIndex));
+        switch (col) {
+        case 0: {
+            const std::string name = CapitaliseWords(typed);
+            filling = true;
+            ClassesGrid->SetCell(0, row, QText(name));
+            filling = false;
+            gArchive.GetClass(static_cast<uint8_t>(classIndex)).Set(name.c_str());
+            break;
+        }
+        case 1:
+            timing.SetHeatLength(RaceDuration::FromText(typed.c_str()));
+            break;
+        case 2: {
+            const int32_t seconds = ParseDuration(typed.c_str(), 45, 0);
+            if (seconds > UINT16_MAX)
+                throw InvalidTimeException(seconds);
+            timing.SetRaceGap(seconds);
+            break;
+        }
+        case 3:
+        case 4: {
+            const int32_t seconds = ParseDuration(typed.c_str(), 0, 0);
+            if (seconds > UINT8_MAX)
+                throw InvalidTimeException(seconds);
+            col == 3 ? timing.SetMinLap(seconds) : timing.SetLastLap(seconds);
+            break;
+        }
+        case cStartTypeColumn:
+            timing.SetHeatStartType(static_cast<uint8_t>(ClassesGrid->GetComboSelectedItemData(col, row)));
+            break;
+        }
+    }, [] {});
+    UpdateClassTimings();
+    committing = false;
+}
+
+void TMeetingScr::CommitFinalLengthCell(int row, int col)
+{
+    if (committing)
+        return;
+    const int classIndex = row - 1;
+    if (classIndex < 0 || classIndex >= cClassRows)
+        return;
+    committing = true;
+    const std::string typed = ModelText(AdvancedGrid->Cell(col, row));
+    Store(AdvancedGrid, [&] {
+        ClassTiming& timing = gMeeting.GetClassTiming(static_cast<uint8_t>(classIndex));
+        const RaceDuration length = RaceDuration::FromText(typed.c_str());
+        void (ClassTiming::*setters[])(const RaceDuration&) = {&ClassTiming::SetFinalALength, &ClassTiming::SetFinalBLength,
+                                                               &ClassTiming::SetFinalCLength, &ClassTiming::SetFinalDLength};
+        (timing.*setters[col])(length);
+    }, [] {});
+    filling = true;
+    UpdateRaceLengths(classIndex);
+    filling = false;
+    committing = false;
+}
+
+void TMeetingScr::CtrlTab(TVantrelStringGrid* from)
+{
+    const int row = std::max(from->CurrentRow(), 1);
+    CommitEdit();
+    if (from == ClassesGrid) {
+        AdvancedGrid->setFocus();
+        AdvancedGrid->SetCurrentCell(0, row);
+    } else {
+        ClassesGrid->setFocus();
+        ClassesGrid->SetCurrentCell(0, row >= cClassRows ? 1 : row + 1);
+    }
+}
+
+void TMeetingScr::GridKeyFilter(QObject* watched, QEvent* event, bool& swallow)
+{
+    auto* key = static_cast<QKeyEvent*>(event);
+    TVantrelStringGrid* grid = watched == ClassesGrid || ClassesGrid->isAncestorOf(qobject_cast<QWidget*>(watched))
+                                   ? ClassesGrid
+                                   : AdvancedGrid;
+    if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier)) {
+        CtrlTab(grid);
+        swallow = true;
+        return;
+    }
+    const QString text = key->text();
+    if (text.isEmpty() || !text[0].isPrint())
+        return;
+    const int col = grid->CurrentCol();
+    if (grid == ClassesGrid && col == 0)
+        return;
+    if (grid == ClassesGrid && col == cStartTypeColumn) {
+        swallow = true;
+        return;
+    }
+    swallow = !IsNumericKey(*key) && !QString("hmslHMSL").contains(text[0]);
+}
+
+bool TMeetingScr::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool inGrid = watched == ClassesGrid || watched == AdvancedGrid;
+    const bool inViewport = watched == ClassesGrid->viewport() || watched == AdvancedGrid->viewport();
+    if (inViewport && event->type() == QEvent::ChildAdded) {
+        // Each cell editor takes the grid's key rules too.
+        if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
+            editor->installEventFilter(this);
+    }
+    const bool inEditor = qobject_cast<QLineEdit*>(watched) &&
+                          (ClassesGrid->viewport()->isAncestorOf(static_cast<QWidget*>(watched)) ||
+                           AdvancedGrid->viewport()->isAncestorOf(static_cast<QWidget*>(watched)));
+    if ((inGrid || inEditor) && event->type() == QEvent::KeyPress) {
+        bool swallow = false;
+        GridKeyFilter(watched, event, swallow);
+        if (swallow)
+            return true;
+    }
+    if (inGrid && event->type() == QEvent::FocusIn && MainDlg) {
+        const std::string status = watched == ClassesGrid
+                                       ? "Press Ctrl+Tab to move to " + std::string(GetRegionString(eRegionString_Final)) + " Lengths"
+                                       : "Press Ctrl+Tab to move to Class Details";
+        MainDlg->SetScreenStatusText(status.c_str());
+    }
+    if (inGrid && event->type() == QEvent::FocusOut && MainDlg)
+        MainDlg->SetScreenStatusText("");
+    return TVantrelBaseScr::eventFilter(watched, event);
+}
+
+std::string TMeetingScr::ChooseMeetingFile(bool save, bool isTemplate)
+{
+    const std::string word = MeetingWord();
+    FileChooserRequest request;
+    request.kind = save ? FileChooserKind_Save : FileChooserKind_Open;
+    request.title = (save ? "Save " : "Load ") + word;
+    request.filter = "Vantrel " + word + " (*.kmt)|*.kmt|Vantrel " + word + " Template (*.ktp)|*.ktp";
+    if (!save)
+        request.filter += "|CSV Driver List (*.csv)|*.csv|BRCA Driver List (*.brca)|*.brca";
+    request.filterIndex = isTemplate ? 2 : 1;
+    request.defaultSuffix = "kmt";
+    request.overwritePrompt = save;
+    request.mustExist = !save;
+    if (!isTemplate && gMeeting.HasFileName())
+        request.startFile = gMeeting.GetFileName();
+    request.startFolder = gSettings.GetDataDirectory();
+    return ChooseFile(request, this);
+}
+
+void TMeetingScr::NewMeeting()
+{
+    CheckOnVisualThread(cSource);
+    try {
+        gMeeting.New(false);
+    } catch (const VantrelException& e) {
+        e.Show();
+    }
+    UpdateAll();
+}
+
+void TMeetingScr::NewFromTemplate()
+{
+    const std::string path = ChooseMeetingFile(false, true);
+    if (!path.empty())
+        LoadFile(path);
+}
+
+void TMeetingScr::LoadMeeting()
+{
+    const std::string path = ChooseMeetingFile(false, false);
+    if (!path.empty())
+        LoadFile(path);
+}
+
+void TMeetingScr::LoadFile(const std::string& path)
+{
+    CheckOnVisualThread(cSource);
+    const QString extension = QString::fromStdString(FileExtension(path.c_str())).toLower();
+    const int profile = extension == "csv" || extension == "brca" ? 0 : 255;
+    try {
+        MeetingFile::Load(gMeeting, path.c_str(), profile);
+        UpdateAll();
+    } catch (const VantrelException& e) {
+        UpdateAll();
+        e.Show();
+    }
+}
+
+bool TMeetingScr::SaveMeeting()
+{
+    CheckOnVisualThread(cSource);
+    try {
+        MeetingFile::Save(gMeeting);
+        return true;
+    } catch (const VantrelException& e) {
+        if (e.GetType() == MessageCode_NoFileName)
+            return SaveMeetingAs();
+        e.Show();
+        return false;
+    }
+}
+
+bool TMeetingScr::SaveMeetingAs()
+{
+    CheckOnVisualThread(cSource);
+    if (!gMeeting.IsLoaded())
+        return false;
+    const std::string path = ChooseMeetingFile(true, false);
+    if (path.empty())
+        return false;
+    try {
+        MeetingFile::SaveAs(gMeeting, path.c_str());
+        return true;
+    } catch (const VantrelException& e) {
+        e.Show();
+        return false;
+    }
+}
+
+void TMeetingScr::SaveAsTemplate()
+{
+    CheckOnVisualThread(cSource);
+    if (!gMeeting.IsLoaded())
+        return;
+    const std::string path = ChooseMeetingFile(true, true);
+    if (path.empty())
+        return;
+    try {
+        MeetingFile::SaveAs(gMeeting, path.c_str());
+    } catch (const VantrelException& e) {
+        e.Show();
+    }
+}
+
+void TMeetingScr::ShowSaveState(bool saved)
+{
+    SaveMenuItem->setEnabled(!saved);
+    SavePopupItem->setEnabled(!saved);
+    saved ? SaveMeetingBtn->Grey() : SaveMeetingBtn->Ungrey();
+}
+
+void TMeetingScr::OnSaveStateChanged(bool saved)
+{
+    if (pMeetingScreen)
+        VisualThread::Post([saved] {
+            if (pMeetingScreen)
+                pMeetingScreen->ShowSaveState(saved);
+        });
+    if (MainDlg)
+        MainDlg->UpdateSaveAllButtons();
+}
+
+void TMeetingScr::OnAskSave()
+{
+    if (!pMeetingScreen)
+        return;
+    CheckOnVisualThread(cSource);
+    const std::string text = "Save the current " + MeetingWord() + "?";
+    if (ShowMessage(text, "Confirm", MessageButtons_YesNo, MessageIcon_Question) != cMessageYes)
+        return;
+    // The changes are not dropped while they are not saved.
+    if (!pMeetingScreen->SaveMeeting())
+        throw SaveNotDone();
+}

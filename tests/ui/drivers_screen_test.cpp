@@ -1,0 +1,176 @@
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "support/ScreenFixture.h"
+#include "ui/drivers/TClassOrderDlg.h"
+#include "ui/drivers/TCombineClassesDlg.h"
+#include "ui/drivers/TDriversScr.h"
+#include "ui/drivers/TRaceReorderDlg.h"
+#include "ui/drivers/TRaceSortDlg.h"
+#include "ui/members/TArchiveSubScr.h"
+#include "ui/members/TMemberSelectDlg.h"
+
+namespace {
+
+class DriversScreen : public ScreenTest {
+protected:
+    DriversScreen()
+    {
+        MakeClub();
+        window.resize(800, 560);
+        screen = new TDriversScr(&window);
+        screen->resize(800, 560);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        TVantrelBaseScr::ShowScreen(screen);
+    }
+
+    void Search(const char* text)
+    {
+        auto* search = Find<QLineEdit>(screen, "SearchEdit");
+        search->setFocus();
+        search->setText(text);
+        QTest::keyClick(search, Qt::Key_Return);
+    }
+
+    // Named: the frames carry no meta-object of their own, so a search by type alone would not do.
+    TArchiveSubScr* MemberFrame() { return static_cast<TArchiveSubScr*>(Find<QWidget>(screen, "ArchiveSubScreen")); }
+
+    void Click(const char* button) { Find<QToolButton>(screen, button)->click(); }
+
+    std::vector<QString> ListedNames()
+    {
+        auto* list = Find<QTableWidget>(screen, "DriverList");
+        std::vector<QString> names;
+        for (int row = 0; row + 1 < list->rowCount(); ++row)
+            names.push_back(list->item(row, 0)->text());
+        return names;
+    }
+
+    QWidget window;
+    TMemberSelectDlg select{nullptr};
+    TClassOrderDlg classOrder{nullptr};
+    TCombineClassesDlg combine{nullptr};
+    TRaceSortDlg sort{nullptr};
+    TRaceReorderDlg reorder{nullptr};
+    TDriversScr* screen = nullptr;
+};
+
+TEST_F(DriversScreen, BookingFromTheListCarriesNoPlaceAndFromTheTableItsSlot)
+{
+    Search("jones");
+    Find<QCheckBox>(screen, "PaidCheck")->setChecked(true);
+    Click("BookInBtn");
+    ASSERT_TRUE(gMeeting.IsDriverBooked(2));
+    EXPECT_TRUE(gMeeting.GetDriver(2).GetPaid());
+    EXPECT_EQ(ListedNames(), std::vector<QString>({"Bob Jones"}));
+    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 0);
+
+    Click("RaceTableBtn");
+    auto* grid = Find<QTableWidget>(screen, "RaceGrid");
+    grid->setCurrentCell(4, 2);  // race 3, car 5
+    Search("brown");
+    Click("BookInBtn");
+    EXPECT_EQ(gMeeting.GetDriver(4).GetRace(), 2);
+    EXPECT_EQ(gMeeting.GetDriver(4).GetCarNo(), 4);
+    EXPECT_EQ(grid->item(4, 2)->text(), "4");
+    EXPECT_EQ(grid->currentRow(), 5);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DriversScreen, ADeclinedDuplicateBooksNobodyAndShowsNothingMore)
+{
+    Click("NewMemberBtn");
+    auto* name = Find<QLineEdit>(screen, "NameEdit");
+    name->setText("Bob Jones");
+    auto* classBox = screen->findChild<QWidget*>("ClassBox");
+    classBox->setProperty("currentIndex", 0);
+    presenter.QueueAnswers({cMessageNo});
+    Click("BookInBtn");
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(gArchive.GetMemberCount(), 6);
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 0);
+}
+
+TEST_F(DriversScreen, DeleteUnbooksWithoutAskingAndTheNameHeadingSorts)
+{
+    Book({1, 2, 4});
+    screen->ShowListPage();
+    screen->OnScreenShown();
+    EXPECT_EQ(ListedNames(), std::vector<QString>({"Alan Smith", "Bob Jones", "Dave Brown"}));
+    auto* list = Find<QTableWidget>(screen, "DriverList");
+    auto* header = list->horizontalHeader();
+    // By surname, then the other way round.
+    for (const std::vector<QString>& expected : {std::vector<QString>({"Dave Brown", "Bob Jones", "Alan Smith"}),
+                                                  std::vector<QString>({"Alan Smith", "Bob Jones", "Dave Brown"})}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 5, 5));
+        EXPECT_EQ(ListedNames(), expected);
+    }
+    list->setFocus();
+    list->selectRow(1);
+    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 2);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_FALSE(gMeeting.IsDriverBooked(2));
+    EXPECT_EQ(ListedNames().size(), 2u);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DriversScreen, SortStatesAskAndACancelledDialogNeverSorts)
+{
+    Book({1, 2, 3, 4, 5, 6});
+    gMeeting.SetQualifyingRounds(3);
+    gMeeting.SetFinalRounds(1);
+    struct Case {
+        std::vector<int> answers;  // to the question, if any
+        bool sortDialog;
+        QString caption;
+    };
+    // Heats first: no question.
+    QString caption;
+    WhenModal([&](QWidget* dialog) {
+        caption = dialog->windowTitle();
+        Find<QPushButton>(dialog, "OKBtn")->click();
+    });
+    screen->SortRaces();
+    EXPECT_EQ(caption, "Sort Heats");
+    ASSERT_GT(gMeeting.GetNoOfRaces(), 0);
+    for (uint8_t race = 0; race < gMeeting.GetNoOfRaces(); ++race) {
+        std::vector<Driver*> drivers;
+        gMeeting.GetRaceDrivers(drivers, race);
+        for (size_t i = 0; i < drivers.size(); ++i)
+            for (size_t j = i + 1; j < drivers.size(); ++j)
+                EXPECT_NE(drivers[i]->GetCrystal(), drivers[j]->GetCrystal()) << "race " << int(race);
+    }
+
+    gMeeting.SetCurrentRaceAndRound(1, 0);  // qualifying under way
+    for (const Case& c : std::vector<Case>{{{cMessageCancel}, false, ""},
+                                           {{cMessageNo}, true, "Sort Heats"},
+                                           {{cMessageYes}, true, "Sort Finals"}}) {
+        presenter.Clear();
+        presenter.QueueAnswers(c.answers);
+        caption.clear();
+        if (c.sortDialog)
+            WhenModal([&](QWidget* dialog) {
+                caption = dialog->windowTitle();
+                Find<QPushButton>(dialog, "CancelBtn")->click();
+            });
+        const uint8_t phase = gMeeting.GetPhase();
+        screen->SortRaces();
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].caption, "Skip remaining races?");
+        EXPECT_EQ(Boxes()[0].buttons, MessageButtons_YesNoCancel);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(gMeeting.GetPhase(), phase);
+        EXPECT_EQ(gMeeting.GetCurrentRace(), 1);
+    }
+}
+
+}

@@ -1,0 +1,256 @@
+#include <fstream>
+#include <thread>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+#include <QToolButton>
+
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "platform/qt/FileChooser.h"
+#include "runtime/VisualThread.h"
+#include "support/ScreenFixture.h"
+#include "ui/kit/ToolListButton.h"
+#include "ui/kit/VantrelStringGrid.h"
+#include "ui/meeting/TFinalTieBreakDlg.h"
+#include "ui/meeting/TMeetingScr.h"
+
+namespace {
+
+class MeetingScreen : public ScreenTest {
+protected:
+    MeetingScreen()
+    {
+        MakeClub();
+        window.resize(800, 560);
+        screen = new TMeetingScr(&window);
+        screen->resize(800, 560);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        TVantrelBaseScr::ShowScreen(screen);
+        SetFileChooserScript([this](const FileChooserRequest& request) {
+            asked.push_back(request);
+            return answers.empty() ? std::string() : answers.front();
+        });
+    }
+    ~MeetingScreen() override { SetFileChooserScript(nullptr); }
+
+    TVantrelStringGrid* Grid(const char* name) { return Find<TVantrelStringGrid>(screen, name); }
+
+    // Types into a grid cell (counted as the grid counts, headings row 0) and leaves it as told.
+    void TypeIntoCell(TVantrelStringGrid* grid, int col, int row, const QString& text, const std::function<void()>& leave)
+    {
+        grid->setFocus();
+        QLineEdit* line = OpenCellEditor(grid, row - 1, col);
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        leave();
+    }
+
+    QWidget window;
+    TFinalTieBreakDlg tieBreak{nullptr};
+    TMeetingScr* screen = nullptr;
+    std::vector<FileChooserRequest> asked;
+    std::vector<std::string> answers;
+};
+
+TEST_F(MeetingScreen, FieldsStoreWhenLeftAndARefusalPutsTheStoredValueBack)
+{
+    gMeeting.SetFinalRounds(3);
+    screen->UpdateAll();
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* how;  // Enter, Tab or a command
+        int stored;
+        const char* shown;
+        size_t boxes;
+    };
+    const auto stored = [](const std::string& field) -> int {
+        if (field == "QualRoundsEdit")
+            return gMeeting.GetQualifyingRounds();
+        if (field == "FinalRoundsEdit")
+            return gMeeting.GetFinalRounds();
+        if (field == "FinalCountRoundsEdit")
+            return gMeeting.GetFinalRoundsToCount();
+        return gMeeting.GetInterRoundGap();
+    };
+    for (const Case& c : std::vector<Case>{{"QualRoundsEdit", "4", "Enter", 4, "4", 0},
+                                           {"QualRoundsEdit", "13", "Tab", 4, "4", 1},
+                                           {"QualRoundsEdit", "", "Tab", 4, "4", 0},
+                                           {"QualRoundsEdit", "300", "Enter", 4, "4", 1},
+                                           {"InterRoundGapEdit", "300", "Enter", 0, "0", 1},
+                                           {"InterRoundGapEdit", "45", "command", 45, "45", 0},
+                                           {"FinalCountRoundsEdit", "5", "Tab", 3, "3", 1},
+                                           {"FinalCountRoundsEdit", "2", "command", 2, "2", 0}}) {
+        presenter.Clear();
+        auto* edit = Find<QLineEdit>(screen, c.field);
+        edit->setFocus();
+        edit->setText(c.typed);
+        if (std::string(c.how) == "Enter")
+            QTest::keyClick(edit, Qt::Key_Return);
+        else if (std::string(c.how) == "Tab")
+            QTest::keyClick(edit, Qt::Key_Tab);
+        else
+            screen->CommitEdit();
+        screen->CommitEdit();  // once more, as the next command would: no second box
+        EXPECT_EQ(stored(c.field), c.stored) << c.field << " " << c.typed;
+        EXPECT_EQ(edit->text(), c.shown) << c.field << " " << c.typed;
+        EXPECT_EQ(Boxes().size(), c.boxes) << c.field << " " << c.typed;
+    }
+}
+
+TEST_F(MeetingScreen, ClassCellsReadDurationsAndRefuseWhatTheFieldCannotHold)
+{
+    struct Case {
+        int col;
+        const char* typed;
+        bool byEnter;
+        int stored;
+        const char* shown;
+        size_t boxes;
+    };
+    const auto stored = [](int col) -> int {
+        const ClassTiming& timing = gMeeting.GetClassTiming(0);
+        return col == 1 ? int(timing.GetHeatLength().GetSeconds()) : col == 2 ? timing.GetRaceGap()
+                                                                    : timing.GetMinLap();
+    };
+    TVantrelStringGrid* grid = Grid("ClassesGrid");
+    for (const Case& c : std::vector<Case>{{1, "5", true, 300, "5m", 0},
+                                           {2, "90", true, 90, "1m30s", 0},
+                                           {2, "2", false, 120, "2m", 0},
+                                           {2, "30", true, 1800, "30m", 0},
+                                           {2, "30s", true, 1800, "30m", 1},
+                                           {2, "99999", false, 1800, "30m", 1},
+                                           {3, "20", true, 20, "20s", 0},
+                                           {3, "5m", true, 20, "20s", 1}}) {
+        presenter.Clear();
+        TypeIntoCell(grid, c.col, 1, c.typed, [&] {
+            if (c.byEnter)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            else
+                screen->CommitEdit();
+        });
+        screen->CommitEdit();
+        EXPECT_EQ(stored(c.col), c.stored) << c.typed;
+        EXPECT_EQ(grid->Cell(c.col, 1), c.shown) << c.typed;
+        EXPECT_EQ(Boxes().size(), c.boxes) << c.typed;
+    }
+    // The heat length went into the final lengths that were not set apart.
+    EXPECT_EQ(Grid("AdvancedGrid")->Cell(0, 1), "5m");
+}
+
+TEST_F(MeetingScreen, CtrlTabGoesToTheFinalLengthsAndFromTheirLastRowBackToTheFirstClass)
+{
+    TVantrelStringGrid* classes = Grid("ClassesGrid");
+    TVantrelStringGrid* finals = Grid("AdvancedGrid");
+    classes->setFocus();
+    classes->SetCurrentCell(2, 3);
+    QTest::keyClick(classes, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(finals->hasFocus() || finals->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(finals->CurrentRow(), 3);
+    finals->SetCurrentCell(1, 12);
+    QTest::keyClick(finals, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(classes->hasFocus() || classes->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(classes->CurrentRow(), 1);
+    EXPECT_EQ(classes->CurrentCol(), 0);
+}
+
+TEST_F(MeetingScreen, DatesShowUnderAnyLocaleAndAPickedDateIsStoredInTheMeetingsForm)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto* picker = Find<QDateEdit>(screen, "DatePicker");
+    for (const char* stored : {"05/03/2026", "05-03-2026"}) {
+        gMeeting.SetDate(stored);
+        screen->UpdateAll();
+        EXPECT_EQ(picker->date(), QDate(2026, 3, 5)) << stored;
+    }
+    gMeeting.SetDate("soon");
+    screen->UpdateAll();
+    EXPECT_EQ(picker->date(), QDate::currentDate());
+    EXPECT_STREQ(gMeeting.GetDate(), "soon");
+    picker->setDate(QDate(2026, 12, 24));
+    EXPECT_STREQ(gMeeting.GetDate(), "24/12/2026");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(MeetingScreen, DriverListsImportWhateverTheExtensionsCaseAndSaveAsNeedsAMeetingName)
+{
+    const std::string list = home.File("LIST.CSV");
+    std::ofstream(list) << "\"Name\",\"Class Number\"\n\"Eve Ash\",\"1\"\n";
+    screen->LoadFile(list);
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 1);
+    EXPECT_TRUE(Boxes().empty());
+
+    answers = {home.File("x.txt")};
+    EXPECT_FALSE(screen->SaveMeetingAs());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Error");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Save Meeting");
+    EXPECT_EQ(asked[0].defaultSuffix, "kmt");
+    EXPECT_TRUE(asked[0].overwritePrompt);
+    EXPECT_TRUE(gMeeting.IsModified());
+}
+
+TEST_F(MeetingScreen, ASaveFirstYesWhoseSaveDidNotHappenKeepsTheMeeting)
+{
+    auto* description = Find<QLineEdit>(screen, "DescriptionEdit");
+    description->setFocus();
+    description->setText("club cup");
+    QTest::keyClick(description, Qt::Key_Return);
+    presenter.QueueAnswers({cMessageYes});
+    Find<QToolButton>(screen, "NewMeetingBtn")->click();  // Save As is cancelled in the chooser
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({"Save the current Meeting?"}));
+    EXPECT_STREQ(gMeeting.GetDescription(), "Club Cup");
+    EXPECT_TRUE(gMeeting.IsModified());
+    EXPECT_TRUE(gArchive.IsLoaded());
+
+    answers = {home.File("cup.kmt")};
+    presenter.QueueAnswers({cMessageYes});
+    Find<QToolButton>(screen, "NewMeetingBtn")->click();
+    EXPECT_STREQ(gMeeting.GetDescription(), "");
+    EXPECT_TRUE(std::ifstream(home.File("cup.kmt")).good());
+}
+
+TEST_F(MeetingScreen, TheSaveStateCallbackFromAnotherThreadOnlyPosts)
+{
+    auto* save = Find<TToolListButton>(screen, "SaveMeetingBtn");
+    screen->UpdateAll();
+    ASSERT_FALSE(save->IsGreyed());
+    std::thread worker([] { TMeetingScr::OnSaveStateChanged(true); });
+    worker.join();
+    EXPECT_FALSE(save->IsGreyed());
+    VisualThread::RunPending();
+    EXPECT_TRUE(save->IsGreyed());
+}
+
+TEST_F(MeetingScreen, TheTieBreakBoxFollowsTheFinalRounds)
+{
+    auto* box = Find<QComboBox>(screen, "FinalTieBreakBox");
+    gMeeting.SetFinalRounds(1);
+    screen->UpdateAll();
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(box->currentIndex(), -1);
+    gMeeting.SetFinalRounds(3);
+    gMeeting.SetFinalTieBreak1(2);
+    gMeeting.SetFinalTieBreak2(3);
+    screen->UpdateAll();
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_EQ(box->currentText(), "Other...");
+    gMeeting.SetFinalTieBreak2(0);
+    screen->UpdateAll();
+    EXPECT_EQ(box->currentIndex(), 2);
+    WhenModal([](QWidget* dialog) { dialog->close(); });
+    box->setCurrentIndex(4);  // Other... cancelled: the stored choice stays
+    EXPECT_EQ(box->currentIndex(), 2);
+    EXPECT_EQ(gMeeting.GetStoredFinalTieBreak1(), 2);
+}
+
+}
