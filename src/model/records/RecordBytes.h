@@ -12,6 +12,8 @@
 class RecordOutput {
 public:
     void Append(const void* data, size_t count) {
+        if (count == 0)
+            return;  // an empty list's data may be null
         if (count > capacity - size)
             Grow(count);
         memcpy(bytes.get() + size, data, count);
