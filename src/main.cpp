@@ -1,18 +1,44 @@
-#include "runtime/ApplicationInfo.h"
-#include "runtime/DebugTrace.h"
-#include "runtime/NamedThread.h"
-#include "runtime/PerformanceInfo.h"
-#include "runtime/SystemInfo.h"
+#include <string>
+#include <vector>
 
-// Until the main window exists: bring up the runtime services, trace the start and stop again.
-int main()
+#include <QApplication>
+
+#include "hardware/TimingHardwareController.h"
+#include "platform/qt/QtMessagePresenter.h"
+#include "platform/qt/QtSoundPlayer.h"
+#include "platform/qt/VisualThreadHandOff.h"
+#include "runtime/DebugTrace.h"
+#include "runtime/MessageBox.h"
+#include "runtime/NamedThread.h"
+#include "timing/devices/AudioOut.h"
+#include "timing/practice/PracticeTimer.h"
+#include "ui/main/Dialogs.h"
+#include "ui/main/MainDlg.h"
+
+int main(int argc, char* argv[])
 {
-    OpenDebugTrace();
-    SystemInfo::Detect();
-    PerformanceInfo::SetSource(SystemInfo::GetOsVersion());
-    DebugTrace("Vantrel %s started in %s", ApplicationInfo::GetVersionText().c_str(),
-               ApplicationInfo::GetApplicationDirectory().c_str());
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Vantrel");
+    QtMessagePresenter presenter;
+    SetMessagePresenter(&presenter);
+
+    // The player outlives every sound: it goes after the worker threads.
+    std::unique_ptr<SoundPlayer> player = CreateSoundPlayer();
+    gAudioOut.SetPlayer(*player);
+    TimingHardwareController& controller = GetTimingHardwareController();
+    controller.SetSoundQueue([](uint8_t soundKind) { gAudioOut.QueueSound(soundKind); });
+    PracticeTimer::FollowModelChanges();
+    auto* window = new TMainDlg(std::vector<std::string>(argv, argv + argc), controller);
+    CreateDialogs(window);
+    window->show();
+    const int result = QApplication::exec();
+
+    // The hand-off goes first, then every worker thread, before the window and the globals.
+    VisualThreadHandOff::Unbind();
     StopAllThreads();
+    DestroyDialogs();
+    delete window;
+    SetMessagePresenter(nullptr);
     CloseDebugTrace();
-    return 0;
+    return result;
 }

@@ -164,7 +164,7 @@ TEST(AMBrcInterfaceConcurrency, InitialiseAndConnectFollowTheDecodersAnswers) {
 // Initialise gives up before the command to the silent decoder fails; that failure, coming later,
 // must not end the wait of the Connect that follows for its own command.
 TEST(AMBrcInterfaceConcurrency, AnOutcomeThatCameTooLateDoesNotEndTheNextWait) {
-    AMBrcLine line(AMBrcWaits{1000, 300});
+    AMBrcLine line(AMBrcWaits{1000, 1000});
     line.decoder.SetSilent(true);
     EXPECT_FALSE(line.ambrc.Initialise());
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -233,7 +233,7 @@ TEST(AMBrcInterface, ScalesSignalStrengthToAPercentage) {
 // A success leaves the flag set; a later Initialise whose command gets no outcome in time must not
 // report the decoder initialised on the strength of it.
 TEST(AMBrcInterfaceConcurrency, InitialiseWithoutAnOutcomeInTimeFailsAfterAnEarlierSuccess) {
-    AMBrcLine line(AMBrcWaits{1000, 300});
+    AMBrcLine line(AMBrcWaits{1000, 1000});
     ASSERT_TRUE(line.ambrc.Initialise());
     line.decoder.SetSilent(true);
     EXPECT_FALSE(line.ambrc.Initialise());

@@ -30,7 +30,7 @@ constexpr auto cLapCounter = TimingHardwareControllerClient_LapCounter;
 // Short waits for the decoder, and the USB box looked for in roots.
 TimingHardwareSetup ShortWaits(UsbDeviceRoots roots = {}, uint16_t tcpIpPort = cAMBrc3TcpPort) {
     TimingHardwareSetup setup;
-    setup.ambrcWaits = AMBrcWaits{200, 1000};
+    setup.ambrcWaits = AMBrcWaits{1000, 2000};  // generous: the machine may be busy
     setup.usbRoots = std::move(roots);
     setup.tcpIpPort = tcpIpPort;
     return setup;

@@ -41,6 +41,10 @@ protected:
 
 constexpr uint8_t cStaggered = 0, cGrid = 1, cRolling = 2;
 
+std::pair<int, int> Gap(const RaceGap& gap) {
+    return {gap.lapsBehind, gap.timeBehind};
+}
+
 }  // namespace
 
 TEST_F(LapRules, FirstCrossingStartsTheCarByStartType) {
@@ -181,12 +185,12 @@ TEST_F(LapRules, GapIsLapsOrTimeBehindTheLeader) {
         car->CrossedLoop(lastTime, 50);
         return car;
     };
-    EXPECT_EQ(Car(2).GetGap(nullptr), (RaceGap{-1, -1}));
-    EXPECT_EQ(leader.GetGap(&leader), (RaceGap{-1, 0}));
-    EXPECT_EQ(carAt(9, 49000)->GetGap(&leader), (RaceGap{-1, 49000 - 45000}));  // to the leader's previous crossing
-    EXPECT_EQ(carAt(9, 51000)->GetGap(&leader), (RaceGap{1, -1}));
-    EXPECT_EQ(carAt(10, 50700)->GetGap(&leader), (RaceGap{-1, 700}));
-    EXPECT_EQ(carAt(7, 49000)->GetGap(&leader), (RaceGap{2, -1}));
+    EXPECT_EQ(Gap(Car(2).GetGap(nullptr)), std::make_pair(-1, -1));
+    EXPECT_EQ(Gap(leader.GetGap(&leader)), std::make_pair(-1, 0));
+    EXPECT_EQ(Gap(carAt(9, 49000)->GetGap(&leader)), std::make_pair(-1, 49000 - 45000));  // to the leader's previous crossing
+    EXPECT_EQ(Gap(carAt(9, 51000)->GetGap(&leader)), std::make_pair(1, -1));
+    EXPECT_EQ(Gap(carAt(10, 50700)->GetGap(&leader)), std::make_pair(-1, 700));
+    EXPECT_EQ(Gap(carAt(7, 49000)->GetGap(&leader)), std::make_pair(2, -1));
 }
 
 TEST_F(LapRules, RunningComparisonRanksResultsThenStartsThenGrid) {

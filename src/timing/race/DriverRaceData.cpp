@@ -7,7 +7,8 @@
 #include "model/settings/Settings.h"
 #include "runtime/DebugTrace.h"
 #include "runtime/VantrelException.h"
-#include "timing/race/RaceCues.h"
+#include "timing/devices/AudioOut.h"
+#include "timing/devices/LightsControl.h"
 
 DriverRaceData::RaceWide DriverRaceData::race;
 
@@ -213,10 +214,14 @@ void DriverRaceData::UpdateImprovementPrediction() {
 }
 
 void DriverRaceData::PlayPendingCue() {
-    if (pendingCue == cCueLap || pendingCue == cCuePredictiveLap)
-        RaceCues::LapBeep(pendingCue);
-    else if (pendingCue == cCueFinished)
-        RaceCues::CarFinished(carIndex);
+    if (pendingCue == cCueLap || pendingCue == cCuePredictiveLap) {
+        gAudioOut.QueueSound(pendingCue);
+    } else if (pendingCue == cCueFinished) {
+        SoundData finished(SoundKind_CarFinished);
+        finished.race = carIndex;
+        gAudioOut.Enqueue(finished);
+        gLightsControl.PostEvent(SoundKind_CarFinished, 0);
+    }
     pendingCue = cCueNone;
 }
 

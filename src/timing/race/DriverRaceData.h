@@ -6,13 +6,7 @@
 
 #include "model/meeting/BasicResult.h"
 #include "model/settings/RaceDuration.h"
-
-// How far a car is behind the leader: exactly one of the two is set (-1 is none) when there is a leader.
-struct RaceGap {
-    int16_t lapsBehind = -1;
-    int32_t timeBehind = -1;  // hundredths
-    bool operator==(const RaceGap&) const = default;
-};
+#include "output/fields/RaceGap.h"
 
 // The live state of one car in the running race and the lap rules: how its first crossing starts it
 // under each start type, which crossings count as laps, when it has finished, how cars rank while the
@@ -58,6 +52,7 @@ public:
 
     // 1 when a ranks before b in the running order, else 0.
     static int CompareRunning(const DriverRaceData* a, const DriverRaceData* b);
+    // Behind the leader: exactly one of laps and time set when there is a leader.
     RaceGap GetGap(const DriverRaceData* leader) const;
 
     uint8_t GetState() const { return state; }

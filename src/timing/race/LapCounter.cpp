@@ -9,7 +9,7 @@
 #include "runtime/CheckAssertion.h"
 #include "runtime/Mutex.h"
 #include "runtime/VantrelException.h"
-#include "timing/race/RaceCues.h"
+#include "timing/devices/AudioOut.h"
 #include "timing/race/RaceResultPredictor.h"
 #include "timing/race/RaceTimer.h"
 #include "timing/race/ShowOnUserInterface.h"
@@ -93,6 +93,8 @@ void LapCounter::Connect() {
     }
     // The controller waits for the decoder, so the cars' readers are not kept waiting meanwhile.
     bool useHardware = gSettings.GetLapCounterType() != LapCounterType_None;
+    // A decoder lost while a race runs is heard.
+    Hardware().SetSoundQueue([](uint8_t kind) { gAudioOut.QueueSound(kind); });
     if (useHardware)
         Hardware().Connect(cClient, [this](uint8_t kind, uint32_t transponder, uint32_t time,
                                            TransponderStatus status) { HitOccured(kind, transponder, time, status); });
@@ -194,7 +196,7 @@ void LapCounter::ReportCrossingError(const VantrelException& error) {
     uint8_t code = error.GetType();
     if (code == MessageCode_UnknownTransponder || code == MessageCode_LapBelowMinimum ||
         code == MessageCode_InvalidAMBMessage)
-        RaceCues::ErrorBeep();
+        gAudioOut.QueueSound(SoundKind_LapInvalid);
     else
         ShowOnUserInterface(std::current_exception());
 }

@@ -6,11 +6,14 @@
 #include "model/meeting/MeetingFile.h"
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/Settings.h"
+#include "output/fields/OutputTarget.h"
+#include "output/reports/MeetingReports.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
 #include "runtime/VantrelException.h"
 
 void MeetingProgression::RaceCompleted() {
+    MakeAutomaticOutput();
     MoveToNextRace();
     try {
         MeetingFile::Save(gMeeting);
@@ -25,6 +28,18 @@ void MeetingProgression::RaceCompleted() {
     if (gChampionship.IsLoaded())
         throw VantrelQuestion(MessageCode_UpdatePointsQuestion, gMeeting.GetUpdatePointsCallback());
     throw MeetingOverException();
+}
+
+void MeetingProgression::MakeAutomaticOutput() {
+    try {
+        gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), gSettings.GetPrintHeatsCopies(),
+                                           gSettings.GetPrintFinalsCopies(), gSettings.GetPrintStartOrderCopies(),
+                                           gSettings.GetPrintOverallCopies());
+        if (gSettings.GetEnableAutoWebOutput())
+            gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), 1, 1, 1, 1);
+    } catch (const VantrelException&) {
+        // A printer or web page that fails ends the output; the meeting still moves on.
+    }
 }
 
 void MeetingProgression::MoveToNextRace() {

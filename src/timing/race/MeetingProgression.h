@@ -11,6 +11,7 @@ public:
     static void RaceCompleted();
 
 private:
+    static void MakeAutomaticOutput();
     static void MoveToNextRace();
     static void StorePersonalBests();
 };

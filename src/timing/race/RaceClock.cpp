@@ -109,14 +109,16 @@ void RaceClock::RecordTick(int32_t now, int32_t& sleep) {
 
 bool RaceClock::SleepUntil(std::unique_lock<std::mutex>& guard, std::stop_token stop, int32_t dueMs,
                            uint32_t runSeen) {
-    auto interrupted = [&] { return !running || run != runSeen; };
+    auto interrupted = [&] { return !running || run != runSeen || stop.stop_requested(); };
+    // Woken early by a start, a stop or a look at the clock; the millisecond clock decides when it is due.
     for (;;) {
-        if (interrupted() || stop.stop_requested())
+        if (interrupted())
             return true;
         int32_t left = dueMs - GetTimeMs();
         if (left <= 0)
             return false;
-        changed.wait_for(guard, stop, std::chrono::milliseconds(left), interrupted);
+        changed.wait_for(guard, stop, std::chrono::milliseconds(left),
+                         [&] { return interrupted() || dueMs - GetTimeMs() <= 0; });
     }
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/Mutex.h"
 #include "runtime/VantrelException.h"
 #include "runtime/VisualThread.h"
+#include "timing/devices/AudioOut.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/MeetingProgression.h"
 
@@ -45,15 +46,13 @@ RaceTimer::RaceTimer()
       clock("RaceTimerClockThread", [this] { Tick(); }) {
     memset(startOrder, 0xFF, sizeof startOrder);
     memset(gridPositions, 0xFF, sizeof gridPositions);
+    SetDumpSection(DumpSection_RaceTimer, [this](FILE* file) { DumpHistory(file); });
 }
 
 RaceTimer::~RaceTimer() {
+    SetDumpSection(DumpSection_RaceTimer, {});
     clock.Shutdown();
     DeleteMutex(mutex);
-}
-
-void RaceTimer::RegisterDumpSection() {
-    SetDumpSection(DumpSection_RaceTimer, [this](FILE* file) { DumpHistory(file); });
 }
 
 void RaceTimer::SetSleep(Sleep newSleep) {
@@ -370,7 +369,7 @@ void RaceTimer::OnRace(RaceTimerStimulus stimulus) {
         if (state != RaceTimerState_RaceInProgress)
             return Received(stimulus);
         PostStatus(RaceDisplayState_Finishing, static_cast<int32_t>(raceSeconds));
-        // cue: race time up 13
+        gAudioOut.QueueSound(SoundKind_RaceTimeUp);
         state = RaceTimerState_RaceFinishing;
         break;
     default:

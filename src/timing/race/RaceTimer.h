@@ -93,10 +93,9 @@ public:
     // Whether the second half of a race's end is still to run.
     bool IsRaceEnding() const;
 
-    // The state and tick histories of the diagnostic dump; a null file writes nothing.
+    // The state and tick histories, the race-timer section of every diagnostic dump; a null file
+    // writes nothing.
     void DumpHistory(FILE* file) const;
-    // Registers DumpHistory as the dump's race-timer section.
-    void RegisterDumpSection();
 
     // How the grid start's random delay is slept, and the clock (tests move both by hand).
     void SetSleep(Sleep sleep);

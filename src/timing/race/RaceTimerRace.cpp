@@ -9,6 +9,8 @@
 #include "runtime/Mutex.h"
 #include "runtime/StatusMessageSink.h"
 #include "runtime/VantrelException.h"
+#include "timing/devices/AudioOut.h"
+#include "timing/devices/LightsControl.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/RaceResultPredictor.h"
 #include "timing/race/RaceTimer.h"
@@ -25,6 +27,32 @@ constexpr uint32_t cGridDelayRandomMs = 1500;
 // Race seconds at which the running order is announced, when at least 30 s are left.
 constexpr uint32_t cRunningOrderSeconds[] = {120, 240, 360, 480, 600, 900, 1200};
 constexpr uint32_t cRunningOrderLeastLeft = 30;
+
+// The start-light sequence at the end of a race.
+constexpr uint8_t cLightsRaceEnded = 14;
+
+// An announcement of the cars given, at most 100.
+SoundData Announcement(uint8_t kind, const std::vector<uint8_t>& cars) {
+    SoundData sound(kind);
+    std::copy_n(cars.begin(), std::min(cars.size(), sound.cars.size()), sound.cars.begin());
+    return sound;
+}
+
+SoundData RaceWarning(uint8_t race, uint16_t minutes) {
+    SoundData warning(SoundKind_RaceWarning);
+    warning.race = race;
+    warning.minutes = minutes;
+    return warning;
+}
+
+// The drivers' car slots in their order; only those improved in this round when asked.
+std::vector<uint8_t> CarSlots(const std::vector<Driver*>& drivers, bool improvedOnly) {
+    std::vector<uint8_t> slots;
+    for (const Driver* driver : drivers)
+        if (!improvedOnly || driver->GetImproved())
+            slots.push_back(driver->GetCarNo());
+    return slots;
+}
 
 }  // namespace
 
@@ -55,21 +83,25 @@ void RaceTimer::Tick() {
 void RaceTimer::CountdownTick() {
     const int32_t c = countdown;
     if (c >= 1 && c <= 10) {
-        // cue: countdown beep 4, lights 4
+        gAudioOut.QueueSound(SoundKind_CountdownBeep);
+        gLightsControl.PostEvent(SoundKind_CountdownBeep, 0);
     }
     if (c == 30) {
         Dispatch(RaceTimerStimulus_LapCounterConf);
         if (phase == MeetingPhase_Qualifying) {
-            // cue: start order 2 (race, startOrder), lights 2
+            SoundData order = Announcement(SoundKind_StartOrder, std::vector<uint8_t>(startOrder, startOrder + cStartOrderSize));
+            order.race = race;
+            gAudioOut.Enqueue(order);
+            gLightsControl.PostEvent(SoundKind_StartOrder, 0);
         } else if (phase == MeetingPhase_Finals) {
-            // cue: race warning 3 (race, 0), lights 3
+            gAudioOut.Enqueue(RaceWarning(race, 0));
+            gLightsControl.PostEvent(SoundKind_RaceWarning, 0);
         } else {
             CheckAssertion(false, "false", __FILE__, __LINE__);
         }
     }
-    if (c == 60 || c == 120 || c == 300 || c == 600) {
-        // cue: race warning 3 (race, c / 60)
-    }
+    if (c == 60 || c == 120 || c == 300 || c == 600)
+        gAudioOut.Enqueue(RaceWarning(race, static_cast<uint16_t>(c / 60)));
     if (c != 0) {
         PostStatus(RaceDisplayState_Countdown, c);
         countdown = c - 1;
@@ -84,9 +116,12 @@ void RaceTimer::StartProcedure() {
     clock.Start();
     gLapCounter.Start([](std::shared_ptr<const DriverRaceData> car) { DisplayRequests::Get().OnCarPassed(car); });
     if (startType == cStartGrid || startType == cStartRolling) {
-        // cue: start beep 6, lights 6
+        gAudioOut.QueueSound(SoundKind_StartBeep);
+        gLightsControl.PostEvent(SoundKind_StartBeep, 0);
     } else if (startType == cStartStaggered) {
-        // cue: staggered 5 (startOrder), lights 5 carCount
+        gAudioOut.Enqueue(
+            Announcement(SoundKind_StaggeredStart, std::vector<uint8_t>(startOrder, startOrder + cStartOrderSize)));
+        gLightsControl.PostEvent(SoundKind_StaggeredStart, carCount);
     } else {
         CheckAssertion(false, "false", __FILE__, __LINE__);
     }
@@ -118,10 +153,12 @@ void RaceTimer::AnnounceRunningOrder() {
         std::vector<LapCounter::Car> order;
         gLapCounter.GetRunningOrder(order);
         for (const LapCounter::Car& car : order)
-            if (car->GetCarIndex() != DriverRaceData::cNone && cars.size() < cStartOrderSize)
+            if (car->GetCarIndex() != DriverRaceData::cNone)
                 cars.push_back(car->GetCarIndex());
     }
-    // cue: running order 10 (raceSeconds / 60, cars)
+    SoundData order = Announcement(SoundKind_RunningOrder, cars);
+    order.minutes = static_cast<uint16_t>(raceSeconds / 60);
+    gAudioOut.Enqueue(order);
 }
 
 void RaceTimer::FinishingTick() {
@@ -138,7 +175,7 @@ void RaceTimer::EndOfRace() {
     StoreResults();
     gLapCounter.Stop();
     gMeeting.EndRace();
-    // cue: lights 14
+    gLightsControl.PostEvent(cLightsRaceEnded, 0);
     AnnounceResults();
 }
 
@@ -170,31 +207,18 @@ void RaceTimer::StoreResults() {
 
 void RaceTimer::AnnounceResults() {
     std::vector<Driver*> drivers;
-    auto carSlots = [&drivers] {
-        std::vector<uint8_t> slots;
-        for (const Driver* driver : drivers)
-            if (slots.size() < cStartOrderSize)
-                slots.push_back(driver->GetCarNo());
-        return slots;
-    };
-    (void)carSlots;
     if (phase == MeetingPhase_Qualifying) {
         gMeeting.GetSortedDrivers(DriverOrder_HeatResult, drivers, race, round, Meeting::cNone);
-        // cue: finish order 14 carSlots()
-        if (round != 0) {
-            std::vector<uint8_t> improved;
-            for (const Driver* driver : drivers)
-                if (driver->GetImproved() && improved.size() < cStartOrderSize)
-                    improved.push_back(driver->GetCarNo());
-            // cue: improvements 15 improved
-        }
+        gAudioOut.Enqueue(Announcement(SoundKind_FinishOrder, CarSlots(drivers, false)));
+        if (round != 0)
+            gAudioOut.Enqueue(Announcement(SoundKind_Improvements, CarSlots(drivers, true)));
     } else {
         gMeeting.GetSortedDrivers(DriverOrder_FinalLegResult, drivers, race, round, Meeting::cNone);
-        // cue: finish order 14 carSlots()
+        gAudioOut.Enqueue(Announcement(SoundKind_FinishOrder, CarSlots(drivers, false)));
         if (round != 0) {
             drivers.clear();
             gMeeting.GetSortedDrivers(DriverOrder_FinalsOverall, drivers, race, round, Meeting::cNone);
-            // cue: overall 16 carSlots()
+            gAudioOut.Enqueue(Announcement(SoundKind_OverallFinalPositions, CarSlots(drivers, false)));
         }
     }
 }

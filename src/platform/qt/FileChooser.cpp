@@ -1,0 +1,83 @@
+#include "platform/qt/FileChooser.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "platform/qt/QtText.h"
+
+namespace {
+
+FileChooserScript& Script()
+{
+    static FileChooserScript script;
+    return script;
+}
+
+QStringList QtFilters(const std::string& filter)
+{
+    const QStringList pieces = QString::fromStdString(filter).split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
+        const QString description = pieces[i].trimmed();
+        const QString pattern = pieces[i + 1].trimmed();
+        const bool namesPattern = description.endsWith("(" + pattern + ")");
+        filters << (namesPattern ? description : description + " (" + pattern + ")");
+    }
+    return filters;
+}
+
+void StartAt(QFileDialog& dialog, const FileChooserRequest& request)
+{
+    if (!request.startFile.empty()) {
+        const QFileInfo file(QFile::decodeName(request.startFile.c_str()));
+        dialog.setDirectory(file.absolutePath());
+        if (request.kind != FileChooserKind_Folder)
+            dialog.selectFile(file.fileName());
+    } else if (!request.startFolder.empty()) {
+        dialog.setDirectory(QFile::decodeName(request.startFolder.c_str()));
+    }
+}
+
+}
+
+std::string QtFileFilter(const std::string& filter) { return QtFilters(filter).join(";;").toStdString(); }
+
+void SetFileChooserScript(FileChooserScript script) { Script() = std::move(script); }
+
+std::string ChooseFile(const FileChooserRequest& request, QWidget* parent)
+{
+    if (Script())
+        return Script()(request);
+    QFileDialog dialog(parent, QText(request.title));
+    switch (request.kind) {
+    case FileChooserKind_Open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        break;
+    case FileChooserKind_Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+        break;
+    case FileChooserKind_Folder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        break;
+    }
+    const QStringList filters = QtFilters(request.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = std::clamp(request.filterIndex, 1, static_cast<int>(filters.size()));
+        dialog.selectNameFilter(filters[index - 1]);
+    }
+    if (!request.defaultSuffix.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+    StartAt(dialog, request);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return "";
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+enum FileChooserKind { FileChooserKind_Open, FileChooserKind_Save, FileChooserKind_Folder };
+
+// What a screen asks the operator for: one file to open or to save to, or a folder.
+struct FileChooserRequest {
+    FileChooserKind kind = FileChooserKind_Open;
+    std::string title;
+    // Pairs of description and pattern, "|"-separated: "Vantrel Meeting (*.kmt)|*.kmt|CSV Driver List (*.csv)|*.csv".
+    std::string filter;
+    // 1 for the first pair.
+    int filterIndex = 1;
+    // Added to a typed name that has no extension ("kmt").
+    std::string defaultSuffix;
+    bool overwritePrompt = false;
+    // The chosen file must exist (opening).
+    bool mustExist = false;
+    // The current file, whose folder and name the chooser starts with; when empty, startFolder.
+    std::string startFile;
+    std::string startFolder;
+};
+
+// The chosen path (local 8-bit, as the file system spells it), or "" when the operator cancelled.
+std::string ChooseFile(const FileChooserRequest& request, QWidget* parent);
+
+// Stands in for the dialog (tests answer each request with a path or ""); null restores the dialog.
+using FileChooserScript = std::function<std::string(const FileChooserRequest&)>;
+void SetFileChooserScript(FileChooserScript script);
+
+// The filter in Qt's form: "A|*.x|B|*.y" as "A (*.x);;B (*.y)", a description that already names
+// its pattern kept as it is.
+std::string QtFileFilter(const std::string& filter);

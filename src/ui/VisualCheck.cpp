@@ -1,0 +1,19 @@
+#include "ui/VisualCheck.h"
+
+#include "runtime/CheckAssertion.h"
+#include "runtime/VisualThread.h"
+
+bool CheckOnVisualThread(const char* source)
+{
+    return CheckAssertion(VisualThread::AmOnVisualThread(), "pVisualThread && pVisualThread->AmOnVisualThread()",
+                          source, __LINE__);
+}
+
+std::optional<long long> WholeNumber(const QString& text)
+{
+    bool ok = false;
+    const long long value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}

@@ -1,0 +1,324 @@
+#include "ui/main/MainDlg.h"
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <new>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+#include "display/DisplayViews.h"
+#include "display/RaceDisplayController.h"
+#include "hardware/TimingHardwareController.h"
+#include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/personalbests/PersonalBestManager.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/settings/Settings.h"
+#include "platform/qt/DeviceChangeSource.h"
+#include "platform/qt/VisualThreadHandOff.h"
+#include "runtime/ApplicationInfo.h"
+#include "runtime/CheckAssertion.h"
+#include "runtime/DebugTrace.h"
+#include "runtime/MessageBox.h"
+#include "runtime/Mutex.h"
+#include "runtime/PerformanceInfo.h"
+#include "runtime/StatusMessageSink.h"
+#include "runtime/SystemInfo.h"
+#include "runtime/VantrelException.h"
+#include "runtime/VisualThread.h"
+#include "timing/devices/AudioOut.h"
+#include "timing/devices/HeatBoard.h"
+#include "timing/devices/LightsControl.h"
+#include "timing/practice/PracticeTimer.h"
+#include "ui/kit/VantrelBaseScr.h"
+#include "ui/main/RegionChangeDlg.h"
+#include "ui/main/ScreenIcons.h"
+
+TMainDlg* MainDlg = nullptr;
+TVantrelBaseScr* MeetingScr = nullptr;
+TVantrelBaseScr* DriversScr = nullptr;
+TVantrelBaseScr* PracticeScr = nullptr;
+TVantrelBaseScr* RaceScr = nullptr;
+TVantrelBaseScr* ResultsScr = nullptr;
+TVantrelBaseScr* ArchiveScr = nullptr;
+TVantrelBaseScr* ChampScr = nullptr;
+TVantrelBaseScr* PersonalBestScr = nullptr;
+TVantrelBaseScr* SettingsScr = nullptr;
+
+namespace {
+
+// The window worker threads may reach: MainDlg itself belongs to the user-interface thread.
+std::atomic<TMainDlg*> statusTarget{nullptr};
+
+bool OnVisualThread()
+{
+    return CheckAssertion(VisualThread::AmOnVisualThread(), "pVisualThread && pVisualThread->AmOnVisualThread()",
+                          __FILE__, __LINE__);
+}
+
+// The display manager's way to the status panels. Never destroyed: the display thread may be in a
+// call while the window goes, and then finds no window.
+class MainStatusTexts : public StatusTexts {
+public:
+    void ClearStatusTexts() override { ::ClearStatusTexts(); }
+    void ShowStatusText(const char* text) override { OnStatusMessage(text); }
+};
+
+StatusTexts& StatusPanels()
+{
+    static auto* texts = new MainStatusTexts;
+    return *texts;
+}
+
+// A start-up step whose failure only means its device or file is not in use.
+template <typename Step>
+void Guarded(Step step)
+{
+    try {
+        step();
+    } catch (const VantrelException&) {
+    }
+}
+
+}  // namespace
+
+TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController& controller)
+    : arguments(std::move(arguments)), controller(controller)
+{
+    setObjectName("MainDlg");
+    // A refusal (no privilege) leaves the priority as it is.
+    setpriority(PRIO_PROCESS, 0, -10);
+    std::set_new_handler(nullptr);
+    pStatusTextMutex = NewMutex("MainFormStatusTextMutex");
+    VisualThreadHandOff::Bind();
+    MainDlg = this;
+    statusTarget = this;
+    StatusMessageSink::SetCallback(OnStatusMessage);
+    DisplayViews::RegisterStatusTexts(&StatusPanels());
+    gMeeting.SetSortFinalsCallback(OnSortFinalsNow);
+    gMeeting.SetUpdatePointsCallback(OnUpdatePointsNow);
+
+    OpenDebugTrace();
+    // After the trace is open, so that a missing screen-saver service is written down.
+    screenSaver.Inhibit();
+    SystemInfo::Detect();
+    PerformanceInfo::SetSource(SystemInfo::GetOsVersion());
+
+    setWindowTitle(QCoreApplication::applicationName());
+    setWindowIcon(VantrelIcon());
+    resize(800, 600);
+    setMinimumSize(652, 400);
+    setMaximumSize(800, 600);
+    CreateActions();
+    CreateStatusBar();
+    SetStatusPanelText(0, ApplicationInfo::GetVersionText().c_str());
+    CreateScreens();
+    deviceChanges = new DeviceChangeSource([this](int eventCode) { OnDeviceChange(eventCode); });
+    deviceChanges->setParent(this);
+
+    try {
+        gSettings.Load();
+    } catch (const VantrelException&) {
+        settingsLoadFailed = true;
+        SetStatusText("Using default settings");
+    }
+    BringUpDevices();
+}
+
+TMainDlg::~TMainDlg()
+{
+    VisualThreadHandOff::Unbind();
+    StatusMessageSink::SetCallback(nullptr);
+    gMeeting.SetSortFinalsCallback(nullptr);
+    gMeeting.SetUpdatePointsCallback(nullptr);
+    statusTarget = nullptr;
+    MainDlg = nullptr;
+    CloseDebugTrace();
+    for (TVantrelBaseScr** screen : {&MeetingScr, &DriversScr, &PracticeScr, &RaceScr, &ResultsScr, &ArchiveScr,
+                                     &ChampScr, &PersonalBestScr, &SettingsScr}) {
+        delete *screen;
+        *screen = nullptr;
+    }
+    DeleteMutex(pStatusTextMutex);
+}
+
+void TMainDlg::CreateScreens()
+{
+    auto* area = new QWidget(this);
+    area->setObjectName("ScreenArea");
+    screenArea = new QGridLayout(area);
+    screenArea->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(area);
+    struct Screen {
+        TVantrelBaseScr** pointer;
+        const char* name;
+    };
+    try {
+        for (const Screen& screen : {Screen{&MeetingScr, "MeetingScr"}, Screen{&DriversScr, "DriversScr"},
+                                     Screen{&PracticeScr, "PracticeScr"}, Screen{&RaceScr, "RaceScr"},
+                                     Screen{&ResultsScr, "ResultsScr"}, Screen{&ArchiveScr, "ArchiveScr"},
+                                     Screen{&ChampScr, "ChampScr"}, Screen{&PersonalBestScr, "PersonalBestScr"},
+                                     Screen{&SettingsScr, "SettingsScr"}}) {
+            *screen.pointer = new TVantrelBaseScr(area);
+            (*screen.pointer)->setObjectName(screen.name);
+        }
+    } catch (const std::bad_alloc&) {
+        ShowMessage("Insufficient Memory", "Error", MessageButtons_Ok, MessageIcon_Error);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return;
+    }
+    // Every screen shares the one cell; only the shown one is enabled.
+    for (TVantrelBaseScr* screen : {MeetingScr, DriversScr, PracticeScr, RaceScr, ResultsScr, ArchiveScr, ChampScr,
+                                    PersonalBestScr, SettingsScr}) {
+        screenArea->addWidget(screen, 0, 0);
+        screen->setEnabled(false);
+    }
+}
+
+void TMainDlg::BringUpDevices()
+{
+    Guarded([] { gPracticeTimer.LoadSettings(); });
+    Guarded([] { gHeatBoard.ApplySettings(); });
+    Guarded([] { gLightsControl.ApplySettings(); });
+    Guarded([] { gAudioOut.LoadSounds(); });
+    Guarded([] { gCrystalDatabase.SelectRegionFromSettings(); });
+    Guarded([] { gRaceDisplayController.Open(); });
+    Guarded([] { gPersonalBestManager.Open(gSettings.GetPersonalBestsFileName().c_str()); });
+}
+
+void TMainDlg::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shownOnce)
+        return;
+    shownOnce = true;
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    // After the show has finished, so the region dialog opens over a window that is there.
+    QTimer::singleShot(0, this, &TMainDlg::FormShow);
+}
+
+void TMainDlg::FormShow()
+{
+    ShowScreenWithButton(MeetingScr);
+    UpdateRegionTexts();
+    if (settingsLoadFailed && RegionChangeDlg)
+        RegionChangeDlg->exec();
+    try {
+        OpenCommandLineFile();
+    } catch (const VantrelException& error) {
+        error.Show();
+    }
+}
+
+void TMainDlg::ShowScreen(TVantrelBaseScr* screen)
+{
+    if (!OnVisualThread() || !isVisible() || !screen || screen == currentScreen)
+        return;
+    if (currentScreen)
+        currentScreen->CommitEdit();
+    SetScreenStatusText("");
+    screen->setEnabled(true);
+    TVantrelBaseScr::ShowScreen(screen);
+    if (currentScreen) {
+        TVantrelBaseScr::HideScreen(currentScreen);
+        currentScreen->setEnabled(false);
+    }
+    currentScreen = screen;
+}
+
+void TMainDlg::OpenCommandLineFile()
+{
+    if (!OnVisualThread())
+        return;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        DebugTrace("Arg %i is %s", static_cast<int>(i), arguments[i].c_str());
+    if (arguments.size() < 2)
+        return;
+    const std::string& file = arguments[1];
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos)
+        return;
+    const std::string extension = file.substr(dot + 1);
+    if (extension == "kmt" || extension == "ktp") {
+        ShowScreenWithButton(MeetingScr);
+        MeetingFile::Load(gMeeting, file.c_str(), 0);
+    } else if (extension == "kar") {
+        ShowScreenWithButton(ArchiveScr);
+        gArchive.Load(file.c_str(), true);
+    } else if (extension == "kch") {
+        ShowScreenWithButton(ChampScr);
+        gChampionship.Load(file.c_str(), true);
+    }
+    UpdateSaveAllButtons();
+}
+
+void TMainDlg::OnDeviceChange(int eventCode)
+{
+    if (eventCode == cDeviceArrival || eventCode == cDeviceRemoveComplete || eventCode == cDeviceNodesChanged)
+        controller.Poll();
+}
+
+void TMainDlg::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool TMainDlg::FormCloseQuery()
+{
+    if (currentScreen)
+        currentScreen->CommitEdit();
+    try {
+        if (!controller.IsFree())
+            throw VantrelException(MessageCode_TimingRunning);
+        gMeeting.Close(false);
+        gChampionship.Close(true);
+        gArchive.Close(true);
+    } catch (const VantrelException& error) {
+        error.Show();
+        return false;
+    }
+    return true;
+}
+
+void TMainDlg::FormClose()
+{
+    // A settings file that cannot be written is reported; the close goes on.
+    try {
+        gSettings.Save();
+    } catch (const VantrelException& error) {
+        error.Show();
+    }
+    screenSaver.UnInhibit();
+}
+
+void OnStatusMessage(const char* text)
+{
+    if (TMainDlg* window = statusTarget.load(); window && text)
+        window->SetStatusText(text);
+}
+
+void ClearStatusTexts()
+{
+    if (TMainDlg* window = statusTarget.load()) {
+        window->SetStatusText("");
+        window->SetScreenStatusText("");
+    }
+}
+
+void TMainDlg::TakeDumpActionItemExecute() { WriteDebugDump("MainForm", 535, "", "Forced Dump", false); }

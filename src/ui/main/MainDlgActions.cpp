@@ -1,0 +1,222 @@
+// The main window's tool bar, status bar and the calls any thread may make.
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/settings/RegionStrings.h"
+#include "runtime/CheckAssertion.h"
+#include "runtime/Mutex.h"
+#include "runtime/TextFunctions.h"
+#include "runtime/VisualThread.h"
+#include "runtime/Windows1252.h"
+#include "ui/kit/VantrelBaseScr.h"
+#include "ui/main/MainDlg.h"
+#include "ui/main/ScreenIcons.h"
+
+namespace {
+
+QString FromWindows1252(const std::string& text) { return QString::fromStdString(Windows1252ToUtf8(text)); }
+
+// Runs the call on the user-interface thread while the main window exists.
+void PostToMainDlg(void (TMainDlg::*call)())
+{
+    VisualThread::Post([call] {
+        if (MainDlg)
+            (MainDlg->*call)();
+    });
+}
+
+void CopyStatusText(Mutex* mutex, char* buffer, const char* text)
+{
+    MutexGuard guard(mutex);
+    SafeStrCopy(buffer, text ? text : "", TMainDlg::cStatusTextSize);
+}
+
+}  // namespace
+
+void TMainDlg::CreateActions()
+{
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName("ToolBar1");
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setIconSize(QSize(20, 20));
+    addToolBar(Qt::LeftToolBarArea, toolBar);
+    screenActions = new QActionGroup(this);
+    screenActions->setExclusive(true);
+
+    struct Row {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        bool enabled;
+        const char* button;
+        const char* hint;
+        TVantrelBaseScr** screen;
+        char initial;
+        QColor colour;
+    };
+    const Row rows[] = {
+        {"ShowMeetingScreen", "&Meeting", "Alt+M", true, "MeetingScreenBtn", "Create, load and save Meetings",
+         &MeetingScr, 'M', QColor(0x2e, 0x7d, 0x32)},
+        {"ShowDriversScreen", "&Drivers", "Alt+D", false, "DriversScreenBtn",
+         "Book drivers in, sort races, correct results", &DriversScr, 'D', QColor(0x15, 0x65, 0xc0)},
+        {"ShowRaceScreen", "&Race", "Alt+R", false, "RaceScreenBtn", "Run races", &RaceScr, 'R',
+         QColor(0xc6, 0x28, 0x28)},
+        {"ShowResultsScreen", "R&esults", "Alt+E", false, "ResultsScreenBtn", "Print results, save results as HTML",
+         &ResultsScr, 'E', QColor(0x6a, 0x1b, 0x9a)},
+        {"ShowArchiveScreen", "Arc&hive", "Alt+H", true, "ArchiveScreenBtn", "Create and modify Archive members",
+         &ArchiveScr, 'H', QColor(0x5d, 0x40, 0x37)},
+        {"ShowChampScreen", "&Champ", "Alt+C", true, "ChampScreenBtn",
+         "Create, load and save Championhsips. View, print and edit championship points", &ChampScr, 'C',
+         QColor(0xef, 0x6c, 0x00)},
+        {"ShowPbScreen", "PBs", "", true, "PbScreenBtn", "Personal Best Times", &PersonalBestScr, 'P',
+         QColor(0x00, 0x83, 0x8f)},
+        {"ShowPracticeScreen", "Practice", "", true, "PracticeScreenBtn", "Time free practice", &PracticeScr, 'T',
+         QColor(0xad, 0x14, 0x57)},
+        {"ShowSettingsScreen", "Sett&ings", "Alt+I", true, "SettingsScreenBtn", "Modify Vantrel settings",
+         &SettingsScr, 'S', QColor(0x45, 0x5a, 0x64)},
+    };
+    for (const Row& row : rows) {
+        auto* action = new QAction(ScreenIcon(row.initial, row.colour), row.caption, screenActions);
+        action->setObjectName(row.name);
+        action->setCheckable(true);
+        action->setShortcut(QKeySequence(row.shortcut));
+        action->setEnabled(row.enabled);
+        action->setToolTip(row.hint);
+        action->setStatusTip(row.hint);
+        TVantrelBaseScr** screen = row.screen;
+        screenButtons.emplace_back(screen, action);
+        connect(action, &QAction::triggered, this, [this, screen] { ShowScreenWithButton(*screen); });
+        toolBar->addAction(action);
+        QWidget* button = toolBar->widgetForAction(action);
+        button->setObjectName(row.button);
+        button->setMinimumWidth(51);
+    }
+
+    auto* dump = new QAction("TakeDumpActionItem", this);
+    dump->setObjectName("TakeDumpActionItem");
+    dump->setShortcut(QKeySequence("Ctrl+Alt+D"));
+    connect(dump, &QAction::triggered, this, [this] { TakeDumpActionItemExecute(); });
+    addAction(dump);
+}
+
+void TMainDlg::CreateStatusBar()
+{
+    statusBar()->setObjectName("StatusBar");
+    const int widths[3] = {38, 190, 280};
+    const char* names[3] = {"VersionPanel", "StatusPanel", "ScreenStatusPanel"};
+    for (int panel = 0; panel < 3; ++panel) {
+        statusPanels[panel] = new QLabel(this);
+        statusPanels[panel]->setObjectName(names[panel]);
+        statusPanels[panel]->setMinimumWidth(widths[panel]);
+        statusPanels[panel]->setTextFormat(Qt::PlainText);
+        statusBar()->addWidget(statusPanels[panel], panel == 2 ? 1 : 0);
+    }
+}
+
+void TMainDlg::ShowScreenWithButton(TVantrelBaseScr* screen)
+{
+    ShowScreen(screen);
+    for (auto [shown, action] : screenButtons)
+        action->setChecked(*shown == currentScreen);
+}
+
+void TMainDlg::SetStatusText(const char* text)
+{
+    CopyStatusText(pStatusTextMutex, statusText, text);
+    PostToMainDlg(&TMainDlg::RefreshStatusPanels);
+}
+
+void TMainDlg::SetScreenStatusText(const char* text)
+{
+    CopyStatusText(pStatusTextMutex, screenStatusText, text);
+    PostToMainDlg(&TMainDlg::RefreshStatusPanels);
+}
+
+void TMainDlg::RefreshStatusPanels()
+{
+    MutexGuard guard(pStatusTextMutex);
+    SetStatusPanelText(1, statusText);
+    SetStatusPanelText(2, screenStatusText);
+}
+
+void TMainDlg::SetStatusPanelText(int panelNo, const char* text)
+{
+    if (CheckAssertion(panelNo >= 0 && panelNo < 3, "panelNo < StatusBar->Panels->Count", __FILE__, __LINE__))
+        statusPanels[panelNo]->setText(FromWindows1252(text));
+}
+
+QString TMainDlg::GetStatusPanelText(int panelNo) const
+{
+    return panelNo >= 0 && panelNo < 3 ? statusPanels[panelNo]->text() : QString();
+}
+
+void TMainDlg::UpdateSaveAllButtons()
+{
+    VisualThread::Post([] {
+        if (!MainDlg)
+            return;
+        const bool modified = gMeeting.IsModified() || gArchive.IsModified() || gChampionship.IsModified();
+        for (TVantrelBaseScr* screen : {MeetingScr, DriversScr, RaceScr, ArchiveScr, ChampScr})
+            for (QWidget* button : screen->findChildren<QWidget*>("SaveAllBtn"))
+                button->setEnabled(modified);
+        const bool loaded = gMeeting.IsLoaded();
+        for (const char* name : {"ShowDriversScreen", "ShowRaceScreen", "ShowResultsScreen"})
+            MainDlg->findChild<QAction*>(name)->setEnabled(loaded);
+    });
+}
+
+void TMainDlg::UpdateRegionTexts()
+{
+    const QString caption = FromWindows1252(GetRegionString(9));
+    const QString hint = "Create, load and save " + FromWindows1252(GetRegionString(8));
+    auto* action = findChild<QAction*>("ShowMeetingScreen");
+    action->setText(caption);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    action->setShortcut(QKeySequence("Alt+" + FromWindows1252(GetRegionString(10))));
+}
+
+void SaveAll()
+{
+    if (gArchive.IsModified())
+        gArchive.Save();
+    if (gChampionship.IsModified())
+        gChampionship.Save();
+    if (gMeeting.IsModified())
+        MeetingFile::Save(gMeeting);
+    if (MainDlg)
+        MainDlg->UpdateSaveAllButtons();
+}
+
+void SetMainCaption(QWidget* control, const char* text)
+{
+    const QString title = QCoreApplication::applicationName();
+    control->setWindowTitle(text && *text ? title + " - " + FromWindows1252(text) : title);
+}
+
+void OnSortFinalsNow()
+{
+    VisualThread::Post([] {
+        if (MainDlg)
+            MainDlg->ShowScreenWithButton(DriversScr);
+    });
+}
+
+void OnUpdatePointsNow()
+{
+    VisualThread::Post([] {
+        if (MainDlg)
+            MainDlg->ShowScreenWithButton(ChampScr);
+    });
+}

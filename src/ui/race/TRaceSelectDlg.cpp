@@ -1,0 +1,75 @@
+#include "ui/race/TRaceSelectDlg.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "model/meeting/Meeting.h"
+#include "runtime/VantrelException.h"
+#include "timing/race/RaceTimer.h"
+#include "ui/DialogButtons.h"
+#include "ui/FieldKeys.h"
+#include "ui/VisualCheck.h"
+
+TRaceSelectDlg* RaceSelectDlg = nullptr;
+
+namespace {
+
+// A typed race or round counted from 1, as the timer's index; empty or unreadable is the first.
+uint8_t IndexOf(const QLineEdit* edit)
+{
+    const long long number = WholeNumber(edit->text()).value_or(1);
+    return static_cast<uint8_t>(number - 1);
+}
+
+}
+
+TRaceSelectDlg::TRaceSelectDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("RaceSelectDlg");
+    setWindowTitle("Select Race/Round");
+    auto* group = new QGroupBox(this);
+    RaceNoEdit = new QLineEdit(group);
+    RaceNoEdit->setObjectName("RaceNoEdit");
+    RoundNoEdit = new QLineEdit(group);
+    RoundNoEdit->setObjectName("RoundNoEdit");
+    auto* form = new QFormLayout(group);
+    form->addRow("Race:", RaceNoEdit);
+    form->addRow("Round:", RoundNoEdit);
+    for (QLineEdit* edit : {RaceNoEdit, RoundNoEdit})
+        SetNumericKeys(edit);
+
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this, "&OK", "OkBtn", "Cancel");
+    connect(buttons, &QDialogButtonBox::accepted, this, &TRaceSelectDlg::OkBtnClick);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    RaceSelectDlg = this;
+}
+
+TRaceSelectDlg::~TRaceSelectDlg()
+{
+    if (RaceSelectDlg == this)
+        RaceSelectDlg = nullptr;
+}
+
+void TRaceSelectDlg::showEvent(QShowEvent* event)
+{
+    RaceNoEdit->setText(QString::number(gMeeting.GetCurrentRace() + 1));
+    RoundNoEdit->setText(QString::number(gMeeting.GetCurrentRound() + 1));
+    RaceNoEdit->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TRaceSelectDlg::OkBtnClick()
+{
+    CheckOnVisualThread("Forms\\RaceSelectForm");
+    try {
+        gRaceTimer.SetRaceAndRound(IndexOf(RaceNoEdit), IndexOf(RoundNoEdit));
+        accept();
+    } catch (const VantrelException& e) {
+        e.Show();
+    }
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/championship/Championship.h"
+#include "model/meeting/Meeting.h"
+#include "model/personalbests/PersonalBestManager.h"
+#include "model/settings/Settings.h"
+#include "runtime/CheckAssertion.h"
+#include "runtime/MessageBox.h"
+#include "support/ExceptionCode.h"
+#include "support/RaceMeeting.h"
+#include "timing/race/MeetingProgression.h"
+
+namespace {
+
+// Settings whose data directory, where the personal bests are kept, lies in the test's home.
+class HomeSettings {
+public:
+    explicit HomeSettings(const std::string& home) : saved(gSettings) {
+        const char* previous = getenv("HOME");
+        std::string previousHome = previous ? previous : "";
+        setenv("HOME", home.c_str(), 1);
+        gSettings = Settings();
+        setenv("HOME", previousHome.c_str(), 1);
+        std::filesystem::create_directories(gSettings.GetDataDirectory());
+    }
+    ~HomeSettings() { gSettings = saved; }
+
+private:
+    Settings saved;
+};
+
+RaceLayout Rounds(uint8_t qualifying, uint8_t finals) {
+    RaceLayout layout;
+    layout.races = 3;
+    layout.cars = 2;
+    layout.qualifyingRounds = qualifying;
+    layout.finalRounds = finals;
+    return layout;
+}
+
+std::string RaceAndRound() {
+    return std::to_string(gMeeting.GetCurrentRace()) + "/" + std::to_string(gMeeting.GetCurrentRound());
+}
+
+}  // namespace
+
+TEST(MeetingProgression, MovesRaceByRaceAndRoundByRoundThenOffersTheFinalsSort) {
+    RaceMeeting meeting(Rounds(3, 1));
+    bool sortOffered = false;
+    gMeeting.SetSortFinalsCallback([&] { sortOffered = true; });
+    std::vector<std::string> places;
+    for (int race = 0; race < 8; ++race) {
+        MeetingProgression::RaceCompleted();
+        places.push_back(RaceAndRound());
+    }
+    EXPECT_EQ(places, (std::vector<std::string>{"1/0", "2/0", "0/1", "1/1", "2/1", "0/2", "1/2", "2/2"}));
+    EXPECT_FALSE(gMeeting.IsModified());  // saved after each race
+    try {
+        MeetingProgression::RaceCompleted();
+        FAIL() << "no question";
+    } catch (const VantrelQuestion& question) {
+        EXPECT_EQ(question.GetType(), MessageCode_SortFinalsQuestion);
+        EXPECT_EQ(RaceAndRound(), "0/3");
+        DefaultMessagePresenter().QueueAnswers({cMessageYes});
+        question.Show();
+        EXPECT_TRUE(sortOffered);
+        gMeeting.SetSortFinalsCallback({});
+    }
+    // Past the last round no further race can be loaded.
+    EXPECT_NE(ExceptionCodeOf([] { gMeeting.CheckCurrentRaceAndRound(); }), 0);
+}
+
+TEST(MeetingProgression, TheLastPhaseStoresPersonalBestsThenOffersThePointsOrEndsTheMeeting) {
+    struct Case {
+        const char* name;
+        bool championship;
+        bool saveFails;
+        int code;
+    };
+    for (const Case& c : std::vector<Case>{{"no championship", false, false, MessageCode_MeetingOver},
+                                           {"championship", true, false, MessageCode_UpdatePointsQuestion},
+                                           {"meeting cannot be saved", false, true, MessageCode_MeetingOver}}) {
+        RaceMeeting meeting(Rounds(1, 0));
+        HomeSettings settings(meeting.home.Path());
+        gPersonalBestManager.Clear();
+        gMeeting.GetDriver(1).GetRoundResult(0).SetLaps(12);
+        gMeeting.GetDriver(1).GetRoundResult(0).SetTime(30100);
+        if (c.championship)
+            gChampionship.New();
+        if (c.saveFails)
+            gMeeting.SetFileName((meeting.home.Path() + "gone/Heats.kmt").c_str());
+        gMeeting.SetCurrentRace(2);
+        const int dumpsBefore = DumpsWritten();
+        EXPECT_EQ(ExceptionCodeOf([] { MeetingProgression::RaceCompleted(); }), c.code) << c.name;
+        EXPECT_EQ(RaceAndRound(), "0/1") << c.name;
+        EXPECT_EQ(gMeeting.IsModified(), c.saveFails) << c.name;
+        EXPECT_FALSE(gPersonalBestManager.GetResults().empty()) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(gSettings.GetPersonalBestsFileName())) << c.name;
+        EXPECT_EQ(DumpsWritten(), dumpsBefore) << c.name;
+        gChampionship.Reset(false);
+    }
+}
+
+TEST(MeetingProgression, TheFinishedHeatGetsItsWebPageWhenAskedAndNoPrintoutWithoutCopies) {
+    RaceMeeting meeting(Rounds(2, 0));
+    HomeSettings settings(meeting.home.Path());
+    std::filesystem::create_directories(gSettings.GetWebOutputDirectory());
+    gSettings.SetPrintHeatsCopies(0);
+    gSettings.SetEnableAutoWebOutput(true);
+    MeetingProgression::RaceCompleted();
+    EXPECT_TRUE(std::filesystem::exists(std::string(gSettings.GetWebOutputDirectory()) + "/Round_01_Heat_01.htm"));
+    EXPECT_EQ(RaceAndRound(), "1/0");
+}
+
+TEST(MeetingProgression, APersonalBestsFailureIsReportedAndTheMeetingStillEnds) {
+    RaceMeeting meeting(Rounds(1, 0));
+    HomeSettings settings(meeting.home.Path());
+    std::filesystem::remove_all(gSettings.GetDataDirectory());  // nowhere to save the store
+    gMeeting.SetCurrentRace(2);
+    const int dumpsBefore = DumpsWritten();
+    EXPECT_EQ(ExceptionCodeOf([] { MeetingProgression::RaceCompleted(); }), MessageCode_MeetingOver);
+    EXPECT_EQ(DumpsWritten(), dumpsBefore + 1);
+}

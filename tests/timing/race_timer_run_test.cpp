@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "runtime/MessageBox.h"
+#include "support/ExceptionCode.h"
+#include "support/RaceTimerRig.h"
+#include "timing/race/LapCounter.h"
+#include "timing/race/RaceTimer.h"
+
+namespace {
+
+// Two heats of three cars, 30 s each, 45 s apart, one qualifying round and a final round after it.
+RaceLayout TwoHeats(uint8_t startType) {
+    RaceLayout layout;
+    layout.length = RaceLayout::RaceLengthSeconds(30);
+    layout.raceGap = 45;
+    layout.minimumLap = 5;
+    layout.startType = startType;
+    layout.races = 2;
+    layout.cars = 3;
+    layout.finalRounds = 1;
+    return layout;
+}
+
+std::vector<std::string> Statuses(const std::vector<std::string>& requests) {
+    std::vector<std::string> statuses;
+    for (const std::string& r : requests)
+        if (r.rfind("Status", 0) == 0)
+            statuses.push_back(r);
+    return statuses;
+}
+
+}  // namespace
+
+TEST(RaceTimerRunConcurrency, TimesAHeatFromGoToStoredResultsAndTheNextCountdown) {
+    RaceTimerRig rig(TwoHeats(1));  // grid start
+    gRaceTimer.Start();
+    ASSERT_TRUE(rig.hand.WaitTicks());  // the first tick comes at once and shows 45
+    EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_CountdownCon);
+    rig.CountDownToStart();
+    std::vector<std::string> countdown = rig.display.TakeRequests();
+    ASSERT_GE(countdown.size(), 48u);
+    EXPECT_EQ(countdown[0], "Selected 0 0");
+    EXPECT_EQ(countdown[1], "Status 2 45");
+    EXPECT_EQ(countdown[2], "Status 2 45");
+    EXPECT_EQ(countdown[46], "Status 2 1");
+    EXPECT_EQ(countdown[47], "Status 3 0");  // the start signal
+    ASSERT_EQ(rig.gridDelays.size(), 1u);
+    EXPECT_GE(rig.gridDelays[0], 1000);
+    EXPECT_LT(rig.gridDelays[0], 2500);
+
+    // Car 1 laps every 10 s, car 2 every 11 s, car 3 stays on the grid; transponder 77 is no car's.
+    // Each passing comes in the second its time falls in, before that second's tick.
+    const std::vector<std::pair<uint32_t, uint32_t>> passings = {
+        {1, 150}, {2, 200}, {77, 500}, {1, 1000}, {2, 1100}, {77, 1800}, {1, 2000}, {2, 2200}, {1, 3000},
+        {2, 3300}, {77, 3400}};
+    size_t next = 0;
+    for (uint32_t second = 0; !gRaceTimer.IsRaceEnding(); ++second) {
+        while (next < passings.size() && passings[next].second < (second + 1) * 100) {
+            rig.Pass(passings[next].first, passings[next].second);
+            ++next;
+        }
+        if (second == 31) {
+            EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_RaceFinishing);
+            std::vector<std::string> race = Statuses(rig.display.TakeRequests());
+            EXPECT_EQ(race.front(), "Status 3 0");
+            // The time is up in the tick that counts 30, and the display keeps its finishing layout.
+            EXPECT_EQ(std::vector<std::string>(race.end() - 3, race.end()),
+                      (std::vector<std::string>{"Status 3 29", "Status 4 30", "Status 4 30"}));
+        }
+        if (!gRaceTimer.IsRaceEnding()) {
+            ASSERT_TRUE(rig.hand.NextTick()) << second;
+        }
+    }
+    // The last running car finished on the decoder's crossing; the rest of the end is handed over.
+    EXPECT_EQ(next, passings.size());
+    EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_RaceFinishing);
+    rig.RunPosted();
+    ASSERT_TRUE(rig.hand.WaitTicks());  // the next countdown's first tick comes at once
+    EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_CountdownUncon);
+    EXPECT_EQ(gRaceTimer.GetRace(), 1);
+
+    const RaceResult& first = gMeeting.GetDriver(1).GetRoundResult(0);
+    EXPECT_EQ(first.GetLaps(), 3);
+    EXPECT_EQ(first.GetTime(), 3000u);
+    EXPECT_EQ(first.GetLapTimes(), (std::vector<uint32_t>{1000, 1000, 1000}));
+    EXPECT_EQ(gMeeting.GetDriver(2).GetRoundResult(0).GetLapTimes(), (std::vector<uint32_t>{1100, 1100, 1100}));
+    EXPECT_EQ(gMeeting.GetDriver(3).GetRoundResult(0).GetLaps(), 0);
+    EXPECT_EQ(gMeeting.FindOrAddUnknownResult(77, 0, 0).GetLapTimes(), (std::vector<uint32_t>{1800, 1600}));
+    EXPECT_FALSE(gMeeting.IsModified());
+    EXPECT_FALSE(gMeeting.IsRaceRunning() && gMeeting.GetRunningRace() == 0);
+    std::vector<std::string> end = rig.display.TakeRequests();
+    ASSERT_GE(end.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(end.end() - 4, end.end()),
+              (std::vector<std::string>{"Passed ??", "Ended", "Status 2 45", "Status 2 45"}));
+
+    // The next heat counts down; the operator stops it by force, which ends the qualifying rounds.
+    rig.CountDownToStart();
+    rig.Pass(4, 300);
+    EXPECT_EQ(ExceptionCodeOf([] { gRaceTimer.Stop(false); }), MessageCode_RaceInProgress);
+    EXPECT_EQ(ExceptionCodeOf([] { gRaceTimer.Stop(true); }), MessageCode_SortFinalsQuestion);
+    EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_Initial);
+    EXPECT_EQ(gMeeting.GetCurrentRound(), 1);
+    EXPECT_EQ(gMeeting.GetDriver(4).GetRoundResult(0).GetLaps(), 0);
+    EXPECT_EQ(gMeeting.GetDriver(4).GetRoundResult(0).GetLapCount(), 0);
+    EXPECT_EQ(rig.display.TakeRequests().back(), "Status 1 0");
+}

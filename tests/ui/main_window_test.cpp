@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/DisplayViews.h"
+#include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/settings/Settings.h"
+#include "runtime/CheckAssertion.h"
+#include "runtime/MessageBox.h"
+#include "support/AmbRcSimulator.h"
+#include "support/FakeUsbTree.h"
+#include "support/MainWindowRun.h"
+#include "support/QtApp.h"
+#include "support/TempHome.h"
+#include "timing/devices/AudioOut.h"
+#include "ui/kit/VantrelBaseScr.h"
+
+namespace {
+
+// A fresh home with a settings file, so no region question comes; boxes recorded.
+class MainWindow : public QtApp {
+protected:
+    MainWindow()
+    {
+        gSettings = Settings();
+        gSettings.Save();
+        DefaultMessagePresenter().Clear();
+    }
+    ~MainWindow() override { gSettings = Settings(); }
+
+    static std::vector<std::string> BoxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : DefaultMessagePresenter().GetBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    TempHome home;
+};
+
+// Worker threads reaching the window. Not a *Concurrency suite: the window starts Qt's own threads
+// (the session bus), which the thread sanitizer cannot follow; the hand-off's races are in the
+// platform's HandOffConcurrency.
+using MainWindowThreads = MainWindow;
+
+std::vector<TVantrelBaseScr*> AllScreens()
+{
+    return {MeetingScr, DriversScr, PracticeScr, RaceScr, ResultsScr, ArchiveScr, ChampScr, PersonalBestScr, SettingsScr};
+}
+
+int VisibleScreens()
+{
+    int visible = 0;
+    for (TVantrelBaseScr* screen : AllScreens())
+        visible += screen->isVisible();
+    return visible;
+}
+
+QAction* Action(const char* name) { return MainDlg->findChild<QAction*>(name); }
+
+}  // namespace
+
+TEST_F(MainWindow, ActionsAndButtonsAreAsTheTableHasThem)
+{
+    MainWindowRun run;
+    struct Row {
+        const char* action;
+        const char* caption;
+        const char* shortcut;
+        bool enabled;
+        const char* button;
+        const char* hint;
+    };
+    const std::vector<Row> rows = {
+        {"ShowMeetingScreen", "&Meeting", "Alt+M", true, "MeetingScreenBtn", "Create, load and save Meetings"},
+        {"ShowDriversScreen", "&Drivers", "Alt+D", false, "DriversScreenBtn",
+         "Book drivers in, sort races, correct results"},
+        {"ShowRaceScreen", "&Race", "Alt+R", false, "RaceScreenBtn", "Run races"},
+        {"ShowResultsScreen", "R&esults", "Alt+E", false, "ResultsScreenBtn", "Print results, save results as HTML"},
+        {"ShowArchiveScreen", "Arc&hive", "Alt+H", true, "ArchiveScreenBtn", "Create and modify Archive members"},
+        {"ShowChampScreen", "&Champ", "Alt+C", true, "ChampScreenBtn",
+         "Create, load and save Championhsips. View, print and edit championship points"},
+        {"ShowPbScreen", "PBs", "", true, "PbScreenBtn", "Personal Best Times"},
+        {"ShowPracticeScreen", "Practice", "", true, "PracticeScreenBtn", "Time free practice"},
+        {"ShowSettingsScreen", "Sett&ings", "Alt+I", true, "SettingsScreenBtn", "Modify Vantrel settings"},
+    };
+    for (const Row& row : rows) {
+        QAction* action = Action(row.action);
+        ASSERT_NE(action, nullptr) << row.action;
+        EXPECT_EQ(action->text(), row.caption);
+        EXPECT_EQ(action->shortcut(), QKeySequence(row.shortcut)) << row.action;
+        EXPECT_EQ(action->isEnabled(), row.enabled) << row.action;
+        EXPECT_EQ(action->toolTip(), row.hint);
+        auto* button = MainDlg->findChild<QToolButton*>(row.button);
+        ASSERT_NE(button, nullptr) << row.button;
+        EXPECT_EQ(button->defaultAction(), action);
+    }
+    QAction* dump = Action("TakeDumpActionItem");
+    EXPECT_EQ(dump->shortcut(), QKeySequence("Ctrl+Alt+D"));
+    EXPECT_TRUE(dump->associatedObjects().contains(MainDlg)) << "a window action";
+    EXPECT_EQ(MainDlg->findChildren<QToolButton*>().size(), 9u + 1u) << "nine buttons and the tool bar's extension";
+    EXPECT_EQ(MainDlg->GetStatusPanelText(0).toStdString(), "v1.0");
+    EXPECT_EQ(MainDlg->windowTitle(), QApplication::applicationName());
+
+    const int before = DumpsWritten();
+    QTest::keyClick(MainDlg, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(MainDlg, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(DumpsWritten(), before + 2);
+}
+
+TEST_F(MainWindow, OneScreenIsShownAtATimeWithItsButtonDown)
+{
+    MainWindowRun run;
+    EXPECT_EQ(MainDlg->GetCurrentScreen(), MeetingScr);
+    EXPECT_TRUE(Action("ShowMeetingScreen")->isChecked());
+    EXPECT_EQ(VisibleScreens(), 1);
+
+    MainDlg->SetScreenStatusText("Drag a class to order it");
+    MainDlg->ShowScreenWithButton(MeetingScr);
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(2), "Drag a class to order it") << "the screen already shown";
+
+    QTest::keyClick(MainDlg, Qt::Key_H, Qt::AltModifier);
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetCurrentScreen(), ArchiveScr);
+    EXPECT_TRUE(Action("ShowArchiveScreen")->isChecked());
+    EXPECT_FALSE(Action("ShowMeetingScreen")->isChecked());
+    EXPECT_EQ(VisibleScreens(), 1);
+    EXPECT_TRUE(ArchiveScr->isEnabled());
+    EXPECT_FALSE(MeetingScr->isEnabled());
+    EXPECT_EQ(MainDlg->GetStatusPanelText(2), "") << "a switch clears the screen text";
+
+    QTest::keyClick(MainDlg, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(MainDlg->GetCurrentScreen(), ArchiveScr) << "no meeting, no Drivers screen";
+    auto* saveAll = new QToolButton(MeetingScr);
+    saveAll->setObjectName("SaveAllBtn");
+    gMeeting.New(false);
+    MainDlg->UpdateSaveAllButtons();
+    MainWindowRun::Settle();
+    EXPECT_TRUE(saveAll->isEnabledTo(MeetingScr));
+    for (const char* name : {"ShowDriversScreen", "ShowRaceScreen", "ShowResultsScreen"})
+        EXPECT_TRUE(Action(name)->isEnabled()) << name;
+    QTest::keyClick(MainDlg, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(MainDlg->GetCurrentScreen(), DriversScr);
+
+    MainDlg->hide();
+    MainDlg->ShowScreen(RaceScr);
+    EXPECT_EQ(MainDlg->GetCurrentScreen(), DriversScr) << "nothing while the window is hidden";
+}
+
+TEST_F(MainWindow, MeetingButtonTakesTheRegionsWords)
+{
+    MainWindowRun run;
+    struct Case {
+        int region;
+        const char* caption;
+        const char* hint;
+        const char* shortcut;
+    };
+    for (const Case& c : std::vector<Case>{{1, "E&vent", "Create, load and save Events", "Alt+V"},
+                                           {2, "&Meeting", "Create, load and save Meetings", "Alt+M"},
+                                           {0, "&Meeting", "Create, load and save Meetings", "Alt+M"}}) {
+        gSettings.SetRegion(c.region);
+        MainDlg->UpdateRegionTexts();
+        QAction* action = Action("ShowMeetingScreen");
+        EXPECT_EQ(action->text(), c.caption) << c.region;
+        EXPECT_EQ(action->toolTip(), c.hint) << c.region;
+        EXPECT_EQ(action->shortcut(), QKeySequence(c.shortcut)) << c.region;
+        EXPECT_EQ(MainDlg->findChild<QToolButton*>("MeetingScreenBtn")->text(), action->iconText());
+    }
+}
+
+TEST_F(MainWindowThreads, StatusTextsAreCutAndTheLaterWins)
+{
+    MainWindowRun run;
+    const std::string longText(100, 'x');
+    OnStatusMessage(longText.c_str());
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), std::string(79, 'x'));
+
+    std::thread worker([] {
+        OnStatusMessage("Race 3 selected");
+        OnStatusMessage("!!! AMB DISCONNECTED !!!");
+        MainDlg->SetScreenStatusText("Use the arrow keys to scroll");
+    });
+    worker.join();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1), "!!! AMB DISCONNECTED !!!");
+    EXPECT_EQ(MainDlg->GetStatusPanelText(2), "Use the arrow keys to scroll");
+
+    std::thread display([] {
+        DisplayViews::Status().ShowStatusText("Heat 2 selected");
+        DisplayViews::Status().ClearStatusTexts();
+    });
+    display.join();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1), "");
+    EXPECT_EQ(MainDlg->GetStatusPanelText(2), "");
+}
+
+TEST_F(MainWindow, CommandLineOpensFilesByTheirExactExtension)
+{
+    gMeeting.New(false);
+    MeetingFile::SaveAs(gMeeting, home.File("club.kmt").c_str());
+    MeetingFile::SaveAs(gMeeting, home.File("club.ktp").c_str());
+    gMeeting.Reset(false);
+    gArchive.New();
+    gArchive.SaveAs(home.File("members.kar").c_str());
+    gArchive.Reset(false);
+    gChampionship.New();
+    gChampionship.SaveAs(home.File("summer.kch").c_str());
+    gChampionship.Reset(false);
+    std::filesystem::copy_file(home.File("club.kmt"), home.File("CLUB.KMT"));
+
+    struct Case {
+        std::vector<std::string> arguments;
+        TVantrelBaseScr** screen;
+        bool meeting, archive, championship;
+    };
+    const std::vector<Case> cases = {
+        {{"vantrel", home.File("club.kmt")}, &MeetingScr, true, false, false},
+        {{"vantrel", home.File("club.ktp")}, &MeetingScr, true, false, false},
+        {{"vantrel", home.File("members.kar")}, &ArchiveScr, false, true, false},
+        {{"vantrel", home.File("summer.kch")}, &ChampScr, false, false, true},
+        {{"vantrel", home.File("CLUB.KMT")}, &MeetingScr, false, false, false},
+        {{"vantrel", home.File("club")}, &MeetingScr, false, false, false},
+        {{"vantrel"}, &MeetingScr, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.arguments.back();
+        MainWindowRun run(c.arguments);
+        EXPECT_EQ(MainDlg->GetCurrentScreen(), *c.screen) << name;
+        EXPECT_EQ(gMeeting.IsLoaded(), c.meeting) << name;
+        EXPECT_EQ(gArchive.IsLoaded(), c.archive) << name;
+        EXPECT_EQ(gChampionship.IsLoaded(), c.championship) << name;
+        EXPECT_EQ(Action("ShowDriversScreen")->isEnabled(), c.meeting) << name;
+    }
+    EXPECT_TRUE(BoxTexts().empty());
+
+    MainWindowRun broken({"vantrel", home.File("missing.kmt")});
+    EXPECT_EQ(BoxTexts().size(), 1u) << "a file that fails to load is shown";
+}
+
+TEST_F(MainWindow, CloseIsRefusedWhileTheDecoderIsHeld)
+{
+    MainWindowRun run;
+    gArchive.New();
+    run.controller.Reserve(TimingHardwareControllerClient_Practice);
+    EXPECT_FALSE(MainDlg->close());
+    EXPECT_TRUE(MainDlg->isVisible());
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Please stop the race, countdown or practice first."}));
+    EXPECT_TRUE(gArchive.IsLoaded()) << "everything stays open";
+
+    run.controller.Unreserve(TimingHardwareControllerClient_Practice);
+    std::filesystem::remove(Settings::GetFileName());
+    EXPECT_TRUE(MainDlg->close());
+    EXPECT_FALSE(gArchive.IsLoaded());
+    EXPECT_TRUE(std::filesystem::exists(Settings::GetFileName())) << "the settings are written";
+}
+
+TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenIsShownAndTheCloseGoesOn)
+{
+    MainWindowRun run;
+    // A folder in the file's place: no writer replaces it, whoever runs the test.
+    std::filesystem::remove(Settings::GetFileName());
+    std::filesystem::create_directory(Settings::GetFileName());
+    EXPECT_TRUE(MainDlg->close());
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("Vantrel.ini"), std::string::npos) << BoxTexts()[0];
+    EXPECT_FALSE(MainDlg->isVisible());
+}
+
+TEST_F(MainWindow, StartUpGoesOnPastMissingDevicesAndAnUnreadableStore)
+{
+    // No "Sounds" folder in this home; heat board and lights on a port that is not there; a
+    // spectator display on a screen the machine does not have.
+    setenv("VANTREL_COM3", home.File("no-such-port").c_str(), 1);
+    gSettings.SetRaceDisplayName("NO-SUCH-SCREEN");
+    gSettings.SetHeatBoardType(1);
+    gSettings.SetHeatBoardPort(3);
+    gSettings.SetLightsType(1);
+    gSettings.SetLightsPort(3);
+    gSettings.Save();
+    std::filesystem::create_directories(std::filesystem::path(gSettings.GetPersonalBestsFileName()).parent_path());
+    std::ofstream(gSettings.GetPersonalBestsFileName()) << "not a store";
+    {
+        MainWindowRun run;
+        EXPECT_EQ(MainDlg->GetCurrentScreen(), MeetingScr);
+        EXPECT_FALSE(MainDlg->SettingsLoadFailed());
+        EXPECT_FALSE(gAudioOut.IsLoaded());
+        EXPECT_TRUE(BoxTexts().empty()) << "no message";
+    }
+    unsetenv("VANTREL_COM3");
+}
+
+TEST_F(MainWindowThreads, MeetingQuestionsOpenTheirScreensOnTheGuiThread)
+{
+    MainWindowRun run;
+    std::thread raceTimer([] { gMeeting.GetSortFinalsCallback()(); });
+    raceTimer.join();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetCurrentScreen(), DriversScr);
+    EXPECT_TRUE(Action("ShowDriversScreen")->isChecked());
+    std::thread lastRace([] { gMeeting.GetUpdatePointsCallback()(); });
+    lastRace.join();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetCurrentScreen(), ChampScr);
+}
+
+TEST_F(MainWindow, SaveAllSavesWhatIsModified)
+{
+    MainWindowRun run;
+    gArchive.New();
+    gArchive.SaveAs(home.File("members.kar").c_str());
+    gArchive.MarkModified();
+    gMeeting.New(false);
+    MeetingFile::SaveAs(gMeeting, home.File("club.kmt").c_str());
+    gMeeting.SetModified();
+    SaveAll();
+    EXPECT_FALSE(gArchive.IsModified());
+    EXPECT_FALSE(gMeeting.IsModified());
+    EXPECT_FALSE(gChampionship.IsLoaded()) << "nothing to save, nothing made";
+}
+
+TEST_F(MainWindow, NoSettingsFileBringsTheRegionDialog)
+{
+    std::filesystem::remove(Settings::GetFileName());
+    bool asked = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != "RegionChangeDlg")
+            return;
+        asked = true;
+        answer.stop();
+        dialog->findChild<QComboBox*>("RegionBox")->setCurrentIndex(1);
+        dialog->findChild<QPushButton*>("OkBtn")->click();
+    });
+    answer.start(10);
+    MainWindowRun run;
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(MainDlg->SettingsLoadFailed());
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1), "Using default settings");
+    EXPECT_EQ(gSettings.GetRegion(), 1);
+    EXPECT_EQ(gSettings.GetDefaultRulesType(), RulesType_ROAR);
+    EXPECT_EQ(gCrystalDatabase.GetTableFlag(), 0) << "the USA table";
+    EXPECT_EQ(Action("ShowMeetingScreen")->text(), "E&vent");
+    EXPECT_EQ(Action("ShowMeetingScreen")->shortcut(), QKeySequence("Alt+V"));
+    gCrystalDatabase.SelectRegion(0);
+}
+
+TEST_F(MainWindowThreads, DeviceChangesPollTheDecodersUsbBox)
+{
+    FakeUsbTree usb;
+    AmbRcSimulator decoder;
+    TimingHardwareSetup setup;
+    setup.ambrcWaits = AMBrcWaits{200, 1000};
+    setup.usbRoots = usb.Roots();
+    usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", decoder.DevicePath());
+    MainWindowRun run({"vantrel"}, setup);
+    gSettings.SetLapCounterType(LapCounterType_AMBrc);
+    gSettings.SetLapCounterPort(cLapCounterPortUsb);
+    run.controller.Connect(TimingHardwareControllerClient_LapCounter, [](auto...) {});
+    run.controller.Start(TimingHardwareControllerClient_LapCounter);
+
+    struct Step {
+        const char* plug;  // "in", "out" or ""
+        int code;
+        const char* statusText;
+    };
+    const std::vector<Step> steps = {
+        {"out", 0x8001, ""},
+        {"", 0x0018, ""},
+        {"", TMainDlg::cDeviceRemoveComplete, "!!! AMB DISCONNECTED !!!"},
+        {"in", TMainDlg::cDeviceNodesChanged, "AMB Reconnected"},
+        {"out", TMainDlg::cDeviceArrival, "!!! AMB DISCONNECTED !!!"},
+    };
+    for (const Step& step : steps) {
+        if (std::string(step.plug) == "in")
+            usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", decoder.DevicePath());
+        else if (std::string(step.plug) == "out")
+            usb.Unplug("1-2", "ttyUSB0");
+        MainDlg->SetStatusText("");
+        MainDlg->OnDeviceChange(step.code);
+        MainWindowRun::Settle();
+        EXPECT_EQ(MainDlg->GetStatusPanelText(1), step.statusText) << std::hex << step.code;
+    }
+    run.controller.Stop(TimingHardwareControllerClient_LapCounter);
+    run.controller.Disconnect(TimingHardwareControllerClient_LapCounter);
+}

@@ -1,0 +1,203 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "support/ScreenFixture.h"
+#include "ui/kit/VantrelBaseScr.h"
+#include "ui/members/TArchiveSubScr.h"
+#include "ui/members/TMemberSelectDlg.h"
+
+namespace {
+
+class MemberFrame : public ScreenTest {
+protected:
+    MemberFrame()
+    {
+        MakeClub();
+        window.resize(320, 420);
+        frame = new TArchiveSubScr(&window);
+        frame->SetMeetingMode(true);
+        frame->SetCallbacks(
+            [this](uint16_t member) {
+                selected.push_back(member);
+                frame->ShowMember(member);
+            },
+            [this] { ++changes; }, [this] { frame->NewMember(); });
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        TVantrelBaseScr::ShowScreen(frame);
+    }
+
+    void Search(const char* text)
+    {
+        frame->EnterSearchMode();
+        auto* search = Find<QLineEdit>(frame, "SearchEdit");
+        search->setFocus();
+        search->setText(text);
+        QTest::keyClick(search, Qt::Key_Return);
+    }
+
+    // Types into the field and leaves it with Enter.
+    void Enter(const char* field, const char* text)
+    {
+        auto* edit = Find<QLineEdit>(frame, field);
+        edit->setFocus();
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    QString Text(const char* field) { return Find<QLineEdit>(frame, field)->text(); }
+
+    QWidget window;
+    TMemberSelectDlg select{nullptr};
+    TArchiveSubScr* frame = nullptr;
+    std::vector<uint16_t> selected;
+    int changes = 0;
+};
+
+TEST_F(MemberFrame, SearchFindsByNumberBodyNumberAndName)
+{
+    struct Case {
+        const char* text;
+        uint16_t member;
+    };
+    for (const Case& c : std::vector<Case>{{"3", 3}, {"b1234", 2}, {"R1234", 2}, {"jones", 2}, {"Brow", 4}}) {
+        selected.clear();
+        Search(c.text);
+        EXPECT_EQ(selected, std::vector<uint16_t>({c.member})) << c.text;
+        EXPECT_EQ(frame->GetArchiveNumber(), c.member) << c.text;
+    }
+    EXPECT_EQ(Text("NameEdit"), "Dave Brown");
+    EXPECT_EQ(Find<QLabel>(frame, "ArchiveNoEdit")->text(), "4");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MemberFrame, SeveralMatchesAskWhichAndCancelKeepsTheFrame)
+{
+    // "B" alone is a name: Bob Jones, Dave Brown, Fred Black.
+    for (const char* text : {"B", "smith", "b1235"}) {
+        int rows = 0;
+        WhenModal([&](QWidget* dialog) {
+            rows = Find<QTableWidget>(dialog, "MemberList")->rowCount();
+            Find<QPushButton>(dialog, "CancelBtn")->click();
+        });
+        selected.clear();
+        Search(text);
+        EXPECT_GT(rows, 1) << text;
+        EXPECT_TRUE(selected.empty()) << text;
+        EXPECT_EQ(frame->GetArchiveNumber(), 0) << text;
+    }
+}
+
+TEST_F(MemberFrame, AMissOffersANewMemberPrefilledFromTheSearch)
+{
+    struct Case {
+        const char* text;
+        const char* question;
+        uint16_t number;
+        QString name;
+        QString bodyNumber;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"zed zebra", "'zed zebra' is not in the archive.\nCreate a new member now?", 7, "zed zebra", ""},
+             {"12", "'12' is not an existing archive number.\nCreate a new member now?", 12, "", ""},
+             {"b999", "'999' is not an existing BRCA number.\nCreate a new member now?", 7, "", "999"}}) {
+        presenter.Clear();
+        presenter.QueueAnswers({cMessageYes});
+        Search(c.text);
+        ASSERT_EQ(Boxes().size(), 1u) << c.text;
+        EXPECT_EQ(Boxes()[0].text, c.question);
+        EXPECT_EQ(Boxes()[0].caption, "Question");
+        EXPECT_TRUE(frame->IsNewMember()) << c.text;
+        EXPECT_EQ(frame->GetArchiveNumber(), c.number) << c.text;
+        EXPECT_EQ(Text("NameEdit"), c.name) << c.text;
+        EXPECT_EQ(Text("BRCAEdit"), c.bodyNumber) << c.text;
+    }
+}
+
+TEST_F(MemberFrame, NumbersOutsideTheArchiveFindNobodyAndOfferNothing)
+{
+    for (const char* text : {"65537", "4096", "-1", "b99999"}) {
+        presenter.Clear();
+        Search(text);
+        ASSERT_EQ(Boxes().size(), 1u) << text;
+        EXPECT_EQ(Boxes()[0].caption, "Error") << text;
+        EXPECT_EQ(Boxes()[0].text, "'" + std::string(text) + "' is not in the archive.");
+        EXPECT_EQ(frame->GetArchiveNumber(), 0) << text;
+        EXPECT_FALSE(frame->IsNewMember());
+    }
+}
+
+TEST_F(MemberFrame, CrystalsToggleAndNoneClearsTheMembersAndTheDriversCrystal)
+{
+    Book({1});
+    frame->ShowMember(1);
+    const auto listed = [this] {
+        std::vector<QString> labels;
+        auto* list = Find<QListWidget>(frame, "CrystalList");
+        for (int i = 0; i < list->count(); ++i)
+            labels.push_back(list->item(i)->text());
+        return labels;
+    };
+    EXPECT_EQ(listed(), std::vector<QString>({"665", "675"}));
+    Enter("CrystalEdit", "685");
+    EXPECT_EQ(listed(), std::vector<QString>({"665", "675", "685"}));
+    EXPECT_TRUE(gArchive.GetMember(1).HasCrystal(2));
+    Enter("CrystalEdit", "665");  // listed already: removed, and the driver gets another
+    EXPECT_EQ(listed(), std::vector<QString>({"675", "685"}));
+    EXPECT_NE(gMeeting.GetDriver(1).GetCrystal(), 0);
+    EXPECT_EQ(Find<QComboBox>(frame, "CurrentCrystalBox")->count(), 2);
+    Enter("CrystalEdit", "purple");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({"'purple' is not a valid crystal."}));
+    EXPECT_EQ(listed().size(), 2u);
+    Enter("CrystalEdit", "None");
+    EXPECT_TRUE(listed().empty());
+    EXPECT_TRUE(gArchive.GetMember(1).GetCrystals().empty());
+    EXPECT_EQ(gMeeting.GetDriver(1).GetCrystal(), 255);
+    EXPECT_GT(changes, 0);
+}
+
+TEST_F(MemberFrame, RefusedNumbersComeBackWithOneBoxAndTheFocus)
+{
+    frame->ShowMember(2);
+    struct Case {
+        const char* field;
+        const char* typed;
+        QString shown;
+    };
+    for (const Case& c : std::vector<Case>{{"AbilityEdit", "300", "50"}, {"BRCAEdit", "40000", "1234"}}) {
+        presenter.Clear();
+        Enter(c.field, c.typed);
+        frame->CommitEdit();  // a command after the refusal stores nothing more and shows nothing more
+        EXPECT_EQ(Boxes().size(), 1u) << c.field;
+        EXPECT_EQ(Text(c.field), c.shown) << c.field;
+        EXPECT_TRUE(Find<QLineEdit>(frame, c.field)->hasFocus()) << c.field;
+    }
+    EXPECT_EQ(gArchive.GetMember(2).GetAbility(), 50);
+    Enter("AbilityEdit", "75");
+    Enter("NameEdit", "robert JONES");
+    EXPECT_EQ(gArchive.GetMember(2).GetAbility(), 75);
+    EXPECT_STREQ(gArchive.GetMember(2).GetName(), "Robert JONES");
+}
+
+TEST_F(MemberFrame, AMeetingTransponderShowsInParenthesesAndIsBookedAsSuch)
+{
+    gMeeting.AddDriver(Driver(3, true, 255, 255, 0, 5123456));
+    frame->ShowMember(3);
+    auto* transponder = Find<QLineEdit>(frame, "TrEdit");
+    EXPECT_EQ(transponder->text(), "(5123456)");
+    EXPECT_FALSE(transponder->isEnabled());
+    EXPECT_EQ(frame->GetMeetingTransponder(), 5123456u);
+    EXPECT_TRUE(frame->GetPaid());
+    frame->ShowMember(1);
+    EXPECT_EQ(frame->GetMeetingTransponder(), 0u);
+}
+
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QProcess>
+#include <QThread>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "model/settings/Settings.h"
+#include "runtime/DebugTrace.h"
+#include "support/MainWindowRun.h"
+#include "support/QtApp.h"
+#include "support/TempHome.h"
+
+namespace {
+
+// The screen saver service, answering on its own connection and thread.
+class FakeScreenSaver : public QDBusVirtualObject {
+public:
+    std::atomic<int> inhibits{0};
+    std::atomic<int> uninhibits{0};
+    std::atomic<uint32_t> cookieBack{0};
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() == "Inhibit") {
+            ++inhibits;
+            connection.send(message.createReply(QVariant::fromValue(uint32_t(4711))));
+        } else if (message.member() == "UnInhibit") {
+            ++uninhibits;
+            cookieBack = message.arguments().value(0).toUInt();
+            connection.send(message.createReply());
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
+
+class ScreenSaver : public QtApp {
+protected:
+    ScreenSaver()
+    {
+        gSettings = Settings();
+        gSettings.Save();
+    }
+    ~ScreenSaver() override { gSettings = Settings(); }
+
+    TempHome home;
+};
+
+std::string TraceText()
+{
+    std::ifstream file(DebugTraceFileName());
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST_F(ScreenSaver, PrivateBusSeesOneInhibitAndItsUnInhibit)
+{
+    const QString address = QString::fromStdString("unix:path=" + home.File("bus"));
+    QProcess daemon;
+    daemon.start("dbus-daemon", {"--session", "--nofork", "--address=" + address, "--print-address=1"});
+    ASSERT_TRUE(daemon.waitForStarted(5000));
+    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8().constData(), 1);
+
+    QThread serviceThread;
+    serviceThread.start();
+    FakeScreenSaver service;
+    QDBusConnection serviceBus = QDBusConnection::connectToBus(address, "screensaver-service");
+    ASSERT_TRUE(serviceBus.isConnected());
+    service.moveToThread(&serviceThread);
+    ASSERT_TRUE(serviceBus.registerVirtualObject("/org/freedesktop/ScreenSaver", &service));
+    ASSERT_TRUE(serviceBus.registerService("org.freedesktop.ScreenSaver"));
+    {
+        MainWindowRun run;
+        EXPECT_EQ(service.inhibits, 1);
+        EXPECT_EQ(service.uninhibits, 0);
+        EXPECT_TRUE(MainDlg->close());
+        EXPECT_EQ(service.uninhibits, 1);
+        EXPECT_EQ(service.cookieBack, 4711u);
+    }
+    serviceBus.unregisterObject("/org/freedesktop/ScreenSaver");
+    QDBusConnection::disconnectFromBus("screensaver-service");
+    serviceThread.quit();
+    serviceThread.wait();
+    daemon.terminate();
+    daemon.waitForFinished(5000);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+TEST_F(ScreenSaver, NoBusLeavesATraceLineAndStartUpGoesOn)
+{
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home.File("no-bus")).c_str(), 1);
+    {
+        MainWindowRun run;
+        EXPECT_EQ(MainDlg->GetCurrentScreen(), MeetingScr);
+        EXPECT_NE(TraceText().find("Screen saver left on"), std::string::npos) << TraceText();
+        EXPECT_TRUE(MainDlg->close());
+    }
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}

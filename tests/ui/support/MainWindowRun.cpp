@@ -1,0 +1,38 @@
+#include "support/MainWindowRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/meeting/Meeting.h"
+#include "ui/main/Dialogs.h"
+
+MainWindowRun::MainWindowRun(std::vector<std::string> arguments, TimingHardwareSetup setup)
+    : controller(std::move(setup))
+{
+    window = new TMainDlg(std::move(arguments), controller);
+    CreateDialogs(window);
+    window->show();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        ADD_FAILURE() << "the main window never became active";
+    Settle();
+}
+
+MainWindowRun::~MainWindowRun()
+{
+    DestroyDialogs();
+    delete window;
+    gMeeting.Reset(false);
+    gChampionship.Reset(false);
+    gArchive.Reset(false);
+}
+
+void MainWindowRun::Settle()
+{
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+}

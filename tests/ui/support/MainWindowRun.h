@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hardware/TimingHardwareController.h"
+#include "ui/main/MainDlg.h"
+
+// The main window and the dialogs made as the program makes them, with the run's own controller,
+// shown and past its first show. Gone, it closes the meeting, championship and archive it left.
+class MainWindowRun {
+public:
+    explicit MainWindowRun(std::vector<std::string> arguments = {"vantrel"}, TimingHardwareSetup setup = {});
+    ~MainWindowRun();
+    MainWindowRun(const MainWindowRun&) = delete;
+    MainWindowRun& operator=(const MainWindowRun&) = delete;
+
+    // Runs what the window posted.
+    static void Settle();
+
+    TimingHardwareController controller;
+    TMainDlg* window;
+};

@@ -1,0 +1,109 @@
+#include "ScreenFixture.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/settings/Settings.h"
+#include "runtime/ThreadId.h"
+#include "runtime/VisualThread.h"
+
+namespace {
+
+struct ClubMember {
+    uint16_t number;
+    const char* name;
+    uint8_t classIndex;
+    std::vector<uint8_t> crystals;
+    int32_t bodyNumber;
+};
+
+// UK crystal 0 is 665, each next one 10 kHz higher.
+const std::vector<ClubMember> cClub = {
+    {1, "Alan Smith", 0, {0, 1}, 0},     {2, "Bob Jones", 0, {2}, 1234},   {3, "Carl Smithers", 0, {0}, 0},
+    {4, "Dave Brown", 1, {3}, 1235},     {5, "Eric Green", 1, {4}, 1235},  {6, "Fred Black", 1, {0}, 0},
+};
+
+}
+
+ScreenTest::ScreenTest()
+{
+    app = std::make_unique<QApplication>(argc, argv);
+    VisualThread::SetVisualThreadId(CurrentThreadId());
+    SetMessagePresenter(&presenter);
+    gCrystalDatabase.SelectRegion(0);
+    gSettings.ClearBlockedCrystals();
+    gMeeting.Reset(false);
+    gArchive.Reset(false);
+}
+
+ScreenTest::~ScreenTest()
+{
+    gMeeting.Reset(false);
+    gArchive.Reset(false);
+    SetMessagePresenter(nullptr);
+    app.reset();
+}
+
+void ScreenTest::MakeClub()
+{
+    gArchive.New();
+    gArchive.GetClass(0).Set("Touring");
+    gArchive.GetClass(1).Set("Buggy");
+    for (const ClubMember& m : cClub)
+        gArchive.AddMember(ArchiveMember(m.number, m.name, m.classIndex, 255, 50, m.crystals, 255, 255, 0, m.bodyNumber),
+                           true);
+    gMeeting.New(true);
+}
+
+void ScreenTest::Book(const std::vector<uint16_t>& members)
+{
+    for (uint16_t member : members)
+        gMeeting.AddDriver(Driver(member, false, 255, 255, gArchive.GetMember(member).GetCrystals().front(), 0));
+}
+
+std::vector<std::string> ScreenTest::BoxTexts() const
+{
+    std::vector<std::string> texts;
+    for (const RecordingMessagePresenter::Box& box : presenter.GetBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+void WhenModal(std::function<void(QWidget* dialog)> action)
+{
+    auto* timer = new QTimer(QApplication::instance());
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, action] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            action(dialog);
+        } else if (++*tries > 400) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal dialog opened";
+        }
+    });
+    timer->start(5);
+}
+
+QLineEdit* OpenCellEditor(QTableWidget* grid, int row, int column)
+{
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            return editor;
+    ADD_FAILURE() << "no editor at " << row << ", " << column;
+    return nullptr;
+}
