@@ -38,9 +38,12 @@ function(vantrel_layer_tests layer)
     add_executable(${target} "${test}")
     target_include_directories(${target} PRIVATE "${dir}" "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${libs})
+    # Tests that read files of their own (golden files) find them in their source folder.
+    target_compile_definitions(${target} PRIVATE VANTREL_TEST_SOURCE_DIR="${dir}")
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 30
-      PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES TIMEOUT 120
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
   endforeach()
 endfunction()

@@ -29,15 +29,6 @@ uint32_t RowColour(const DriverRaceData& car)
 
 }  // namespace
 
-std::string RaceDisplayController::GapText(const RaceGap& gap)
-{
-    if (gap.lapsBehind >= 1)
-        return "+ " + std::to_string(gap.lapsBehind) + (gap.lapsBehind > 1 ? " Laps" : " Lap");
-    if (gap.timeBehind < 0)
-        return " - ";
-    return "+ " + Hundredths(static_cast<uint32_t>(gap.timeBehind));
-}
-
 std::string RaceDisplayController::CellText(uint8_t id, const std::vector<LapCounter::Car>& order, size_t i)
 {
     const DriverRaceData& car = *order[i];
@@ -48,7 +39,7 @@ std::string RaceDisplayController::CellText(uint8_t id, const std::vector<LapCou
     case 8: return car.GetResultText();
     case 10: return Hundredths(car.GetLastLapTime());
     case 11: return Hundredths(car.GetBestLap());
-    case 13: return i == 0 ? car.GetResultText() : GapText(car.GetGap(order[0].get()));
+    case 13: return i == 0 ? car.GetResultText() : car.GetGap(order[0].get()).GetText();
     case 19: return car.GetPreviousBestText();
     case 20: return car.GetClassPositionText();
     case 22: return car.GetPredictedResultText();

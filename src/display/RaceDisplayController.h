@@ -42,8 +42,6 @@ private:
     void ShowClock(int32_t seconds);
     void DrawTable();
     void DrawRows(const std::vector<LapCounter::Car>& order);
-    // "+ 2 Laps", "+ 1 Lap", "+ 3.25", or " - " without a gap.
-    static std::string GapText(const RaceGap& gap);
     static std::string CellText(uint8_t id, const std::vector<LapCounter::Car>& order, size_t i);
 
     bool opened = false;

@@ -3,15 +3,20 @@
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "display/DisplayManager.h"
 #include "display/DisplayOutput.h"
+#include "hardware/TimingHardwareController.h"
 #include "platform/qt/DisplayScreens.h"
 #include "runtime/VantrelException.h"
+#include "support/AmbRcSimulator.h"
 #include "support/RaceOnDisplay.h"
 #include "support/RecordingViews.h"
 #include "support/TempHome.h"
+#include "timing/practice/PracticeTimer.h"
 
 namespace {
 
@@ -38,14 +43,37 @@ protected:
         delete home;
     }
 
-    // The spectator display's window once the queued frames have reached it.
-    static QWidget* DisplayWindow()
+    // A spectator display's window, other than the one given, once the queued frames have reached it.
+    static QWidget* DisplayWindow(const QWidget* other = nullptr)
     {
         QApplication::processEvents();
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == "SpectatorDisplay" && widget->isVisible())
+            if (widget->objectName() == "SpectatorDisplay" && widget->isVisible() && widget != other)
                 return widget;
         return nullptr;
+    }
+
+    static int CountPixels(const QImage& image, const QRect& area, const QColor& colour)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += image.pixelColor(x, y) == colour;
+        return count;
+    }
+
+    // Waits up to five seconds until the views have been called count times by that name.
+    static bool WaitForCalls(RecordingViews& views, const std::string& name, size_t count)
+    {
+        for (int wait = 0; wait < 500; ++wait) {
+            std::vector<std::string> calls = views.Calls();
+            if (static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::string& call) {
+                    return call.starts_with(name);
+                })) >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
 
     static inline TempHome* home;
@@ -96,31 +124,57 @@ TEST_F(ScreenCanvasTest, DisplayOpensFullScreenOnTheSecondScreenWithItsHeadingBa
     EXPECT_FALSE(DisplayWindow());
 }
 
-// A heat of eight under way on the spectators' screen; the page is saved as race_display_page.png
-// beside the test for a look.
-TEST_F(ScreenCanvasTest, RunningRaceIsShownOnTheSecondScreen)
+// A heat of eight timed from a simulated decoder on the spectators' screen, then practice on the same
+// screen; the heat's page is saved as race_display_page.png beside the test for a look.
+TEST_F(ScreenCanvasTest, HeatFromTheDecoderThenPracticeOnTheSecondScreen)
 {
+    AmbRcSimulator decoder;
+    RecordingViews views;
     RaceLayout layout;
     layout.cars = 8;
-    RaceOnDisplay race(layout, "Rostrum");
+    RaceOnDisplay race(layout, "Rostrum", LapCounterType_AMBrc);
     race.SelectRace();
     race.StartRace();
-    race.Laps({{0, 110}, {1, 130}, {2, 150}, {3, 170}, {4, 190}, {5, 210}, {6, 230},
-               {1, 2990}, {0, 3050}, {2, 3120}, {4, 3300}, {3, 3420}, {5, 3510}, {6, 3800}});
+    struct Passing {
+        uint16_t member;
+        const char* seconds;
+    };
+    const Passing passings[] = {{1, "1.10"},  {2, "1.30"},  {3, "1.50"},  {4, "1.70"},  {5, "1.90"},
+                                {6, "2.10"},  {7, "2.30"},  {2, "29.90"}, {1, "30.50"}, {3, "31.20"},
+                                {5, "33.00"}, {4, "34.20"}, {6, "35.10"}, {7, "38.00"}};
+    for (const Passing& passing : passings)
+        decoder.SendPassing(RaceMeeting::TransponderOf(passing.member), passing.seconds, 150, 0);
+    ASSERT_TRUE(WaitForCalls(views, "CarPassed", std::size(passings)));
     gDisplayManager.PostRaceStatus(RaceDisplayState_Racing, 95);
     WaitForDisplayQueue();
 
-    QWidget* window = DisplayWindow();
-    ASSERT_TRUE(window);
-    EXPECT_EQ(window->screen()->name(), "Rostrum");
-    QImage page = window->grab().toImage();
+    QWidget* raceWindow = DisplayWindow();
+    ASSERT_TRUE(raceWindow);
+    EXPECT_EQ(raceWindow->screen()->name(), "Rostrum");
+    QImage page = raceWindow->grab().toImage();
     page.save("race_display_page.png");
     // The leader's row, under the heading row, is written in the running cars' green.
-    int green = 0;
-    for (int y = 134; y < 167; ++y)
-        for (int x = 7; x < 400; ++x)
-            green += page.pixelColor(x, y) == QColor(0, 160, 0);
-    EXPECT_GT(green, 20);
+    EXPECT_GT(CountPixels(page, QRect(7, 134, 400, 33), QColor(0, 160, 0)), 20);
+
+    race.StopRace();
+    gPracticeTimer.Clear();
+    gPracticeTimer.Start(PracticeTimer::PostPassingToDisplay);
+    gDisplayManager.PostPracticeStarted();
+    decoder.SendPassing(RaceMeeting::TransponderOf(1), "50.00", 150, 0);
+    ASSERT_TRUE(WaitForCalls(views, "OnPassing", 1));
+    WaitForDisplayQueue();
+    gPracticeTimer.Stop();
+
+    QWidget* practiceWindow = DisplayWindow(raceWindow);
+    ASSERT_TRUE(practiceWindow);
+    EXPECT_EQ(practiceWindow->screen()->name(), "Rostrum");
+    QImage practice = practiceWindow->grab().toImage();
+    practice.save("practice_display_page.png");
+    // The practice table's heading row lies under the small title band; its first row is green.
+    EXPECT_EQ(practice.pixelColor(5, 50), QColor(212, 208, 200));
+    EXPECT_GT(CountPixels(practice, QRect(7, 76, 400, 33), QColor(0, 160, 0)), 20);
+    gDisplayManager.PostPracticeStopped();
+    WaitForDisplayQueue();
 }
 
 TEST_F(ScreenCanvasTest, ScreenThatIsNotThereFailsWithError52)

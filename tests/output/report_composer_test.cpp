@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/personalbests/PersonalBestManager.h"
 #include "model/meeting/DriverList.h"
 #include "model/meeting/DriverPracticeData.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "output/reports/MeetingReports.h"
+#include "output/reports/ModelPrintHooks.h"
 #include "output/reports/ResultsOutput.h"
 #include "runtime/Exceptions.h"
 #include "support/RecordingOutput.h"
@@ -106,6 +109,8 @@ TEST_F(ReportComposerTest, LabelsRunOntoASecondPage) {
     preset.SetRows(1);
     preset.SetColumns(3);
     uint8_t before = gSettings.GetLabelPresetIndex();
+    bool formulas = gSettings.GetPrintFormulas(), paid = gSettings.GetPrintPaid();
+    gSettings.SetPrintFormulas(true);
     gSettings.SetLabelPresetIndex(9);
     ASSERT_TRUE(gMeetingReports.PrintEnvelopeLabels(printer));
     gSettings.SetLabelPresetIndex(before);
@@ -118,7 +123,56 @@ TEST_F(ReportComposerTest, LabelsRunOntoASecondPage) {
     // By name: Al, Jo, René, then Sam on the second sheet.
     EXPECT_EQ(device.Calls("LabelFooter").size(), 4u);
     EXPECT_EQ(device.Calls("Cell 42 ").front(), "Cell 42 Al <Fast> & Co");
-    EXPECT_EQ(device.Calls("Head 43 Fee:").size(), 0u);
+    EXPECT_EQ(device.Calls("Head 43 Form:").size(), 4u);
+
+    // Without formulas the paid state takes the last line's right half.
+    gSettings.SetPrintFormulas(false);
+    gSettings.SetPrintPaid(true);
+    device.calls.clear();
+    gSettings.SetLabelPresetIndex(9);
+    gMeetingReports.PrintEnvelopeLabels(printer);
+    gSettings.SetLabelPresetIndex(before);
+    EXPECT_EQ(device.Calls("Head 43 Fee:").size(), 4u);
+    EXPECT_EQ(device.Calls("Cell 44 Paid").size() + device.Calls("Cell 44 Unpaid").size(), 4u);
+    gSettings.SetPrintFormulas(formulas);
+    gSettings.SetPrintPaid(paid);
+}
+
+TEST_F(ReportComposerTest, ChampionshipRoundsAndTies) {
+    gChampionship.New();
+    gChampionship.SetNoOfRounds(6);
+    gChampionship.SetRoundsToCount(6);
+    gChampionship.SetClassTablePoints(0, 100);
+    ChampTable& table = gChampionship.GetClassTable(0);
+    const uint16_t points[4][6] = {{90, 90, 90, 90, 90, 90}, {80, 0, 80, 80, 80, 80}, {0, 80, 80, 80, 80, 80},
+                                   {10, 10, 10, 10, 10, 10}};
+    for (uint16_t member = 1; member <= 4; member++) {
+        table.InsertMember(member);
+        for (uint8_t round = 0; round < 6; round++)
+            table.SetMemberRoundPoints(member, round, points[member - 1][round]);
+    }
+    ASSERT_TRUE(OutputChampionshipTables(printer, true, false, 0));
+    gChampionship.Reset(false);
+    EXPECT_EQ(device.Calls("Head 16 "), (Calls{"Head 16 R1", "Head 16 R2", "Head 16 R3", "Head 16 R4", "Head 16 R5",
+                                               "Head 16 R6"}));
+    EXPECT_EQ(device.Calls("Cell 16 ").size(), 24u);
+    EXPECT_EQ(device.Calls("Cell 1 "), (Calls{"Cell 1 1", "Cell 1 =2", "Cell 1 =2", "Cell 1 4"}));
+    EXPECT_EQ(device.Calls("Cell 15 ").front(), "Cell 15 540");
+}
+
+TEST_F(ReportComposerTest, PersonalBestOfARemovedMeetingHasNoDate) {
+    gPersonalBestManager.Clear();
+    int16_t kept = gPersonalBestManager.FindOrAddMeeting("01/12/2026", "Kept");
+    gPersonalBestManager.AddResult(0, kept, 0, "Jo Smith", BasicResult(10, 21000, 2050));
+    gPersonalBestManager.AddResult(0, 99, 0, "Al Fast", BasicResult(9, 21000, 2150));
+    CPersonalBestResultList list;
+    list.className = "Touring";
+    gPersonalBestManager.BestResults(0, 0, list.results);
+    ASSERT_TRUE(gResultsOutput.OutputPersonalBests(printer, {list}));
+    gPersonalBestManager.Clear();
+    EXPECT_EQ(device.Calls("StartTable 2 ").size(), 1u);
+    EXPECT_EQ(device.Calls("Cell 45 "), (Calls{"Cell 45 01/12/2026", "Cell 45 "}));
+    EXPECT_EQ(device.Calls("Cell 19 ").front(), "Cell 19 10 / 210.00");
 }
 
 DriverPracticeData PracticeOf(int laps) {

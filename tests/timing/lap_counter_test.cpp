@@ -126,7 +126,9 @@ TEST_F(LapCounterTest, AnUnknownTransponderGetsOneCarForAllItsPassings) {
     Pass(4711, 100);
     Pass(4711, 1200);
     Pass(4712, 1300);
-    ASSERT_EQ(gLapCounter.GetCars().size(), 6u);
+    Pass(0, 1400);  // never a car not yet seen, whose transponder is still 0
+    EXPECT_EQ(Passed(), (std::vector<std::string>{"Passed ??", "Passed ??", "Passed ??", "Passed ??"}));
+    ASSERT_EQ(gLapCounter.GetCars().size(), 7u);
     EXPECT_EQ(gLapCounter.GetCars()[4]->GetLaps(), 1);
     EXPECT_EQ(gLapCounter.GetCars()[4]->GetTransponder(), 4711u);
     EXPECT_EQ(gLapCounter.GetCars()[5]->GetTransponder(), 4712u);

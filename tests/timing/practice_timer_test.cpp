@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
+#include "output/fields/OutputTarget.h"
 #include "support/AmbRcSimulator.h"
 #include "support/DecoderWaits.h"
 #include "support/ExceptionCode.h"
@@ -32,6 +35,11 @@ std::string SaveClubArchive(const TempHome& home) {
     gArchive.SaveAs(path.c_str());
     gArchive.Close(false);
     return path;
+}
+
+std::string FileText(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Practice timed from an AMBrc decoder simulated on COM1, through a controller of its own, with a
@@ -70,9 +78,10 @@ public:
 
     TempHome home;
     AmbRcSimulator decoder;
-    TimingHardwareController controller;
     PracticeDisplay display;
     PracticeTimer timer{&controller};
+    // Goes first: its end waits for a delivery still running into the timer and the display.
+    TimingHardwareController controller;
 };
 
 }  // namespace
@@ -267,4 +276,29 @@ TEST(PracticeTimerConcurrency, PassingsWhileTheArchiveIsReloaded) {
         EXPECT_EQ(record->GetMemberNo(), record->GetTransponder() == cAnnsTransponder ? 1 : 2);
         EXPECT_EQ(record->GetLapCount(), cLaps / 2 + 1);
     }
+}
+
+TEST(PracticeTimerTest, PrintsTheRankingAndADriversLaps) {
+    PracticeLine line;
+    std::string archive = SaveClubArchive(line.home);
+    gArchive.Load(archive.c_str(), true);
+    line.timer.SetMinLap(5);
+    line.Start();
+    for (auto [transponder, seconds] : std::vector<std::pair<uint32_t, const char*>>{
+             {cAnnsTransponder, "12.00"}, {cBobsTransponder, "11.00"}, {cAnnsTransponder, "42.50"}})
+        line.Pass(transponder, seconds);
+
+    OutputTarget summary(OutputKind_Csv, line.home.File("practice.csv").c_str());
+    EXPECT_TRUE(line.timer.PrintSummary(summary));
+    std::string ranking = FileText(summary.fileName);
+    EXPECT_NE(ranking.find("\"1\",\"Bob Baker\",\"\",\"1\",\" 1 / 11.00\",\"11.00\",\n"
+                           "\"2\",\"Ann Archer\",\"\",\"2\",\" 2 / 42.50\",\"12.00\",\n"),
+              std::string::npos)
+        << ranking;
+
+    OutputTarget laps(OutputKind_Csv, line.home.File("ann.csv").c_str());
+    EXPECT_TRUE(line.timer.PrintDriver(laps, 1));
+    std::string annsLaps = FileText(laps.fileName);
+    EXPECT_NE(annsLaps.find("\"Lap\",\"Time\",\n\"1\",\"12.00\",\n\"2\",\"30.50\",\n"), std::string::npos) << annsLaps;
+    EXPECT_EQ(ExceptionCodeOf([&] { line.timer.PrintDriver(laps, 3); }), 26);
 }

@@ -60,10 +60,11 @@ public:
     static constexpr auto cClient = TimingHardwareControllerClient_LearnTransponders;
     TempHome home;
     AmbRcSimulator decoder;
-    TimingHardwareController controller;
     TrMonitor monitor{&controller};
     int refreshes = 0;
     int passings = 0;
+    // Goes first: its end waits for a delivery still running into the monitor.
+    TimingHardwareController controller;
 };
 
 // The hand-out entries as the saved settings file holds them: transponder and car of each used one.
@@ -107,6 +108,7 @@ TEST(TrMonitorTest, ListsEachTransponderOnceWithTheCarOfItsLastDigitPlusTheOffse
 
 TEST(TrMonitorTest, TheHundredAndFirstTransponderIsLostAndStopSaysSo) {
     LearningLine line;
+    gSettings.SetHandoutTransponders({});
     line.monitor.Load();
     line.Start();
     std::vector<TrMap> first100;

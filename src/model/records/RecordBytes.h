@@ -12,8 +12,9 @@
 class RecordOutput {
 public:
     void Append(const void* data, size_t count) {
+        // An empty list's data may be null, which memcpy must never be given.
         if (count == 0)
-            return;  // an empty list's data may be null
+            return;
         if (count > capacity - size)
             Grow(count);
         memcpy(bytes.get() + size, data, count);

@@ -1,12 +1,15 @@
 #include "timing/practice/PracticeTimer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <set>
 
 #include "hardware/TimingHardwareController.h"
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
+#include "output/reports/ResultsOutput.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Mutex.h"
 #include "timing/DisplayRequests.h"
@@ -220,6 +223,38 @@ void PracticeTimer::GetSortedResults(std::vector<Record>& out) const
             ++place;
         out.insert(place, record);
     }
+}
+
+// Copies of the records are printed, so that passings go on while the printer works.
+bool PracticeTimer::PrintSummary(const OutputTarget& target)
+{
+    std::vector<DriverPracticeData> copies;
+    {
+        MutexGuard guard(mutex);
+        std::vector<Record> ranked;
+        GetSortedResults(ranked);
+        for (const Record& record : ranked)
+            copies.push_back(*record);
+    }
+    std::vector<const DriverPracticeData*> ranked;
+    for (const DriverPracticeData& copy : copies)
+        ranked.push_back(&copy);
+    return gResultsOutput.OutputPracticeSummary(target, ranked);
+}
+
+bool PracticeTimer::PrintDriver(const OutputTarget& target, int16_t memberNumber)
+{
+    std::optional<DriverPracticeData> copy;
+    {
+        MutexGuard guard(mutex);
+        auto found = std::find_if(records.begin(), records.end(),
+                                  [&](const Record& record) { return record->GetMemberNo() == memberNumber; });
+        if (found != records.end())
+            copy = **found;
+    }
+    if (!copy)
+        throw VantrelException(MessageCode_NoPracticeResults);
+    return gResultsOutput.OutputPracticeDriver(target, *copy);
 }
 
 void PracticeTimer::Lock() const

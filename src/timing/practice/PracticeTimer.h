@@ -10,6 +10,7 @@
 #include "model/meeting/DriverPracticeData.h"
 
 class Mutex;
+struct OutputTarget;
 class TimingHardwareController;
 
 // Free practice from the race decoder: one DriverPracticeData per transponder, made at its first
@@ -62,6 +63,11 @@ public:
 
     // The records best lap first; equal ones (no lap among them) latest first. Callers hold the lock.
     void GetSortedResults(std::vector<Record>& out) const;
+
+    // The ranked records to the practice summary; false when the report could not be made.
+    bool PrintSummary(const OutputTarget& target);
+    // The laps of the first record of that member; VantrelException 26 when it has none.
+    bool PrintDriver(const OutputTarget& target, int16_t memberNumber);
 
     void Lock() const;
     void Unlock() const;

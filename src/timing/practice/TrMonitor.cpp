@@ -6,6 +6,7 @@
 #include "runtime/Mutex.h"
 #include "runtime/VantrelException.h"
 #include "runtime/VisualThread.h"
+#include "timing/devices/AudioOut.h"
 
 TrMonitor gTrMonitor;
 
@@ -107,6 +108,7 @@ std::vector<TrMap> TrMonitor::GetList() const
 
 void TrMonitor::OnPassing(uint32_t transponder)
 {
+    gAudioOut.QueueSound(SoundKind_TestBeep);
     TimerHit hit(cHitKindPassing);
     hit.transponder = transponder;
     RefreshCallback refresh;

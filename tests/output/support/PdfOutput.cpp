@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "model/settings/Settings.h"
 #include "output/reports/ResultsOutput.h"
@@ -39,6 +41,10 @@ PdfOutput::PdfOutput(const std::string& path, int maxCopies) : path(path), sourc
 }
 
 PdfOutput::~PdfOutput() {
+    // VANTREL_KEEP_PDFS names a folder that keeps every printout, to look at them.
+    if (const char* keep = std::getenv("VANTREL_KEEP_PDFS"))
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / std::filesystem::path(path).filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
     gResultsOutput.GetPrinter().SetJobSource(nullptr);
     gSettings.SetPrinterName("");
 }
