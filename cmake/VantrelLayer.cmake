@@ -44,6 +44,6 @@ function(vantrel_layer_tests layer)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 30
       PROPERTIES TIMEOUT 120
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()

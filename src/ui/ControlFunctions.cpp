@@ -109,6 +109,12 @@ void CallOnExit(QWidget* control)
     }
 }
 
+void RemoveExitHandlers(QWidget* root)
+{
+    for (QWidget* control : root->findChildren<QWidget*>())
+        delete FindExitHandler(control);
+}
+
 bool IsNumericKey(const QKeyEvent& event)
 {
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {

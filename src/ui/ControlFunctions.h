@@ -18,6 +18,9 @@ void SetExitHandler(QWidget* control, ExitHandler handler);
 // it on Enter, so that Enter acts like leaving the box.
 void CallOnExit(QWidget* control);
 
+// Takes the exit handlers off every control below root, for a frame whose handlers' owner is going.
+void RemoveExitHandlers(QWidget* root);
+
 // True for the digits, Backspace, Escape and Enter, for any key while Ctrl or Alt is held, and for
 // keys that type no character (arrows, Tab, Delete, function keys); boxes that take numbers drop
 // the other keys.

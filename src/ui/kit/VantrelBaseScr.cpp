@@ -33,6 +33,11 @@ TVantrelBaseScr::TVantrelBaseScr(QWidget* owner) : QWidget(owner), pOwner(owner)
     hide();
 }
 
+TVantrelBaseScr::~TVantrelBaseScr()
+{
+    RemoveExitHandlers(this);
+}
+
 void TVantrelBaseScr::CommitEdit()
 {
     QWidget* focused = QApplication::focusWidget();

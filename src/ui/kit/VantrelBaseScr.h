@@ -14,6 +14,9 @@ class TVantrelBaseScr : public QWidget {
 public:
     // owner is also the parent widget (it may be none).
     explicit TVantrelBaseScr(QWidget* owner);
+    // The screen's own part is gone by now: its fields' exit handlers must not run when the
+    // focused field is destroyed with the widgets below.
+    ~TVantrelBaseScr() override;
 
     // After the frame was made visible; the base does nothing.
     virtual void OnScreenShown() {}
