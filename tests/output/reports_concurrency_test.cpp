@@ -23,7 +23,7 @@ TEST(ReportsConcurrency, PagesFromTwoThreadsComeOutWhole) {
     ASSERT_TRUE(report("reference.htm"));
     std::string reference = ReadFileBytes(meeting.WebDirectory() + "reference.htm");
     constexpr int cPages = 25;
-    std::vector<bool> done(2 * cPages);
+    std::vector<char> done(2 * cPages);  // not vector<bool>: its bits share words between the threads
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; t++)
         threads.emplace_back([&, t] {
