@@ -23,12 +23,12 @@ QRect ToRect(const DisplayRect& rect)
     return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
 }
 
-QFont ToFont(const FontSpec& spec)
+QFont ToFont(const FontSpec& fontSpec)
 {
-    QFont font(QString::fromStdString(Windows1252ToUtf8(spec.face)));
-    font.setPointSize(spec.size);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    QFont font(QString::fromStdString(Windows1252ToUtf8(fontSpec.face)));
+    font.setPointSize(fontSpec.size);
+    font.setBold(fontSpec.bold);
+    font.setItalic(fontSpec.italic);
     return font;
 }
 

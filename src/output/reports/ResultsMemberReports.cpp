@@ -39,20 +39,20 @@ bool ResultsOutput::OutputArchiveMembers(const OutputTarget& target, const std::
     auto drivers = MemberDrivers(members);
     return RunReport(target, headings, nullptr, true, [&] {
         const Settings& s = gSettings;
-        ResultsTableSpec spec;
-        AddPrintFields(spec.columns, {24, 3, 27, 39, s.GetFormulaPrintField(), s.GetCarMakePrintField(),
+        ResultsTableSpec tableSpec;
+        AddPrintFields(tableSpec.columns, {24, 3, 27, 39, s.GetFormulaPrintField(), s.GetCarMakePrintField(),
                                       s.GetTransponderPrintField(), s.GetBRCANoPrintField(),
                                       s.GetMemberTypePrintField()});
-        WriteDriverTable(Pointers(drivers), spec, cRowPerDriver);
+        WriteDriverTable(Pointers(drivers), tableSpec, cRowPerDriver);
     });
 }
 
 bool ResultsOutput::OutputMemberList(const OutputTarget& target, const std::vector<ArchiveMember*>& members) {
     auto drivers = MemberDrivers(members);
     return RunReport(target, ReportHeadings{}, nullptr, true, [&] {
-        ResultsTableSpec spec;
-        AddPrintFields(spec.columns, {24, 3, 28, 34, 36, 31, 40, 32, 30, 33});
-        WriteDriverTable(Pointers(drivers), spec, cRowPerDriver);
+        ResultsTableSpec tableSpec;
+        AddPrintFields(tableSpec.columns, {24, 3, 28, 34, 36, 31, 40, 32, 30, 33});
+        WriteDriverTable(Pointers(drivers), tableSpec, cRowPerDriver);
     });
 }
 

@@ -81,15 +81,15 @@ std::vector<const char*> Titles(const std::vector<DriverList>& lists) {
 
 void ResultsOutput::WriteRaceResult(const DriverList& drivers, uint8_t race, uint8_t round, uint8_t chartKind,
                                     bool lapTimes, bool improvement) {
-    ResultsTableSpec spec;
-    spec.caption = drivers.GetTitle();
-    spec.firstRound = spec.lastRound = round;
-    spec.ruled = lapTimes;
+    ResultsTableSpec tableSpec;
+    tableSpec.caption = drivers.GetTitle();
+    tableSpec.firstRound = tableSpec.lastRound = round;
+    tableSpec.ruled = lapTimes;
     const Settings& s = gSettings;
-    AddPrintFields(spec.columns, {3, 1, 2, 12, 11, 8, s.GetArcNoPrintField(), s.GetFormulaPrintField(),
+    AddPrintFields(tableSpec.columns, {3, 1, 2, 12, 11, 8, s.GetArcNoPrintField(), s.GetFormulaPrintField(),
                                   s.GetCarMakePrintField(), s.GetBRCANoPrintField(), s.GetMemberTypePrintField(),
                                   improvement ? 14 : 0, drivers.HasSingleClass() ? 0 : 27});
-    WriteDriverTable(drivers.GetDrivers(), spec, cRowPerDriver);
+    WriteDriverTable(drivers.GetDrivers(), tableSpec, cRowPerDriver);
     if (lapTimes)
         WriteLapTable(race, round);
     if (chartKind != GraphKind_None)
@@ -111,14 +111,14 @@ bool ResultsOutput::OutputUnknownTransponders(const OutputTarget& target, uint8_
     headings[0] = gMeeting.GetTitle();
     gMeeting.GetRaceTitle(race, round, headings[1], headings[2]);
     return RunReport(target, headings, nullptr, true, [&] {
-        ResultsTableSpec spec;
-        spec.ruled = ruled;
-        AddPrintFields(spec.columns, {32, gSettings.GetArcNoPrintField(), 3, 8, 12, 11});
+        ResultsTableSpec tableSpec;
+        tableSpec.ruled = ruled;
+        AddPrintFields(tableSpec.columns, {32, gSettings.GetArcNoPrintField(), 3, 8, 12, 11});
         device->StartTable(static_cast<uint16_t>(results.size()), "Unregistered Transponders:");
         device->StartHeaderRow();
         // A fixed order of its own, not the default one.
         for (uint8_t id : {32, 24, 3, 8, 12, 11})
-            if (spec.columns.IsSet(id))
+            if (tableSpec.columns.IsSet(id))
                 Cell(id, device->GetPrintFieldHeading(id), true);
         device->EndHeaderRow(ruled);
         for (const UnknownResult* result : results) {
@@ -126,7 +126,7 @@ bool ResultsOutput::OutputUnknownTransponders(const OutputTarget& target, uint8_
             uint16_t member = gArchive.FindMemberByTransponder(result->GetTransponder());
             const ArchiveMember* owner = member != 0 ? &gArchive.GetMember(member) : nullptr;
             for (uint8_t id : {32, 24, 3, 8, 12, 11}) {
-                if (!spec.columns.IsSet(id))
+                if (!tableSpec.columns.IsSet(id))
                     continue;
                 switch (id) {
                 case 32: Cell(id, std::to_string(result->GetTransponder())); break;
@@ -153,19 +153,19 @@ bool ResultsOutput::OutputQualifyingOverall(const OutputTarget& target, const st
     return RunReport(target, headings, &titles, true, [&] {
         const Settings& s = gSettings;
         for (const DriverList& list : classes) {
-            ResultsTableSpec spec;
-            spec.caption = list.GetTitle();
-            spec.firstRound = 0;
-            spec.lastRound = round;
-            AddPrintFields(spec.columns, {3, 1, s.GetArcNoPrintField(), s.GetCarMakePrintField(),
+            ResultsTableSpec tableSpec;
+            tableSpec.caption = list.GetTitle();
+            tableSpec.firstRound = 0;
+            tableSpec.lastRound = round;
+            AddPrintFields(tableSpec.columns, {3, 1, s.GetArcNoPrintField(), s.GetCarMakePrintField(),
                                           s.GetFormulaPrintField(), s.GetBRCANoPrintField(),
                                           s.GetMemberTypePrintField(), tieBreak ? 21 : 0});
             switch (gMeeting.GetQualifyingType()) {
-            case QualifyingType_FastestTime: AddPrintFields(spec.columns, {12, 11, 19}); break;
-            case QualifyingType_Points: AddPrintFields(spec.columns, {16, 15}); break;
-            case QualifyingType_FastestLap: AddPrintFields(spec.columns, {11}); break;
+            case QualifyingType_FastestTime: AddPrintFields(tableSpec.columns, {12, 11, 19}); break;
+            case QualifyingType_Points: AddPrintFields(tableSpec.columns, {16, 15}); break;
+            case QualifyingType_FastestLap: AddPrintFields(tableSpec.columns, {11}); break;
             }
-            WriteDriverTable(list.GetDrivers(), spec, cRowPerDriver);
+            WriteDriverTable(list.GetDrivers(), tableSpec, cRowPerDriver);
         }
     });
 }
@@ -176,11 +176,11 @@ bool ResultsOutput::OutputDriverResults(const OutputTarget& target, uint8_t firs
     headings[0] = gMeeting.GetTitle();
     headings[1] = "Driver Results";
     return RunReport(target, headings, nullptr, true, [&] {
-        ResultsTableSpec spec;
-        spec.firstRound = firstRound;
-        spec.lastRound = lastRound;
-        AddPrintFields(spec.columns, {24, 3, 28, 34, 36, 31, 40, 32, 30, 33, 19});
-        WriteDriverTable(drivers.GetDrivers(), spec, cRowPerDriver);
+        ResultsTableSpec tableSpec;
+        tableSpec.firstRound = firstRound;
+        tableSpec.lastRound = lastRound;
+        AddPrintFields(tableSpec.columns, {24, 3, 28, 34, 36, 31, 40, 32, 30, 33, 19});
+        WriteDriverTable(drivers.GetDrivers(), tableSpec, cRowPerDriver);
     });
 }
 
@@ -205,14 +205,14 @@ bool ResultsOutput::OutputStartOrder(const OutputTarget& target, const std::vect
 
 void ResultsOutput::WriteFinalOverall(const DriverList& drivers, uint8_t lastRound, bool tieBreak) {
     const Settings& s = gSettings;
-    ResultsTableSpec spec;
-    spec.caption = drivers.GetTitle();
-    spec.firstRound = gMeeting.GetQualifyingRounds();
-    spec.lastRound = lastRound;
-    AddPrintFields(spec.columns, {3, 1, 2, 16, 15, s.GetArcNoPrintField(), s.GetFormulaPrintField(),
+    ResultsTableSpec tableSpec;
+    tableSpec.caption = drivers.GetTitle();
+    tableSpec.firstRound = gMeeting.GetQualifyingRounds();
+    tableSpec.lastRound = lastRound;
+    AddPrintFields(tableSpec.columns, {3, 1, 2, 16, 15, s.GetArcNoPrintField(), s.GetFormulaPrintField(),
                                   s.GetCarMakePrintField(), s.GetBRCANoPrintField(), s.GetMemberTypePrintField(),
                                   tieBreak ? 21 : 0, drivers.HasSingleClass() ? 0 : 27});
-    WriteDriverTable(drivers.GetDrivers(), spec, cRowPerDriver);
+    WriteDriverTable(drivers.GetDrivers(), tableSpec, cRowPerDriver);
 }
 
 bool ResultsOutput::OutputFinalOverall(const OutputTarget& target, const DriverList& drivers, uint8_t lastRound,
@@ -253,13 +253,13 @@ bool ResultsOutput::OutputRaceListing(const OutputTarget& target, const std::vec
     return RunReport(target, headings, &titles, true, [&] {
         const Settings& s = gSettings;
         for (const DriverList& list : races) {
-            ResultsTableSpec spec;
-            spec.caption = list.GetTitle();
-            AddPrintFields(spec.columns, {3, 2, 26, s.GetArcNoPrintField(), s.GetCrystalPrintField(),
+            ResultsTableSpec tableSpec;
+            tableSpec.caption = list.GetTitle();
+            AddPrintFields(tableSpec.columns, {3, 2, 26, s.GetArcNoPrintField(), s.GetCrystalPrintField(),
                                           s.GetFormulaPrintField(), s.GetCarMakePrintField(),
                                           s.GetTransponderPrintField(), s.GetBRCANoPrintField(),
                                           s.GetMemberTypePrintField(), list.HasSingleClass() ? 0 : 27});
-            WriteDriverTable(list.GetDrivers(), spec, cRowPerCarNumber);
+            WriteDriverTable(list.GetDrivers(), tableSpec, cRowPerCarNumber);
         }
     });
 }
@@ -270,12 +270,12 @@ bool ResultsOutput::OutputDriverList(const OutputTarget& target, const DriverLis
     headings[0] = gMeeting.GetTitle();
     return RunReport(target, headings, nullptr, true, [&] {
         const Settings& s = gSettings;
-        ResultsTableSpec spec;
-        AddPrintFields(spec.columns, {3, 27, s.GetArcNoPrintField(), s.GetFormulaPrintField(),
+        ResultsTableSpec tableSpec;
+        AddPrintFields(tableSpec.columns, {3, 27, s.GetArcNoPrintField(), s.GetFormulaPrintField(),
                                       s.GetCarMakePrintField(), s.GetTransponderPrintField(),
                                       s.GetBRCANoPrintField(), s.GetMemberTypePrintField(), s.GetPaidPrintField()});
-        spec.columns |= extra;
-        WriteDriverTable(drivers.GetDrivers(), spec, cRowPerDriver);
+        tableSpec.columns |= extra;
+        WriteDriverTable(drivers.GetDrivers(), tableSpec, cRowPerDriver);
     });
 }
 

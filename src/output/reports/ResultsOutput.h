@@ -100,10 +100,10 @@ private:
                    const std::vector<const char*>* titles, bool footer, const std::function<void()>& tables);
 
     // Tables and rows shared by the reports.
-    void WriteHeadingCells(const ResultsTableSpec& spec);
-    void WriteDriverTable(const std::vector<Driver*>& drivers, const ResultsTableSpec& spec, uint8_t rowMode);
-    void WriteDriverRow(const Driver& driver, int position, bool tied, const ResultsTableSpec& spec);
-    ChosenResult ChooseResult(const Driver& driver, const ResultsTableSpec& spec) const;
+    void WriteHeadingCells(const ResultsTableSpec& tableSpec);
+    void WriteDriverTable(const std::vector<Driver*>& drivers, const ResultsTableSpec& tableSpec, uint8_t rowMode);
+    void WriteDriverRow(const Driver& driver, int position, bool tied, const ResultsTableSpec& tableSpec);
+    ChosenResult ChooseResult(const Driver& driver, const ResultsTableSpec& tableSpec) const;
     bool WriteDriverCell(uint8_t id, const Driver& driver, const ChosenResult& chosen);
     bool WriteMemberCell(uint8_t id, const ArchiveMember& member);
     bool WritePositionCell(uint8_t id, int position, bool tied);
@@ -118,10 +118,10 @@ private:
     void WriteChampionshipTable(const PrintableChampTable& entry, uint8_t roundsToCount, uint8_t noOfRounds,
                                 uint8_t columnMode, uint8_t tieBreak);
     void WriteChampionshipRow(const DriversPoints& row, int position, bool tied, const PrintableChampTable& entry,
-                              const ResultsTableSpec& spec, uint8_t roundsToCount, uint8_t columnMode);
+                              const ResultsTableSpec& tableSpec, uint8_t roundsToCount, uint8_t columnMode);
     void WritePersonalBestTable(const CPersonalBestResultList& list);
     // A bold heading cell per column in default order, then the heading row's end.
-    void WriteHeaderRow(const ResultsTableSpec& spec);
+    void WriteHeaderRow(const ResultsTableSpec& tableSpec);
     bool Cell(uint8_t id, const std::string& text, bool bold = false);
 
     Printer printer;

@@ -36,33 +36,33 @@ void ResultsOutput::WriteChampionshipTable(const PrintableChampTable& entry, uin
     if (!entry.table)
         return;
     const Settings& s = gSettings;
-    ResultsTableSpec spec;
-    spec.caption = entry.heading;
-    AddPrintFields(spec.columns, {3, 1, 31, 15, s.GetArcNoPrintField(), s.GetCarMakePrintField(),
+    ResultsTableSpec tableSpec;
+    tableSpec.caption = entry.heading;
+    AddPrintFields(tableSpec.columns, {3, 1, 31, 15, s.GetArcNoPrintField(), s.GetCarMakePrintField(),
                                   s.GetBRCANoPrintField(), s.GetMemberTypePrintField(),
                                   entry.formula ? 0 : s.GetFormulaPrintField()});
     if (noOfRounds > 0) {
-        spec.columns.Set(columnMode == cBestRoundsMode ? 18 : 16);
-        spec.firstRound = 0;
-        spec.lastRound = static_cast<uint8_t>(noOfRounds - 1);
+        tableSpec.columns.Set(columnMode == cBestRoundsMode ? 18 : 16);
+        tableSpec.firstRound = 0;
+        tableSpec.lastRound = static_cast<uint8_t>(noOfRounds - 1);
     }
     std::vector<DriversPoints*> ranked;
     entry.table->SortMembers(ranked, roundsToCount, tieBreak);
-    device->StartTable(static_cast<uint16_t>(ranked.size()), spec.caption.c_str());
-    WriteHeaderRow(spec);
+    device->StartTable(static_cast<uint16_t>(ranked.size()), tableSpec.caption.c_str());
+    WriteHeaderRow(tableSpec);
     std::vector<uint32_t> groups;
     for (const DriversPoints* row : ranked)
         groups.push_back(row->GetTieGroup());
     std::vector<RankedPlace> places = RankPlaces(groups);
     for (size_t i = 0; i < ranked.size(); i++)
         if (ranked[i]->GetMemberNumber() != 0)
-            WriteChampionshipRow(*ranked[i], places[i].position, places[i].tied, entry, spec, roundsToCount,
+            WriteChampionshipRow(*ranked[i], places[i].position, places[i].tied, entry, tableSpec, roundsToCount,
                                  columnMode);
     device->EndTable();
 }
 
 void ResultsOutput::WriteChampionshipRow(const DriversPoints& row, int position, bool tied,
-                                         const PrintableChampTable& entry, const ResultsTableSpec& spec,
+                                         const PrintableChampTable& entry, const ResultsTableSpec& tableSpec,
                                          uint8_t roundsToCount, uint8_t columnMode) {
     bool started = false;
     try {
@@ -72,13 +72,13 @@ void ResultsOutput::WriteChampionshipRow(const DriversPoints& row, int position,
         started = true;
         for (int at = 0; at < ePrintFieldCount; at++) {
             auto id = static_cast<uint8_t>(device->GetPrintFieldAt(at));
-            if (id == 0 || !spec.columns.IsSet(id))
+            if (id == 0 || !tableSpec.columns.IsSet(id))
                 continue;
             bool printed = true;
             if (id == 15)
                 Cell(id, std::to_string(row.GetBestTotal(roundsToCount)));
             else if (id == 16 || id == 18)
-                for (int round = spec.firstRound; round <= spec.lastRound; round++)
+                for (int round = tableSpec.firstRound; round <= tableSpec.lastRound; round++)
                     Cell(id, std::to_string(row.GetRoundPoints(static_cast<uint8_t>(round),
                                                                columnMode == cBestRoundsMode)));
             else if (id == 31)
@@ -105,17 +105,17 @@ bool ResultsOutput::OutputPersonalBests(const OutputTarget& target, const std::v
 }
 
 void ResultsOutput::WritePersonalBestTable(const CPersonalBestResultList& list) {
-    ResultsTableSpec spec;
-    spec.caption = std::string(gSettings.GetTrack(list.track).name) + " - " + list.className;
-    AddPrintFields(spec.columns, {1, 3, 19, 11, 45});
-    device->StartTable(static_cast<uint16_t>(list.results.size()), spec.caption.c_str());
-    WriteHeaderRow(spec);
+    ResultsTableSpec tableSpec;
+    tableSpec.caption = std::string(gSettings.GetTrack(list.track).name) + " - " + list.className;
+    AddPrintFields(tableSpec.columns, {1, 3, 19, 11, 45});
+    device->StartTable(static_cast<uint16_t>(list.results.size()), tableSpec.caption.c_str());
+    WriteHeaderRow(tableSpec);
     for (size_t i = 0; i < list.results.size(); i++) {
         const CPersonalBestResult& result = *list.results[i];
         device->StartRow();
         for (int at = 0; at < ePrintFieldCount; at++) {
             auto id = static_cast<uint8_t>(device->GetPrintFieldAt(at));
-            if (id == 0 || !spec.columns.IsSet(id))
+            if (id == 0 || !tableSpec.columns.IsSet(id))
                 continue;
             const CPersonalBestMeeting* meeting = id == 45 ? gPersonalBestManager.FindMeeting(result.GetMeetingId()) : nullptr;
             switch (id) {

@@ -32,10 +32,10 @@ std::string PracticeCell(uint8_t id, const DriverPracticeData& record, size_t ra
 
 void ResultsOutput::WritePracticeTable(const std::vector<const DriverPracticeData*>& records,
                                        const PrintFieldSet& columns) {
-    ResultsTableSpec spec;
-    spec.columns = columns;
+    ResultsTableSpec tableSpec;
+    tableSpec.columns = columns;
     device->StartTable(static_cast<uint16_t>(records.size()), "");
-    WriteHeaderRow(spec);
+    WriteHeaderRow(tableSpec);
     for (size_t rank = 0; rank < records.size(); rank++) {
         device->StartRow();
         for (int at = 0; at < ePrintFieldCount; at++) {

@@ -39,10 +39,10 @@ bool ResultsOutput::Cell(uint8_t id, const std::string& text, bool bold) {
     return device->AddCell(id, text.c_str(), bold);
 }
 
-void ResultsOutput::WriteHeadingCells(const ResultsTableSpec& spec) {
+void ResultsOutput::WriteHeadingCells(const ResultsTableSpec& tableSpec) {
     for (int position = 0; position < ePrintFieldCount; position++) {
         auto id = static_cast<uint8_t>(device->GetPrintFieldAt(position));
-        if (id == 0 || !spec.columns.IsSet(id))
+        if (id == 0 || !tableSpec.columns.IsSet(id))
             continue;
         const char* heading = device->GetPrintFieldHeading(id);
         if (!IsRoundColumn(id)) {
@@ -51,8 +51,8 @@ void ResultsOutput::WriteHeadingCells(const ResultsTableSpec& spec) {
         }
         device->SetWrapColumn();
         std::vector<std::string> rounds;
-        for (int round = spec.firstRound; round <= spec.lastRound; round++)
-            rounds.push_back(RoundHeading(heading, round - spec.firstRound + 1));
+        for (int round = tableSpec.firstRound; round <= tableSpec.lastRound; round++)
+            rounds.push_back(RoundHeading(heading, round - tableSpec.firstRound + 1));
         if (id == 17)
             Cell(id, Joined(rounds, ","), true);
         else
@@ -61,13 +61,13 @@ void ResultsOutput::WriteHeadingCells(const ResultsTableSpec& spec) {
     }
 }
 
-void ResultsOutput::WriteHeaderRow(const ResultsTableSpec& spec) {
+void ResultsOutput::WriteHeaderRow(const ResultsTableSpec& tableSpec) {
     device->StartHeaderRow();
-    WriteHeadingCells(spec);
-    device->EndHeaderRow(spec.ruled);
+    WriteHeadingCells(tableSpec);
+    device->EndHeaderRow(tableSpec.ruled);
 }
 
-void ResultsOutput::WriteDriverTable(const std::vector<Driver*>& drivers, const ResultsTableSpec& spec,
+void ResultsOutput::WriteDriverTable(const std::vector<Driver*>& drivers, const ResultsTableSpec& tableSpec,
                                      uint8_t rowMode) {
     bool perCar = rowMode == cRowPerCarNumber;
     uint16_t rows = static_cast<uint16_t>(drivers.size());
@@ -79,11 +79,11 @@ void ResultsOutput::WriteDriverTable(const std::vector<Driver*>& drivers, const 
                 previous = driver->GetCarNo();
             }
     }
-    device->StartTable(rows, spec.caption.c_str());
-    WriteHeaderRow(spec);
+    device->StartTable(rows, tableSpec.caption.c_str());
+    WriteHeaderRow(tableSpec);
     std::vector<uint32_t> draws;
     for (const Driver* driver : drivers)
-        draws.push_back(spec.lastRound == ResultsTableSpec::cNoRound ? 0 : driver->GetDrawNo(spec.lastRound));
+        draws.push_back(tableSpec.lastRound == ResultsTableSpec::cNoRound ? 0 : driver->GetDrawNo(tableSpec.lastRound));
     std::vector<RankedPlace> places = RankPlaces(draws);
     int previousCar = -1;
     for (size_t i = 0; i < drivers.size(); i++) {
@@ -92,57 +92,57 @@ void ResultsOutput::WriteDriverTable(const std::vector<Driver*>& drivers, const 
             for (int car = previousCar + 1; car < driver.GetCarNo(); car++) {
                 device->StartRow();
                 Cell(2, std::to_string(car + 1));
-                device->EndRow(spec.ruled);
+                device->EndRow(tableSpec.ruled);
             }
             previousCar = std::max<int>(previousCar, driver.GetCarNo());
         }
-        WriteDriverRow(driver, places[i].position, places[i].tied, spec);
+        WriteDriverRow(driver, places[i].position, places[i].tied, tableSpec);
     }
     device->EndTable();
 }
 
-ResultsOutput::ChosenResult ResultsOutput::ChooseResult(const Driver& driver, const ResultsTableSpec& spec) const {
+ResultsOutput::ChosenResult ResultsOutput::ChooseResult(const Driver& driver, const ResultsTableSpec& tableSpec) const {
     ChosenResult chosen;
-    const PrintFieldSet& columns = spec.columns;
+    const PrintFieldSet& columns = tableSpec.columns;
     if (columns.IsSet(8)) {
-        chosen.raceResult = &driver.GetRoundResult(spec.lastRound);
+        chosen.raceResult = &driver.GetRoundResult(tableSpec.lastRound);
         chosen.result = chosen.raceResult;
         chosen.bestLap = chosen.raceResult->GetBestLap();
     } else if (columns.IsSet(19)) {
-        chosen.raceResult = &driver.GetBestResult(BasicResult::cModeLapsAndTime, 0, spec.lastRound);
+        chosen.raceResult = &driver.GetBestResult(BasicResult::cModeLapsAndTime, 0, tableSpec.lastRound);
         chosen.result = chosen.raceResult;
         chosen.bestLap = chosen.raceResult->GetBestLap();
     } else if (columns.IsSet(21)) {
         if (!driver.GetTieBreakResult().IsEmpty())
             chosen.result = &driver.GetTieBreakResult();
     } else if (columns.IsSet(11)) {
-        chosen.bestLap = driver.GetFastestLap(0, spec.lastRound);
+        chosen.bestLap = driver.GetFastestLap(0, tableSpec.lastRound);
     }
     return chosen;
 }
 
-void ResultsOutput::WriteDriverRow(const Driver& driver, int position, bool tied, const ResultsTableSpec& spec) {
+void ResultsOutput::WriteDriverRow(const Driver& driver, int position, bool tied, const ResultsTableSpec& tableSpec) {
     if (!gArchive.MemberExists(driver.GetMemberNumber()))
         return;
     bool started = false;
     try {
         const ArchiveMember& member = gArchive.GetMember(driver.GetMemberNumber());
-        ChosenResult chosen = ChooseResult(driver, spec);
+        ChosenResult chosen = ChooseResult(driver, tableSpec);
         device->StartRow();
         started = true;
         for (int at = 0; at < ePrintFieldCount; at++) {
             auto id = static_cast<uint8_t>(device->GetPrintFieldAt(at));
-            if (id == 0 || !spec.columns.IsSet(id))
+            if (id == 0 || !tableSpec.columns.IsSet(id))
                 continue;
             bool printed = WriteDriverCell(id, driver, chosen) || WriteMemberCell(id, member) ||
                            WritePositionCell(id, position, tied);
             CheckAssertion(printed, "fieldPrinted", __FILE__, __LINE__,
                            ("Failed to print field " + std::to_string(id)).c_str());
         }
-        device->EndRow(spec.ruled);
+        device->EndRow(tableSpec.ruled);
     } catch (const VantrelException&) {
         if (started)
-            device->EndRow(spec.ruled);
+            device->EndRow(tableSpec.ruled);
     }
 }
 
