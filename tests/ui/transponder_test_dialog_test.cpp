@@ -17,6 +17,7 @@
 #include "runtime/VisualThread.h"
 #include "support/AmbRcSimulator.h"
 #include "support/ScreenFixture.h"
+#include "timing/support/DecoderWaits.h"
 #include "timing/devices/AudioOut.h"
 #include "ui/transponders/TTestAMBDlg.h"
 #include "ui/transponders/TTransponderFrame.h"
@@ -86,11 +87,7 @@ protected:
     }
 
     AmbRcSimulator decoder;
-    TimingHardwareController controller{[] {
-        TimingHardwareSetup setup;
-        setup.ambrcWaits = AMBrcWaits{1000, 3000};
-        return setup;
-    }()};
+    TimingHardwareController controller{AnsweringDecoderWaits()};
     TTestAMBDlg dialog{nullptr, &controller};
 };
 
