@@ -675,8 +675,7 @@ void TArchiveSubScr::SelectTrBtnClick()
         TransponderExit();
     } else if (choice.loanTransponder != 0) {
         ShowMeetingTransponder(choice.loanTransponder);
-        if (booked)
-            WithBookedDriver([&] { gMeeting.GetDriver(archiveNumber).SetTransponder(choice.loanTransponder); });
+        WithBookedDriver([&] { gMeeting.GetDriver(archiveNumber).SetTransponder(choice.loanTransponder); });
     } else if (loanBefore != 0) {
         ShowOwnTransponder(ownTransponder);
         WithBookedDriver([&] { gMeeting.GetDriver(archiveNumber).SetTransponder(0); });
