@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -324,6 +327,51 @@ TEST_F(RaceScreen, AHeatFromGoToStoredResults)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Lamp(0) == cRed && Lamp(9) == cRed; }, 3000));
     EXPECT_FALSE(Button("StopBtn")->isEnabled());
     EXPECT_EQ(Boxes().size(), 2u);
+}
+
+// Reports from another thread while the screen draws: each drawing shows one report whole.
+using RaceScreenConcurrency = RaceScreen;
+
+TEST_F(RaceScreenConcurrency, EachDrawingShowsOneWholeReport)
+{
+    const QString tenCars = "1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10";
+    QStringList eights;
+    for (int i = 0; i < 100; ++i)
+        eights << "8";
+    const QString allEights = eights.join(" - ");
+    std::atomic<bool> done{false};
+    std::thread reporter([&] {
+        uint8_t order[100];
+        for (int i = 0; i < 300; ++i) {
+            const bool odd = i % 2 != 0;
+            std::fill(std::begin(order), std::end(order), static_cast<uint8_t>(odd ? 7 : 255));
+            if (!odd)
+                for (uint8_t slot = 0; slot < 10; ++slot)
+                    order[slot] = slot;
+            screen->RaceSelected(0, 0, order);
+            screen->RaceStatusChanged(odd ? RaceDisplayState_Countdown : RaceDisplayState_Racing, odd ? 5 : 100);
+            screen->CarPassed(nullptr);
+        }
+        done = true;
+    });
+    int drawings = 0;
+    while (!done || drawings < 2) {
+        QApplication::processEvents();
+        const QString order = Text("StartOrderLabel");
+        EXPECT_TRUE(order == tenCars || order == allEights || order == "1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - 12")
+            << order.toStdString();
+        const QString clock = Text("TimeLabelBig");
+        if (clock == "00:05") {
+            EXPECT_EQ(Lamp(9), cYellow);
+        } else if (clock == "01:40") {
+            EXPECT_EQ(Lamp(9), cGreen);
+        }
+        ++drawings;
+    }
+    reporter.join();
+    MainWindowRun::Settle();
+    EXPECT_EQ(Text("StartOrderLabel"), allEights);
+    EXPECT_EQ(Text("TimeLabelBig"), "00:05");
 }
 
 }  // namespace
