@@ -100,9 +100,12 @@ QLineEdit* OpenCellEditor(QTableWidget* grid, int row, int column)
 {
     grid->setCurrentCell(row, column);
     grid->editItem(grid->item(row, column));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Editors closed before this one are hidden by their queued close.
+    QCoreApplication::processEvents();
+    // The one over the cell: Enter's walk may have opened another cell's editor meanwhile.
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
     for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>())
-        if (editor->isVisible())
+        if (editor->isVisible() && editor->geometry().intersects(cell))
             return editor;
     ADD_FAILURE() << "no editor at " << row << ", " << column;
     return nullptr;
