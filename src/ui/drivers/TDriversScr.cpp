@@ -24,26 +24,17 @@
 #include "ui/drivers/TEntriesScr.h"
 #include "ui/drivers/TRaceReorderDlg.h"
 #include "ui/drivers/TRaceSortDlg.h"
+#include "ui/kit/ToolBarButton.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/main/MainDlg.h"
 #include "ui/members/TArchiveSubScr.h"
 #include "ui/race/TRaceTableScr.h"
+#include "ui/results/TResultsModifyDlg.h"
+#include "ui/results/TTimesScr.h"
 
 namespace {
 
 constexpr const char* cSource = "Frames\\DriversFrame";
-
-
-QToolButton* MakeButton(QToolBar* bar, const char* name, const char* caption, const char* hint)
-{
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(button);
-    return button;
-}
 
 TToolListButton* MakeListButton(QToolBar* bar, const char* name, const char* caption, const char* hint)
 {
@@ -75,6 +66,7 @@ TDriversScr::TDriversScr(QWidget* owner) : TVantrelBaseScr(owner)
     RaceTableScr = new TRaceTableScr(this);
     EntriesScr = new TEntriesScr(this);
     EntriesScr->setMaximumWidth(168);
+    TimesScr = new TTimesScr(this);
 
     ArchiveSubScreen->SetCallbacks([this](uint16_t member) { OnMemberSelected(member); },
                                    [this] { OnScreenDataChanged(); }, [this] { OnNewMemberRequested(); });
@@ -90,7 +82,10 @@ TDriversScr::TDriversScr(QWidget* owner) : TVantrelBaseScr(owner)
     pages->addWidget(DriversSubScr, 0, 0);
     pages->addWidget(RaceTableScr, 0, 0);
     auto* body = new QHBoxLayout;
-    body->addWidget(ArchiveSubScreen, 0, Qt::AlignTop);
+    auto* member = new QVBoxLayout;
+    member->addWidget(ArchiveSubScreen, 0, Qt::AlignTop);
+    member->addWidget(TimesScr, 1, Qt::AlignLeft);
+    body->addLayout(member);
     body->addLayout(pages, 1);
     body->addWidget(EntriesScr);
     auto* layout = new QVBoxLayout(this);
@@ -115,21 +110,25 @@ void TDriversScr::MakeToolBar()
 {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
-    SaveAllBtn = MakeButton(ToolBar1, "SaveAllBtn", "&Save All", "Saves all unsaved data");
+    SaveAllBtn = AddToolBarButton(ToolBar1, "SaveAllBtn", "&Save All", "Saves all unsaved data");
     SaveAllBtn->setEnabled(false);
     ConnectCommand(SaveAllBtn, [this] { SaveAllCommand(); });
-    BookInBtn = MakeButton(ToolBar1, "BookInBtn", "&Book", "Books the current driver into the meeting");
+    BookInBtn = AddToolBarButton(ToolBar1, "BookInBtn", "&Book", "Books the current driver into the meeting");
     ConnectCommand(BookInBtn, [this] { BookIn(); });
     UnbookBtn = MakeListButton(ToolBar1, "UnbookBtn", "&Unbook", "Removes the current driver from the meeting");
     UnbookBtn->SetClickHandler([this] { RunCommand([this] { Unbook(); }); });
     QAction* unbook = UnbookBtn->menu()->addAction("&Unbook");
     unbook->setToolTip("Removes the current driver from the meeting");
     ConnectCommand(unbook, [this] { Unbook(); });
-    NewMemberBtn = MakeButton(ToolBar1, "NewMemberBtn", "&New", "Creates a new member");
+    QAction* modify = UnbookBtn->menu()->addAction("Modify Results");
+    modify->setObjectName("ModifyResults1");
+    modify->setToolTip("Allows results to be modified and penalties to be issued");
+    ConnectCommand(modify, [this] { ModifyResults(); });
+    NewMemberBtn = AddToolBarButton(ToolBar1, "NewMemberBtn", "&New", "Creates a new member");
     ConnectCommand(NewMemberBtn, [this] { OnNewMemberRequested(); });
 
-    ListButton = MakeButton(ToolBar1, "ListButton", "&List", "Displays all drivers as a list");
-    RaceTableBtn = MakeButton(ToolBar1, "RaceTableBtn", "&Table", "Displays drivers in their races");
+    ListButton = AddToolBarButton(ToolBar1, "ListButton", "&List", "Displays all drivers as a list");
+    RaceTableBtn = AddToolBarButton(ToolBar1, "RaceTableBtn", "&Table", "Displays drivers in their races");
     auto* pages = new QButtonGroup(this);
     for (QToolButton* button : {ListButton, RaceTableBtn}) {
         button->setCheckable(true);
@@ -164,6 +163,8 @@ void TDriversScr::OnScreenShown()
         SwitchSubScreen(DriversSubScr);
     ShowScreen(EntriesScr);
     ShowScreen(ArchiveSubScreen);
+    ShowScreen(TimesScr);
+    TimesScr->ShowDriver(ArchiveSubScreen->GetArchiveNumber());
     if (QWidget* search = ArchiveSubScreen->findChild<QWidget*>("SearchEdit"); search && search->isEnabled())
         search->setFocus();
 }
@@ -194,6 +195,7 @@ void TDriversScr::OnMemberSelected(uint16_t member)
     if (DriversSubScr->isVisible())
         DriversSubScr->SelectDriver(member);
     const bool shown = ArchiveSubScreen->ShowMember(member);
+    TimesScr->ShowDriver(member);
     if (member != 0 && shown) {
         const bool booked = gMeeting.IsDriverBooked(member);
         SetBookButtons(!booked, booked);
@@ -377,6 +379,20 @@ void TDriversScr::PrintEnvelopeLabels()
     } catch (const VantrelException& e) {
         e.Show();
     }
+}
+
+void TDriversScr::ModifyResults()
+{
+    CheckOnVisualThread(cSource);
+    const uint16_t member = ArchiveSubScreen->GetArchiveNumber();
+    if (member == 0)
+        return;
+    try {
+        ResultsModifyDlg->ShowForDriver(gMeeting.GetDriver(member));
+    } catch (const VantrelException& e) {
+        e.Show();
+    }
+    TimesScr->ShowDriver(member);
 }
 
 void TDriversScr::GetMembersInOrder(uint8_t order, std::vector<ArchiveMember*>& members) const

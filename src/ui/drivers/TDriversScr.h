@@ -12,6 +12,7 @@ class TArchiveSubScr;
 class TDriversSubScr;
 class TEntriesScr;
 class TRaceTableScr;
+class TTimesScr;
 class TToolListButton;
 
 // The drivers screen: members found and edited in the member frame are booked into the meeting and
@@ -38,6 +39,8 @@ public:
     void SaveAllCommand();
     void PrintRaceList();
     void PrintEnvelopeLabels();
+    // The shown member's booked driver in the results dialog; the times page shows the outcome.
+    void ModifyResults();
     // The booked drivers' archive members in that DriverOrder; drivers whose member the archive no
     // longer holds are left out.
     void GetMembersInOrder(uint8_t order, std::vector<ArchiveMember*>& members) const;
@@ -62,4 +65,5 @@ private:
     TDriversSubScr* DriversSubScr;
     TRaceTableScr* RaceTableScr;
     TEntriesScr* EntriesScr;
+    TTimesScr* TimesScr;
 };

@@ -12,6 +12,7 @@
 #include "ui/members/TMemberSelectDlg.h"
 #include "ui/race/TCrystalFindDlg.h"
 #include "ui/race/TRaceSelectDlg.h"
+#include "ui/results/TResultsModifyDlg.h"
 
 void CreateDialogs(QWidget* mainWindow)
 {
@@ -28,11 +29,13 @@ void CreateDialogs(QWidget* mainWindow)
     new TFinalTieBreakDlg(mainWindow);
     new TCrystalFindDlg(mainWindow);
     new TRaceSelectDlg(mainWindow);
+    new TResultsModifyDlg(mainWindow);
 }
 
 void DestroyDialogs()
 {
     // Each clears its own pointer as it goes.
+    delete ResultsModifyDlg;
     delete RaceSelectDlg;
     delete CrystalFindDlg;
     delete FinalTieBreakDlg;
