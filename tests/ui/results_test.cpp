@@ -20,9 +20,11 @@
 #include "output/reports/ResultsOutput.h"
 #include "platform/qt/FileChooser.h"
 #include "platform/qt/QtPrintJob.h"
+#include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/MainDlg.h"
 #include "ui/members/TMemberFindDlg.h"
 #include "ui/results/TResultsModifyDlg.h"
 #include "ui/results/TResultsScr.h"
@@ -298,6 +300,29 @@ TEST_F(ResultsScreen, AHeatPrintsItsDriversInResultOrder)
     EXPECT_EQ(text.find("Dave Brown"), std::string::npos);
 }
 
+
+
+TEST_F(ResultsTest, TheMainWindowsResultsScreenWritesAHeatInResultOrder)
+{
+    gSettings.Save();  // a settings file, so start-up asks for no region
+    MainWindowRun run;
+    gSettings.SetWebOutputDirectory(home.File("web/").c_str());
+    MainDlg->UpdateSaveAllButtons();  // the meeting was open before the window
+    MainWindowRun::Settle();
+    QTest::keyClick(MainDlg, Qt::Key_E, Qt::AltModifier);
+    ASSERT_EQ(MainDlg->GetCurrentScreen(), ResultsScr);
+    EXPECT_TRUE(ResultsScr->findChild<QWidget*>("ToolBar1")->isEnabled());
+    ResultsScr->findChild<QLineEdit*>("RaceEdit")->setText("2");
+    answer = home.File("web/heat2.csv");
+    ResultsScr->findChild<QToolButton*>("CSVButton")->click();
+    const std::string csv = FileText(answer);
+    const size_t eric = csv.find("Eric Green");
+    ASSERT_NE(eric, std::string::npos) << csv;
+    EXPECT_LT(eric, csv.find("Dave Brown"));
+    EXPECT_LT(csv.find("Dave Brown"), csv.find("Fred Black"));
+    EXPECT_EQ(csv.find("Alan Smith"), std::string::npos);
+    EXPECT_NE(ResultsModifyDlg, nullptr);
+}
 
 // Runs the steps in the dialog the command opens, then closes it with OK when the steps left it open.
 void InModal(const std::function<void(QDialog*)>& steps, const std::function<void()>& command)
