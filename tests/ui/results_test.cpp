@@ -336,6 +336,21 @@ void InModal(const std::function<void(QDialog*)>& steps, const std::function<voi
     command();
 }
 
+// Whether the command opens a modal dialog; one that opens is closed.
+bool OpensADialog(const std::function<void()>& command)
+{
+    bool opened = false;
+    QTimer::singleShot(50, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    command();
+    QTest::qWait(80);
+    return opened;
+}
+
 class ModifyDialog : public ResultsTest {
 protected:
     ModifyDialog()
@@ -480,6 +495,12 @@ TEST_F(ModifyDialog, ChangeDriverTakesOnlyABookedMember)
     ASSERT_EQ(box->count(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(box->itemText(i), rounds[i]);
+
+    // A booked driver whose member left the archive: the error, and no dialog.
+    presenter.Clear();
+    gArchive.DeleteMember(3);
+    EXPECT_FALSE(OpensADialog([&] { dialog.ShowForDriver(gMeeting.GetDriver(3)); }));
+    EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(ModifyDialog, AResultEditInARunningHeatIsRefusedWithCode30)
@@ -604,16 +625,7 @@ TEST_F(ModifyDialog, TheDriversScreenModifiesTheShownMemberAndShowsTheOutcome)
     ASSERT_NE(modify, nullptr);
 
     // No member shown: no dialog opens.
-    bool opened = false;
-    QTimer::singleShot(50, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened = true;
-            modal->close();
-        }
-    });
-    modify->trigger();
-    QTest::qWait(80);
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(OpensADialog([&] { modify->trigger(); }));
     EXPECT_TRUE(Boxes().empty());
 
     auto* search = Find<QLineEdit>(screen, "SearchEdit");
