@@ -16,6 +16,7 @@
 #include "ui/print/TPrintChampTablesDlg.h"
 #include "ui/race/TCrystalFindDlg.h"
 #include "ui/race/TRaceSelectDlg.h"
+#include "ui/results/TResultsModifyDlg.h"
 #include "ui/transponders/THandoutTransponderMapDlg.h"
 #include "ui/transponders/TLearnTranspondersDlg.h"
 #include "ui/transponders/TTestAMBDlg.h"
@@ -46,11 +47,13 @@ void CreateDialogs(QWidget* mainWindow)
     new TTransponderSelectDlg(mainWindow);
     new TTransponderToCarMapDlg(mainWindow);
     new THandoutTransponderMapDlg(mainWindow);
+    new TResultsModifyDlg(mainWindow);
 }
 
 void DestroyDialogs()
 {
     // Each clears its own pointer as it goes.
+    delete ResultsModifyDlg;
     delete HandoutTransponderMapDlg;
     delete TransponderToCarMapDlg;
     delete TransponderSelectDlg;

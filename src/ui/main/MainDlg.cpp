@@ -48,6 +48,7 @@
 #include "ui/main/ScreenIcons.h"
 #include "ui/meeting/TMeetingScr.h"
 #include "ui/race/TRaceScr.h"
+#include "ui/results/TResultsScr.h"
 
 TMainDlg* MainDlg = nullptr;
 TVantrelBaseScr* MeetingScr = nullptr;
@@ -106,6 +107,8 @@ TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
         return new TRaceScr(area);
     if (name == "ArchiveScr")
         return new TArchiveScr(area);
+    if (name == "ResultsScr")
+        return new TResultsScr(area);
     auto* frame = new TVantrelBaseScr(area);
     frame->setObjectName(QString::fromStdString(name));
     return frame;
