@@ -126,18 +126,24 @@ protected:
         ASSERT_EQ(drivers.size(), 2u);
         while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
             ASSERT_TRUE(hand->NextTick()) << "countdown of race " << int(race);
-        for (uint32_t second = 0; gRaceTimer.GetState() == RaceTimerState_RaceInProgress ||
-                                  gRaceTimer.GetState() == RaceTimerState_RaceFinishing;
-             ++second) {
-            for (uint32_t car = 0; car < 2; ++car)
-                if (second > car && (second - 1 - car) % (10 + 2 * car) == 0)
+        int finished = 0;
+        for (uint32_t second = 0; finished < 2; ++second) {
+            for (uint32_t car = 0; car < 2; ++car) {
+                if (second > car && (second - 1 - car) % (10 + 2 * car) == 0) {
                     Pass(drivers[car]->GetMemberNumber(), second);
-            if (gRaceTimer.IsRaceEnding())
-                break;
-            ASSERT_TRUE(hand->NextTick()) << "race " << int(race) << " at " << second;
+                    finished += second > 60;
+                }
+            }
+            if (finished < 2)
+                ASSERT_TRUE(hand->NextTick()) << "race " << int(race) << " at " << second;
         }
         // The end of the heat is handed to the user-interface thread.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !gRaceTimer.IsRaceEnding(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const RaceTimerState state = gRaceTimer.GetState();
+                return state != RaceTimerState_RaceInProgress && state != RaceTimerState_RaceFinishing;
+            },
+            3000));
         MainWindowRun::Settle();
     }
 
