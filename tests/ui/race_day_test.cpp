@@ -1,3 +1,5 @@
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,12 +14,14 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
+#include "output/reports/ResultsOutput.h"
 #include "platform/qt/FileChooser.h"
 #include "runtime/PerformanceInfo.h"
 #include "runtime/SystemInfo.h"
 #include "support/AmbRcSimulator.h"
 #include "support/HandClock.h"
 #include "support/MainWindowRun.h"
+#include "support/PdfOutput.h"
 #include "support/ScreenFixture.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"
@@ -26,6 +30,12 @@
 #include "ui/drivers/TDriversScr.h"
 
 namespace {
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
 
 // The club's six members as the archive screen takes them: name, class row, transponder, crystal.
 struct NewMember {
@@ -248,6 +258,43 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
         EXPECT_EQ(drivers[1]->GetRoundResult(0).GetLaps(), 5) << int(race);
     }
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The Meeting is now over.\nSave all files before you close Vantrel."}));
+    presenter.Clear();
+    std::vector<Driver*> firstHeat;
+    gMeeting.GetRaceDrivers(firstHeat, 0);
+    const std::string winner = gArchive.GetMember(firstHeat[0]->GetMemberNumber()).GetName();
+    const std::string second = gArchive.GetMember(firstHeat[1]->GetMemberNumber()).GetName();
+
+    // The winner's laps and time on the Drivers screen's times page.
+    Show(DriversScr);
+    Type(DriversScr, "SearchEdit", QString::fromStdString(winner));
+    auto* times = Find<TVantrelStringGrid>(DriversScr, "TimesGrid");
+    EXPECT_EQ(times->Cell(0, 1), "Round 1");
+    EXPECT_EQ(times->Cell(1, 1), "6");
+    EXPECT_EQ(times->Cell(2, 1), "60.00");
+
+    // The first heat's result printed on a printer writing a PDF, and saved as a web page and CSV.
+    Show(ResultsScr);
+    auto* report = Find<QComboBox>(ResultsScr, "ResultTypeBox");
+    report->setCurrentIndex(report->findText("Heat Result"));
+    Find<QLineEdit>(ResultsScr, "RaceEdit")->setText("1");
+    Find<QLineEdit>(ResultsScr, "RoundEdit")->setText("1");
+    PdfOutput pdf(home.File("heat.pdf"));
+    gSettings.SetPrinterName("Test PDF");
+    gResultsOutput.GetPrinter().SetJobSource(&pdf.Source());
+    Click(ResultsScr, "PrintBtn");
+    gResultsOutput.GetPrinter().SetJobSource(nullptr);
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    const std::string printed = pdf.Text();
+    ASSERT_NE(printed.find(winner), std::string::npos) << printed;
+    EXPECT_LT(printed.find(winner), printed.find(second));
+    for (const auto& [button, file] : {std::pair{"HTMLBtn", "heat.html"}, std::pair{"CSVButton", "heat.csv"}}) {
+        chosen = {home.File(file)};
+        Click(ResultsScr, button);
+        const std::string written = FileText(home.File(file));
+        ASSERT_NE(written.find(winner), std::string::npos) << file;
+        EXPECT_LT(written.find(winner), written.find(second)) << file;
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
 }
 
 }  // namespace
