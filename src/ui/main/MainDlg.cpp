@@ -41,6 +41,7 @@
 #include "timing/devices/HeatBoard.h"
 #include "timing/devices/LightsControl.h"
 #include "timing/practice/PracticeTimer.h"
+#include "ui/archive/TArchiveScr.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/RegionChangeDlg.h"
@@ -103,6 +104,8 @@ TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
         return new TDriversScr(area);
     if (name == "PracticeScr")
         return new TPracticeScr(area);
+    if (name == "ArchiveScr")
+        return new TArchiveScr(area);
     auto* frame = new TVantrelBaseScr(area);
     frame->setObjectName(QString::fromStdString(name));
     return frame;
@@ -273,7 +276,7 @@ void TMainDlg::OpenCommandLineFile()
         static_cast<TMeetingScr*>(MeetingScr)->LoadFile(file);
     } else if (extension == "kar") {
         ShowScreenWithButton(ArchiveScr);
-        gArchive.Load(file.c_str(), true);
+        static_cast<TArchiveScr*>(ArchiveScr)->LoadArchive(file);
     } else if (extension == "kch") {
         ShowScreenWithButton(ChampScr);
         gChampionship.Load(file.c_str(), true);

@@ -19,6 +19,7 @@
 #include "runtime/TextFunctions.h"
 #include "runtime/VisualThread.h"
 #include "runtime/Windows1252.h"
+#include "ui/archive/TArchiveScr.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/MainDlg.h"
@@ -202,7 +203,11 @@ void SaveAll()
         }
     };
     step([] {
-        if (gArchive.IsModified())
+        if (!gArchive.IsModified())
+            return;
+        if (pArchiveScreen)
+            pArchiveScreen->SaveArchive();
+        else
             gArchive.Save();
     });
     step([] {
