@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "timing/practice/PracticeTimer.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/practice/TPracticeScr.h"
+#include "ui/print/TPracticeResultsPrintDlg.h"
 
 namespace {
 
@@ -250,6 +252,16 @@ TEST_F(PracticeScreen, GoWhileTheDecoderIsHeldIsRefusedThenStopAndClearWork)
     EXPECT_EQ(Column(cars, cDriver, 1), std::vector<QString>{""});
     EXPECT_EQ(Column(cars, 0, 1), std::vector<QString>{"1"});
     EXPECT_EQ(laps->Cell(1, 1), "");
+
+    // Print by its shortcut opens the practice print dialog.
+    new TPracticeResultsPrintDlg(&window);
+    QWidget* opened = nullptr;
+    WhenModal([&](QWidget* dialog) {
+        opened = dialog;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    QTest::keyClick(box, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(opened, PracticeResultsPrintDlg);
 
     stop->click();
     EXPECT_TRUE(go->isEnabled());

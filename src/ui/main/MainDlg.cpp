@@ -47,6 +47,7 @@
 #include "ui/main/RegionChangeDlg.h"
 #include "ui/main/ScreenIcons.h"
 #include "ui/meeting/TMeetingScr.h"
+#include "ui/personalbests/TPersonalBestScr.h"
 #include "ui/practice/TPracticeScr.h"
 
 TMainDlg* MainDlg = nullptr;
@@ -106,6 +107,8 @@ TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
         return new TPracticeScr(area);
     if (name == "ArchiveScr")
         return new TArchiveScr(area);
+    if (name == "PersonalBestScr")
+        return new TPersonalBestScr(area);
     auto* frame = new TVantrelBaseScr(area);
     frame->setObjectName(QString::fromStdString(name));
     return frame;

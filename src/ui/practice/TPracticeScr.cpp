@@ -33,7 +33,9 @@
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/StrengthBar.h"
+#include "ui/kit/ToolBarButton.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/print/TPracticeResultsPrintDlg.h"
 
 TPracticeScr* pPracticeScreen = nullptr;
 
@@ -135,24 +137,16 @@ void TPracticeScr::MakeToolBar()
 {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
-    const auto button = [this](const char* name, const char* caption, const char* hint) {
-        auto* made = new QToolButton(ToolBar1);
-        made->setObjectName(name);
-        made->setText(caption);
-        made->setToolTip(hint);
-        made->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        ToolBar1->addWidget(made);
-        return made;
-    };
-    StopBtn = button("StopBtn", "S&top", "Stops timing practice");
+    StopBtn = AddToolBarButton(ToolBar1, "StopBtn", "S&top", "Stops timing practice");
     StopBtn->setEnabled(false);
-    StartBtn = button("StartBtn", "&Go", "Starts timing practice");
-    ClearResultsBtn = button("ClearResultsBtn", "C&lear", "Clears all practice results");
-    PrintBtn = button("PrintBtn", "&Print", "Prints practice results");
+    StartBtn = AddToolBarButton(ToolBar1, "StartBtn", "&Go", "Starts timing practice");
+    ClearResultsBtn = AddToolBarButton(ToolBar1, "ClearResultsBtn", "C&lear", "Clears all practice results");
+    PrintBtn = AddToolBarButton(ToolBar1, "PrintBtn", "&Print", "Prints practice results");
 
     ConnectCommand(StopBtn, [this] { StopBtnClick(); });
     ConnectCommand(StartBtn, [this] { StartBtnClick(); });
     ConnectCommand(ClearResultsBtn, [this] { ClearResultsBtnClick(); });
+    ConnectCommand(PrintBtn, [this] { PrintBtnClick(); });
     // The shortcuts press the buttons, so that a greyed button's shortcut does nothing too.
     AddShortcut("Stop1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { StopBtn->click(); });
     AddShortcut("Go1", QKeySequence(Qt::CTRL | Qt::Key_G), [this] { StartBtn->click(); });
@@ -350,6 +344,13 @@ void TPracticeScr::ClearResultsBtnClick()
     if (ShowMessage("Are you sure you want to delete all practice results?", "Confirm", MessageButtons_YesNo,
                     MessageIcon_Question) == cMessageYes)
         gPracticeTimer.Clear();
+}
+
+void TPracticeScr::PrintBtnClick()
+{
+    CheckOnVisualThread(cSource);
+    if (PracticeResultsPrintDlg)
+        PracticeResultsPrintDlg->exec();
 }
 
 void TPracticeScr::ShowSettings()

@@ -32,6 +32,7 @@ public:
     void StartBtnClick();
     void StopBtnClick();
     void ClearResultsBtnClick();
+    void PrintBtnClick();
 
     void ShowSettings();
     void RefreshCarsGrid();
