@@ -6,6 +6,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/Settings.h"
+#include "platform/qt/FileChooser.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
 #include "ui/kit/VantrelStringGrid.h"
@@ -250,6 +254,55 @@ TEST_F(PersonalBestScreen, AddResultsWithoutArchiveOrMeetingChangesNothing)
     EXPECT_EQ(Boxes()[1].text, "No meeting is loaded");
     EXPECT_EQ(StoredResults().size(), 5u);
     EXPECT_EQ(gPersonalBestManager.GetResults().size(), 5u);
+}
+
+TEST_F(PersonalBestScreen, AddResultsCountsFinalsAsTheMeetingsTrackSays)
+{
+    // Home Track does not count finals: the qualifying result goes in, not the better final.
+    Track home = gSettings.GetTrack(0);
+    home.countFinalsForPBs = 0;
+    gSettings.SetTrack(0, home);
+    MakeClub();
+    gMeeting.SetDescription("Winter Cup");
+    gMeeting.SetTrackNumber(0);
+    gMeeting.SetQualifyingRounds(1);
+    gMeeting.SetFinalRounds(1);
+    Book({1});
+    for (auto [round, laps] : {std::pair<uint8_t, uint16_t>{0, 23}, {1, 25}}) {
+        RaceResult& result = gMeeting.GetBookedDriver(1).GetRoundResult(round);
+        result.SetLaps(laps);
+        result.SetTime(30000);
+    }
+    Find<QToolButton>(screen, "AddResultsBtn")->click();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Results added from current meeting");
+    EXPECT_EQ(Boxes()[0].caption, "Success");
+    EXPECT_EQ(StoredResults().back(), "Alan Smith 0 Touring Winter Cup");
+    EXPECT_EQ(Rows(best, 1), (std::vector<QString>{"23 / 300.00", "19 / 302.00"}));
+    EXPECT_EQ(Rows(meetingGrid, 1).back(), "Winter Cup");
+}
+
+TEST_F(PersonalBestScreen, SaveAsWebWritesEveryListToTheChosenPage)
+{
+    std::vector<FileChooserRequest> asked;
+    const std::string page = home.File("bests.htm");
+    SetFileChooserScript([&](const FileChooserRequest& request) {
+        asked.push_back(request);
+        return asked.size() == 1 ? std::string() : page;
+    });
+    Find<QToolButton>(screen, "SaveAsHtmlBtn")->click();
+    EXPECT_FALSE(std::filesystem::exists(page)) << "cancelled";
+    Find<QToolButton>(screen, "SaveAsHtmlBtn")->click();
+    SetFileChooserScript(nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].title, "Save As Web");
+    EXPECT_EQ(asked[0].filter, "Web Page (*.htm; *.html)|*.htm;*.html");
+    EXPECT_EQ(asked[0].defaultSuffix, "htm");
+    EXPECT_EQ(asked[0].startFolder, gSettings.GetWebOutputDirectory());
+    std::ifstream file(page);
+    const std::string html((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* text : {"Home Track", "Touring", "Buggy", "Alan Smith", "Dave Brown"})
+        EXPECT_NE(html.find(text), std::string::npos) << text;
 }
 
 }  // namespace
