@@ -10,6 +10,7 @@
 #include "ui/meeting/TFinalTieBreakDlg.h"
 #include "ui/members/TMemberFindDlg.h"
 #include "ui/members/TMemberSelectDlg.h"
+#include "ui/personalbests/TMergePersonalBestDlgs.h"
 #include "ui/print/TArchivePrintDlg.h"
 #include "ui/print/TDriverPrintFieldSelectDlg.h"
 #include "ui/print/TPracticeResultsPrintDlg.h"
@@ -40,6 +41,8 @@ void CreateDialogs(QWidget* mainWindow)
     new TFinalTieBreakDlg(mainWindow);
     new TPracticeResultsPrintDlg(mainWindow);
     new TDriverPrintFieldSelectDlg(mainWindow);
+    new TMergePersonalBestClassDlg(mainWindow);
+    new TMergePersonalBestDriversDlg(mainWindow);
     new TCrystalFindDlg(mainWindow);
     new TRaceSelectDlg(mainWindow);
     new TTestAMBDlg(mainWindow);
@@ -61,6 +64,8 @@ void DestroyDialogs()
     delete TestAMBDlg;
     delete RaceSelectDlg;
     delete CrystalFindDlg;
+    delete MergePersonalBestDriversDlg;
+    delete MergePersonalBestClassDlg;
     delete DriverPrintFieldSelectDlg;
     delete PracticeResultsPrintDlg;
     delete FinalTieBreakDlg;

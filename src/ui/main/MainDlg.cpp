@@ -47,6 +47,8 @@
 #include "ui/main/RegionChangeDlg.h"
 #include "ui/main/ScreenIcons.h"
 #include "ui/meeting/TMeetingScr.h"
+#include "ui/personalbests/TPersonalBestScr.h"
+#include "ui/practice/TPracticeScr.h"
 #include "ui/race/TRaceScr.h"
 #include "ui/results/TResultsScr.h"
 
@@ -103,12 +105,16 @@ TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
         return new TMeetingScr(area);
     if (name == "DriversScr")
         return new TDriversScr(area);
+    if (name == "PracticeScr")
+        return new TPracticeScr(area);
     if (name == "RaceScr")
         return new TRaceScr(area);
-    if (name == "ArchiveScr")
-        return new TArchiveScr(area);
     if (name == "ResultsScr")
         return new TResultsScr(area);
+    if (name == "ArchiveScr")
+        return new TArchiveScr(area);
+    if (name == "PersonalBestScr")
+        return new TPersonalBestScr(area);
     auto* frame = new TVantrelBaseScr(area);
     frame->setObjectName(QString::fromStdString(name));
     return frame;
