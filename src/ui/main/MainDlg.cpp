@@ -41,6 +41,7 @@
 #include "timing/devices/HeatBoard.h"
 #include "timing/devices/LightsControl.h"
 #include "timing/practice/PracticeTimer.h"
+#include "ui/championship/TChampScr.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/RegionChangeDlg.h"
@@ -100,6 +101,8 @@ TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
         return new TMeetingScr(area);
     if (name == "DriversScr")
         return new TDriversScr(area);
+    if (name == "ChampScr")
+        return new TChampScr(area);
     auto* frame = new TVantrelBaseScr(area);
     frame->setObjectName(QString::fromStdString(name));
     return frame;
@@ -273,7 +276,7 @@ void TMainDlg::OpenCommandLineFile()
         gArchive.Load(file.c_str(), true);
     } else if (extension == "kch") {
         ShowScreenWithButton(ChampScr);
-        gChampionship.Load(file.c_str(), true);
+        static_cast<TChampScr*>(ChampScr)->LoadChampionship(file);
     }
     UpdateSaveAllButtons();
 }

@@ -35,6 +35,7 @@
 #include "runtime/VisualThread.h"
 #include "ui/ControlFunctions.h"
 #include "ui/FieldKeys.h"
+#include "ui/SaveNotDone.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelStringGrid.h"
@@ -50,14 +51,6 @@ constexpr const char* cSource = "Frames\\MeetingFrame";
 constexpr int cClassRows = Meeting::cMaxNoOfClasses;
 constexpr int cStartTypeColumn = 5;
 const QColor cPaleGreen(234, 255, 244);
-
-// A Save-first "Yes" whose save did not happen: the New or Load that asked ends here, and the
-// save has said why (or was cancelled), so nothing more is shown.
-class SaveNotDone : public VantrelException {
-public:
-    SaveNotDone() : VantrelException(MessageCode_ActionNotPossible) {}
-    int Show() const override { return cMessageOk; }
-};
 
 std::string MeetingWord() { return GetRegionString(eRegionString_Meeting); }
 
