@@ -3,7 +3,7 @@
 #include "runtime/MessageBox.h"
 #include "runtime/VantrelException.h"
 
-// A Save-first "Yes" whose save did not happen: the New or Load that asked ends here, and the
+// A save-first "Yes" whose save did not happen: the New or Load that asked ends here, and the
 // save has said why (or was cancelled), so nothing more is shown.
 class SaveNotDone : public VantrelException {
 public:

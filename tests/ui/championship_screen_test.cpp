@@ -27,6 +27,7 @@
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/members/TMemberFindDlg.h"
 #include "ui/members/TMemberSelectDlg.h"
+#include "ui/print/TPrintChampTablesDlg.h"
 
 namespace {
 
@@ -323,18 +324,42 @@ TEST_F(ChampScreen, InsertFindsTheMemberAndRemoveAsksOnlyForArchiveMembers)
     EXPECT_FALSE(gChampionship.GetClassTable(0).HasRow(3));
 }
 
-TEST_F(ChampScreen, SaveAsWebWithOnlyClassTablesWritesThemWithoutAsking)
+std::string FileText(const std::string& path)
 {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+TEST_F(ChampScreen, OutputAsksWhichTablesOnlyWhenBothKindsAreInUse)
+{
+    TPrintChampTablesDlg tablesDlg(nullptr);
     answers = {home.File("season.htm")};
     QAction* web = Get<QMenu>("SavePopupMenu")->actions().at(2);
-    web->trigger();
+    web->trigger();  // only class tables: no question
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, "Save As Web");
     EXPECT_EQ(asked[0].defaultSuffix, "htm");
-    std::stringstream html;
-    html << std::ifstream(home.File("season.htm")).rdbuf();
-    EXPECT_LT(html.str().find("Alan Smith"), html.str().find("Bob Jones"));
+    const std::string html = FileText(home.File("season.htm"));
+    EXPECT_LT(html.find("Alan Smith"), html.find("Bob Jones"));
     EXPECT_TRUE(Boxes().empty()) << BoxTexts().front();
+
+    gChampionship.SetFormulaTablePoints(0, 1, 10);
+    gChampionship.GetFormulaTable(0, 1).AddMember(3);
+    QAction* csv = Get<QMenu>("SavePopupMenu")->actions().at(3);
+    answers = {home.File("cancelled.csv")};
+    WhenModal([](QWidget* dialog) { QTest::mouseClick(Find<QPushButton>(dialog, "CancelBtn"), Qt::LeftButton); });
+    csv->trigger();
+    EXPECT_FALSE(std::ifstream(home.File("cancelled.csv")).good());
+    answers = {home.File("formula.csv")};
+    WhenModal([](QWidget* dialog) {
+        Find<QRadioButton>(dialog, "FormulaTablesBtn")->click();
+        QTest::mouseClick(Find<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
+    });
+    csv->trigger();
+    const std::string text = FileText(home.File("formula.csv"));
+    EXPECT_NE(text.find("Carl Smithers"), std::string::npos);
+    EXPECT_EQ(text.find("Alan Smith"), std::string::npos);
 }
 
 TEST_F(ChampScreen, SaveWithoutAFileGoesToSaveAsAndASaveFirstYesWhoseSaveFailedEndsTheNew)

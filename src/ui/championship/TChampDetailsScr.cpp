@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +21,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
 #include "ui/championship/TSelectMemberTypesDlg.h"
+#include "ui/kit/FieldControls.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/meeting/MeetingFileDialogs.h"
 
@@ -32,27 +32,6 @@ constexpr int cOverallColumn = 1;
 constexpr int cColumns = 6;
 
 QString Term(int term) { return QText(GetRegionString(term)); }
-
-QLineEdit* MakeRoundsEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(2);
-    edit->setMaximumWidth(40);
-    SetNumericKeys(edit);
-    SetEnterRunsExit(edit);
-    return edit;
-}
-
-QLabel* MakePanelLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setTextFormat(Qt::PlainText);
-    label->setMinimumWidth(260);
-    return label;
-}
 
 QCheckBox* MakeLeftCaptionCheck(QWidget* parent, const char* name, const QString& caption)
 {
@@ -83,12 +62,12 @@ void TChampDetailsScr::MakeControls()
     DescriptionEdit->setObjectName("DescriptionEdit");
     DescriptionEdit->setMaxLength(static_cast<int>(Championship::cMaxDescriptionLength));
     SetEnterRunsExit(DescriptionEdit);
-    ArchiveFileEdit = MakePanelLabel(this, "ArchiveFileEdit");
+    ArchiveFileEdit = MakeFileLabel(this, "ArchiveFileEdit");
     SelectArchiveBtn = new QPushButton("Change Archive...", this);
     SelectArchiveBtn->setObjectName("SelectArchiveBtn");
     SelectArchiveBtn->setToolTip("Selects the Archive to use for this Championship");
-    RoundsEdit = MakeRoundsEdit(this, "RoundsEdit");
-    CountRoundsEdit = MakeRoundsEdit(this, "CountRoundsEdit");
+    RoundsEdit = MakeNumberEdit(this, "RoundsEdit", 2);
+    CountRoundsEdit = MakeNumberEdit(this, "CountRoundsEdit", 2);
     PointsForBox = new QComboBox(this);
     PointsForBox->setObjectName("PointsForBox");
     TQPointCheck = MakeLeftCaptionCheck(this, "TQPointCheck", "Extra Point For TQ?");
@@ -96,7 +75,7 @@ void TChampDetailsScr::MakeControls()
     TieBreakBox = new QComboBox(this);
     TieBreakBox->setObjectName("TieBreakBox");
     TieBreakBox->addItems({"None", "Countback", "Best Points"});
-    PointsForMembersEdit = MakePanelLabel(this, "PointsForMembersEdit");
+    PointsForMembersEdit = MakeFileLabel(this, "PointsForMembersEdit");
     SelectMemberTypesBtn = new QPushButton("Change...", this);
     SelectMemberTypesBtn->setObjectName("SelectMemberTypesBtn");
 

@@ -22,6 +22,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/print/TPrintChampTablesDlg.h"
 
 namespace {
 
@@ -320,6 +321,12 @@ void TChampPointsScr::OutputTables(const OutputTarget& target)
     CheckOnVisualThread(cSource);
     bool classes = gChampionship.HasClassTables();
     bool formulas = gChampionship.HasFormulaTables();
+    if (classes && formulas) {
+        if (PrintChampTablesDlg->exec() != QDialog::Accepted)
+            return;
+        classes = PrintChampTablesDlg->PrintOverallTables();
+        formulas = PrintChampTablesDlg->PrintFormulaTables();
+    }
     try {
         if (!OutputChampionshipTables(target, classes, formulas, BestToWorst() ? 1 : 0))
             throw VantrelException(MessageCode_PrintFailed);

@@ -21,6 +21,7 @@
 #include "ui/championship/TChampDetailsScr.h"
 #include "ui/championship/TChampPointsScr.h"
 #include "ui/championship/TChampSelectDlg.h"
+#include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/main/MainDlg.h"
 #include "ui/meeting/MeetingFileDialogs.h"
@@ -33,31 +34,13 @@ namespace {
 constexpr const char* cSource = "Frames\\ChampFrame";
 constexpr const char* cChampFilter = "Vantrel Championship (*.kch)|*.kch";
 
-QToolButton* MakeButton(QToolBar* bar, const char* name, const char* caption, const char* hint)
+// The button's drop-down menu, named for the form.
+QMenu* NameMenu(TToolListButton* button, const char* menuName)
 {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(button);
-    return button;
-}
-
-TToolListButton* MakeListButton(QToolBar* bar, const char* name, const char* caption, const char* hint,
-                                const char* menuName)
-{
-    auto* button = new TToolListButton(bar, name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* menu = new QMenu(button);
+    QMenu* menu = button->menu();
     menu->setObjectName(menuName);
     menu->setToolTipsVisible(true);
-    button->setMenu(menu);
-    bar->addWidget(button);
-    return button;
+    return menu;
 }
 
 QAction* AddMenuItem(QMenu* menu, const char* caption, const char* hint)
@@ -122,8 +105,8 @@ void TChampScr::MakeToolBar()
     ToolBar1->addSeparator();
     CreateChampBtn = MakeButton(ToolBar1, "CreateChampBtn", "Ne&w", "Creates a new Championship");
     LoadChampBtn = MakeButton(ToolBar1, "LoadChampBtn", "&Load", "Loads a Championship from a file");
-    SaveChampBtn = MakeListButton(ToolBar1, "SaveChampBtn", "Save", "Saves the current Championship", "SavePopupMenu");
-    QMenu* saveMenu = SaveChampBtn->menu();
+    SaveChampBtn = MakeListButton(ToolBar1, "SaveChampBtn", "Save", "Saves the current Championship");
+    QMenu* saveMenu = NameMenu(SaveChampBtn, "SavePopupMenu");
     SaveMenuItem = AddMenuItem(saveMenu, "&Save", "Saves the current Championship");
     QAction* saveAs = AddMenuItem(saveMenu, "Save &As", "Saves the Championship to a different file");
     QAction* saveAsWeb = AddMenuItem(saveMenu, "Save As &Web", "Saves the Championship points as HTML");
@@ -131,10 +114,11 @@ void TChampScr::MakeToolBar()
     ToolBar1->addSeparator();
     AddPointsBtn = MakeButton(ToolBar1, "AddPointsBtn", "&Add", "Adds points from the current Meeting");
     InsertMemberBtn = MakeListButton(ToolBar1, "InsertMemberBtn", "I&nsert",
-                                     "Inserts a member into the current championship table", "EditTableMenu");
-    QAction* insert = AddMenuItem(InsertMemberBtn->menu(), "I&nsert", "Inserts a member into the current championship table");
+                                     "Inserts a member into the current championship table");
+    QMenu* editTableMenu = NameMenu(InsertMemberBtn, "EditTableMenu");
+    QAction* insert = AddMenuItem(editTableMenu, "I&nsert", "Inserts a member into the current championship table");
     insert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    QAction* remove = AddMenuItem(InsertMemberBtn->menu(), "Remove", "Removes the selected member from the championship");
+    QAction* remove = AddMenuItem(editTableMenu, "Remove", "Removes the selected member from the championship");
     InsertMemberBtn->setEnabled(false);
     ToolBar1->addSeparator();
     DetailsBtn = MakeButton(ToolBar1, "DetailsBtn", "De&tails", "Displays the Championship details");

@@ -24,38 +24,16 @@
 #include "ui/drivers/TEntriesScr.h"
 #include "ui/drivers/TRaceReorderDlg.h"
 #include "ui/drivers/TRaceSortDlg.h"
+#include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/main/MainDlg.h"
 #include "ui/members/TArchiveSubScr.h"
+#include "ui/print/TDriverPrintFieldSelectDlg.h"
 #include "ui/race/TRaceTableScr.h"
 
 namespace {
 
 constexpr const char* cSource = "Frames\\DriversFrame";
-
-
-QToolButton* MakeButton(QToolBar* bar, const char* name, const char* caption, const char* hint)
-{
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(button);
-    return button;
-}
-
-TToolListButton* MakeListButton(QToolBar* bar, const char* name, const char* caption, const char* hint)
-{
-    auto* button = new TToolListButton(bar, name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-    button->setMenu(new QMenu(button));
-    bar->addWidget(button);
-    return button;
-}
 
 QString Finals() { return QString::fromLatin1(GetRegionString(eRegionString_Finals)); }
 
@@ -152,6 +130,9 @@ void TDriversScr::MakeToolBar()
     QAction* labels = PrintBtn->menu()->addAction("Print Envelope Labels");
     labels->setToolTip("Prints envelope labels");
     ConnectCommand(labels, [this] { PrintEnvelopeLabels(); });
+    QAction* driverList = PrintBtn->menu()->addAction("Print Alphabetical Driver List");
+    driverList->setToolTip("Prints an alphabetical list of drivers");
+    ConnectCommand(driverList, [this] { PrintDriverList(); });
 }
 
 void TDriversScr::OnScreenShown()
@@ -374,6 +355,18 @@ void TDriversScr::PrintEnvelopeLabels()
 {
     try {
         gMeetingReports.PrintEnvelopeLabels(OutputTarget(OutputKind_Printer, nullptr, 1));
+    } catch (const VantrelException& e) {
+        e.Show();
+    }
+}
+
+void TDriversScr::PrintDriverList()
+{
+    if (DriverPrintFieldSelectDlg->exec() != QDialog::Accepted)
+        return;
+    try {
+        gMeetingReports.PrintDriverList(OutputTarget(OutputKind_Printer, nullptr, 1),
+                                        DriverPrintFieldSelectDlg->GetFieldSet());
     } catch (const VantrelException& e) {
         e.Show();
     }

@@ -38,6 +38,8 @@ public:
     void SaveAllCommand();
     void PrintRaceList();
     void PrintEnvelopeLabels();
+    // The fields asked for first; nothing when the operator cancels.
+    void PrintDriverList();
     // The booked drivers' archive members in that DriverOrder; drivers whose member the archive no
     // longer holds are left out.
     void GetMembersInOrder(uint8_t order, std::vector<ArchiveMember*>& members) const;

@@ -62,6 +62,8 @@ void TDriversSubScr::SetCallbacks(MemberSelected selected, DeleteKey deleteKey, 
     pGetMembers = std::move(getMembers);
 }
 
+void TDriversSubScr::SetHeading(const QString& text) { ListLabel->setText(text); }
+
 void TDriversSubScr::OnScreenShown() { FillList(DriverOrder_KeepRaces, true); }
 
 uint16_t TDriversSubScr::MemberOfRow(int row) const

@@ -22,6 +22,8 @@ public:
     explicit TDriversSubScr(QWidget* owner);
 
     void SetCallbacks(MemberSelected selected, DeleteKey deleteKey, GetMembers getMembers);
+    // The list's heading ("Entered Drivers:" unless told).
+    void SetHeading(const QString& text);
     // Fills the list in the meeting's own order of its members.
     void OnScreenShown() override;
 

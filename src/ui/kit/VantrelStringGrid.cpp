@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -28,6 +29,13 @@ public:
         QPalette palette = editor->palette();
         palette.setColor(QPalette::Base, grid->palette().color(QPalette::Active, QPalette::Base));
         editor->setPalette(palette);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const int col = grid->GridCol(index), row = grid->GridRow(index);
+            connect(line, &QLineEdit::textEdited, line, [this, col, row](const QString& text) {
+                if (const TVantrelStringGrid::EditTextHandler& handler = grid->GetOnSetEditText())
+                    handler(col, row, text);
+            });
+        }
         return editor;
     }
 

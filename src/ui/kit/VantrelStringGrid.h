@@ -27,6 +27,7 @@ constexpr int cMaxNoCustomRows = 128;
 class TVantrelStringGrid : public QTableWidget {
 public:
     using SortHandler = std::function<void(int column, bool ascending)>;
+    using EditTextHandler = std::function<void(int col, int row, const QString& text)>;
 
     // The grid is named name; its combo box (made when first needed) is name + "_ComboBox" on the
     // grid's parent, or one of that name already there.
@@ -62,6 +63,9 @@ public:
     // Fired by a click in the fixed row: a click on another column than the last sorts ascending, a
     // second click on the same column reverses the direction.
     void SetOnSort(SortHandler handler) { onSort = std::move(handler); }
+    // Fired on every keystroke in a cell's editor, with the editor's whole text.
+    void SetOnSetEditText(EditTextHandler handler) { onSetEditText = std::move(handler); }
+    const EditTextHandler& GetOnSetEditText() const { return onSetEditText; }
 
     // Combo columns. All but SetColCellType require a combo column; every one requires col < 64
     // (and row < 128); a failed check does nothing.
@@ -142,6 +146,7 @@ private:
     bool disabledBehaviourActive = true;
     bool hideSelection = true;
     SortHandler onSort;
+    EditTextHandler onSetEditText;
     int lastSortedColumn = -1;
     bool lastSortAscending = true;
     // The grid's colours while enabled, and whether the disabled look is on now.

@@ -12,6 +12,10 @@
 #include "ui/meeting/TFinalTieBreakDlg.h"
 #include "ui/members/TMemberFindDlg.h"
 #include "ui/members/TMemberSelectDlg.h"
+#include "ui/print/TArchivePrintDlg.h"
+#include "ui/print/TDriverPrintFieldSelectDlg.h"
+#include "ui/print/TPracticeResultsPrintDlg.h"
+#include "ui/print/TPrintChampTablesDlg.h"
 #include "ui/race/TCrystalFindDlg.h"
 #include "ui/race/TRaceSelectDlg.h"
 
@@ -24,12 +28,16 @@ void CreateDialogs(QWidget* mainWindow)
     new TChampSelectDlg(mainWindow);
     new TMemberSelectDlg(mainWindow);
     new TMemberFindDlg(mainWindow);
+    new TPrintChampTablesDlg(mainWindow);
+    new TArchivePrintDlg(mainWindow);
     new TSelectMemberTypesDlg(mainWindow);
     new TClassOrderDlg(mainWindow);
     new TCombineClassesDlg(mainWindow);
     new TRaceSortDlg(mainWindow);
     new TRaceReorderDlg(mainWindow);
     new TFinalTieBreakDlg(mainWindow);
+    new TPracticeResultsPrintDlg(mainWindow);
+    new TDriverPrintFieldSelectDlg(mainWindow);
     new TCrystalFindDlg(mainWindow);
     new TRaceSelectDlg(mainWindow);
 }
@@ -39,12 +47,16 @@ void DestroyDialogs()
     // Each clears its own pointer as it goes.
     delete RaceSelectDlg;
     delete CrystalFindDlg;
+    delete DriverPrintFieldSelectDlg;
+    delete PracticeResultsPrintDlg;
     delete FinalTieBreakDlg;
     delete RaceReorderDlg;
     delete RaceSortDlg;
     delete CombineClassesDlg;
     delete ClassOrderDlg;
     delete SelectMemberTypesDlg;
+    delete ArchivePrintDlg;
+    delete PrintChampTablesDlg;
     delete MemberFindDlg;
     delete MemberSelectDlg;
     delete ChampSelectDlg;

@@ -41,6 +41,7 @@
 #include "timing/devices/HeatBoard.h"
 #include "timing/devices/LightsControl.h"
 #include "timing/practice/PracticeTimer.h"
+#include "ui/archive/TArchiveScr.h"
 #include "ui/championship/TChampScr.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
@@ -101,6 +102,8 @@ TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
         return new TMeetingScr(area);
     if (name == "DriversScr")
         return new TDriversScr(area);
+    if (name == "ArchiveScr")
+        return new TArchiveScr(area);
     if (name == "ChampScr")
         return new TChampScr(area);
     auto* frame = new TVantrelBaseScr(area);
@@ -273,7 +276,7 @@ void TMainDlg::OpenCommandLineFile()
         static_cast<TMeetingScr*>(MeetingScr)->LoadFile(file);
     } else if (extension == "kar") {
         ShowScreenWithButton(ArchiveScr);
-        gArchive.Load(file.c_str(), true);
+        static_cast<TArchiveScr*>(ArchiveScr)->LoadArchive(file);
     } else if (extension == "kch") {
         ShowScreenWithButton(ChampScr);
         static_cast<TChampScr*>(ChampScr)->LoadChampionship(file);

@@ -19,6 +19,7 @@
 #include "runtime/TextFunctions.h"
 #include "runtime/VisualThread.h"
 #include "runtime/Windows1252.h"
+#include "ui/archive/TArchiveScr.h"
 #include "ui/championship/TChampScr.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
@@ -203,7 +204,11 @@ void SaveAll()
         }
     };
     step([] {
-        if (gArchive.IsModified())
+        if (!gArchive.IsModified())
+            return;
+        if (pArchiveScreen)
+            pArchiveScreen->SaveArchive();
+        else
             gArchive.Save();
     });
     step([] {

@@ -5,6 +5,7 @@
 #include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
 #include "runtime/VantrelException.h"
+#include "ui/archive/ArchiveFileDialogs.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ std::string ChooseToOpen(QWidget* parent, const char* title, const char* filter,
 
 void LoadArchiveFromDialog(QWidget* parent)
 {
-    const std::string path =
-        ChooseToOpen(parent, "Load Archive", "Vantrel Archive (*.kar)|*.kar", "kar", gArchive.GetFileName());
+    const std::string path = ChooseArchiveToLoad(parent);
     if (path.empty())
         return;
     try {

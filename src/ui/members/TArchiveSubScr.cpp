@@ -241,6 +241,8 @@ void TArchiveSubScr::SetCallbacks(MemberSelected selected, Notification dataChan
 
 void TArchiveSubScr::SetMeetingMode(bool on) { meetingMode = on; }
 
+void TArchiveSubScr::SetHeading(const QString& text) { MainLabel->setText(text); }
+
 void TArchiveSubScr::OnScreenShown()
 {
     CheckOnVisualThread(cSource);

@@ -28,6 +28,8 @@ public:
 
     void SetCallbacks(MemberSelected selected, Notification dataChanged, Notification newMemberRequested);
     void SetMeetingMode(bool on);
+    // The frame's heading ("Driver Details:" unless told).
+    void SetHeading(const QString& text);
     // The national-body label and the layout of the fields the display settings switch on.
     void OnScreenShown() override;
 

@@ -1,0 +1,57 @@
+#include "ui/print/TArchivePrintDlg.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "output/reports/ModelPrintHooks.h"
+#include "runtime/Exceptions.h"
+#include "ui/DialogButtons.h"
+#include "ui/VisualCheck.h"
+
+TArchivePrintDlg* ArchivePrintDlg = nullptr;
+
+TArchivePrintDlg::TArchivePrintDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("ArchivePrintDlg");
+    setWindowTitle("Print a member list");
+    auto* group = new QGroupBox("Sort Members", this);
+    ByNumberBtn = new QRadioButton("By Archive Number", group);
+    ByNumberBtn->setObjectName("ByNumberBtn");
+    ByNumberBtn->setChecked(true);
+    AlphabeticallyBtn = new QRadioButton("Alphabetically", group);
+    AlphabeticallyBtn->setObjectName("AlphabeticallyBtn");
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(ByNumberBtn);
+    groupLayout->addWidget(AlphabeticallyBtn);
+
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this, "OK", "OKBtn", "Cancel");
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    ArchivePrintDlg = this;
+}
+
+TArchivePrintDlg::~TArchivePrintDlg()
+{
+    if (ArchivePrintDlg == this)
+        ArchivePrintDlg = nullptr;
+}
+
+void TArchivePrintDlg::PrintMemberList(const OutputTarget& target)
+{
+    CheckOnVisualThread("Forms\\ArchivePrintForm");
+    if (exec() != QDialog::Accepted)
+        return;
+    try {
+        if (ByNumberBtn->isChecked())
+            PrintArchiveByNumber(target);
+        else
+            PrintArchiveByName(target);
+    } catch (const VantrelException& e) {
+        e.Show();
+    }
+}

@@ -1,0 +1,332 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
+#include "platform/qt/FileChooser.h"
+#include "runtime/VisualThread.h"
+#include "support/PdfOutput.h"
+#include "support/ScreenFixture.h"
+#include "ui/archive/TArchiveScr.h"
+#include "ui/kit/ToolListButton.h"
+#include "ui/kit/VantrelStringGrid.h"
+#include "ui/members/TArchiveSubScr.h"
+#include "ui/members/TMemberSelectDlg.h"
+#include "ui/print/TArchivePrintDlg.h"
+
+namespace {
+
+class ArchiveScreen : public ScreenTest {
+protected:
+    ArchiveScreen()
+    {
+        MakeClub();
+        gMeeting.Reset(false);
+        window.resize(800, 560);
+        screen = new TArchiveScr(&window);
+        screen->resize(800, 560);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        TVantrelBaseScr::ShowScreen(screen);
+        SetFileChooserScript([this](const FileChooserRequest& request) {
+            asked.push_back(request);
+            if (answers.empty())
+                return std::string();
+            std::string answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        });
+    }
+    ~ArchiveScreen() override { SetFileChooserScript(nullptr); }
+
+    void Click(const char* button) { Find<QToolButton>(screen, button)->click(); }
+    TToolListButton* SaveButton() { return Find<TToolListButton>(screen, "SaveArchiveBtn"); }
+    TVantrelStringGrid* List() { return Find<TVantrelStringGrid>(screen, "DriverList"); }
+    TArchiveSubScr* MemberFrame() { return static_cast<TArchiveSubScr*>(Find<QWidget>(screen, "ArchiveSubScreen")); }
+
+    // The names listed, blank row left out.
+    std::vector<QString> ListedNames()
+    {
+        std::vector<QString> names;
+        for (int row = 0; row + 1 < List()->rowCount(); ++row)
+            names.push_back(List()->item(row, 0)->text());
+        return names;
+    }
+
+    void SelectRow(int row)
+    {
+        List()->setFocus();
+        List()->setCurrentCell(row, 0);
+    }
+
+    // The archive as saved and loaded back, then shown.
+    void SaveClubAs(const std::string& path)
+    {
+        gArchive.SaveAs(path.c_str());
+        screen->Refresh();
+    }
+
+    QWidget window;
+    TMemberSelectDlg select{nullptr};
+    TArchivePrintDlg print{nullptr};
+    TArchiveScr* screen = nullptr;
+    std::vector<FileChooserRequest> asked;
+    std::vector<std::string> answers;
+};
+
+TEST_F(ArchiveScreen, SaveWithNoFileGoesToSaveAsWhoseCancelLeavesItModified)
+{
+    EXPECT_FALSE(SaveButton()->IsGreyed());  // a new archive is modified
+    SaveButton()->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Save Archive");
+    EXPECT_EQ(asked[0].defaultSuffix, "kar");
+    EXPECT_TRUE(asked[0].overwritePrompt);
+    EXPECT_EQ(asked[0].startFolder, gSettings.GetDataDirectory());
+    VisualThread::RunPending();
+    EXPECT_TRUE(gArchive.IsModified());
+    EXPECT_FALSE(SaveButton()->IsGreyed());
+    EXPECT_TRUE(Boxes().empty());
+
+    answers = {home.File("club.kar")};
+    SaveButton()->click();
+    VisualThread::RunPending();
+    EXPECT_FALSE(gArchive.IsModified());
+    EXPECT_TRUE(SaveButton()->IsGreyed());
+    EXPECT_TRUE(std::filesystem::exists(home.File("club.kar")));
+    EXPECT_EQ(asked.back().startFile, "");  // the chooser was preset before the save named the file
+}
+
+TEST_F(ArchiveScreen, ASaveFirstYesWhoseSaveDidNotHappenEndsTheNewArchive)
+{
+    // Yes, then Save As cancelled: nothing is lost and the New ends.
+    presenter.QueueAnswers({cMessageYes});
+    Click("NewArchiveBtn");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({"Save the current Archive?"}));
+    EXPECT_EQ(gArchive.GetMemberCount(), 6);
+    EXPECT_TRUE(gArchive.IsModified());
+    EXPECT_EQ(ListedNames().size(), 6u);
+
+    // No: a new archive with the default names; the old changes are dropped unsaved.
+    presenter.Clear();
+    presenter.QueueAnswers({cMessageNo});
+    Click("NewArchiveBtn");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({"Save the current Archive?"}));
+    EXPECT_EQ(gArchive.GetMemberCount(), 0);
+    EXPECT_TRUE(gArchive.IsLoaded());
+    EXPECT_STRNE(gArchive.GetCarMake(0).GetText(), "");
+    EXPECT_TRUE(ListedNames().empty());
+    EXPECT_TRUE(asked.size() == 1u);
+}
+
+TEST_F(ArchiveScreen, MergeAsksWithTheLoadDialogAndLeavesTheArchiveModified)
+{
+    SaveClubAs(home.File("club.kar"));
+    gArchive.New();
+    gArchive.AddMember(ArchiveMember(10, "Gary White", 0, 255, 50, {5}, 255, 255, 0, 0), true);
+    gArchive.SaveAs(home.File("small.kar").c_str());
+    screen->Refresh();
+    ASSERT_FALSE(gArchive.IsModified());
+
+    answers = {home.File("club.kar")};
+    Click("MergeArchiveBtn");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Load Archive");
+    EXPECT_TRUE(asked[0].mustExist);
+    EXPECT_EQ(asked[0].startFile, home.File("small.kar"));
+    EXPECT_EQ(gArchive.GetMemberCount(), 7);
+    EXPECT_TRUE(gArchive.IsModified());
+    EXPECT_STREQ(gArchive.GetFileName(), home.File("small.kar").c_str());
+    EXPECT_EQ(ListedNames().size(), 7u);
+    VisualThread::RunPending();
+    EXPECT_FALSE(SaveButton()->IsGreyed());
+}
+
+TEST_F(ArchiveScreen, DeleteAsksNothingAndShowsTheNextRowsMemberButNotForANewMember)
+{
+    SelectRow(1);  // Bob Jones, by number
+    ASSERT_EQ(MemberFrame()->GetArchiveNumber(), 2);
+    Click("DeleteMemberBtn");
+    EXPECT_FALSE(gArchive.MemberExists(2));
+    EXPECT_EQ(ListedNames().size(), 5u);
+    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 3);  // Carl Smithers moved into the row
+    EXPECT_TRUE(Boxes().empty());
+
+    // The Delete key in the list; the last row leaves the frame empty.
+    SelectRow(4);
+    ASSERT_EQ(MemberFrame()->GetArchiveNumber(), 6);
+    QTest::keyClick(List(), Qt::Key_Delete);
+    EXPECT_FALSE(gArchive.MemberExists(6));
+    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 0);
+    EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+
+    // A new member prepared: Ctrl+T deletes nothing and the list stays as it is.
+    Click("NewMemberBtn");
+    ASSERT_TRUE(MemberFrame()->IsNewMember());
+    const uint16_t prepared = MemberFrame()->GetArchiveNumber();
+    const std::vector<QString> before = ListedNames();
+    QTest::keyClick(Find<QLineEdit>(screen, "NameEdit"), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(ListedNames(), before);
+    EXPECT_EQ(gArchive.GetMemberCount(), 4);
+    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), prepared);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ArchiveScreen, ANewMemberIsAddedToTheListAndTheFrameCleared)
+{
+    Click("NewMemberBtn");
+    EXPECT_TRUE(Find<QToolButton>(screen, "AddMemberBtn")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+    auto* name = Find<QLineEdit>(screen, "NameEdit");
+    name->setFocus();
+    QTest::keyClicks(name, "Gary White");
+    Click("AddMemberBtn");  // the name is committed before the add
+    ASSERT_TRUE(gArchive.MemberExists(7));
+    EXPECT_STREQ(gArchive.GetMember(7).GetName(), "Gary White");
+    EXPECT_EQ(ListedNames().back(), "Gary White");
+    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 0);
+    EXPECT_FALSE(Find<QToolButton>(screen, "AddMemberBtn")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+}
+
+TEST_F(ArchiveScreen, WithNoArchiveOnlyNewAndLoadWorkAndCtrlNDoesNothing)
+{
+    gArchive.Reset(false);
+    screen->Refresh();
+    for (const char* name : {"NewMemberBtn", "MergeArchiveBtn", "SaveArchiveBtn", "PrintMemberListBtn"})
+        EXPECT_FALSE(Find<QWidget>(screen, name)->isEnabled()) << name;
+    for (const char* name : {"NewArchiveBtn", "LoadArchiveBtn"})
+        EXPECT_TRUE(Find<QWidget>(screen, name)->isEnabled()) << name;
+    EXPECT_FALSE(List()->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(screen, "CarNamesGrid")->isEnabled());
+    QTest::keyClick(screen, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_FALSE(MemberFrame()->IsNewMember());
+    EXPECT_FALSE(Find<QToolButton>(screen, "AddMemberBtn")->isEnabled());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ArchiveScreen, AFailedLoadRefreshesForTheEmptyArchiveThenShowsTheError)
+{
+    SaveClubAs(home.File("club.kar"));
+    {
+        std::ofstream damaged(home.File("damaged.kar"), std::ios::binary);
+        damaged << "not an archive";
+    }
+    answers = {home.File("damaged.kar")};
+    // What the screen looks like when the error box comes up.
+    struct WatchingPresenter : RecordingMessagePresenter {
+        int Present(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon,
+                    int defaultAnswer) override
+        {
+            watch();
+            return RecordingMessagePresenter::Present(text, caption, buttons, icon, defaultAnswer);
+        }
+        std::function<void()> watch;
+    } watching;
+    bool disabledWhenShown = false;
+    watching.watch = [&] { disabledWhenShown = !Find<QWidget>(screen, "NewMemberBtn")->isEnabled(); };
+    SetMessagePresenter(&watching);
+    Click("LoadArchiveBtn");
+    SetMessagePresenter(&presenter);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Load Archive");
+    ASSERT_EQ(watching.GetBoxes().size(), 1u);
+    EXPECT_EQ(watching.GetBoxes()[0].caption, "Error");
+    EXPECT_TRUE(disabledWhenShown);
+    EXPECT_FALSE(gArchive.IsLoaded());
+    EXPECT_TRUE(ListedNames().empty());
+}
+
+TEST_F(ArchiveScreen, NameCellsStoreEachKeystrokeCutToTheirSize)
+{
+    struct Case {
+        const char* grid;
+        int row;
+        const char* typed;
+        const char* stored;
+    };
+    const auto stored = [](const std::string& grid, uint8_t i) -> std::string {
+        if (grid == "ClassesGrid")
+            return gArchive.GetClass(i).GetText();
+        if (grid == "CarNamesGrid")
+            return gArchive.GetCarMake(i).GetText();
+        return gArchive.GetMemberType(i).GetText();
+    };
+    for (const Case& c : std::vector<Case>{{"CarNamesGrid", 19, "Fifteen Letter!", "Fifteen Lett"},
+                                           {"MemberTypesGrid", 2, "Veteran", "Veteran"},
+                                           {"ClassesGrid", 11, "Twenty-five characters...", "Twenty-five characte"},
+                                           {"ClassesGrid", 0, "", ""}}) {
+        gArchive.MarkSaved();
+        auto* grid = Find<TVantrelStringGrid>(screen, c.grid);
+        grid->setFocus();
+        QLineEdit* editor = OpenCellEditor(grid, c.row, 0);
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        editor->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(editor, c.typed);
+        else
+            QTest::keyClick(editor, Qt::Key_Delete);
+        // Stored as typed, before the cell is left; the editor keeps the whole text.
+        EXPECT_EQ(stored(c.grid, static_cast<uint8_t>(c.row)), c.stored) << c.grid;
+        EXPECT_EQ(editor->text(), c.typed) << c.grid;
+        EXPECT_TRUE(gArchive.IsModified()) << c.grid;
+        QTest::keyClick(editor, Qt::Key_Return);
+        TVantrelBaseScr::HideScreen(screen);
+        TVantrelBaseScr::ShowScreen(screen);
+        EXPECT_EQ(grid->Cell(0, c.row), c.stored) << c.grid;
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ArchiveScreen, PrintAndCsvGoThroughTheOutputLayer)
+{
+    PdfOutput pdf(home.File("members.pdf"));
+    WhenModal([](QWidget* dialog) {
+        Find<QAbstractButton>(dialog, "AlphabeticallyBtn")->click();
+        Find<QPushButton>(dialog, "OKBtn")->click();
+    });
+    Find<TToolListButton>(screen, "PrintMemberListBtn")->click();
+    const std::string text = pdf.Text();
+    EXPECT_NE(text.find("Archive Members"), std::string::npos);
+    EXPECT_LT(text.find("Black"), text.find("Smith"));
+
+    answers = {home.File("members.csv")};
+    QAction* csv = nullptr;
+    for (QAction* action : SaveButton()->menu()->actions())
+        if (action->text() == "Save As CSV")
+            csv = action;
+    ASSERT_NE(csv, nullptr);
+    csv->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Save Archive as CSV");
+    EXPECT_EQ(asked[0].defaultSuffix, "csv");
+    std::ifstream file(home.File("members.csv"));
+    std::stringstream written;
+    written << file.rdbuf();
+    EXPECT_NE(written.str().find("Fred Black"), std::string::npos) << written.str();
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ArchiveScreen, TheStateCallbackFromAnotherThreadOnlyPosts)
+{
+    gArchive.MarkSaved();
+    VisualThread::RunPending();
+    ASSERT_TRUE(SaveButton()->IsGreyed());
+    std::thread([] { TArchiveScr::OnArchiveStateChanged(false); }).join();
+    EXPECT_TRUE(SaveButton()->IsGreyed());
+    VisualThread::RunPending();
+    EXPECT_FALSE(SaveButton()->IsGreyed());
+}
+
+}
