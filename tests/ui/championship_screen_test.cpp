@@ -430,6 +430,15 @@ TEST_F(ChampScreen, AddPointsRefusesARoundOutOfRangeWholeAndKeepsTheModeWithOneF
     EXPECT_EQ(touring.GetRow(3).GetRoundPoints(2, false), 20);
     EXPECT_EQ(touring.GetRow(1).GetRoundPoints(2, false), 19);
     EXPECT_EQ(gChampionship.GetMultiLegMode(), ChampMultiLegMode_PerLeg);
+
+    // With two final legs the stored mode is offered.
+    gMeeting.SetFinalRounds(2);
+    WhenModal([](QWidget* dialog) {
+        EXPECT_TRUE(Find<QRadioButton>(dialog, "MultiChampRoundsRadio")->isEnabled());
+        EXPECT_TRUE(Find<QRadioButton>(dialog, "MultiChampRoundsRadio")->isChecked());
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    add->click();
 }
 
 // The end-of-meeting question's Yes, as the race timer hands it on: the main window shows the

@@ -319,6 +319,10 @@ void TChampPointsScr::RemoveSelectedMember()
 void TChampPointsScr::OutputTables(const OutputTarget& target)
 {
     CheckOnVisualThread(cSource);
+    if (!gChampionship.IsLoaded()) {
+        VantrelException(MessageCode_NoChampionship).Show();
+        return;
+    }
     bool classes = gChampionship.HasClassTables();
     bool formulas = gChampionship.HasFormulaTables();
     if (classes && formulas) {

@@ -117,7 +117,9 @@ void TChampScr::MakeToolBar()
                                      "Inserts a member into the current championship table");
     QMenu* editTableMenu = NameMenu(InsertMemberBtn, "EditTableMenu");
     QAction* insert = AddMenuItem(editTableMenu, "I&nsert", "Inserts a member into the current championship table");
+    // Shown in the menu; the screen's own Ctrl+N runs it, so the item's key stays within the menu.
     insert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    insert->setShortcutContext(Qt::WidgetShortcut);
     QAction* remove = AddMenuItem(editTableMenu, "Remove", "Removes the selected member from the championship");
     InsertMemberBtn->setEnabled(false);
     ToolBar1->addSeparator();
@@ -162,7 +164,10 @@ void TChampScr::MakeShortcuts()
     });
     AddShortcut("ChampionshipDetails1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ShowDetailsPage(); });
     AddShortcut("ChampionshipPoints1", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { ShowPointsPage(); });
-    AddShortcut("PrintPoints1", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintTables(); });
+    AddShortcut("PrintPoints1", QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+        if (PrintBtn->isEnabled())
+            PrintTables();
+    });
     AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
         SaveAll();
         Refresh();
