@@ -17,6 +17,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
+#include "runtime/VisualThread.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
 #include "ui/championship/TChampPointsScr.h"
@@ -365,7 +366,7 @@ TEST_F(ChampScreen, OutputAsksWhichTablesOnlyWhenBothKindsAreInUse)
 TEST_F(ChampScreen, SaveWithoutAFileGoesToSaveAsAndASaveFirstYesWhoseSaveFailedEndsTheNew)
 {
     auto* save = Get<TToolListButton>("SaveChampBtn");
-    QApplication::processEvents();
+    VisualThread::RunPending();
     EXPECT_FALSE(save->IsGreyed());
     EXPECT_FALSE(screen->SaveChampionship());  // Save As, cancelled
     ASSERT_EQ(asked.size(), 1u);
@@ -384,6 +385,12 @@ TEST_F(ChampScreen, SaveWithoutAFileGoesToSaveAsAndASaveFirstYesWhoseSaveFailedE
     Get<QToolButton>("CreateChampBtn")->click();
     EXPECT_TRUE(std::ifstream(home.File("season.kch")).good());
     EXPECT_EQ(gChampionship.GetClassTable(0).GetMemberCount(), 0);
+
+    // Saved, the Save button greys and its menu item goes off.
+    gChampionship.SaveAs(home.File("season.kch").c_str());
+    VisualThread::RunPending();
+    EXPECT_TRUE(save->IsGreyed());
+    EXPECT_FALSE(Get<QMenu>("SavePopupMenu")->actions().at(0)->isEnabled());
 }
 
 // The club's meeting: one qualifying round, Carl ahead of Alan ahead of Bob.
