@@ -1,5 +1,7 @@
 #include "ui/championship/TChampDetailsScr.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>

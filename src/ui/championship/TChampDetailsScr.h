@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "ui/kit/VantrelBaseScr.h"
 
 class QCheckBox;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ui/kit/VantrelBaseScr.h"
-
+#include <cstdint>
 #include <string>
+
+#include "ui/kit/VantrelBaseScr.h"
 
 class QAction;
 class QToolBar;
