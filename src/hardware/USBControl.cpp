@@ -61,8 +61,9 @@ USBControl::PollResult USBControl::FindDevice() {
 bool USBControl::Open() {
     MutexGuard guard(mutex);
     if (!hDevice) FindDevice();
-    if (hDevice) reader.SetReadingEnabled(true);
-    return hDevice != nullptr;
+    reading = hDevice != nullptr;
+    if (reading) reader.SetReadingEnabled(true);
+    return reading;
 }
 
 bool USBControl::IsOpen() const {
@@ -73,6 +74,7 @@ bool USBControl::IsOpen() const {
 void USBControl::Close() {
     MutexGuard guard(mutex);
     reader.SetReadingEnabled(false);
+    reading = false;
     hDevice.reset();
 }
 
@@ -115,6 +117,7 @@ long USBControl::ReadDevice(uint8_t* buffer, const PortWakeUp& wake, PortDataCal
         eventLog.Log("MonitorPort; hDevice is NULL");
         return 0;
     }
+    if (!reading) return 0;
     long count = hDevice->Read(buffer, cReadSize, cReadWaitMs, wake);
     if (count > 0) deliver = receiveCallback;
     return count;

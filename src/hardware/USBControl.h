@@ -66,5 +66,8 @@ private:
     std::unique_ptr<SerialPort> hDevice;  // null when closed
     bool connected = false;
     bool searchingEnabled = false;
+    // Set by Open, cleared by Close: a read round begun before the box went away must not read the
+    // box that came back before a command opened it.
+    bool reading = false;
     PortReader reader;  // "USBControlThread"
 };

@@ -252,6 +252,13 @@ TEST_F(ResultsTest, ShortBlockKeepsTheRestAndLongBlockIsSkipped)
     EXPECT_EQ(result.GetLaps(), 9);
     EXPECT_EQ(result.GetLapCount(), 1);
 
+    // Three lap times counted, the size holding two and a half: the two whole ones are read.
+    std::vector<uint8_t> cutLaps = cRaceBlock;
+    cutLaps[0] = 12 + 4 * 2 + 2;
+    RaceResult cut;
+    cut.Load(FileHolding(cutLaps).get());
+    EXPECT_EQ(cut.GetLapTimes(), (std::vector<uint32_t>{4000, 4200}));
+
     std::vector<uint8_t> longBlock = cRaceBlock;
     longBlock[0] = 30;
     longBlock.insert(longBlock.end(), {1, 2, 3, 4, 5, 6, 0x42});

@@ -270,9 +270,11 @@ uint32_t ArchiveMember::ReadRecord(RecordInput* file) {
     // Always 46 flag bytes, whatever the count says; a larger count's surplus is skipped.
     if (reader.U16(flagCount) &&
         reader.CountedBytes(flags, cCrystalFlagCount, std::max<uint32_t>(flagCount, cCrystalFlagCount))) {
-        for (uint8_t crystal = 0; crystal < cCrystalFlagCount; ++crystal)
-            if (flags[crystal] == 1)
-                StoreCrystal(crystal);
+        // Most flags are clear: memchr skips them many at a time.
+        const uint8_t* end = flags + cCrystalFlagCount;
+        for (auto* set = static_cast<const uint8_t*>(std::memchr(flags, 1, cCrystalFlagCount)); set;
+             set = static_cast<const uint8_t*>(std::memchr(set + 1, 1, static_cast<size_t>(end - set - 1))))
+            StoreCrystal(static_cast<uint8_t>(set - flags));
     }
     reader.U8(memberType);
     uint16_t count = 0;

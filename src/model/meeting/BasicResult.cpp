@@ -229,11 +229,8 @@ void RaceResult::Load(RecordInput* file)
     reader.U32(bestLap);
     reader.U16(laps);
     uint16_t count = 0;
-    if (reader.U16(count)) {
-        lapTimes.reserve(lapTimes.size() + std::min<uint64_t>(count, reader.GetRemaining() / 4));
-        for (uint32_t t = 0; count > 0 && reader.U32(t); --count)
-            lapTimes.push_back(t);
-    }
+    if (reader.U16(count))
+        reader.U32s(lapTimes, count);
     reader.Finish();
     NotifySaved();
 }

@@ -456,9 +456,9 @@ uint32_t Driver::ReadRecord(RecordInput* file) {
     reader.U8(confirmedCrystal);
     uint16_t count = 0;
     if (reader.U16(count)) {
+        RaceResult surplus;  // rounds beyond the meeting's are read into it and dropped
         for (uint16_t i = 0; i < count; ++i) {
-            RaceResult scratch;
-            RaceResult& target = i < cMaxNoOfMeetingRounds ? rounds[i] : scratch;
+            RaceResult& target = i < cMaxNoOfMeetingRounds ? rounds[i] : surplus;
             if (!reader.Nested([&](RecordInput* f) { return LoadRoundBlock(target, f); }))
                 break;
         }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "model/records/RecordBytes.h"
 
@@ -41,6 +45,19 @@ public:
             return false;
         ReadExactly(data, count);
         return true;
+    }
+    // Appends count 32-bit fields to values, as many as fit whole; false when one did not.
+    bool U32s(std::vector<uint32_t>& values, uint32_t count) {
+        const size_t whole = static_cast<size_t>(std::min<uint64_t>(count, GetRemaining() / 4));
+        const size_t old = values.size();
+        values.resize(old + whole);
+        if (!Bytes(values.data() + old, whole * 4))
+            return false;
+        if constexpr (std::endian::native != std::endian::little) {
+            for (size_t i = old; i < values.size(); ++i)
+                values[i] = FromLittleEndian<uint32_t>(reinterpret_cast<const uint8_t*>(&values[i]));
+        }
+        return whole == count || Take(4);
     }
     // A text field of textSize bytes, read whole; always terminated inside its array.
     bool Text(char* text, size_t textSize);
@@ -99,8 +116,12 @@ private:
     template <class Value>
     static Value FromLittleEndian(const uint8_t* bytes) {
         std::make_unsigned_t<Value> raw = 0;
-        for (size_t i = 0; i < sizeof(Value); ++i)
-            raw = static_cast<decltype(raw)>(raw | static_cast<decltype(raw)>(bytes[i]) << (8 * i));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&raw, bytes, sizeof raw);
+        } else {
+            for (size_t i = 0; i < sizeof(Value); ++i)
+                raw = static_cast<decltype(raw)>(raw | static_cast<decltype(raw)>(bytes[i]) << (8 * i));
+        }
         return static_cast<Value>(raw);
     }
     template <class Value>

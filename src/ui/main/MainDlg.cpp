@@ -48,6 +48,7 @@
 #include "ui/main/RegionChangeDlg.h"
 #include "ui/main/ScreenIcons.h"
 #include "ui/meeting/TMeetingScr.h"
+#include "ui/race/TRaceScr.h"
 
 TMainDlg* MainDlg = nullptr;
 TVantrelBaseScr* MeetingScr = nullptr;
@@ -102,6 +103,8 @@ TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
         return new TMeetingScr(area);
     if (name == "DriversScr")
         return new TDriversScr(area);
+    if (name == "RaceScr")
+        return new TRaceScr(area);
     if (name == "ArchiveScr")
         return new TArchiveScr(area);
     if (name == "ChampScr")

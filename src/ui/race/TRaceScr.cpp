@@ -1,0 +1,385 @@
+#include "ui/race/TRaceScr.h"
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "display/DisplayManager.h"
+#include "model/meeting/Meeting.h"
+#include "runtime/CheckAssertion.h"
+#include "runtime/MessageBox.h"
+#include "runtime/Mutex.h"
+#include "runtime/VantrelException.h"
+#include "runtime/VisualThread.h"
+#include "timing/race/RaceTimer.h"
+#include "ui/kit/ToolListButton.h"
+#include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/MainDlg.h"
+#include "ui/main/ScreenIcons.h"
+#include "ui/race/TCrystalFindDlg.h"
+#include "ui/race/TRaceDetailsScr.h"
+#include "ui/race/TRaceSelectDlg.h"
+
+TRaceScr* pRaceScreen = nullptr;
+
+namespace {
+
+// Runs on the display manager's thread after every request posted before it.
+class Signal : public Fibre {
+public:
+    explicit Signal(std::shared_ptr<std::promise<void>> done) : done(std::move(done)) {}
+    void Run() override { done->set_value(); }
+
+private:
+    std::shared_ptr<std::promise<void>> done;
+};
+
+// A call the display manager made just before the screen left its sink may still be running.
+void WaitForDisplayManager()
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    gDisplayManager.Post(std::make_unique<Signal>(done));
+    finished.wait_for(std::chrono::seconds(3));
+}
+
+// Runs the command; a refusal is shown.
+template <class Command>
+void Shown(Command command)
+{
+    try {
+        command();
+    } catch (const VantrelException& e) {
+        e.Show();
+    }
+}
+
+}
+
+TRaceScr::TRaceScr(QWidget* owner) : TVantrelBaseScr(owner), reportedMutex(NewMutex("RaceScreenMutex"))
+{
+    setObjectName("RaceScr");
+    std::fill(std::begin(reported.startOrder), std::end(reported.startOrder), uint8_t{255});
+    MakeToolBar();
+    RaceDetailsScr = new TRaceDetailsScr(this);
+    MakeGrids();
+    MakeShortcuts();
+    auto* grids = new QHBoxLayout;
+    grids->setSpacing(0);
+    grids->addWidget(CarsGrid);
+    grids->addWidget(AuxGrid);
+    grids->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 4);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(RaceDetailsScr);
+    layout->addLayout(grids, 1);
+    ToolBar1->setEnabled(false);
+    pRaceScreen = this;
+    static const bool listening = [] {
+        gMeeting.AddListener([] {
+            if (pRaceScreen)
+                pRaceScreen->OnMeetingChanged();
+        });
+        return true;
+    }();
+    (void)listening;
+    DisplayViews::RegisterRaceView(this);
+}
+
+TRaceScr::~TRaceScr()
+{
+    if (pRaceScreen == this) {
+        DisplayViews::RegisterRaceView(nullptr);
+        pRaceScreen = nullptr;
+    }
+    WaitForDisplayManager();
+    DeleteMutex(reportedMutex);
+}
+
+void TRaceScr::MakeToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName("ToolBar1");
+    const auto button = [this](const char* name, const char* caption, const char* hint) {
+        auto* made = new QToolButton(ToolBar1);
+        made->setObjectName(name);
+        made->setText(caption);
+        made->setToolTip(hint);
+        made->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        made->setMinimumWidth(48);
+        ToolBar1->addWidget(made);
+        return made;
+    };
+    SaveAllBtn = button("SaveAllBtn", "&Save All", "Saves all unsaved data");
+    SaveAllBtn->setEnabled(false);
+    ToolBar1->addSeparator();
+    StopBtn = button("StopBtn", "S&top", "Stops the race or countdown");
+    StopBtn->setEnabled(false);
+    StartBtn = button("StartBtn", "&Go", "Starts the countdown to the next race");
+    StartOrderBtn = button("StartOrderBtn", "&30s", "Moves the countdown to 30 seconds");
+    StartBeepsBtn = button("StartBeepsBtn", "&10s", "Moves the countdown to 10 seconds");
+    ToolBar1->addSeparator();
+    MarshallsBtn = button("MarshallsBtn", "M&arsh", "Displays a list of marshalls for this race");
+    PredictionsBtn = button("PredictionsBtn", "&Pred", "Displays predicted results for each driver");
+    GapsBtn = button("GapsBtn", "Gaps", "Displays gaps between cars");
+    auto* views = new QButtonGroup(this);
+    for (QToolButton* view : {MarshallsBtn, PredictionsBtn, GapsBtn}) {
+        view->setCheckable(true);
+        views->addButton(view);
+    }
+    MarshallsBtn->setChecked(true);
+    ToolBar1->addSeparator();
+
+    SetRaceBtn = new TToolListButton(ToolBar1, "SetRaceBtn");
+    SetRaceBtn->setText("&Race/Round");
+    SetRaceBtn->setToolTip("Changes the next race to be run");
+    SetRaceBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SetRaceBtn->SetIcons(ScreenIcon('R', QColor(0x31, 0xD6, 0x31)), ScreenIcon('R', QColor(0x80, 0x80, 0x80)));
+    RaceRoundMenu = new QMenu(SetRaceBtn);
+    RaceRoundMenu->setObjectName("RaceRoundMenu");
+    RaceRoundMenuItem = RaceRoundMenu->addAction("&Race/Round");
+    RaceRoundMenuItem->setObjectName("RaceRoundMenuItem");
+    RaceRoundMenuItem->setToolTip("Changes the next race to be run");
+    CrystalFinderMenuItem = RaceRoundMenu->addAction("&Frequency Finder");
+    CrystalFinderMenuItem->setObjectName("CrystalFinderMenuItem");
+    CrystalFinderMenuItem->setToolTip("Finds all drivers who are using a particular radio frequency");
+    SetRaceBtn->setMenu(RaceRoundMenu);
+    ToolBar1->addWidget(SetRaceBtn);
+
+    ConnectCommand(SaveAllBtn, [this] { SaveAllBtnClick(); });
+    ConnectCommand(StopBtn, [this] { StopBtnClick(); });
+    ConnectCommand(StartBtn, [this] { StartBtnClick(); });
+    ConnectCommand(StartOrderBtn, [this] { SetCountdown(30); });
+    ConnectCommand(StartBeepsBtn, [this] { SetCountdown(10); });
+    ConnectCommand(MarshallsBtn, [this] { Shown([this] { SetAuxGridMode(AuxGridMode_Marshalls); }); });
+    ConnectCommand(PredictionsBtn, [this] { Shown([this] { SetAuxGridMode(AuxGridMode_Predictions); }); });
+    ConnectCommand(GapsBtn, [this] { Shown([this] { SetAuxGridMode(AuxGridMode_Gaps); }); });
+    SetRaceBtn->SetClickHandler([this] { RunCommand([this] { SetRaceBtnClick(); }); });
+    ConnectCommand(RaceRoundMenuItem, [this] { SetRaceBtnClick(); });
+    ConnectCommand(CrystalFinderMenuItem, [this] { CrystalFinderMenuItemClick(); });
+}
+
+void TRaceScr::MakeShortcuts()
+{
+    AddShortcut("Go1", QKeySequence(Qt::CTRL | Qt::Key_G), [this] { StartBtnClick(); });
+    AddShortcut("Stop1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { StopBtnClick(); });
+    AddShortcut("N30s1", QKeySequence(Qt::CTRL | Qt::Key_3), [this] { SetCountdown(30); });
+    AddShortcut("N10s1", QKeySequence(Qt::CTRL | Qt::Key_1), [this] { SetCountdown(10); });
+    AddShortcut("SelectRaceRound1", QKeySequence(Qt::CTRL | Qt::Key_R), [this] { SetRaceBtnClick(); });
+    AddShortcut("CrystalFinder1", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { CrystalFinderMenuItemClick(); });
+    AddShortcut("ShowMarshalls1", QKeySequence(Qt::CTRL | Qt::Key_A),
+                [this] { Shown([this] { SetAuxGridMode(AuxGridMode_Marshalls); }); });
+    AddShortcut("ShowPredictions1", QKeySequence(Qt::CTRL | Qt::Key_P),
+                [this] { Shown([this] { SetAuxGridMode(AuxGridMode_Predictions); }); });
+    AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveAllBtnClick(); });
+    AddShortcut("TopDrivers", QKeySequence(Qt::Key_Up), [this] { TopDrivers(); });
+    AddShortcut("BottomDrivers1", QKeySequence(Qt::Key_Down), [this] { BottomDrivers(); });
+}
+
+void TRaceScr::OnScreenShown()
+{
+    ToolBar1->setEnabled(true);
+    UpdateButtons(TakeReported().raceDisplayState);
+    FitLayout();
+    if (isVisible() && ManualLapsEdit->isVisible() && ManualLapsEdit->isEnabled())
+        ManualLapsEdit->setFocus();
+}
+
+void TRaceScr::OnScreenHidden() { ToolBar1->setEnabled(false); }
+
+// ---- the race sink, on the display manager's thread
+
+TRaceScr::Reported TRaceScr::TakeReported() const
+{
+    MutexGuard guard(reportedMutex);
+    return reported;
+}
+
+void TRaceScr::SetHighlightedCar(std::shared_ptr<const DriverRaceData> car)
+{
+    MutexGuard guard(reportedMutex);
+    reported.pHighlightedCar = std::move(car);
+}
+
+void TRaceScr::Post(void (TRaceScr::*call)())
+{
+    VisualThread::Post([screen = QPointer<TRaceScr>(this), call] {
+        if (screen)
+            (screen->*call)();
+    });
+}
+
+void TRaceScr::RaceSelected(uint8_t race, uint8_t round, const uint8_t* startOrder)
+{
+    {
+        MutexGuard guard(reportedMutex);
+        reported.raceNo = race;
+        reported.roundNo = round;
+        std::copy(startOrder, startOrder + RaceTimer::cStartOrderSize, reported.startOrder);
+    }
+    Post(&TRaceScr::ShowSelectedRace);
+}
+
+void TRaceScr::RaceStatusChanged(RaceDisplayState state, int32_t seconds)
+{
+    {
+        MutexGuard guard(reportedMutex);
+        reported.raceDisplayState = state;
+        reported.raceSeconds = seconds;
+    }
+    // The side view's switch belongs to this one report: a later report drawn by the same posted
+    // call must not hide the thirtieth second.
+    const bool thirtySecondsIn = state == RaceDisplayState_Racing && seconds == 30;
+    VisualThread::Post([screen = QPointer<TRaceScr>(this), thirtySecondsIn] {
+        if (screen)
+            screen->ShowRaceStatus(thirtySecondsIn);
+    });
+}
+
+void TRaceScr::CarPassed(std::shared_ptr<const DriverRaceData> car)
+{
+    SetHighlightedCar(std::move(car));
+    RefreshRace();
+}
+
+void TRaceScr::RaceEnded()
+{
+    SetHighlightedCar(nullptr);
+    RefreshRace();
+}
+
+void TRaceScr::RefreshRace() { Post(&TRaceScr::DrawRace); }
+
+// ---- posted to the user-interface thread
+
+void TRaceScr::ShowSelectedRace()
+{
+    const Reported now = TakeReported();
+    Shown([&] {
+        RaceDetailsScr->ShowRace(now.raceNo, now.roundNo, now.startOrder);
+        ClearCarsGrid();
+        CarsGrid->ClearHighlightedRow();
+        SetHighlightedCar(nullptr);
+        TopDrivers();
+        RefreshRace();
+        auxGridMode = AuxGridMode_Forced;
+        SetAuxGridMode(AuxGridMode_Marshalls);
+    });
+}
+
+void TRaceScr::ShowRaceStatus(bool thirtySecondsIn)
+{
+    const Reported now = TakeReported();
+    try {
+        if (thirtySecondsIn)
+            SetAuxGridMode(gMeeting.GetPhase() == MeetingPhase_Qualifying ? AuxGridMode_Predictions : AuxGridMode_Gaps);
+    } catch (const VantrelException&) {
+    }
+    RaceDetailsScr->ShowClock(now.raceDisplayState, now.raceSeconds);
+    UpdateButtons(now.raceDisplayState);
+}
+
+void TRaceScr::UpdateButtons(RaceDisplayState state)
+{
+    const bool known = state >= RaceDisplayState_Stopped && state <= RaceDisplayState_Finishing;
+    VANTREL_CHECK(known);
+    const bool racing = state == RaceDisplayState_Racing || state == RaceDisplayState_Finishing;
+    StopBtn->setEnabled(known && state != RaceDisplayState_Stopped);
+    for (QToolButton* button : {StartBtn, StartOrderBtn, StartBeepsBtn})
+        button->setEnabled(known && !racing);
+    RaceRoundMenuItem->setEnabled(known && !racing);
+    known && !racing ? SetRaceBtn->Ungrey() : SetRaceBtn->Grey();
+}
+
+void TRaceScr::OnMeetingChanged()
+{
+    try {
+        gRaceTimer.RaceNoChanged();
+    } catch (const VantrelException&) {
+        ClearRaceScreen();
+    }
+}
+
+void TRaceScr::ClearRaceScreen()
+{
+    Shown([this] {
+        ClearCarsGrid();
+        ClearAuxGrid();
+        RaceDetailsScr->Reset();
+    });
+}
+
+// ---- the operator's commands
+
+void TRaceScr::StartBtnClick()
+{
+    Shown([] { gRaceTimer.Start(); });
+}
+
+void TRaceScr::StopBtnClick()
+{
+    try {
+        gRaceTimer.Stop(false);
+    } catch (const VantrelException& e) {
+        if (e.GetType() != MessageCode_RaceInProgress) {
+            e.Show();
+            return;
+        }
+        if (ShowMessage("Are you sure you want to stop the race?", "Confirm", MessageButtons_YesNo,
+                        MessageIcon_Question, cMessageNo) == cMessageYes)
+            Shown([] { gRaceTimer.Stop(true); });
+    }
+}
+
+void TRaceScr::SetCountdown(int32_t seconds)
+{
+    Shown([seconds] { gRaceTimer.SetCountdown(seconds); });
+}
+
+void TRaceScr::SetRaceBtnClick()
+{
+    if (RaceSelectDlg)
+        RaceSelectDlg->exec();
+}
+
+void TRaceScr::CrystalFinderMenuItemClick()
+{
+    if (CrystalFindDlg)
+        CrystalFindDlg->ShowForRace(TakeReported().raceNo);
+}
+
+void TRaceScr::SaveAllBtnClick() { SaveAll(); }
+
+void TRaceScr::ManualLapsEditKeyPress(const QString& key)
+{
+    if (key.size() != 1 || !key[0].isDigit() || key[0].unicode() > '9')
+        return;
+    const char digit = static_cast<char>(key[0].unicode());
+    const uint8_t slot = digit == '0' ? 9 : static_cast<uint8_t>(digit - '1');
+    Shown([slot] { gRaceTimer.ManualLap(slot); });
+}
+
+bool TRaceScr::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == CarsGrid && event->type() == QEvent::Resize)
+        FitLayout();
+    if (watched != ManualLapsEdit || event->type() != QEvent::KeyPress)
+        return TVantrelBaseScr::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    ManualLapsEditKeyPress(key->text());
+    return true;
+}
