@@ -27,6 +27,7 @@
 #include "support/FakeUsbTree.h"
 #include "support/MainWindowRun.h"
 #include "support/QtApp.h"
+#include "support/ScreenFixture.h"
 #include "support/TempHome.h"
 #include "timing/devices/AudioOut.h"
 #include "ui/kit/VantrelBaseScr.h"
@@ -324,6 +325,11 @@ TEST_F(MainWindowThreads, MeetingQuestionsOpenTheirScreensOnTheGuiThread)
     MainWindowRun::Settle();
     EXPECT_EQ(MainDlg->GetCurrentScreen(), DriversScr);
     EXPECT_TRUE(Action("ShowDriversScreen")->isChecked());
+    // The points are added through the championship screen's Add Points dialog.
+    WhenModal([](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), "ChampSelectDlg");
+        static_cast<QDialog*>(dialog)->reject();
+    });
     std::thread lastRace([] { gMeeting.GetUpdatePointsCallback()(); });
     lastRace.join();
     MainWindowRun::Settle();

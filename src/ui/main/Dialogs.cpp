@@ -3,6 +3,8 @@
 #include "ui/main/InfoMessageDlg.h"
 #include "ui/main/ProgressDlg.h"
 #include "ui/main/RegionChangeDlg.h"
+#include "ui/championship/TChampSelectDlg.h"
+#include "ui/championship/TSelectMemberTypesDlg.h"
 #include "ui/drivers/TClassOrderDlg.h"
 #include "ui/drivers/TCombineClassesDlg.h"
 #include "ui/drivers/TRaceReorderDlg.h"
@@ -30,10 +32,12 @@ void CreateDialogs(QWidget* mainWindow)
     ProgressDlg = new TProgressDlg(mainWindow);
     SetCrystalSortProgress(ProgressDlg);
     RegionChangeDlg = new TRegionChangeDlg(mainWindow);
+    new TChampSelectDlg(mainWindow);
     new TMemberSelectDlg(mainWindow);
     new TMemberFindDlg(mainWindow);
     new TPrintChampTablesDlg(mainWindow);
     new TArchivePrintDlg(mainWindow);
+    new TSelectMemberTypesDlg(mainWindow);
     new TClassOrderDlg(mainWindow);
     new TCombineClassesDlg(mainWindow);
     new TRaceSortDlg(mainWindow);
@@ -73,10 +77,12 @@ void DestroyDialogs()
     delete RaceSortDlg;
     delete CombineClassesDlg;
     delete ClassOrderDlg;
+    delete SelectMemberTypesDlg;
     delete ArchivePrintDlg;
     delete PrintChampTablesDlg;
     delete MemberFindDlg;
     delete MemberSelectDlg;
+    delete ChampSelectDlg;
     delete RegionChangeDlg;
     RegionChangeDlg = nullptr;
     SetCrystalSortProgress(nullptr);

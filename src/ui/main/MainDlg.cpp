@@ -42,6 +42,7 @@
 #include "timing/devices/LightsControl.h"
 #include "timing/practice/PracticeTimer.h"
 #include "ui/archive/TArchiveScr.h"
+#include "ui/championship/TChampScr.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/RegionChangeDlg.h"
@@ -113,6 +114,8 @@ TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
         return new TResultsScr(area);
     if (name == "ArchiveScr")
         return new TArchiveScr(area);
+    if (name == "ChampScr")
+        return new TChampScr(area);
     if (name == "PersonalBestScr")
         return new TPersonalBestScr(area);
     auto* frame = new TVantrelBaseScr(area);
@@ -288,7 +291,7 @@ void TMainDlg::OpenCommandLineFile()
         static_cast<TArchiveScr*>(ArchiveScr)->LoadArchive(file);
     } else if (extension == "kch") {
         ShowScreenWithButton(ChampScr);
-        gChampionship.Load(file.c_str(), true);
+        static_cast<TChampScr*>(ChampScr)->LoadChampionship(file);
     }
     UpdateSaveAllButtons();
 }

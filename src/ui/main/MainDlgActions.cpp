@@ -20,6 +20,7 @@
 #include "runtime/VisualThread.h"
 #include "runtime/Windows1252.h"
 #include "ui/archive/TArchiveScr.h"
+#include "ui/championship/TChampScr.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/MainDlg.h"
@@ -211,7 +212,11 @@ void SaveAll()
             gArchive.Save();
     });
     step([] {
-        if (gChampionship.IsModified())
+        if (!gChampionship.IsModified())
+            return;
+        if (pChampScreen)
+            pChampScreen->SaveChampionship();
+        else
             gChampionship.Save();
     });
     step([] {
@@ -245,7 +250,9 @@ void OnSortFinalsNow()
 void OnUpdatePointsNow()
 {
     VisualThread::Post([] {
-        if (MainDlg)
-            MainDlg->ShowScreenWithButton(ChampScr);
+        if (!MainDlg)
+            return;
+        MainDlg->ShowScreenWithButton(ChampScr);
+        static_cast<TChampScr*>(ChampScr)->AddChampionshipPoints();
     });
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,6 +36,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/SaveNotDone.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/FieldControls.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/main/MainDlg.h"
@@ -56,33 +56,11 @@ std::string MeetingWord() { return GetRegionString(eRegionString_Meeting); }
 
 QString Term(int term) { return QText(GetRegionString(term)); }
 
-QLineEdit* MakeNumberEdit(QWidget* parent, const char* name, int maxLength)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-    edit->setMaximumWidth(40);
-    SetNumericKeys(edit);
-    SetEnterRunsExit(edit);
-    return edit;
-}
-
 QComboBox* MakeBox(QWidget* parent, const char* name)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     return box;
-}
-
-QLabel* MakeFileLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setTextFormat(Qt::PlainText);
-    label->setMinimumWidth(260);
-    return label;
 }
 
 QString Compact(int32_t seconds)
