@@ -46,6 +46,7 @@
 #include "ui/main/RegionChangeDlg.h"
 #include "ui/main/ScreenIcons.h"
 #include "ui/meeting/TMeetingScr.h"
+#include "ui/settings/TSettingsScr.h"
 
 TMainDlg* MainDlg = nullptr;
 TVantrelBaseScr* MeetingScr = nullptr;
@@ -94,12 +95,14 @@ void Guarded(Step step)
 }
 
 // The screens built so far; the others are empty frames named as their screen.
-TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
+TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area, TimingHardwareController& controller)
 {
     if (name == "MeetingScr")
         return new TMeetingScr(area);
     if (name == "DriversScr")
         return new TDriversScr(area);
+    if (name == "SettingsScr")
+        return new TSettingsScr(area, controller);
     auto* frame = new TVantrelBaseScr(area);
     frame->setObjectName(QString::fromStdString(name));
     return frame;
@@ -184,7 +187,7 @@ void TMainDlg::CreateScreens()
                                      Screen{&ResultsScr, "ResultsScr"}, Screen{&ArchiveScr, "ArchiveScr"},
                                      Screen{&ChampScr, "ChampScr"}, Screen{&PersonalBestScr, "PersonalBestScr"},
                                      Screen{&SettingsScr, "SettingsScr"}}) {
-            *screen.pointer = MakeScreen(screen.name, area);
+            *screen.pointer = MakeScreen(screen.name, area, controller);
         }
     } catch (const std::bad_alloc&) {
         ShowMessage("Insufficient Memory", "Error", MessageButtons_Ok, MessageIcon_Error);
