@@ -116,9 +116,10 @@ TEST_F(MainWindow, ActionsAndButtonsAreAsTheTableHasThem)
     EXPECT_EQ(dump->shortcut(), QKeySequence("Ctrl+Alt+D"));
     EXPECT_TRUE(dump->associatedObjects().contains(MainDlg)) << "a window action";
     // The screens have tool bars of their own.
+    // The dialogs are windows of their own (a tab bar's scroll buttons are tool buttons too).
     const QList<QToolButton*> buttons = MainDlg->findChildren<QToolButton*>();
     const auto onScreens = std::count_if(buttons.begin(), buttons.end(), [](QToolButton* button) {
-        return MainDlg->centralWidget()->isAncestorOf(button);
+        return button->window() != MainDlg || MainDlg->centralWidget()->isAncestorOf(button);
     });
     EXPECT_EQ(buttons.size() - onScreens, 9 + 1) << "nine buttons and the tool bar's extension";
     EXPECT_EQ(MainDlg->GetStatusPanelText(0).toStdString(), "v1.0");

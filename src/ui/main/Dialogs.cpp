@@ -12,6 +12,11 @@
 #include "ui/members/TMemberSelectDlg.h"
 #include "ui/race/TCrystalFindDlg.h"
 #include "ui/race/TRaceSelectDlg.h"
+#include "ui/transponders/THandoutTransponderMapDlg.h"
+#include "ui/transponders/TLearnTranspondersDlg.h"
+#include "ui/transponders/TTestAMBDlg.h"
+#include "ui/transponders/TTransponderSelectDlg.h"
+#include "ui/transponders/TTransponderToCarMapDlg.h"
 
 void CreateDialogs(QWidget* mainWindow)
 {
@@ -28,11 +33,21 @@ void CreateDialogs(QWidget* mainWindow)
     new TFinalTieBreakDlg(mainWindow);
     new TCrystalFindDlg(mainWindow);
     new TRaceSelectDlg(mainWindow);
+    new TTestAMBDlg(mainWindow);
+    new TLearnTranspondersDlg(mainWindow);
+    new TTransponderSelectDlg(mainWindow);
+    new TTransponderToCarMapDlg(mainWindow);
+    new THandoutTransponderMapDlg(mainWindow);
 }
 
 void DestroyDialogs()
 {
     // Each clears its own pointer as it goes.
+    delete HandoutTransponderMapDlg;
+    delete TransponderToCarMapDlg;
+    delete TransponderSelectDlg;
+    delete LearnTranspondersDlg;
+    delete TestAMBDlg;
     delete RaceSelectDlg;
     delete CrystalFindDlg;
     delete FinalTieBreakDlg;

@@ -26,6 +26,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
 #include "ui/members/TMemberSelectDlg.h"
+#include "ui/transponders/TTransponderSelectDlg.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ void TArchiveSubScr::ConnectFieldHandlers()
     SetExitHandler(AbilityEdit, [this](QWidget*) { AbilityExit(); });
     SetExitHandler(BRCAEdit, [this](QWidget*) { BodyNumberExit(); });
     SetExitHandler(TrEdit, [this](QWidget*) { TransponderExit(); });
+    connect(SelectTrBtn, &QPushButton::clicked, this, &TArchiveSubScr::SelectTrBtnClick);
     for (QLineEdit* field : {NameEdit, AbilityEdit, BRCAEdit, TrEdit})
         SetEnterRunsExit(field);
 
@@ -385,9 +387,7 @@ bool TArchiveSubScr::ShowMember(uint16_t member)
         NameEdit->setText(QText(shown.GetName()));
         AbilityEdit->setText(QString::number(shown.GetAbility()));
         BRCAEdit->setText(QString::number(shown.GetAssociationNumber()));
-        TrEdit->setMaxLength(7);
-        TrEdit->setText(QString::number(shown.GetTransponder()));
-        EnableControl(TrEdit);
+        ShowOwnTransponder(shown.GetTransponder());
         SelectData(ClassBox, shown.GetClass());
         SelectData(FormulaBox, shown.GetFormula());
         SelectData(CarMakeBox, shown.GetCarMake());
@@ -415,12 +415,8 @@ void TArchiveSubScr::ShowBookedDriver(uint16_t member)
         SelectCurrentCrystal(driver.GetCrystal());
         PaidCheck->setChecked(driver.GetPaid());
         ExcludeFromFinalsSortCheck->setChecked(driver.GetExcludeFromFinalsSort());
-        if (driver.GetTransponder() != 0) {
-            // Shown, not typed: the parentheses take the field past its typing length.
-            TrEdit->setMaxLength(32767);
-            TrEdit->setText("(" + QString::number(driver.GetTransponder()) + ")");
-            DisableControl(TrEdit);
-        }
+        if (driver.GetTransponder() != 0)
+            ShowMeetingTransponder(driver.GetTransponder());
     } catch (const VantrelException& e) {
         if (!IsDriverNotBooked(e))
             e.Show();
@@ -631,6 +627,58 @@ void TArchiveSubScr::TransponderExit()
     } catch (const VantrelException& e) {
         e.Show();
         TrEdit->setFocus();
+    }
+}
+
+void TArchiveSubScr::ShowOwnTransponder(uint32_t transponder)
+{
+    TrEdit->setMaxLength(7);
+    TrEdit->setText(QString::number(transponder));
+    EnableControl(TrEdit);
+}
+
+void TArchiveSubScr::ShowMeetingTransponder(uint32_t transponder)
+{
+    // Shown, not typed: the parentheses take the field past its typing length.
+    TrEdit->setMaxLength(32767);
+    TrEdit->setText("(" + QString::number(transponder) + ")");
+    DisableControl(TrEdit);
+}
+
+void TArchiveSubScr::SelectTrBtnClick()
+{
+    CheckOnVisualThread(cSource);
+    if (archiveNumber == 0 || !TransponderSelectDlg)
+        return;
+    const bool booked = gMeeting.IsDriverBooked(archiveNumber);
+    std::vector<UnknownResult*> unknownResults;
+    TTransponderSelectDlg::Choice choice;
+    if (booked) {
+        const Driver& driver = gMeeting.GetDriver(archiveNumber);
+        if (driver.GetRace() != Driver::cNone)
+            gMeeting.GetUnknownResults(driver.GetRace(), unknownResults);
+        choice.loanTransponder = driver.GetTransponder();
+    }
+    const uint32_t loanBefore = choice.loanTransponder;
+    const uint32_t ownTransponder = gArchive.MemberExists(archiveNumber) ? gArchive.GetMember(archiveNumber).GetTransponder() : 0;
+    if (!TransponderSelectDlg->SelectTransponder(unknownResults, choice))
+        return;
+    if (choice.resultsTransponder != 0) {
+        try {
+            gMeeting.AssignUnknownResults(archiveNumber, choice.resultsTransponder);
+        } catch (const VantrelException& e) {
+            e.Show();
+        }
+    }
+    if (choice.assignTransponder != 0) {
+        ShowOwnTransponder(choice.assignTransponder);
+        TransponderExit();
+    } else if (choice.loanTransponder != 0) {
+        ShowMeetingTransponder(choice.loanTransponder);
+        WithBookedDriver([&] { gMeeting.GetDriver(archiveNumber).SetTransponder(choice.loanTransponder); });
+    } else if (loanBefore != 0) {
+        ShowOwnTransponder(ownTransponder);
+        WithBookedDriver([&] { gMeeting.GetDriver(archiveNumber).SetTransponder(0); });
     }
 }
 

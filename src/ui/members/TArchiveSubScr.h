@@ -80,6 +80,11 @@ private:
     void AbilityExit();
     void BodyNumberExit();
     void TransponderExit();
+    void ShowOwnTransponder(uint32_t transponder);
+    // A meeting (loan) transponder: "(n)" in the disabled field.
+    void ShowMeetingTransponder(uint32_t transponder);
+    // The unknown transponders of the driver's race, or a loan transponder, chosen for the driver.
+    void SelectTrBtnClick();
     void CrystalEntered();
     void ToggleCrystal(uint8_t crystal);
     void ClearCrystals();
