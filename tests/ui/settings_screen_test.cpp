@@ -469,4 +469,31 @@ TEST_F(SettingsInTheWindow, ATrackEditedThenTheWindowClosedReachesTheSettingsFil
     EXPECT_EQ(std::string(written.GetTrack(3).name), std::string(49, 'n'));
 }
 
+TEST_F(SettingsInTheWindow, TheTransponderButtonsOpenTheDecodersDialogs)
+{
+    MainWindowRun run;
+    run.window->ShowScreenWithButton(SettingsScr);
+    struct Case {
+        uint8_t type;
+        const char* button;
+        const char* dialog;
+    };
+    for (Case c : {Case{LapCounterType_AMB20, "TransponderMappingsBtn", "TransponderToCarMapDlg"},
+                   Case{LapCounterType_AMBrc, "TransponderMappingsBtn", "HandoutTransponderMapDlg"},
+                   Case{LapCounterType_AMBrc, "LearnTranspondersBtn", "LearnTranspondersDlg"},
+                   Case{LapCounterType_AMBrc, "TestAMBBtn", "TestAMBDlg"}}) {
+        gSettings.SetLapCounterType(c.type);
+        run.window->ShowScreenWithButton(MeetingScr);
+        run.window->ShowScreenWithButton(SettingsScr);
+        std::string opened;
+        WhenModal([&](QWidget* dialog) {
+            opened = dialog->objectName().toStdString();
+            dialog->close();
+        });
+        Find<QPushButton>(SettingsScr, c.button)->click();
+        EXPECT_EQ(opened, c.dialog) << c.button << " type " << int(c.type);
+    }
+    gSettings.SetLapCounterType(LapCounterType_None);
+}
+
 }  // namespace

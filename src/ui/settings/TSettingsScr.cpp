@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,10 @@
 #include "ui/VisualCheck.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/main/MainDlg.h"
+#include "ui/transponders/THandoutTransponderMapDlg.h"
+#include "ui/transponders/TLearnTranspondersDlg.h"
+#include "ui/transponders/TTestAMBDlg.h"
+#include "ui/transponders/TTransponderToCarMapDlg.h"
 
 namespace {
 
@@ -44,6 +49,13 @@ void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled)
 {
     for (QWidget* control : controls)
         control->setEnabled(enabled);
+}
+
+// The dialog is made with the main window's others: none before that.
+void OpenModally(QDialog* dialog)
+{
+    if (dialog)
+        dialog->exec();
 }
 
 // A device's port label and list, usable only while a type is chosen.
@@ -85,6 +97,9 @@ TSettingsScr::TSettingsScr(QWidget* owner, TimingHardwareController& controller)
     connect(PortBox, &QComboBox::activated, this, &TSettingsScr::PortBoxChange);
     connect(LapCounterIpAddressEdit, &QLineEdit::textEdited, this,
             [](const QString& text) { gSettings.SetLapCounterIpAddress(ModelText(text).c_str()); });
+    ConnectCommand(TestAMBBtn, [] { OpenModally(TestAMBDlg); });
+    ConnectCommand(LearnTranspondersBtn, [] { OpenModally(LearnTranspondersDlg); });
+    ConnectCommand(TransponderMappingsBtn, [this] { TransponderMappingsBtnClick(); });
     connect(LabelPresetSelect, &QComboBox::activated, this, [this](int index) {
         gSettings.SetLabelPresetIndex(static_cast<uint8_t>(index));
         LoadLabelPreset();
@@ -342,6 +357,15 @@ void TSettingsScr::PortBoxChange(int index)
 {
     Store(PortBox, [&] { controller.SetLapCounterPort(static_cast<uint8_t>(index)); });
     LoadLapCounting();
+}
+
+void TSettingsScr::TransponderMappingsBtnClick()
+{
+    // A System 20's own transponders are mapped to cars; the other decoders lend hand-out transponders.
+    if (gSettings.GetLapCounterType() == LapCounterType_AMB20)
+        OpenModally(TransponderToCarMapDlg);
+    else
+        OpenModally(HandoutTransponderMapDlg);
 }
 
 void TSettingsScr::MemberFieldClick(QCheckBox* memberField, bool on)

@@ -76,7 +76,6 @@ private:
     void NumberFieldExit(const NumberField& field);
     void LapCounterTypeBoxChange(int index);
     void PortBoxChange(int index);
-    void OpenTransponderDialog(QWidget* dialog);
     void TransponderMappingsBtnClick();
     void MemberFieldClick(QCheckBox* memberField, bool on);
     void RaceDisplayBoxChange(int index);
