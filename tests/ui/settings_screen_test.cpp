@@ -259,6 +259,31 @@ TEST_F(SettingsScreen, TheHeatBoardChosenOnAPseudoTerminalGetsTheRace)
     EXPECT_FALSE(ports->isEnabled());
 }
 
+TEST_F(SettingsScreen, StartLightsPortIsUsableOnlyWithAType)
+{
+    auto* ports = Control<QComboBox>("LightsPortBox");
+    EXPECT_FALSE(ports->isEnabled());
+    Choose("LightsTypeBox", 1);
+    EXPECT_EQ(gSettings.GetLightsType(), 1);
+    EXPECT_TRUE(ports->isEnabled());
+    Choose("LightsTypeBox", 0);
+    EXPECT_EQ(gSettings.GetLightsType(), 0);
+    EXPECT_FALSE(ports->isEnabled());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(SettingsScreen, TheStaggerGapTakesOnlyDigitsAPointAndS)
+{
+    auto* gap = Control<QLineEdit>("StaggeredStartGapBox");
+    ShowTabOf(gap);
+    gap->setFocus();
+    gap->clear();
+    QTest::keyClicks(gap, "2a,.5xs");
+    EXPECT_EQ(gap->text(), "2.5s");
+    QTest::keyClick(gap, Qt::Key_Return);
+    EXPECT_EQ(gSettings.GetStaggeredStartGap(), 250);
+}
+
 TEST_F(SettingsScreen, AMemberFieldNotUsedIsNeverPrinted)
 {
     auto* carMake = Control<QCheckBox>("DisplayCarMakeCheck");

@@ -74,7 +74,7 @@ QLineEdit* TSettingsScr::AddNumberField(QWidget* parent, const char* name, std::
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setMaximumWidth(60);
+    edit->setFixedWidth(48);
     SetEnterRunsExit(edit);
     numberFields.push_back({edit, std::move(shown), std::move(store)});
     SetExitHandler(edit, [this, at = numberFields.size() - 1](QWidget*) { NumberFieldExit(numberFields[at]); });
@@ -236,16 +236,17 @@ void TSettingsScr::MakePrintingTab(QTabWidget* tabs)
                                             StoreMargin(&Settings::SetPrinterLeftMargin)),
                              0, 3);
 
-    Grid(page)->addWidget(fields, 0, 0);
-    Grid(page)->addWidget(printouts, 0, 1);
-    Grid(page)->addWidget(labels, 1, 0, 3, 1);
-    Grid(page)->addWidget(printer, 1, 1);
-    Grid(page)->addWidget(graphs, 2, 1);
-    auto* lastRow = new QHBoxLayout;
-    lastRow->addWidget(other);
-    lastRow->addWidget(margins);
-    Grid(page)->addLayout(lastRow, 3, 1);
-    Pack(page, 4, 2);
+    auto* left = new QVBoxLayout;
+    left->addWidget(fields);
+    left->addWidget(labels);
+    left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    for (QGroupBox* group : {printouts, printer, graphs, other, margins})
+        right->addWidget(group);
+    right->addStretch(1);
+    Grid(page)->addLayout(left, 0, 0);
+    Grid(page)->addLayout(right, 0, 1);
+    Pack(page, 1, 2);
 }
 
 void TSettingsScr::MakeWebTab(QTabWidget* tabs)
