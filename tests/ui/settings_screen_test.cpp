@@ -167,6 +167,9 @@ TEST_F(SettingsScreen, NumberFieldsStoreWhenLeftTestedWholeAndARefusalPutsTheSto
             QTest::keyClick(edit, Qt::Key_Tab);
         else
             screen->CommitEdit();
+        if (std::string(c.how) == "Tab" && !c.boxes) {
+            EXPECT_NE(QApplication::focusWidget(), edit) << "Tab leaves the field: " << c.field;
+        }
         screen->CommitEdit();  // once more, as the next command would: no second box
         EXPECT_EQ(stored.at(c.field)(), c.stored) << c.field << " " << c.typed;
         EXPECT_EQ(edit->text(), *c.shown ? QString(c.shown) : before) << c.field << " " << c.typed;

@@ -84,7 +84,11 @@ TSettingsScr::TSettingsScr(QWidget* owner, TimingHardwareController& controller)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(PageControl);
+    ConnectHandlers();
+}
 
+void TSettingsScr::ConnectHandlers()
+{
     fieldPrints = {{DisplayCarMakeCheck, PrintCarMakesCheck},
                    {DisplayMemberTypeCheck, PrintMemTypesCheck},
                    {DisplayBRCANoCheck, PrintBRCAsCheck},

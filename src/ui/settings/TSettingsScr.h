@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -53,6 +52,7 @@ private:
     void MakeDisplaysTab(QTabWidget* tabs);
     void MakeGeneralTab(QTabWidget* tabs);
     void MakeTracksTab(QTabWidget* tabs);
+    void ConnectHandlers();
     QLineEdit* AddNumberField(QWidget* parent, const char* name, std::function<QString()> shown,
                               std::function<void(const QString&)> store);
     QCheckBox* AddSettingCheck(QWidget* parent, const char* name, const char* caption,
