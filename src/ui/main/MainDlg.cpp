@@ -52,6 +52,7 @@
 #include "ui/practice/TPracticeScr.h"
 #include "ui/race/TRaceScr.h"
 #include "ui/results/TResultsScr.h"
+#include "ui/settings/TSettingsScr.h"
 
 TMainDlg* MainDlg = nullptr;
 TVantrelBaseScr* MeetingScr = nullptr;
@@ -100,7 +101,7 @@ void Guarded(Step step)
 }
 
 // The screens built so far; the others are empty frames named as their screen.
-TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
+TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area, TimingHardwareController& controller)
 {
     if (name == "MeetingScr")
         return new TMeetingScr(area);
@@ -118,6 +119,8 @@ TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
         return new TChampScr(area);
     if (name == "PersonalBestScr")
         return new TPersonalBestScr(area);
+    if (name == "SettingsScr")
+        return new TSettingsScr(area, controller);
     auto* frame = new TVantrelBaseScr(area);
     frame->setObjectName(QString::fromStdString(name));
     return frame;
@@ -202,7 +205,7 @@ void TMainDlg::CreateScreens()
                                      Screen{&ResultsScr, "ResultsScr"}, Screen{&ArchiveScr, "ArchiveScr"},
                                      Screen{&ChampScr, "ChampScr"}, Screen{&PersonalBestScr, "PersonalBestScr"},
                                      Screen{&SettingsScr, "SettingsScr"}}) {
-            *screen.pointer = MakeScreen(screen.name, area);
+            *screen.pointer = MakeScreen(screen.name, area, controller);
         }
     } catch (const std::bad_alloc&) {
         ShowMessage("Insufficient Memory", "Error", MessageButtons_Ok, MessageIcon_Error);
