@@ -100,32 +100,6 @@ void Guarded(Step step)
     }
 }
 
-// The screens built so far; the others are empty frames named as their screen.
-TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area, TimingHardwareController& controller)
-{
-    if (name == "MeetingScr")
-        return new TMeetingScr(area);
-    if (name == "DriversScr")
-        return new TDriversScr(area);
-    if (name == "PracticeScr")
-        return new TPracticeScr(area);
-    if (name == "RaceScr")
-        return new TRaceScr(area);
-    if (name == "ResultsScr")
-        return new TResultsScr(area);
-    if (name == "ArchiveScr")
-        return new TArchiveScr(area);
-    if (name == "ChampScr")
-        return new TChampScr(area);
-    if (name == "PersonalBestScr")
-        return new TPersonalBestScr(area);
-    if (name == "SettingsScr")
-        return new TSettingsScr(area, controller);
-    auto* frame = new TVantrelBaseScr(area);
-    frame->setObjectName(QString::fromStdString(name));
-    return frame;
-}
-
 }  // namespace
 
 TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController& controller)
@@ -195,18 +169,16 @@ void TMainDlg::CreateScreens()
     screenArea = new QGridLayout(area);
     screenArea->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(area);
-    struct Screen {
-        TVantrelBaseScr** pointer;
-        const char* name;
-    };
     try {
-        for (const Screen& screen : {Screen{&MeetingScr, "MeetingScr"}, Screen{&DriversScr, "DriversScr"},
-                                     Screen{&PracticeScr, "PracticeScr"}, Screen{&RaceScr, "RaceScr"},
-                                     Screen{&ResultsScr, "ResultsScr"}, Screen{&ArchiveScr, "ArchiveScr"},
-                                     Screen{&ChampScr, "ChampScr"}, Screen{&PersonalBestScr, "PersonalBestScr"},
-                                     Screen{&SettingsScr, "SettingsScr"}}) {
-            *screen.pointer = MakeScreen(screen.name, area, controller);
-        }
+        MeetingScr = new TMeetingScr(area);
+        DriversScr = new TDriversScr(area);
+        PracticeScr = new TPracticeScr(area);
+        RaceScr = new TRaceScr(area);
+        ResultsScr = new TResultsScr(area);
+        ArchiveScr = new TArchiveScr(area);
+        ChampScr = new TChampScr(area);
+        PersonalBestScr = new TPersonalBestScr(area);
+        SettingsScr = new TSettingsScr(area, controller);
     } catch (const std::bad_alloc&) {
         ShowMessage("Insufficient Memory", "Error", MessageButtons_Ok, MessageIcon_Error);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
