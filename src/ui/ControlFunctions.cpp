@@ -9,6 +9,7 @@
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 #include "runtime/CheckAssertion.h"
@@ -181,6 +182,11 @@ void SelectLastGridRow(QAbstractItemView* grid)
 void FitGridWidth(QTableView* grid)
 {
     grid->resize(FullWidth(grid), grid->height());
+}
+
+int ScrolledGridWidth(const QTableView* grid)
+{
+    return FullWidth(grid) + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
 }
 
 void FitGridHeight(QTableView* grid, int limit)

@@ -45,6 +45,8 @@ void SelectLastGridRow(QAbstractItemView* grid);
 
 // Makes the grid exactly as wide as its frame, row header and columns.
 void FitGridWidth(QTableView* grid);
+// The width that shows every column of the grid beside its vertical scroll bar.
+int ScrolledGridWidth(const QTableView* grid);
 
 // With limit a y coordinate in the grid's parent (nothing for a limit of 0 or less): grows the grid a
 // row at a time while rows are hidden, it stays 5 pixels clear of the limit and below its maximum

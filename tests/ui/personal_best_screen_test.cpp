@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,11 +36,15 @@ struct Entry {
 };
 
 // A store of two tracks, two meetings and two classes, saved where the program keeps it, and the
-// main window showing the personal-best screen.
+// main window showing the personal-best screen. The store lies in the data folder below the home
+// directory, so the test takes a home directory of its own: tests running beside it use theirs.
 class PersonalBestScreen : public ScreenTest {
 protected:
-    PersonalBestScreen()
+    PersonalBestScreen() : previousHome(getenv("HOME") ? getenv("HOME") : "")
     {
+        setenv("HOME", home.Path().c_str(), 1);
+        gSettings = Settings();
+        std::filesystem::create_directories(gSettings.GetDataDirectory());
         Track home{};
         std::snprintf(home.name, sizeof home.name, "Home Track");
         gSettings.SetTrack(0, home);
@@ -68,6 +73,8 @@ protected:
     {
         run.reset();
         gPersonalBestManager.Clear();
+        setenv("HOME", previousHome.c_str(), 1);
+        gSettings = Settings();
     }
 
     void Click(const char* button) { Find<QPushButton>(screen, button)->click(); }
@@ -95,6 +102,7 @@ protected:
         return texts;
     }
 
+    std::string previousHome;
     std::unique_ptr<MainWindowRun> run;
     QWidget* screen = nullptr;
     TVantrelStringGrid* best = nullptr;

@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +25,7 @@
 #include "runtime/MessageBox.h"
 #include "runtime/NumberFunctions.h"
 #include "runtime/VantrelException.h"
+#include "ui/ControlFunctions.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/ToolBarButton.h"
 #include "ui/kit/VantrelStringGrid.h"
@@ -104,11 +104,9 @@ TVantrelStringGrid* TPersonalBestScr::MakeGrid(QWidget* parent, const char* name
     auto* grid = new TVantrelStringGrid(parent, name, 0, 1);
     grid->SetColCount(static_cast<int>(columns.size()));
     grid->SetRowCount(2);
-    int width = 0;
     for (int col = 0; col < grid->ColCount(); ++col) {
         grid->SetCell(col, 0, columns[col].first);
         grid->SetColWidth(col, columns[col].second);
-        width += columns[col].second;
     }
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(cRowHeight);
@@ -118,7 +116,7 @@ TVantrelStringGrid* TPersonalBestScr::MakeGrid(QWidget* parent, const char* name
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->SetHideSelection(false);
-    grid->setFixedWidth(width + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * grid->frameWidth() + 2);
+    grid->setFixedWidth(ScrolledGridWidth(grid));
     return grid;
 }
 

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,13 +69,6 @@ int SortedPlace(const QComboBox* combo, const QString& text)
     while (place < combo->count() && QString::compare(combo->itemText(place), text, Qt::CaseInsensitive) <= 0)
         ++place;
     return place;
-}
-
-// As wide as the grid's columns, its frame and its vertical scroll bar.
-int ScrolledGridWidth(const QTableView* grid)
-{
-    return grid->horizontalHeader()->length() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-           2 * grid->frameWidth() + 2;
 }
 
 // Marks the display thread's queue: done once every request posted before it has run.
