@@ -37,6 +37,7 @@
 #include "ui/SaveNotDone.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/FieldControls.h"
+#include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/main/MainDlg.h"
@@ -107,19 +108,11 @@ void TMeetingScr::MakeToolBar()
 {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
-    const auto button = [this](const char* name, const char* caption) {
-        auto* made = new QToolButton(ToolBar1);
-        made->setObjectName(name);
-        made->setText(caption);
-        made->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        ToolBar1->addWidget(made);
-        return made;
-    };
-    SaveAllBtn = button("SaveAllBtn", "&Save All");
-    SaveAllBtn->setToolTip("Saves all unsaved data");
+    // The hints that name the meeting follow the region (UpdateRegionTexts).
+    SaveAllBtn = MakeButton(ToolBar1, "SaveAllBtn", "&Save All", "Saves all unsaved data");
     SaveAllBtn->setEnabled(false);
-    NewMeetingBtn = button("NewMeetingBtn", "&New");
-    LoadMeetingBtn = button("LoadMeetingBtn", "&Load");
+    NewMeetingBtn = MakeButton(ToolBar1, "NewMeetingBtn", "&New", "");
+    LoadMeetingBtn = MakeButton(ToolBar1, "LoadMeetingBtn", "&Load", "");
     SaveMeetingBtn = new TToolListButton(ToolBar1, "SaveMeetingBtn");
     SaveMeetingBtn->setText("Save");
     SaveMeetingBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -132,7 +125,7 @@ void TMeetingScr::MakeToolBar()
     saveAs->setToolTip("Saves the Meeting to a different file");
     SaveMeetingBtn->setMenu(savePopup);
     ToolBar1->addWidget(SaveMeetingBtn);
-    TemplateBtn = button("TemplateBtn", "&Template");
+    TemplateBtn = MakeButton(ToolBar1, "TemplateBtn", "&Template", "");
     TemplateBtn->setPopupMode(QToolButton::InstantPopup);
     auto* templatePopup = new QMenu(TemplateBtn);
     templatePopup->setObjectName("TemplatePopupMenu");

@@ -27,7 +27,7 @@
 #include "runtime/VantrelException.h"
 #include "ui/ControlFunctions.h"
 #include "ui/VisualCheck.h"
-#include "ui/kit/ToolBarButton.h"
+#include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/personalbests/TMergePersonalBestDlgs.h"
 
@@ -90,9 +90,9 @@ void TPersonalBestScr::MakeToolBar()
 {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
-    PrintBtn = AddToolBarButton(ToolBar1, "PrintBtn", "Print", "Prints all Personal Best times");
-    SaveAsHtmlBtn = AddToolBarButton(ToolBar1, "SaveAsHtmlBtn", "Save As Web", "Save all Personal Best times as HTML");
-    AddResultsBtn = AddToolBarButton(ToolBar1, "AddResultsBtn", "Add Results", "Adds Personal Best times using current Meeting results");
+    PrintBtn = ::MakeButton(ToolBar1, "PrintBtn", "Print", "Prints all Personal Best times");
+    SaveAsHtmlBtn = ::MakeButton(ToolBar1, "SaveAsHtmlBtn", "Save As Web", "Save all Personal Best times as HTML");
+    AddResultsBtn = ::MakeButton(ToolBar1, "AddResultsBtn", "Add Results", "Adds Personal Best times using current Meeting results");
     ConnectCommand(PrintBtn, [this] { PrintBtnClick(); });
     ConnectCommand(SaveAsHtmlBtn, [this] { SaveAsHtmlBtnClick(); });
     ConnectCommand(AddResultsBtn, [this] { AddResultsBtnClick(); });

@@ -32,7 +32,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/StrengthBar.h"
-#include "ui/kit/ToolBarButton.h"
+#include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/print/TPracticeResultsPrintDlg.h"
 
@@ -129,11 +129,11 @@ void TPracticeScr::MakeToolBar()
 {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
-    StopBtn = AddToolBarButton(ToolBar1, "StopBtn", "S&top", "Stops timing practice");
+    StopBtn = MakeButton(ToolBar1, "StopBtn", "S&top", "Stops timing practice");
     StopBtn->setEnabled(false);
-    StartBtn = AddToolBarButton(ToolBar1, "StartBtn", "&Go", "Starts timing practice");
-    ClearResultsBtn = AddToolBarButton(ToolBar1, "ClearResultsBtn", "C&lear", "Clears all practice results");
-    PrintBtn = AddToolBarButton(ToolBar1, "PrintBtn", "&Print", "Prints practice results");
+    StartBtn = MakeButton(ToolBar1, "StartBtn", "&Go", "Starts timing practice");
+    ClearResultsBtn = MakeButton(ToolBar1, "ClearResultsBtn", "C&lear", "Clears all practice results");
+    PrintBtn = MakeButton(ToolBar1, "PrintBtn", "&Print", "Prints practice results");
 
     ConnectCommand(StopBtn, [this] { StopBtnClick(); });
     ConnectCommand(StartBtn, [this] { StartBtnClick(); });

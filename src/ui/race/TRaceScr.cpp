@@ -22,6 +22,7 @@
 #include "runtime/VantrelException.h"
 #include "runtime/VisualThread.h"
 #include "timing/race/RaceTimer.h"
+#include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/main/MainDlg.h"
@@ -112,13 +113,8 @@ void TRaceScr::MakeToolBar()
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
     const auto button = [this](const char* name, const char* caption, const char* hint) {
-        auto* made = new QToolButton(ToolBar1);
-        made->setObjectName(name);
-        made->setText(caption);
-        made->setToolTip(hint);
-        made->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QToolButton* made = MakeButton(ToolBar1, name, caption, hint);
         made->setMinimumWidth(48);
-        ToolBar1->addWidget(made);
         return made;
     };
     SaveAllBtn = button("SaveAllBtn", "&Save All", "Saves all unsaved data");
