@@ -1,3 +1,4 @@
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -468,6 +469,11 @@ protected:
 TEST_F(SettingsInTheWindow, ATrackEditedThenTheWindowClosedReachesTheSettingsFile)
 {
     MainWindowRun run;
+    Track kept;
+    std::strcpy(kept.name, "Kept");
+    gSettings.SetTrack(5, kept);
+    SettingsScr->CommitEdit();
+    EXPECT_STREQ(gSettings.GetTrack(5).name, "Kept") << "a grid never shown stores nothing";
     run.window->ShowScreenWithButton(SettingsScr);
     auto* grid = Find<TVantrelStringGrid>(SettingsScr, "TracksGrid");
     Find<QTabWidget>(SettingsScr, "PageControl")->setCurrentIndex(6);
