@@ -204,6 +204,11 @@ TEST_F(SettingsScreen, ATypeChangeClearsThePortAndTcpIpEnablesTheAddress)
     EXPECT_EQ(gSettings.GetLapCounterPort(), Settings::cNoPort);
     EXPECT_EQ(ports->currentIndex(), -1);
     EXPECT_FALSE(address->isEnabled());
+    PseudoTerminal decoder;
+    ComPortOverride com1(1, decoder.DevicePath());
+    Choose("PortBox", 1);
+    EXPECT_EQ(gSettings.GetLapCounterPort(), 1);
+    EXPECT_EQ(ports->currentText(), "COM1");
     EXPECT_TRUE(Boxes().empty());
 
     // Refused by the controller: the lists show what the settings now hold.
