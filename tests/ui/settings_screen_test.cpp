@@ -1,3 +1,4 @@
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -203,6 +204,11 @@ TEST_F(SettingsScreen, ATypeChangeClearsThePortAndTcpIpEnablesTheAddress)
     EXPECT_EQ(gSettings.GetLapCounterPort(), Settings::cNoPort);
     EXPECT_EQ(ports->currentIndex(), -1);
     EXPECT_FALSE(address->isEnabled());
+    PseudoTerminal decoder;
+    ComPortOverride com1(1, decoder.DevicePath());
+    Choose("PortBox", 1);
+    EXPECT_EQ(gSettings.GetLapCounterPort(), 1);
+    EXPECT_EQ(ports->currentText(), "COM1");
     EXPECT_TRUE(Boxes().empty());
 
     // Refused by the controller: the lists show what the settings now hold.
@@ -468,6 +474,11 @@ protected:
 TEST_F(SettingsInTheWindow, ATrackEditedThenTheWindowClosedReachesTheSettingsFile)
 {
     MainWindowRun run;
+    Track kept;
+    std::strcpy(kept.name, "Kept");
+    gSettings.SetTrack(5, kept);
+    SettingsScr->CommitEdit();
+    EXPECT_STREQ(gSettings.GetTrack(5).name, "Kept") << "a grid never shown stores nothing";
     run.window->ShowScreenWithButton(SettingsScr);
     auto* grid = Find<TVantrelStringGrid>(SettingsScr, "TracksGrid");
     Find<QTabWidget>(SettingsScr, "PageControl")->setCurrentIndex(6);

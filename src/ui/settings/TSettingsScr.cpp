@@ -322,6 +322,7 @@ void TSettingsScr::LoadRegion()
 
 void TSettingsScr::LoadTracks()
 {
+    tracksShown = true;
     for (int row = 1; row <= Settings::cMaxNoOfTracks; ++row) {
         const Track track = gSettings.GetTrack(row - 1);
         TracksGrid->SetCell(0, row, QText(track.name));
@@ -450,6 +451,9 @@ void TSettingsScr::BlockedCrystalEntered()
 
 void TSettingsScr::TracksGridExit()
 {
+    // A grid never filled from the settings holds nothing to keep.
+    if (!tracksShown)
+        return;
     for (int row = 1; row <= Settings::cMaxNoOfTracks; ++row) {
         Track track;
         const std::string name = ModelText(TracksGrid->Cell(0, row)).substr(0, cTrackNameLength);

@@ -151,4 +151,5 @@ private:
     QListWidget* BlockedCrystalList;
 
     TVantrelStringGrid* TracksGrid;
+    bool tracksShown = false;
 };
