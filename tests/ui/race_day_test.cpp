@@ -56,6 +56,7 @@ protected:
     RaceDay()
     {
         PerformanceInfo::SetSource(OsVersion_Linux);
+        gSettings.SetLapCounterType(LapCounterType_None);  // the decoder is chosen on the settings screen
         gSettings.Save();  // a settings file, so start-up asks for no region
         SetFileChooserScript([this](const FileChooserRequest& request) {
             asked.push_back(request);
@@ -88,6 +89,13 @@ protected:
         ASSERT_TRUE(screen->isVisible());
     }
     static void Click(QWidget* screen, const char* button) { Find<QAbstractButton>(screen, button)->click(); }
+    // A list choice as the operator makes it.
+    static void Choose(QWidget* screen, const char* list, int index)
+    {
+        auto* box = Find<QComboBox>(screen, list);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
     // Types into a field and leaves it with Enter.
     static void Type(QWidget* screen, const char* field, const QString& text)
     {
@@ -246,6 +254,14 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
         ASSERT_EQ(inRace.size(), 2u) << int(race);
         EXPECT_NE(inRace[0]->GetCrystal(), inRace[1]->GetCrystal()) << int(race);
     }
+
+    // The decoder: an AMBrc on COM1.
+    Show(SettingsScr);
+    Choose(SettingsScr, "LapCounterTypeBox", LapCounterType_AMBrc);
+    Choose(SettingsScr, "PortBox", 1);
+    ASSERT_EQ(gSettings.GetLapCounterType(), LapCounterType_AMBrc);
+    ASSERT_EQ(gSettings.GetLapCounterPort(), 1);
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
 
     // The three heats from the race screen: Go, then each counted down, timed and stored in turn.
     Show(RaceScr);
