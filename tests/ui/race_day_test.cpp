@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -135,8 +136,16 @@ protected:
         decoder.SendPassing(gArchive.GetMember(member).GetTransponder(), (std::to_string(second) + ".00").c_str(), 150, 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return CarLaps(member) != before; }, 3000)) << member << " at " << second;
     }
-    // Counts the heat down, races it and ends it: the first car laps every 10 s, the second every 12 s,
-    // from 1 and 2 s in; both cross once more after the minute is up.
+    // When a car crosses the loop in a heat, in race seconds: from 1 s (the first car) or 2 s in, every
+    // 10 s or 12 s, a second slower in each later heat, until its first crossing after the minute.
+    static std::vector<uint32_t> Crossings(uint8_t race, uint32_t car)
+    {
+        std::vector<uint32_t> seconds;
+        for (uint32_t t = 1 + car; seconds.empty() || seconds.back() <= 60; t += 10 + 2 * car + race)
+            seconds.push_back(t);
+        return seconds;
+    }
+    // Counts the heat down, races it and ends it.
     void RunHeat(uint8_t race)
     {
         std::vector<Driver*> drivers;
@@ -144,15 +153,13 @@ protected:
         ASSERT_EQ(drivers.size(), 2u);
         while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
             ASSERT_TRUE(hand->NextTick()) << "countdown of race " << int(race);
-        int finished = 0;
-        for (uint32_t second = 0; finished < 2; ++second) {
-            for (uint32_t car = 0; car < 2; ++car) {
-                if (second > car && (second - 1 - car) % (10 + 2 * car) == 0) {
+        const std::vector<uint32_t> crossings[] = {Crossings(race, 0), Crossings(race, 1)};
+        const uint32_t last = std::max(crossings[0].back(), crossings[1].back());
+        for (uint32_t second = 0; second <= last; ++second) {
+            for (uint32_t car = 0; car < 2; ++car)
+                if (std::find(crossings[car].begin(), crossings[car].end(), second) != crossings[car].end())
                     Pass(drivers[car]->GetMemberNumber(), second);
-                    finished += second > 60;
-                }
-            }
-            if (finished < 2)
+            if (second < last)
                 ASSERT_TRUE(hand->NextTick()) << "race " << int(race) << " at " << second;
         }
         // The end of the heat is handed to the user-interface thread.
@@ -163,6 +170,11 @@ protected:
             },
             3000));
         MainWindowRun::Settle();
+        for (uint32_t car = 0; car < 2; ++car) {
+            const RaceResult& result = drivers[car]->GetRoundResult(0);
+            EXPECT_EQ(result.GetLaps(), crossings[car].size() - 1) << int(race) << " " << car;
+            EXPECT_EQ(result.GetTime(), (crossings[car].back() - crossings[car].front()) * 100) << int(race);
+        }
     }
 
     std::string NoBoxes() const { return BoxTexts().empty() ? std::string() : BoxTexts().front(); }
@@ -266,13 +278,8 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
     // The three heats from the race screen: Go, then each counted down, timed and stored in turn.
     Show(RaceScr);
     Click(RaceScr, "StartBtn");
-    for (uint8_t race = 0; race < 3; ++race) {
+    for (uint8_t race = 0; race < 3; ++race)
         RunHeat(race);
-        std::vector<Driver*> drivers;
-        gMeeting.GetRaceDrivers(drivers, race);
-        EXPECT_EQ(drivers[0]->GetRoundResult(0).GetLaps(), 6) << int(race);
-        EXPECT_EQ(drivers[1]->GetRoundResult(0).GetLaps(), 5) << int(race);
-    }
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The Meeting is now over.\nSave all files before you close Vantrel."}));
     presenter.Clear();
     std::vector<Driver*> firstHeat;
