@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "output/reports/ResultsOutput.h"
@@ -26,6 +27,7 @@
 #include "support/ScreenFixture.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"
+#include "ui/championship/TChampPointsScr.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/meeting/TMeetingScr.h"
 #include "ui/drivers/TDriversScr.h"
@@ -159,8 +161,9 @@ protected:
             for (uint32_t car = 0; car < 2; ++car)
                 if (std::find(crossings[car].begin(), crossings[car].end(), second) != crossings[car].end())
                     Pass(drivers[car]->GetMemberNumber(), second);
-            if (second < last)
+            if (second < last) {
                 ASSERT_TRUE(hand->NextTick()) << "race " << int(race) << " at " << second;
+            }
         }
         // The end of the heat is handed to the user-interface thread.
         ASSERT_TRUE(QTest::qWaitFor(
@@ -282,6 +285,42 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
         RunHeat(race);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The Meeting is now over.\nSave all files before you close Vantrel."}));
     presenter.Clear();
+
+    // The season's championship: five rounds, 10 points for the first of each class; the meeting's
+    // points added as round 1 rank the Touring drivers as their qualifying results do.
+    Show(ChampScr);
+    Click(ChampScr, "CreateChampBtn");
+    MainWindowRun::Settle();
+    Type(ChampScr, "RoundsEdit", "5");
+    for (int row : {0, 1})
+        TypeCell(ChampScr, "TablesGrid", row, 1, "10");
+    ASSERT_EQ(gChampionship.GetNoOfRounds(), 5) << NoBoxes();
+    ASSERT_EQ(gChampionship.GetClassTable(1).GetNoOfPoints(), 10) << NoBoxes();
+    WhenModal([](QWidget* dialog) {
+        Find<QLineEdit>(dialog, "RoundNoEdit")->setText("1");
+        Click(dialog, "OKBtn");
+    });
+    Click(ChampScr, "AddPointsBtn");
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    Click(ChampScr, "PointsBtn");
+    std::vector<Driver*> touring;
+    for (uint8_t race = 0; race < 3; ++race) {
+        std::vector<Driver*> inRace;
+        gMeeting.GetRaceDrivers(inRace, race);
+        for (Driver* driver : inRace)
+            if (gArchive.GetMember(driver->GetMemberNumber()).GetClass() == 0)
+                touring.push_back(driver);
+    }
+    std::sort(touring.begin(), touring.end(), [](const Driver* a, const Driver* b) {
+        return a->GetRoundResult(0).Compare(&b->GetRoundResult(0), BasicResult::cModeLapsAndTime) == BasicResult::cBetter;
+    });
+    auto* points = Find<TVantrelStringGrid>(ChampScr, "PointsGrid");
+    ASSERT_EQ(points->RowCount(), 5);
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_EQ(points->Cell(1, row).toStdString(), gArchive.GetMember(touring[row - 1]->GetMemberNumber()).GetName())
+            << row;
+        EXPECT_EQ(points->Cell(TChampPointsScr::cRoundColumn, row), QString::number(11 - row)) << row;
+    }
     std::vector<Driver*> firstHeat;
     gMeeting.GetRaceDrivers(firstHeat, 0);
     const std::string winner = gArchive.GetMember(firstHeat[0]->GetMemberNumber()).GetName();
