@@ -12,18 +12,26 @@ namespace {
 
 class NumericKeyFilter : public QObject {
 public:
-    explicit NumericKeyFilter(QLineEdit* field) : QObject(field) { field->installEventFilter(this); }
+    NumericKeyFilter(QLineEdit* field, bool point) : QObject(field), point(point) { field->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        return event->type() == QEvent::KeyPress && !IsNumericKey(*static_cast<QKeyEvent*>(event));
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        return !IsNumericKey(key) && !(point && key.text() == ".");
     }
+
+private:
+    const bool point;
 };
 
 }
 
-void SetNumericKeys(QLineEdit* field) { new NumericKeyFilter(field); }
+void SetNumericKeys(QLineEdit* field) { new NumericKeyFilter(field, false); }
+
+void SetTimeKeys(QLineEdit* field) { new NumericKeyFilter(field, true); }
 
 void SetEnterRunsExit(QLineEdit* field)
 {

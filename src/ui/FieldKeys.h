@@ -6,6 +6,8 @@ class QLineEdit;
 
 // Keys that IsNumericKey refuses never reach the field.
 void SetNumericKeys(QLineEdit* field);
+// A time field takes those keys and the decimal point.
+void SetTimeKeys(QLineEdit* field);
 
 // Enter in the field runs its exit handler, as leaving it does.
 void SetEnterRunsExit(QLineEdit* field);

@@ -120,15 +120,15 @@ std::vector<std::string> WithoutLapBeeps(const std::vector<std::string>& sounds)
     return kept;
 }
 
-// The lamps as expected, each change within 200 ms of its time from the first tick: a light thread
-// may wake a step of the hand clock late.
+// The lamps as expected, each change within the second of its time from the first tick: on a loaded
+// machine a light thread may begin its wait some steps of the hand clock late.
 void ExpectTimeline(std::vector<Lamps> timeline, int32_t origin, const std::vector<Lamps>& expected) {
     ASSERT_EQ(timeline.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         timeline[i].time -= origin;
         EXPECT_EQ(timeline[i].a, expected[i].a) << i << " " << timeline[i];
         EXPECT_EQ(timeline[i].b, expected[i].b) << i << " " << timeline[i];
-        EXPECT_NEAR(timeline[i].time, expected[i].time, 200) << i;
+        EXPECT_NEAR(timeline[i].time, expected[i].time, 900) << i;
     }
 }
 

@@ -63,6 +63,8 @@ public:
 
     // The records best lap first; equal ones (no lap among them) latest first. Callers hold the lock.
     void GetSortedResults(std::vector<Record>& out) const;
+    // The first record of the transponder, or null. Callers hold the lock.
+    Record FindPracticeData(uint32_t transponder) const;
 
     // The ranked records to the practice summary; false when the report could not be made.
     bool PrintSummary(const OutputTarget& target);
@@ -76,8 +78,6 @@ private:
     void SetCallback(PassingCallback passingCallback);
     // The hit callback of client 3.
     void OnPassing(uint32_t transponder, uint32_t time, TransponderStatus status);
-    // The first record of the transponder, or null. Callers hold the lock.
-    Record FindPracticeData(uint32_t transponder) const;
     // Callers hold the lock.
     int16_t MemberOf(uint32_t transponder) const;
     TimingHardwareController& Controller() const;

@@ -30,6 +30,8 @@
 #include "ui/members/TArchiveSubScr.h"
 #include "ui/print/TDriverPrintFieldSelectDlg.h"
 #include "ui/race/TRaceTableScr.h"
+#include "ui/results/TResultsModifyDlg.h"
+#include "ui/results/TTimesScr.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ TDriversScr::TDriversScr(QWidget* owner) : TVantrelBaseScr(owner)
     RaceTableScr = new TRaceTableScr(this);
     EntriesScr = new TEntriesScr(this);
     EntriesScr->setMaximumWidth(168);
+    TimesScr = new TTimesScr(this);
 
     ArchiveSubScreen->SetCallbacks([this](uint16_t member) { OnMemberSelected(member); },
                                    [this] { OnScreenDataChanged(); }, [this] { OnNewMemberRequested(); });
@@ -68,7 +71,10 @@ TDriversScr::TDriversScr(QWidget* owner) : TVantrelBaseScr(owner)
     pages->addWidget(DriversSubScr, 0, 0);
     pages->addWidget(RaceTableScr, 0, 0);
     auto* body = new QHBoxLayout;
-    body->addWidget(ArchiveSubScreen, 0, Qt::AlignTop);
+    auto* member = new QVBoxLayout;
+    member->addWidget(ArchiveSubScreen, 0, Qt::AlignTop);
+    member->addWidget(TimesScr, 1, Qt::AlignLeft);
+    body->addLayout(member);
     body->addLayout(pages, 1);
     body->addWidget(EntriesScr);
     auto* layout = new QVBoxLayout(this);
@@ -103,6 +109,10 @@ void TDriversScr::MakeToolBar()
     QAction* unbook = UnbookBtn->menu()->addAction("&Unbook");
     unbook->setToolTip("Removes the current driver from the meeting");
     ConnectCommand(unbook, [this] { Unbook(); });
+    QAction* modify = UnbookBtn->menu()->addAction("Modify Results");
+    modify->setObjectName("ModifyResults1");
+    modify->setToolTip("Allows results to be modified and penalties to be issued");
+    ConnectCommand(modify, [this] { ModifyResults(); });
     NewMemberBtn = MakeButton(ToolBar1, "NewMemberBtn", "&New", "Creates a new member");
     ConnectCommand(NewMemberBtn, [this] { OnNewMemberRequested(); });
 
@@ -145,6 +155,8 @@ void TDriversScr::OnScreenShown()
         SwitchSubScreen(DriversSubScr);
     ShowScreen(EntriesScr);
     ShowScreen(ArchiveSubScreen);
+    ShowScreen(TimesScr);
+    TimesScr->ShowDriver(ArchiveSubScreen->GetArchiveNumber());
     if (QWidget* search = ArchiveSubScreen->findChild<QWidget*>("SearchEdit"); search && search->isEnabled())
         search->setFocus();
 }
@@ -175,6 +187,7 @@ void TDriversScr::OnMemberSelected(uint16_t member)
     if (DriversSubScr->isVisible())
         DriversSubScr->SelectDriver(member);
     const bool shown = ArchiveSubScreen->ShowMember(member);
+    TimesScr->ShowDriver(member);
     if (member != 0 && shown) {
         const bool booked = gMeeting.IsDriverBooked(member);
         SetBookButtons(!booked, booked);
@@ -370,6 +383,20 @@ void TDriversScr::PrintDriverList()
     } catch (const VantrelException& e) {
         e.Show();
     }
+}
+
+void TDriversScr::ModifyResults()
+{
+    CheckOnVisualThread(cSource);
+    const uint16_t member = ArchiveSubScreen->GetArchiveNumber();
+    if (member == 0)
+        return;
+    try {
+        ResultsModifyDlg->ShowForDriver(gMeeting.GetDriver(member));
+    } catch (const VantrelException& e) {
+        e.Show();
+    }
+    TimesScr->ShowDriver(member);
 }
 
 void TDriversScr::GetMembersInOrder(uint8_t order, std::vector<ArchiveMember*>& members) const

@@ -12,6 +12,7 @@ class TArchiveSubScr;
 class TDriversSubScr;
 class TEntriesScr;
 class TRaceTableScr;
+class TTimesScr;
 class TToolListButton;
 
 // The drivers screen: members found and edited in the member frame are booked into the meeting and
@@ -40,6 +41,8 @@ public:
     void PrintEnvelopeLabels();
     // The fields asked for first; nothing when the operator cancels.
     void PrintDriverList();
+    // The shown member's booked driver in the results dialog; the times page shows the outcome.
+    void ModifyResults();
     // The booked drivers' archive members in that DriverOrder; drivers whose member the archive no
     // longer holds are left out.
     void GetMembersInOrder(uint8_t order, std::vector<ArchiveMember*>& members) const;
@@ -64,4 +67,5 @@ private:
     TDriversSubScr* DriversSubScr;
     TRaceTableScr* RaceTableScr;
     TEntriesScr* EntriesScr;
+    TTimesScr* TimesScr;
 };

@@ -12,12 +12,14 @@
 #include "ui/meeting/TFinalTieBreakDlg.h"
 #include "ui/members/TMemberFindDlg.h"
 #include "ui/members/TMemberSelectDlg.h"
+#include "ui/personalbests/TMergePersonalBestDlgs.h"
 #include "ui/print/TArchivePrintDlg.h"
 #include "ui/print/TDriverPrintFieldSelectDlg.h"
 #include "ui/print/TPracticeResultsPrintDlg.h"
 #include "ui/print/TPrintChampTablesDlg.h"
 #include "ui/race/TCrystalFindDlg.h"
 #include "ui/race/TRaceSelectDlg.h"
+#include "ui/results/TResultsModifyDlg.h"
 #include "ui/transponders/THandoutTransponderMapDlg.h"
 #include "ui/transponders/TLearnTranspondersDlg.h"
 #include "ui/transponders/TTestAMBDlg.h"
@@ -43,6 +45,8 @@ void CreateDialogs(QWidget* mainWindow)
     new TFinalTieBreakDlg(mainWindow);
     new TPracticeResultsPrintDlg(mainWindow);
     new TDriverPrintFieldSelectDlg(mainWindow);
+    new TMergePersonalBestClassDlg(mainWindow);
+    new TMergePersonalBestDriversDlg(mainWindow);
     new TCrystalFindDlg(mainWindow);
     new TRaceSelectDlg(mainWindow);
     new TTestAMBDlg(mainWindow);
@@ -50,11 +54,13 @@ void CreateDialogs(QWidget* mainWindow)
     new TTransponderSelectDlg(mainWindow);
     new TTransponderToCarMapDlg(mainWindow);
     new THandoutTransponderMapDlg(mainWindow);
+    new TResultsModifyDlg(mainWindow);
 }
 
 void DestroyDialogs()
 {
     // Each clears its own pointer as it goes.
+    delete ResultsModifyDlg;
     delete HandoutTransponderMapDlg;
     delete TransponderToCarMapDlg;
     delete TransponderSelectDlg;
@@ -62,6 +68,8 @@ void DestroyDialogs()
     delete TestAMBDlg;
     delete RaceSelectDlg;
     delete CrystalFindDlg;
+    delete MergePersonalBestDriversDlg;
+    delete MergePersonalBestClassDlg;
     delete DriverPrintFieldSelectDlg;
     delete PracticeResultsPrintDlg;
     delete FinalTieBreakDlg;

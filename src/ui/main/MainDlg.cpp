@@ -48,7 +48,11 @@
 #include "ui/main/RegionChangeDlg.h"
 #include "ui/main/ScreenIcons.h"
 #include "ui/meeting/TMeetingScr.h"
+#include "ui/personalbests/TPersonalBestScr.h"
+#include "ui/practice/TPracticeScr.h"
 #include "ui/race/TRaceScr.h"
+#include "ui/results/TResultsScr.h"
+#include "ui/settings/TSettingsScr.h"
 
 TMainDlg* MainDlg = nullptr;
 TVantrelBaseScr* MeetingScr = nullptr;
@@ -97,18 +101,26 @@ void Guarded(Step step)
 }
 
 // The screens built so far; the others are empty frames named as their screen.
-TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area)
+TVantrelBaseScr* MakeScreen(const std::string& name, QWidget* area, TimingHardwareController& controller)
 {
     if (name == "MeetingScr")
         return new TMeetingScr(area);
     if (name == "DriversScr")
         return new TDriversScr(area);
+    if (name == "PracticeScr")
+        return new TPracticeScr(area);
     if (name == "RaceScr")
         return new TRaceScr(area);
+    if (name == "ResultsScr")
+        return new TResultsScr(area);
     if (name == "ArchiveScr")
         return new TArchiveScr(area);
     if (name == "ChampScr")
         return new TChampScr(area);
+    if (name == "PersonalBestScr")
+        return new TPersonalBestScr(area);
+    if (name == "SettingsScr")
+        return new TSettingsScr(area, controller);
     auto* frame = new TVantrelBaseScr(area);
     frame->setObjectName(QString::fromStdString(name));
     return frame;
@@ -193,7 +205,7 @@ void TMainDlg::CreateScreens()
                                      Screen{&ResultsScr, "ResultsScr"}, Screen{&ArchiveScr, "ArchiveScr"},
                                      Screen{&ChampScr, "ChampScr"}, Screen{&PersonalBestScr, "PersonalBestScr"},
                                      Screen{&SettingsScr, "SettingsScr"}}) {
-            *screen.pointer = MakeScreen(screen.name, area);
+            *screen.pointer = MakeScreen(screen.name, area, controller);
         }
     } catch (const std::bad_alloc&) {
         ShowMessage("Insufficient Memory", "Error", MessageButtons_Ok, MessageIcon_Error);

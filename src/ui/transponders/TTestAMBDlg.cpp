@@ -85,12 +85,7 @@ TTestAMBDlg::TTestAMBDlg(QWidget* parent, TimingHardwareController* controller)
 TTestAMBDlg::~TTestAMBDlg()
 {
     *self = nullptr;
-    if (started) {
-        try {
-            StopHardware();
-        } catch (const VantrelException&) {
-        }
-    }
+    FormClose();
     if (TestAMBDlg == this)
         TestAMBDlg = nullptr;
 }
@@ -110,13 +105,19 @@ void TTestAMBDlg::showEvent(QShowEvent* event)
 void TTestAMBDlg::hideEvent(QHideEvent* event)
 {
     // Closing the dialog gives the decoder back; a window system's own hiding does not.
-    if (started && !event->spontaneous()) {
-        try {
-            StopHardware();
-        } catch (const VantrelException&) {
-        }
-    }
+    if (!event->spontaneous())
+        FormClose();
     QDialog::hideEvent(event);
+}
+
+void TTestAMBDlg::FormClose()
+{
+    if (!started)
+        return;
+    try {
+        StopHardware();
+    } catch (const VantrelException&) {
+    }
 }
 
 void TTestAMBDlg::StartBtnClick()

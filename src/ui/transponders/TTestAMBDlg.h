@@ -41,6 +41,8 @@ private:
     void StopBtnClick();
     // Stops and gives the decoder back; the caller shows or swallows the error.
     void StopHardware();
+    // As Stop, the status kept and any error swallowed.
+    void FormClose();
     void ClearCells();
     void AddColumn();
     TimingHardwareController& Controller() const;

@@ -98,12 +98,21 @@ void WhenModal(std::function<void(QWidget* dialog)> action)
 
 QLineEdit* OpenCellEditor(QTableWidget* grid, int row, int column)
 {
+    // Editors closed before this one finish their queued close first.
+    QCoreApplication::processEvents();
     grid->setCurrentCell(row, column);
     grid->editItem(grid->item(row, column));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>())
-        if (editor->isVisible())
+    // The one over the cell when Enter's walk has opened another cell's editor meanwhile.
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    QLineEdit* shown = nullptr;
+    for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>()) {
+        if (editor->isVisible() && editor->geometry().intersects(cell))
             return editor;
+        if (editor->isVisible() && !shown)
+            shown = editor;
+    }
+    if (shown)
+        return shown;
     ADD_FAILURE() << "no editor at " << row << ", " << column;
     return nullptr;
 }

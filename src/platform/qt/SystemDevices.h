@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// One monitor of the desktop as a settings list shows it: the name the spectator display opens it
+// by, and a description for the operator.
+struct DisplayDevice {
+    std::string name;
+    std::string description;
+};
+
+// The installed printers' names (Windows-1252), as the print system lists them.
+std::vector<std::string> InstalledPrinters();
+
+// The desktop's monitors in the system's order (names and descriptions Windows-1252).
+std::vector<DisplayDevice> DisplayDevices();
+
+// Stand in for the system's lists (tests give their own); null restores the system's.
+void SetPrinterListScript(std::function<std::vector<std::string>()> script);
+void SetDisplayListScript(std::function<std::vector<DisplayDevice>()> script);

@@ -1,0 +1,300 @@
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
+#include "output/reports/ResultsOutput.h"
+#include "platform/qt/FileChooser.h"
+#include "runtime/PerformanceInfo.h"
+#include "runtime/SystemInfo.h"
+#include "support/AmbRcSimulator.h"
+#include "support/HandClock.h"
+#include "support/MainWindowRun.h"
+#include "support/PdfOutput.h"
+#include "support/ScreenFixture.h"
+#include "timing/race/LapCounter.h"
+#include "timing/race/RaceTimer.h"
+#include "ui/kit/VantrelStringGrid.h"
+#include "ui/meeting/TMeetingScr.h"
+#include "ui/drivers/TDriversScr.h"
+
+namespace {
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The club's six members as the archive screen takes them: name, class row, transponder, crystal.
+struct NewMember {
+    const char* name;
+    int classIndex;
+    const char* transponder;
+    const char* crystal;
+};
+const std::vector<NewMember> cClub = {
+    {"Alan Smith", 0, "3000001", "665"}, {"Bob Jones", 0, "3000002", "675"},  {"Carl Smithers", 0, "3000003", "665"},
+    {"Dave Brown", 0, "3000004", "675"}, {"Eric Green", 1, "3000005", "685"}, {"Fred Black", 1, "3000006", "695"},
+};
+
+// A whole race day through the program's screens, as the program builds them: the decoder an AMBrc
+// simulated on COM1, the race clock moved by hand, files through the scripted chooser.
+class RaceDay : public ScreenTest {
+protected:
+    RaceDay()
+    {
+        PerformanceInfo::SetSource(OsVersion_Linux);
+        gSettings.Save();  // a settings file, so start-up asks for no region
+        SetFileChooserScript([this](const FileChooserRequest& request) {
+            asked.push_back(request);
+            std::string path = chosen.empty() ? std::string() : chosen.front();
+            if (!chosen.empty())
+                chosen.erase(chosen.begin());
+            return path;
+        });
+        run = std::make_unique<MainWindowRun>();
+        gLapCounter.SetHardwareController(&run->controller);
+        run->window->resize(1024, 768);
+    }
+    ~RaceDay() override
+    {
+        try {
+            gRaceTimer.Stop(true);
+            MainWindowRun::Settle();
+            gRaceTimer.Stop(false);
+        } catch (const VantrelException&) {
+        }
+        MainWindowRun::Settle();
+        run.reset();
+        gLapCounter.SetHardwareController(nullptr);
+        SetFileChooserScript(nullptr);
+    }
+
+    void Show(TVantrelBaseScr* screen)
+    {
+        run->window->ShowScreenWithButton(screen);
+        ASSERT_TRUE(screen->isVisible());
+    }
+    static void Click(QWidget* screen, const char* button) { Find<QAbstractButton>(screen, button)->click(); }
+    // Types into a field and leaves it with Enter.
+    static void Type(QWidget* screen, const char* field, const QString& text)
+    {
+        auto* edit = Find<QLineEdit>(screen, field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // Types into the editor of a grid's cell (rows of the table, below any fixed row) and leaves it with Tab.
+    static void TypeCell(QWidget* screen, const char* gridName, int row, int col, const QString& text)
+    {
+        auto* grid = Find<TVantrelStringGrid>(screen, gridName);
+        grid->setFocus();
+        QLineEdit* editor = OpenCellEditor(grid, row, col);
+        ASSERT_NE(editor, nullptr) << gridName;
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Tab);
+    }
+    // The laps the lap counter holds for a member's car; -1 before its first crossing, -2 when not racing.
+    static int CarLaps(uint16_t member)
+    {
+        gLapCounter.Lock();
+        int laps = -2;
+        for (const LapCounter::Car& car : gLapCounter.GetCars())
+            if (car->GetMemberNumber() == member)
+                laps = car->GetState() == DriverRaceData::State_Waiting ? -1 : car->GetLaps();
+        gLapCounter.Unlock();
+        return laps;
+    }
+    // The member's transponder crossing the loop at the race second, once the lap counter has it.
+    void Pass(uint16_t member, uint32_t second)
+    {
+        const int before = CarLaps(member);
+        decoder.SendPassing(gArchive.GetMember(member).GetTransponder(), (std::to_string(second) + ".00").c_str(), 150, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CarLaps(member) != before; }, 3000)) << member << " at " << second;
+    }
+    // Counts the heat down, races it and ends it: the first car laps every 10 s, the second every 12 s,
+    // from 1 and 2 s in; both cross once more after the minute is up.
+    void RunHeat(uint8_t race)
+    {
+        std::vector<Driver*> drivers;
+        gMeeting.GetRaceDrivers(drivers, race);
+        ASSERT_EQ(drivers.size(), 2u);
+        while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
+            ASSERT_TRUE(hand->NextTick()) << "countdown of race " << int(race);
+        int finished = 0;
+        for (uint32_t second = 0; finished < 2; ++second) {
+            for (uint32_t car = 0; car < 2; ++car) {
+                if (second > car && (second - 1 - car) % (10 + 2 * car) == 0) {
+                    Pass(drivers[car]->GetMemberNumber(), second);
+                    finished += second > 60;
+                }
+            }
+            if (finished < 2)
+                ASSERT_TRUE(hand->NextTick()) << "race " << int(race) << " at " << second;
+        }
+        // The end of the heat is handed to the user-interface thread.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const RaceTimerState state = gRaceTimer.GetState();
+                return state != RaceTimerState_RaceInProgress && state != RaceTimerState_RaceFinishing;
+            },
+            3000));
+        MainWindowRun::Settle();
+    }
+
+    std::string NoBoxes() const { return BoxTexts().empty() ? std::string() : BoxTexts().front(); }
+
+    AmbRcSimulator decoder;
+    std::unique_ptr<HandClock> hand = std::make_unique<HandClock>(gRaceTimer.GetClock());
+    std::unique_ptr<MainWindowRun> run;
+    std::vector<std::string> chosen;
+    std::vector<FileChooserRequest> asked;
+};
+
+TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
+{
+    // The archive: two classes and six members with their transponders and crystals.
+    Show(ArchiveScr);
+    Click(ArchiveScr, "NewArchiveBtn");
+    MainWindowRun::Settle();
+    ASSERT_TRUE(gArchive.IsLoaded());
+    TypeCell(ArchiveScr, "ClassesGrid", 0, 0, "Touring");
+    TypeCell(ArchiveScr, "ClassesGrid", 1, 0, "Buggy");
+    EXPECT_STREQ(gArchive.GetClass(1).GetText(), "Buggy");
+    for (const NewMember& member : cClub) {
+        Click(ArchiveScr, "NewMemberBtn");
+        auto* name = Find<QLineEdit>(ArchiveScr, "NameEdit");
+        name->setFocus();
+        QTest::keyClicks(name, member.name);
+        Find<QComboBox>(ArchiveScr, "ClassBox")->setCurrentIndex(member.classIndex);
+        Type(ArchiveScr, "TrEdit", member.transponder);
+        Type(ArchiveScr, "CrystalEdit", member.crystal);
+        Click(ArchiveScr, "AddMemberBtn");
+    }
+    ASSERT_EQ(gArchive.GetMemberCount(), 6) << NoBoxes();
+    EXPECT_STREQ(gArchive.GetMember(6).GetName(), "Fred Black");
+    EXPECT_EQ(gArchive.GetMember(6).GetClass(), 1);
+    EXPECT_EQ(gArchive.GetMember(6).GetTransponder(), 3000006u);
+    EXPECT_EQ(gArchive.GetMember(6).GetCrystals(), (std::vector<uint8_t>{3}));
+    const std::string archivePath = home.File("club.kar");
+    chosen = {archivePath};
+    Click(ArchiveScr, "SaveArchiveBtn");
+    ASSERT_FALSE(gArchive.IsModified()) << NoBoxes();
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+
+    // The meeting on that archive: one qualifying round, no finals, one-minute heats 45 s apart, 5 s
+    // the shortest lap, 30 s to finish the last.
+    Show(MeetingScr);
+    Click(MeetingScr, "NewMeetingBtn");
+    MainWindowRun::Settle();
+    ASSERT_TRUE(gMeeting.IsLoaded());
+    chosen = {archivePath};
+    Click(MeetingScr, "SelectArchiveBtn");
+    ASSERT_EQ(gArchive.GetMemberCount(), 6) << NoBoxes();
+    Type(MeetingScr, "DescriptionEdit", "club day");
+    Type(MeetingScr, "QualRoundsEdit", "1");
+    Type(MeetingScr, "FinalRoundsEdit", "0");
+    for (int row : {0, 1}) {
+        TypeCell(MeetingScr, "ClassesGrid", row, 1, "1m");
+        TypeCell(MeetingScr, "ClassesGrid", row, 2, "45s");
+        TypeCell(MeetingScr, "ClassesGrid", row, 3, "5");
+        TypeCell(MeetingScr, "ClassesGrid", row, 4, "30");
+    }
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    ASSERT_EQ(gMeeting.GetQualifyingRounds(), 1);
+    ASSERT_EQ(gMeeting.GetFinalRounds(), 0);
+    ASSERT_EQ(gMeeting.GetClassTiming(1).GetHeatLength().GetSeconds(), 60u);
+    ASSERT_EQ(gMeeting.GetClassTiming(1).GetRaceGap(), 45);
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+
+    // Every member booked, the Touring four in heats of two with no crystal shared in a heat.
+    Show(DriversScr);
+    for (const NewMember& member : cClub) {
+        Type(DriversScr, "SearchEdit", member.name);
+        Click(DriversScr, "BookInBtn");
+    }
+    ASSERT_EQ(gMeeting.GetNoOfDrivers(), 6) << NoBoxes();
+    WhenModal([&](QWidget* sortDialog) {
+        QLineEdit* editor = OpenCellEditor(Find<QTableWidget>(sortDialog, "ClassesGrid"), 0, 4);
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, "2");
+        QTest::keyClick(editor, Qt::Key_Return);
+        Click(sortDialog, "OKBtn");
+    });
+    Click(DriversScr, "SortRacesBtn");
+    ASSERT_EQ(gMeeting.GetNoOfRaces(), 3) << NoBoxes();
+    for (uint8_t race = 0; race < 3; ++race) {
+        std::vector<Driver*> inRace;
+        gMeeting.GetRaceDrivers(inRace, race);
+        ASSERT_EQ(inRace.size(), 2u) << int(race);
+        EXPECT_NE(inRace[0]->GetCrystal(), inRace[1]->GetCrystal()) << int(race);
+    }
+
+    // The three heats from the race screen: Go, then each counted down, timed and stored in turn.
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    for (uint8_t race = 0; race < 3; ++race) {
+        RunHeat(race);
+        std::vector<Driver*> drivers;
+        gMeeting.GetRaceDrivers(drivers, race);
+        EXPECT_EQ(drivers[0]->GetRoundResult(0).GetLaps(), 6) << int(race);
+        EXPECT_EQ(drivers[1]->GetRoundResult(0).GetLaps(), 5) << int(race);
+    }
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The Meeting is now over.\nSave all files before you close Vantrel."}));
+    presenter.Clear();
+    std::vector<Driver*> firstHeat;
+    gMeeting.GetRaceDrivers(firstHeat, 0);
+    const std::string winner = gArchive.GetMember(firstHeat[0]->GetMemberNumber()).GetName();
+    const std::string second = gArchive.GetMember(firstHeat[1]->GetMemberNumber()).GetName();
+
+    // The winner's laps and time on the Drivers screen's times page.
+    Show(DriversScr);
+    Type(DriversScr, "SearchEdit", QString::fromStdString(winner));
+    auto* times = Find<TVantrelStringGrid>(DriversScr, "TimesGrid");
+    EXPECT_EQ(times->Cell(0, 1), "Round 1");
+    EXPECT_EQ(times->Cell(1, 1), "6");
+    EXPECT_EQ(times->Cell(2, 1), "60.00");
+
+    // The first heat's result printed on a printer writing a PDF, and saved as a web page and CSV.
+    Show(ResultsScr);
+    auto* report = Find<QComboBox>(ResultsScr, "ResultTypeBox");
+    report->setCurrentIndex(report->findText("Heat Result"));
+    Find<QLineEdit>(ResultsScr, "RaceEdit")->setText("1");
+    Find<QLineEdit>(ResultsScr, "RoundEdit")->setText("1");
+    PdfOutput pdf(home.File("heat.pdf"));
+    gSettings.SetPrinterName("Test PDF");
+    gResultsOutput.GetPrinter().SetJobSource(&pdf.Source());
+    Click(ResultsScr, "PrintBtn");
+    gResultsOutput.GetPrinter().SetJobSource(nullptr);
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    const std::string printed = pdf.Text();
+    ASSERT_NE(printed.find(winner), std::string::npos) << printed;
+    EXPECT_LT(printed.find(winner), printed.find(second));
+    for (const auto& [button, file] : {std::pair{"HTMLBtn", "heat.html"}, std::pair{"CSVButton", "heat.csv"}}) {
+        chosen = {home.File(file)};
+        Click(ResultsScr, button);
+        const std::string written = FileText(home.File(file));
+        ASSERT_NE(written.find(winner), std::string::npos) << file;
+        EXPECT_LT(written.find(winner), written.find(second)) << file;
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+}
+
+}  // namespace
