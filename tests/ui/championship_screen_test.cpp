@@ -219,6 +219,13 @@ TEST_F(ChampScreen, ClassRowsFollowTheArchiveAndWithoutClassNamesOneRowStandsFor
     EXPECT_EQ(grid->Cell(0, 1), "");
     TypeIntoCell(grid, 1, 1, "9", "Enter");
     EXPECT_EQ(gChampionship.GetClassTable(0).GetNoOfPoints(), 9);
+
+    // The points page has no class to show: choosing a formula says so and leaves the grid.
+    ShowPoints();
+    EXPECT_EQ(Get<QComboBox>("ClassBox")->count(), 0);
+    Get<QComboBox>("FormulaBox")->setCurrentIndex(2);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"256 is not a valid class."});
+    EXPECT_EQ(Grid("PointsGrid")->RowCount(), 2);
 }
 
 TEST_F(ChampScreen, MemberTypesChosenInTheDialogScoreAndTheLabelListsThem)

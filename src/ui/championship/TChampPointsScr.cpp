@@ -250,21 +250,23 @@ void TChampPointsScr::CommitPointsCell(int row, int col)
     committing = true;
     const auto round = static_cast<uint8_t>(col - cRoundColumn);
     const std::optional<long long> typed = WholeNumber(PointsGrid->Cell(col, row));
+    const auto number = static_cast<uint16_t>(member);
+    ChampTable* table = nullptr;
     try {
-        ChampTable& table = GetSelectedTable();
+        table = &GetSelectedTable();
         if (typed) {
-            gChampionship.SetMemberPoints(static_cast<uint16_t>(member), Clamped32(*typed), round, &table);
+            gChampionship.SetMemberPoints(number, Clamped32(*typed), round, table);
             pointsEdited = true;
         }
     } catch (const VantrelException& e) {
         e.Show();
     }
-    filling = true;
-    try {
-        PointsGrid->SetCell(col, row, QString::number(GetSelectedTable().GetRow(static_cast<uint16_t>(member)).GetRoundPoints(round, false)));
-    } catch (const VantrelException&) {
+    // The cell shows what is stored: the new points, or the old ones after a refusal or a clearing.
+    if (table && table->HasRow(number)) {
+        filling = true;
+        PointsGrid->SetCell(col, row, QString::number(table->GetRow(number).GetRoundPoints(round, false)));
+        filling = false;
     }
-    filling = false;
     committing = false;
 }
 

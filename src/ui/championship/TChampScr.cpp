@@ -51,7 +51,7 @@ QAction* AddMenuItem(QMenu* menu, const char* caption, const char* hint)
     return item;
 }
 
-// A save chooser over the championship's file, else the data directory.
+// A save chooser that starts in the data directory.
 FileChooserRequest SaveRequest(const char* title, const char* filter, const char* suffix)
 {
     FileChooserRequest request;
