@@ -48,6 +48,19 @@ std::string QtFileFilter(const std::string& filter) { return QtFilters(filter).j
 
 void SetFileChooserScript(FileChooserScript script) { Script() = std::move(script); }
 
+FileChooserRequest SaveFileRequest(const std::string& title, const std::string& filter, const std::string& suffix,
+                                   const std::string& folder)
+{
+    FileChooserRequest request;
+    request.kind = FileChooserKind_Save;
+    request.title = title;
+    request.filter = filter;
+    request.defaultSuffix = suffix;
+    request.overwritePrompt = true;
+    request.startFolder = folder;
+    return request;
+}
+
 std::string ChooseFile(const FileChooserRequest& request, QWidget* parent)
 {
     if (Script())

@@ -25,6 +25,10 @@ struct FileChooserRequest {
     std::string startFolder;
 };
 
+// A save that asks before overwriting, starting in the folder.
+FileChooserRequest SaveFileRequest(const std::string& title, const std::string& filter, const std::string& suffix,
+                                   const std::string& folder);
+
 // The chosen path (local 8-bit, as the file system spells it), or "" when the operator cancelled.
 std::string ChooseFile(const FileChooserRequest& request, QWidget* parent);
 

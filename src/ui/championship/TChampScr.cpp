@@ -51,20 +51,7 @@ QAction* AddMenuItem(QMenu* menu, const char* caption, const char* hint)
     return item;
 }
 
-// A save chooser that starts in the data directory.
-FileChooserRequest SaveRequest(const char* title, const char* filter, const char* suffix)
-{
-    FileChooserRequest request;
-    request.kind = FileChooserKind_Save;
-    request.title = title;
-    request.filter = filter;
-    request.defaultSuffix = suffix;
-    request.overwritePrompt = true;
-    request.startFolder = gSettings.GetDataDirectory();
-    return request;
-}
-
-}
+}  // namespace
 
 TChampScr::TChampScr(QWidget* owner) : TVantrelBaseScr(owner)
 {
@@ -264,7 +251,7 @@ bool TChampScr::SaveChampionshipAs()
     CheckOnVisualThread(cSource);
     if (!gChampionship.IsLoaded())
         return false;
-    FileChooserRequest request = SaveRequest("Save Championship", cChampFilter, "kch");
+    FileChooserRequest request = SaveFileRequest("Save Championship", cChampFilter, "kch", gSettings.GetDataDirectory());
     request.startFile = gChampionship.GetFileName();
     const std::string path = ChooseFile(request, this);
     if (path.empty())
@@ -281,7 +268,7 @@ bool TChampScr::SaveChampionshipAs()
 void TChampScr::WriteTablesToFile(const char* title, const char* filter, const char* suffix, uint8_t kind)
 {
     CheckOnVisualThread(cSource);
-    const std::string path = ChooseFile(SaveRequest(title, filter, suffix), this);
+    const std::string path = ChooseFile(SaveFileRequest(title, filter, suffix, gSettings.GetDataDirectory()), this);
     if (!path.empty())
         PointsScr->OutputTables(OutputTarget(kind, path.c_str()));
 }

@@ -393,14 +393,9 @@ void TPersonalBestScr::PrintBtnClick()
 void TPersonalBestScr::SaveAsHtmlBtnClick()
 {
     CheckOnVisualThread(cSource);
-    FileChooserRequest request;
-    request.kind = FileChooserKind_Save;
-    request.title = "Save As Web";
-    request.filter = "Web Page (*.htm; *.html)|*.htm;*.html";
-    request.defaultSuffix = "htm";
-    request.overwritePrompt = true;
-    request.startFolder = gSettings.GetWebOutputDirectory();
-    const std::string path = ChooseFile(request, this);
+    const std::string path = ChooseFile(SaveFileRequest("Save As Web", "Web Page (*.htm; *.html)|*.htm;*.html", "htm",
+                                                        gSettings.GetWebOutputDirectory()),
+                                        this);
     if (!path.empty())
         Guarded([&] { Output(OutputKind_Html, path); });
 }

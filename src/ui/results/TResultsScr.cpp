@@ -243,14 +243,7 @@ void TResultsScr::SaveAs(uint8_t kind, const char* title, const char* filter, co
     // A separator line names no report: no file is asked for.
     if (SelectedCode() == ReportCode_Separator)
         return;
-    FileChooserRequest request;
-    request.kind = FileChooserKind_Save;
-    request.title = title;
-    request.filter = filter;
-    request.defaultSuffix = suffix;
-    request.overwritePrompt = true;
-    request.startFolder = gSettings.GetWebOutputDirectory();
-    const std::string file = ChooseFile(request, this);
+    const std::string file = ChooseFile(SaveFileRequest(title, filter, suffix, gSettings.GetWebOutputDirectory()), this);
     if (!file.empty())
         Output(OutputTarget(kind, file.c_str(), 1));
 }
