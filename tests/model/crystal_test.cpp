@@ -162,6 +162,7 @@ TEST_F(CrystalTest, RegionTermOutOfRangeFailsItsCheck)
 TEST_F(CrystalTest, DamagedSettingsRegionGivesTheFirstRegionsTerms)
 {
     TempHome home;
+    gSettings = Settings();  // its default folders in this home
     gSettings.Save();
     {
         std::fstream file(Settings::GetFileName(), std::ios::in | std::ios::out | std::ios::binary);

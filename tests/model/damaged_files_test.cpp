@@ -319,8 +319,6 @@ TEST_F(DamagedFiles, DriverListsImportOrRaiseAndChangeNothing)
 TEST_F(DamagedFiles, SettingsLoadIntoUsableValues)
 {
     // The data folder that loading creates lies in the temporary home.
-    std::string previousHome = getenv("HOME") ? getenv("HOME") : "";
-    setenv("HOME", home.Path().c_str(), 1);
     Settings settings;
     settings.Save();
     std::string path = Settings::GetFileName();
@@ -331,7 +329,6 @@ TEST_F(DamagedFiles, SettingsLoadIntoUsableValues)
         loaded.Save();
     },
                [](const VantrelException* e) { return e == nullptr; });
-    setenv("HOME", previousHome.c_str(), 1);
 }
 
 }  // namespace

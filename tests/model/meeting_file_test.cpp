@@ -330,10 +330,7 @@ TEST_F(MeetingFileTest, TheChampionshipItNamesComesWithItOrReportsItsOwnError)
 
 TEST_F(MeetingFileTest, StoredPathsAreLookedForBesideTheFileThenInTheDataDirectory)
 {
-    // The data directory lies in the home folder, here a temporary one.
-    const char* previousHome = getenv("HOME");
-    std::string restoreHome = previousHome ? previousHome : "";
-    setenv("HOME", home.Path().c_str(), 1);
+    // The data directory lies in the home folder, here the temporary one.
     gSettings = Settings();
     std::string data = gSettings.GetDataDirectory();
     ASSERT_EQ(data, home.File("Race Data/"));
@@ -354,8 +351,6 @@ TEST_F(MeetingFileTest, StoredPathsAreLookedForBesideTheFileThenInTheDataDirecto
         EXPECT_EQ(MeetingFile::FindStoredFile(c.stored, meeting), c.found) << c.stored;
     std::string there = home.File("club.kar");
     EXPECT_EQ(MeetingFile::FindStoredFile(there.c_str(), meeting), there);
-
-    setenv("HOME", restoreHome.c_str(), 1);
     gSettings = Settings();
 }
 

@@ -49,14 +49,7 @@ std::string Text(const VantrelException& e)
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* previous = getenv("HOME");
-        previousHome = previous ? previous : "";
-        setenv("HOME", home.Path().c_str(), 1);
-        Settings::SetDefaultPrinterProvider([] { return std::string(); });
-    }
-    void TearDown() override { setenv("HOME", previousHome.c_str(), 1); }
+    void SetUp() override { Settings::SetDefaultPrinterProvider([] { return std::string(); }); }
 
     Bytes FileBytes() const
     {
@@ -79,7 +72,6 @@ protected:
     }
 
     TempHome home;
-    std::string previousHome;
 };
 
 TEST_F(SettingsTest, DefaultImageHasEveryFieldAtItsOffset)

@@ -13,19 +13,23 @@ TempHome::TempHome()
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder from " + pattern);
     path = pattern + "/";
-    const char* home = getenv("VANTREL_HOME");
-    hadHome = home != nullptr;
-    previousHome = home ? home : "";
-    setenv("VANTREL_HOME", path.c_str(), 1);
+    for (Variable* variable : {&vantrelHome, &userHome}) {
+        const char* value = getenv(variable->name);
+        variable->had = value != nullptr;
+        variable->previous = value ? value : "";
+        setenv(variable->name, path.c_str(), 1);
+    }
     ApplicationInfo::ResetApplicationDirectory();
 }
 
 TempHome::~TempHome()
 {
-    if (hadHome)
-        setenv("VANTREL_HOME", previousHome.c_str(), 1);
-    else
-        unsetenv("VANTREL_HOME");
+    for (const Variable* variable : {&vantrelHome, &userHome}) {
+        if (variable->had)
+            setenv(variable->name, variable->previous.c_str(), 1);
+        else
+            unsetenv(variable->name);
+    }
     ApplicationInfo::ResetApplicationDirectory();
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);

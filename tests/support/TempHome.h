@@ -3,7 +3,8 @@
 #include <string>
 
 // A fresh temporary folder as the application directory: sets VANTREL_HOME to it and makes the next
-// use of the application directory work it out again. Undone, and the folder removed, when it goes.
+// use of the application directory work it out again. It is the user's home too, so the default data
+// folders ("~/Race Data/") lie in it. Undone, and the folder removed, when it goes.
 class TempHome {
 public:
     TempHome();
@@ -18,6 +19,11 @@ public:
 
 private:
     std::string path;
-    bool hadHome;
-    std::string previousHome;
+    struct Variable {
+        const char* name;
+        bool had;
+        std::string previous;
+    };
+    Variable vantrelHome{"VANTREL_HOME", false, {}};
+    Variable userHome{"HOME", false, {}};
 };

@@ -21,12 +21,8 @@ namespace {
 // Settings whose data directory, where the personal bests are kept, lies in the test's home.
 class HomeSettings {
 public:
-    explicit HomeSettings(const std::string& home) : saved(gSettings) {
-        const char* previous = getenv("HOME");
-        std::string previousHome = previous ? previous : "";
-        setenv("HOME", home.c_str(), 1);
+    HomeSettings() : saved(gSettings) {
         gSettings = Settings();
-        setenv("HOME", previousHome.c_str(), 1);
         std::filesystem::create_directories(gSettings.GetDataDirectory());
     }
     ~HomeSettings() { gSettings = saved; }
@@ -87,7 +83,7 @@ TEST(MeetingProgression, TheLastPhaseStoresPersonalBestsThenOffersThePointsOrEnd
                                            {"championship", true, false, MessageCode_UpdatePointsQuestion},
                                            {"meeting cannot be saved", false, true, MessageCode_MeetingOver}}) {
         RaceMeeting meeting(Rounds(1, 0));
-        HomeSettings settings(meeting.home.Path());
+        HomeSettings settings;
         gPersonalBestManager.Clear();
         gMeeting.GetDriver(1).GetRoundResult(0).SetLaps(12);
         gMeeting.GetDriver(1).GetRoundResult(0).SetTime(30100);
@@ -109,7 +105,7 @@ TEST(MeetingProgression, TheLastPhaseStoresPersonalBestsThenOffersThePointsOrEnd
 
 TEST(MeetingProgression, TheFinishedHeatGetsItsWebPageWhenAskedAndNoPrintoutWithoutCopies) {
     RaceMeeting meeting(Rounds(2, 0));
-    HomeSettings settings(meeting.home.Path());
+    HomeSettings settings;
     std::filesystem::create_directories(gSettings.GetWebOutputDirectory());
     gSettings.SetPrintHeatsCopies(0);
     gSettings.SetEnableAutoWebOutput(true);
@@ -120,7 +116,7 @@ TEST(MeetingProgression, TheFinishedHeatGetsItsWebPageWhenAskedAndNoPrintoutWith
 
 TEST(MeetingProgression, APersonalBestsFailureIsReportedAndTheMeetingStillEnds) {
     RaceMeeting meeting(Rounds(1, 0));
-    HomeSettings settings(meeting.home.Path());
+    HomeSettings settings;
     std::filesystem::remove_all(gSettings.GetDataDirectory());  // nowhere to save the store
     gMeeting.SetCurrentRace(2);
     const int dumpsBefore = DumpsWritten();

@@ -36,14 +36,12 @@ struct Entry {
 };
 
 // A store of two tracks, two meetings and two classes, saved where the program keeps it, and the
-// main window showing the personal-best screen. The store lies in the data folder below the home
-// directory, so the test takes a home directory of its own: tests running beside it use theirs.
+// main window showing the personal-best screen. The store lies in the data folder below the test's
+// home directory.
 class PersonalBestScreen : public ScreenTest {
 protected:
-    PersonalBestScreen() : previousHome(getenv("HOME") ? getenv("HOME") : "")
+    PersonalBestScreen()
     {
-        setenv("HOME", home.Path().c_str(), 1);
-        gSettings = Settings();
         std::filesystem::create_directories(gSettings.GetDataDirectory());
         Track home{};
         std::snprintf(home.name, sizeof home.name, "Home Track");
@@ -73,8 +71,6 @@ protected:
     {
         run.reset();
         gPersonalBestManager.Clear();
-        setenv("HOME", previousHome.c_str(), 1);
-        gSettings = Settings();
     }
 
     void Click(const char* button) { Find<QPushButton>(screen, button)->click(); }
@@ -102,7 +98,6 @@ protected:
         return texts;
     }
 
-    std::string previousHome;
     std::unique_ptr<MainWindowRun> run;
     QWidget* screen = nullptr;
     TVantrelStringGrid* best = nullptr;

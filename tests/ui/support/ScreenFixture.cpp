@@ -36,8 +36,8 @@ ScreenTest::ScreenTest()
     app = std::make_unique<QApplication>(argc, argv);
     VisualThread::SetVisualThreadId(CurrentThreadId());
     SetMessagePresenter(&presenter);
+    gSettings = Settings();  // its default folders in this home
     gCrystalDatabase.SelectRegion(0);
-    gSettings.ClearBlockedCrystals();
     gMeeting.Reset(false);
     gArchive.Reset(false);
 }
