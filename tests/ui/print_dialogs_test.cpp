@@ -176,6 +176,29 @@ TEST_F(PrintDialogs, DriversScreenPrintsTheAlphabeticalListWithTheChosenFields)
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(PrintDialogs, DriversScreenPrintsTheRaceListAndTheEnvelopeLabels)
+{
+    QWidget window;
+    auto* screen = new TDriversScr(&window);
+    window.show();
+    TVantrelBaseScr::ShowScreen(screen);
+    Book({1, 2, 3, 4, 5, 6});
+    SeedHeats();
+    auto* print = Find<TToolListButton>(screen, "PrintBtn");
+    const std::string raceList = PrintedBy([&] { print->click(); });
+    QAction* labels = nullptr;
+    for (QAction* action : print->menu()->actions())
+        if (action->text() == "Print Envelope Labels")
+            labels = action;
+    ASSERT_NE(labels, nullptr);
+    const std::string envelopes = PrintedBy([&] { labels->trigger(); });
+    for (const std::string* text : {&raceList, &envelopes})
+        for (const char* name : {"Alan Smith", "Fred Black"})
+            EXPECT_NE(text->find(name), std::string::npos) << name << " in\n" << *text;
+    EXPECT_NE(raceList.find("Race 1"), std::string::npos) << raceList;
+    EXPECT_TRUE(Boxes().empty()) << BoxTexts().front();
+}
+
 TEST_F(PrintDialogs, PracticeSummaryOrOneDriverWhoseErrorKeepsTheDialogOpen)
 {
     TPracticeResultsPrintDlg dialog(nullptr);
