@@ -38,17 +38,7 @@ protected:
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         TVantrelBaseScr::ShowScreen(screen);
-        SetFileChooserScript([this](const FileChooserRequest& request) {
-            asked.push_back(request);
-            if (answers.empty())
-                return std::string();
-            std::string answer = answers.front();
-            answers.erase(answers.begin());
-            return answer;
-        });
     }
-    ~ArchiveScreen() override { SetFileChooserScript(nullptr); }
-
     void Click(const char* button) { Find<QToolButton>(screen, button)->click(); }
     TToolListButton* SaveButton() { return Find<TToolListButton>(screen, "SaveArchiveBtn"); }
     TVantrelStringGrid* List() { return Find<TVantrelStringGrid>(screen, "DriverList"); }
@@ -80,31 +70,30 @@ protected:
     TMemberSelectDlg select{nullptr};
     TArchivePrintDlg print{nullptr};
     TArchiveScr* screen = nullptr;
-    std::vector<FileChooserRequest> asked;
-    std::vector<std::string> answers;
+    ScriptedChooser chooser;
 };
 
 TEST_F(ArchiveScreen, SaveWithNoFileGoesToSaveAsWhoseCancelLeavesItModified)
 {
     EXPECT_FALSE(SaveButton()->IsGreyed());  // a new archive is modified
     SaveButton()->click();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].title, "Save Archive");
-    EXPECT_EQ(asked[0].defaultSuffix, "kar");
-    EXPECT_TRUE(asked[0].overwritePrompt);
-    EXPECT_EQ(asked[0].startFolder, gSettings.GetDataDirectory());
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].title, "Save Archive");
+    EXPECT_EQ(chooser.asked[0].defaultSuffix, "kar");
+    EXPECT_TRUE(chooser.asked[0].overwritePrompt);
+    EXPECT_EQ(chooser.asked[0].startFolder, gSettings.GetDataDirectory());
     VisualThread::RunPending();
     EXPECT_TRUE(gArchive.IsModified());
     EXPECT_FALSE(SaveButton()->IsGreyed());
     EXPECT_TRUE(Boxes().empty());
 
-    answers = {home.File("club.kar")};
+    chooser.answers = {home.File("club.kar")};
     SaveButton()->click();
     VisualThread::RunPending();
     EXPECT_FALSE(gArchive.IsModified());
     EXPECT_TRUE(SaveButton()->IsGreyed());
     EXPECT_TRUE(std::filesystem::exists(home.File("club.kar")));
-    EXPECT_EQ(asked.back().startFile, "");  // the chooser was preset before the save named the file
+    EXPECT_EQ(chooser.asked.back().startFile, "");  // the chooser was preset before the save named the file
 }
 
 TEST_F(ArchiveScreen, ASaveFirstYesWhoseSaveDidNotHappenEndsTheNewArchive)
@@ -126,7 +115,7 @@ TEST_F(ArchiveScreen, ASaveFirstYesWhoseSaveDidNotHappenEndsTheNewArchive)
     EXPECT_TRUE(gArchive.IsLoaded());
     EXPECT_STRNE(gArchive.GetCarMake(0).GetText(), "");
     EXPECT_TRUE(ListedNames().empty());
-    EXPECT_TRUE(asked.size() == 1u);
+    EXPECT_TRUE(chooser.asked.size() == 1u);
 }
 
 TEST_F(ArchiveScreen, MergeAsksWithTheLoadDialogAndLeavesTheArchiveModified)
@@ -138,12 +127,12 @@ TEST_F(ArchiveScreen, MergeAsksWithTheLoadDialogAndLeavesTheArchiveModified)
     screen->Refresh();
     ASSERT_FALSE(gArchive.IsModified());
 
-    answers = {home.File("club.kar")};
+    chooser.answers = {home.File("club.kar")};
     Click("MergeArchiveBtn");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].title, "Load Archive");
-    EXPECT_TRUE(asked[0].mustExist);
-    EXPECT_EQ(asked[0].startFile, home.File("small.kar"));
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].title, "Load Archive");
+    EXPECT_TRUE(chooser.asked[0].mustExist);
+    EXPECT_EQ(chooser.asked[0].startFile, home.File("small.kar"));
     EXPECT_EQ(gArchive.GetMemberCount(), 7);
     EXPECT_TRUE(gArchive.IsModified());
     EXPECT_STREQ(gArchive.GetFileName(), home.File("small.kar").c_str());
@@ -222,7 +211,7 @@ TEST_F(ArchiveScreen, AFailedLoadRefreshesForTheEmptyArchiveThenShowsTheError)
         std::ofstream damaged(home.File("damaged.kar"), std::ios::binary);
         damaged << "not an archive";
     }
-    answers = {home.File("damaged.kar")};
+    chooser.answers = {home.File("damaged.kar")};
     // What the screen looks like when the error box comes up.
     struct WatchingPresenter : RecordingMessagePresenter {
         int Present(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon,
@@ -238,8 +227,8 @@ TEST_F(ArchiveScreen, AFailedLoadRefreshesForTheEmptyArchiveThenShowsTheError)
     SetMessagePresenter(&watching);
     Click("LoadArchiveBtn");
     SetMessagePresenter(&presenter);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].title, "Load Archive");
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].title, "Load Archive");
     ASSERT_EQ(watching.GetBoxes().size(), 1u);
     EXPECT_EQ(watching.GetBoxes()[0].caption, "Error");
     EXPECT_TRUE(disabledWhenShown);
@@ -301,16 +290,16 @@ TEST_F(ArchiveScreen, PrintAndCsvGoThroughTheOutputLayer)
     EXPECT_NE(text.find("Archive Members"), std::string::npos);
     EXPECT_LT(text.find("Black"), text.find("Smith"));
 
-    answers = {home.File("members.csv")};
+    chooser.answers = {home.File("members.csv")};
     QAction* csv = nullptr;
     for (QAction* action : SaveButton()->menu()->actions())
         if (action->text() == "Save As CSV")
             csv = action;
     ASSERT_NE(csv, nullptr);
     csv->trigger();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].title, "Save Archive as CSV");
-    EXPECT_EQ(asked[0].defaultSuffix, "csv");
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].title, "Save Archive as CSV");
+    EXPECT_EQ(chooser.asked[0].defaultSuffix, "csv");
     std::ifstream file(home.File("members.csv"));
     std::stringstream written;
     written << file.rdbuf();

@@ -59,18 +59,9 @@ protected:
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         TVantrelBaseScr::ShowScreen(screen);
-        SetFileChooserScript([this](const FileChooserRequest& request) {
-            asked.push_back(request);
-            if (answers.empty())
-                return std::string();
-            std::string answer = answers.front();
-            answers.erase(answers.begin());
-            return answer;
-        });
     }
     ~ChampScreen() override
     {
-        SetFileChooserScript(nullptr);
         delete screen;
         gChampionship.Reset(false);
     }
@@ -119,8 +110,7 @@ protected:
     TMemberSelectDlg memberSelectDlg{nullptr};
     TMemberFindDlg memberFindDlg{nullptr};
     TChampScr* screen = nullptr;
-    std::vector<FileChooserRequest> asked;
-    std::vector<std::string> answers;
+    ScriptedChooser chooser;
 };
 
 TEST_F(ChampScreen, RulesFieldsAndPointsCellsStoreWhenLeftAndARefusalPutsTheStoredValueBack)
@@ -342,12 +332,12 @@ std::string FileText(const std::string& path)
 TEST_F(ChampScreen, OutputAsksWhichTablesOnlyWhenBothKindsAreInUse)
 {
     TPrintChampTablesDlg tablesDlg(nullptr);
-    answers = {home.File("season.htm")};
+    chooser.answers = {home.File("season.htm")};
     QAction* web = Get<QMenu>("SavePopupMenu")->actions().at(2);
     web->trigger();  // only class tables: no question
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].title, "Save As Web");
-    EXPECT_EQ(asked[0].defaultSuffix, "htm");
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].title, "Save As Web");
+    EXPECT_EQ(chooser.asked[0].defaultSuffix, "htm");
     const std::string html = FileText(home.File("season.htm"));
     EXPECT_LT(html.find("Alan Smith"), html.find("Bob Jones"));
     EXPECT_TRUE(Boxes().empty()) << BoxTexts().front();
@@ -355,11 +345,11 @@ TEST_F(ChampScreen, OutputAsksWhichTablesOnlyWhenBothKindsAreInUse)
     gChampionship.SetFormulaTablePoints(0, 1, 10);
     gChampionship.GetFormulaTable(0, 1).AddMember(3);
     QAction* csv = Get<QMenu>("SavePopupMenu")->actions().at(3);
-    answers = {home.File("cancelled.csv")};
+    chooser.answers = {home.File("cancelled.csv")};
     WhenModal([](QWidget* dialog) { QTest::mouseClick(Find<QPushButton>(dialog, "CancelBtn"), Qt::LeftButton); });
     csv->trigger();
     EXPECT_FALSE(std::ifstream(home.File("cancelled.csv")).good());
-    answers = {home.File("formula.csv")};
+    chooser.answers = {home.File("formula.csv")};
     WhenModal([](QWidget* dialog) {
         Find<QRadioButton>(dialog, "FormulaTablesBtn")->click();
         QTest::mouseClick(Find<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
@@ -376,8 +366,8 @@ TEST_F(ChampScreen, SaveWithoutAFileGoesToSaveAsAndASaveFirstYesWhoseSaveFailedE
     VisualThread::RunPending();
     EXPECT_FALSE(save->IsGreyed());
     EXPECT_FALSE(screen->SaveChampionship());  // Save As, cancelled
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].title, "Save Championship");
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].title, "Save Championship");
     EXPECT_TRUE(gChampionship.IsModified());
 
     // New asks to save first; the Save As is cancelled, so the championship stays.
@@ -387,7 +377,7 @@ TEST_F(ChampScreen, SaveWithoutAFileGoesToSaveAsAndASaveFirstYesWhoseSaveFailedE
     EXPECT_EQ(gChampionship.GetClassTable(0).GetMemberCount(), 2);
     EXPECT_TRUE(gChampionship.IsModified());
 
-    answers = {home.File("season.kch")};
+    chooser.answers = {home.File("season.kch")};
     presenter.QueueAnswers({cMessageYes});
     Get<QToolButton>("CreateChampBtn")->click();
     EXPECT_TRUE(std::ifstream(home.File("season.kch")).good());

@@ -61,15 +61,7 @@ TEST_F(MeetingDay, FromANewMeetingToItsSavedFileAndBack)
     gArchive.SaveAs(archivePath.c_str());
     gMeeting.Reset(false);
     gArchive.Reset(false);
-    std::vector<std::string> chosen;
-    std::vector<FileChooserRequest> asked;
-    SetFileChooserScript([&](const FileChooserRequest& request) {
-        asked.push_back(request);
-        std::string path = chosen.empty() ? std::string() : chosen.front();
-        if (!chosen.empty())
-            chosen.erase(chosen.begin());
-        return path;
-    });
+    ScriptedChooser chooser;
 
     gSettings.Save();  // a settings file, so start-up asks for no region
     MainWindowRun run;
@@ -81,9 +73,9 @@ TEST_F(MeetingDay, FromANewMeetingToItsSavedFileAndBack)
     // The meeting, its archive through the chooser, and the timings of its two classes.
     meeting->findChild<QToolButton*>("NewMeetingBtn")->click();
     ASSERT_TRUE(gMeeting.IsLoaded());
-    chosen = {archivePath};
+    chooser.answers = {archivePath};
     meeting->findChild<QPushButton*>("SelectArchiveBtn")->click();
-    ASSERT_EQ(asked.back().title, "Load Archive");
+    ASSERT_EQ(chooser.asked.back().title, "Load Archive");
     ASSERT_EQ(gArchive.GetMemberCount(), 6);
     auto* description = meeting->findChild<QLineEdit*>("DescriptionEdit");
     description->setFocus();
@@ -186,7 +178,7 @@ TEST_F(MeetingDay, FromANewMeetingToItsSavedFileAndBack)
     // Saved, reloaded, the same.
     run.window->ShowScreenWithButton(MeetingScr);
     const std::string meetingPath = home.File("cup.kmt");
-    chosen = {meetingPath};
+    chooser.answers = {meetingPath};
     meeting->findChild<QToolButton*>("SaveAllBtn")->click();
     ASSERT_FALSE(gMeeting.IsModified()) << BoxTexts().size();
     EXPECT_EQ(gMeeting.GetFileName(), meetingPath);
@@ -200,7 +192,6 @@ TEST_F(MeetingDay, FromANewMeetingToItsSavedFileAndBack)
     EXPECT_EQ(gMeeting.GetClassGroup(0).GetClassCount(), 2);
     EXPECT_EQ(Races(), reordered);
     EXPECT_EQ(gArchive.GetMemberCount(), 6);
-    SetFileChooserScript(nullptr);
 }
 
 }

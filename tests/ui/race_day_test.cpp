@@ -59,15 +59,8 @@ protected:
     RaceDay()
     {
         PerformanceInfo::SetSource(OsVersion_Linux);
-        gSettings.SetLapCounterType(LapCounterType_None);  // the decoder is chosen on the settings screen
+        gSettings.SetLapCounterType(LapCounterType_None);  // the decoder is picked on the settings screen
         gSettings.Save();  // a settings file, so start-up asks for no region
-        SetFileChooserScript([this](const FileChooserRequest& request) {
-            asked.push_back(request);
-            std::string path = chosen.empty() ? std::string() : chosen.front();
-            if (!chosen.empty())
-                chosen.erase(chosen.begin());
-            return path;
-        });
         run = std::make_unique<MainWindowRun>();
         gLapCounter.SetHardwareController(&run->controller);
         run->window->resize(1024, 768);
@@ -83,7 +76,6 @@ protected:
         MainWindowRun::Settle();
         run.reset();
         gLapCounter.SetHardwareController(nullptr);
-        SetFileChooserScript(nullptr);
     }
 
     void Show(TVantrelBaseScr* screen)
@@ -185,8 +177,7 @@ protected:
     AmbRcSimulator decoder;
     std::unique_ptr<HandClock> hand = std::make_unique<HandClock>(gRaceTimer.GetClock());
     std::unique_ptr<MainWindowRun> run;
-    std::vector<std::string> chosen;
-    std::vector<FileChooserRequest> asked;
+    ScriptedChooser chooser;
 };
 
 TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
@@ -215,7 +206,7 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
     EXPECT_EQ(gArchive.GetMember(6).GetTransponder(), 3000006u);
     EXPECT_EQ(gArchive.GetMember(6).GetCrystals(), (std::vector<uint8_t>{3}));
     const std::string archivePath = home.File("club.kar");
-    chosen = {archivePath};
+    chooser.answers = {archivePath};
     Click(ArchiveScr, "SaveArchiveBtn");
     ASSERT_FALSE(gArchive.IsModified()) << NoBoxes();
     ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
@@ -226,7 +217,7 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
     Click(MeetingScr, "NewMeetingBtn");
     MainWindowRun::Settle();
     ASSERT_TRUE(gMeeting.IsLoaded());
-    chosen = {archivePath};
+    chooser.answers = {archivePath};
     Click(MeetingScr, "SelectArchiveBtn");
     ASSERT_EQ(gArchive.GetMemberCount(), 6) << NoBoxes();
     Type(MeetingScr, "DescriptionEdit", "club day");
@@ -350,7 +341,7 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
     ASSERT_NE(printed.find(winner), std::string::npos) << printed;
     EXPECT_LT(printed.find(winner), printed.find(second));
     for (const auto& [button, file] : {std::pair{"HTMLBtn", "heat.html"}, std::pair{"CSVButton", "heat.csv"}}) {
-        chosen = {home.File(file)};
+        chooser.answers = {home.File(file)};
         Click(ResultsScr, button);
         const std::string written = FileText(home.File(file));
         ASSERT_NE(written.find(winner), std::string::npos) << file;

@@ -96,6 +96,20 @@ void WhenModal(std::function<void(QWidget* dialog)> action)
     timer->start(5);
 }
 
+ScriptedChooser::ScriptedChooser()
+{
+    SetFileChooserScript([this](const FileChooserRequest& request) {
+        asked.push_back(request);
+        if (answers.empty())
+            return std::string();
+        std::string answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+}
+
+ScriptedChooser::~ScriptedChooser() { SetFileChooserScript(nullptr); }
+
 QLineEdit* OpenCellEditor(QTableWidget* grid, int row, int column)
 {
     // Editors closed before this one finish their queued close first.

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "platform/qt/FileChooser.h"
 #include "runtime/MessageBox.h"
 #include "support/TempHome.h"
 
@@ -41,6 +42,19 @@ private:
     char name[16] = "ui_test";
     char* argv[2] = {name, nullptr};
     std::unique_ptr<QApplication> app;
+};
+
+// The file chooser answered in turn from `answers` (Cancel once they run out), each request kept in
+// `asked`; installed while it lives.
+class ScriptedChooser {
+public:
+    ScriptedChooser();
+    ~ScriptedChooser();
+    ScriptedChooser(const ScriptedChooser&) = delete;
+    ScriptedChooser& operator=(const ScriptedChooser&) = delete;
+
+    std::vector<std::string> answers;
+    std::vector<FileChooserRequest> asked;
 };
 
 // Runs the action on the next modal dialog to open (after the events that show it), so that a test
