@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "hardware/TimingHardwareController.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
+#include "platform/qt/VisualThreadHandOff.h"
 #include "runtime/DurationFunctions.h"
 #include "runtime/PerformanceInfo.h"
 #include "runtime/SystemInfo.h"
@@ -40,6 +42,9 @@ const QColor cYellow(0xED, 0xF7, 0x49);
 const QColor cGreen(0x31, 0xD6, 0x31);
 const QColor cRunning(0x00, 0x60, 0x00);
 const QColor cBlack(0, 0, 0);
+
+QString LabelText(QWidget* screen, const char* label) { return Find<QLabel>(screen, label)->text(); }
+QColor LampColour(QWidget* screen, int i) { return Find<TLamp>(screen, ("Light" + std::to_string(i)).c_str())->GetColour(); }
 
 // Two qualifying heats of twelve cars (members 1 to 12, then 13 to 24, named "Driver N", transponder
 // 3000000 + N), one final round, rolling starts, five-second minimum lap.
@@ -89,13 +94,10 @@ protected:
         gLapCounter.SetHardwareController(nullptr);
     }
 
-    QString Text(const char* label) const { return Find<QLabel>(screen, label)->text(); }
+    QString Text(const char* label) const { return LabelText(screen, label); }
     QToolButton* Button(const char* name) const { return Find<QToolButton>(screen, name); }
     QAction* Action(const char* name) const { return Find<QAction>(screen, name); }
-    QColor Lamp(int i) const
-    {
-        return Find<TLamp>(screen, ("Light" + std::to_string(i)).c_str())->GetColour();
-    }
+    QColor Lamp(int i) const { return LampColour(screen, i); }
 
     // Waits until the drawing posted by the display manager has shown the text.
     bool Shows(const char* label, const QString& text) const
@@ -329,12 +331,34 @@ TEST_F(RaceScreen, AHeatFromGoToStoredResults)
     EXPECT_EQ(Boxes().size(), 2u);
 }
 
-// Reports from another thread while the screen draws: each drawing shows one report whole. Not a
-// *Concurrency suite: the main window starts Qt's session-bus thread, which the thread sanitizer
-// cannot follow.
-using RaceScreenThreads = RaceScreen;
+// The race screen alone in a window, without the main window's own threads, so that the thread
+// sanitizer follows every thread that reaches it.
+class RaceScreenConcurrency : public ScreenTest {
+protected:
+    RaceScreenConcurrency()
+    {
+        VisualThreadHandOff::Bind();
+        window.resize(800, 560);
+        screen = new TRaceScr(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        window.show();
+        TVantrelBaseScr::ShowScreen(screen);
+    }
+    ~RaceScreenConcurrency() override
+    {
+        delete screen;
+        VisualThreadHandOff::Unbind();
+    }
 
-TEST_F(RaceScreenThreads, EachDrawingShowsOneWholeReport)
+    RaceMeeting meeting{TwelveCarHeats()};
+    QWidget window;
+    TRaceScr* screen = nullptr;
+};
+
+// Reports from another thread while the screen draws: each drawing shows one report whole.
+TEST_F(RaceScreenConcurrency, EachDrawingShowsOneWholeReport)
 {
     const QString tenCars = "1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10";
     QStringList eights;
@@ -359,21 +383,22 @@ TEST_F(RaceScreenThreads, EachDrawingShowsOneWholeReport)
     int drawings = 0;
     while (!done || drawings < 2) {
         QApplication::processEvents();
-        const QString order = Text("StartOrderLabel");
-        EXPECT_TRUE(order == tenCars || order == allEights || order == "1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - 12")
+        const QString order = LabelText(screen, "StartOrderLabel");
+        EXPECT_TRUE(order == tenCars || order == allEights || order.isEmpty() ||
+                    order == "1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - 12")
             << order.toStdString();
-        const QString clock = Text("TimeLabelBig");
+        const QString clock = LabelText(screen, "TimeLabelBig");
         if (clock == "00:05") {
-            EXPECT_EQ(Lamp(9), cYellow);
+            EXPECT_EQ(LampColour(screen, 9), cYellow);
         } else if (clock == "01:40") {
-            EXPECT_EQ(Lamp(9), cGreen);
+            EXPECT_EQ(LampColour(screen, 9), cGreen);
         }
         ++drawings;
     }
     reporter.join();
-    MainWindowRun::Settle();
-    EXPECT_EQ(Text("StartOrderLabel"), allEights);
-    EXPECT_EQ(Text("TimeLabelBig"), "00:05");
+    // The last report is the one shown in the end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LabelText(screen, "StartOrderLabel") == allEights; }, 3000));
+    EXPECT_EQ(LabelText(screen, "TimeLabelBig"), "00:05");
 }
 
 }  // namespace
