@@ -3,6 +3,7 @@
 #include <sstream>
 #include <thread>
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -55,11 +56,11 @@ protected:
     TArchiveSubScr* MemberFrame() { return static_cast<TArchiveSubScr*>(Find<QWidget>(screen, "ArchiveSubScreen")); }
 
     // The names listed, blank row left out.
-    std::vector<QString> ListedNames()
+    std::vector<std::string> ListedNames()
     {
-        std::vector<QString> names;
+        std::vector<std::string> names;
         for (int row = 0; row + 1 < List()->rowCount(); ++row)
-            names.push_back(List()->item(row, 0)->text());
+            names.push_back(List()->item(row, 0)->text().toStdString());
         return names;
     }
 
@@ -174,7 +175,7 @@ TEST_F(ArchiveScreen, DeleteAsksNothingAndShowsTheNextRowsMemberButNotForANewMem
     Click("NewMemberBtn");
     ASSERT_TRUE(MemberFrame()->IsNewMember());
     const uint16_t prepared = MemberFrame()->GetArchiveNumber();
-    const std::vector<QString> before = ListedNames();
+    const std::vector<std::string> before = ListedNames();
     QTest::keyClick(Find<QLineEdit>(screen, "NameEdit"), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(ListedNames(), before);
     EXPECT_EQ(gArchive.GetMemberCount(), 4);
@@ -197,6 +198,33 @@ TEST_F(ArchiveScreen, ANewMemberIsAddedToTheListAndTheFrameCleared)
     EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 0);
     EXPECT_FALSE(Find<QToolButton>(screen, "AddMemberBtn")->isEnabled());
     EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+}
+
+TEST_F(ArchiveScreen, AFoundMemberSelectsItsRowEscapeClearsAndHeadingsSortTheArchive)
+{
+    auto* search = Find<QLineEdit>(screen, "SearchEdit");
+    search->setFocus();
+    search->setText("green");
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 5);
+    EXPECT_EQ(List()->currentRow(), 4);
+    EXPECT_TRUE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+    QTest::keyClick(Find<QLineEdit>(screen, "NameEdit"), Qt::Key_Escape);
+    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 0);
+    EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+
+    const auto sortBy = [&](int column) {
+        QTest::mouseClick(List()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(List()->horizontalHeader()->sectionViewportPosition(column) + 5, 5));
+        return ListedNames();
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(sortBy(0), Names({"Fred Black", "Dave Brown", "Eric Green", "Bob Jones", "Alan Smith", "Carl Smithers"}));
+    EXPECT_EQ(sortBy(1), Names({"Bob Jones", "Alan Smith", "Carl Smithers", "Fred Black", "Dave Brown", "Eric Green"}))
+        << "the classes in their table's order, then by name";
+    EXPECT_EQ(sortBy(2).front(), "Alan Smith");
+    EXPECT_EQ(sortBy(2).front(), "Fred Black") << "a second click reverses";
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ArchiveScreen, WithNoArchiveOnlyNewAndLoadWorkAndCtrlNDoesNothing)
@@ -253,6 +281,7 @@ TEST_F(ArchiveScreen, NameCellsStoreEachKeystrokeCutToTheirSize)
         const char* grid;
         int row;
         const char* typed;
+        Qt::Key leftBy;  // 0: the screen hidden with the editor open
         const char* stored;
     };
     const auto stored = [](const std::string& grid, uint8_t i) -> std::string {
@@ -262,10 +291,11 @@ TEST_F(ArchiveScreen, NameCellsStoreEachKeystrokeCutToTheirSize)
             return gArchive.GetCarMake(i).GetText();
         return gArchive.GetMemberType(i).GetText();
     };
-    for (const Case& c : std::vector<Case>{{"CarNamesGrid", 19, "Fifteen Letter!", "Fifteen Lett"},
-                                           {"MemberTypesGrid", 2, "Veteran", "Veteran"},
-                                           {"ClassesGrid", 11, "Twenty-five characters...", "Twenty-five characte"},
-                                           {"ClassesGrid", 0, "", ""}}) {
+    for (const Case& c : std::vector<Case>{
+             {"CarNamesGrid", 19, "Fifteen Letter!", Qt::Key_Return, "Fifteen Lett"},
+             {"MemberTypesGrid", 2, "Veteran", Qt::Key_Tab, "Veteran"},
+             {"ClassesGrid", 11, "Twenty-five characters...", Qt::Key(0), "Twenty-five characte"},
+             {"ClassesGrid", 0, "", Qt::Key_Return, ""}}) {
         gArchive.MarkSaved();
         auto* grid = Find<TVantrelStringGrid>(screen, c.grid);
         grid->setFocus();
@@ -281,7 +311,8 @@ TEST_F(ArchiveScreen, NameCellsStoreEachKeystrokeCutToTheirSize)
         EXPECT_EQ(stored(c.grid, static_cast<uint8_t>(c.row)), c.stored) << c.grid;
         EXPECT_EQ(editor->text(), c.typed) << c.grid;
         EXPECT_TRUE(gArchive.IsModified()) << c.grid;
-        QTest::keyClick(editor, Qt::Key_Return);
+        if (c.leftBy)
+            QTest::keyClick(editor, c.leftBy);
         TVantrelBaseScr::HideScreen(screen);
         TVantrelBaseScr::ShowScreen(screen);
         EXPECT_EQ(grid->Cell(0, c.row), c.stored) << c.grid;
