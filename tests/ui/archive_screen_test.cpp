@@ -3,6 +3,7 @@
 #include <sstream>
 #include <thread>
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,11 +16,13 @@
 #include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
 #include "runtime/VisualThread.h"
+#include "support/MainWindowRun.h"
 #include "support/PdfOutput.h"
 #include "support/ScreenFixture.h"
 #include "ui/archive/TArchiveScr.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/MainDlg.h"
 #include "ui/members/TArchiveSubScr.h"
 #include "ui/members/TMemberSelectDlg.h"
 #include "ui/print/TArchivePrintDlg.h"
@@ -98,6 +101,11 @@ TEST_F(ArchiveScreen, SaveWithNoFileGoesToSaveAsWhoseCancelLeavesItModified)
     EXPECT_TRUE(gArchive.IsModified());
     EXPECT_FALSE(SaveButton()->IsGreyed());
     EXPECT_TRUE(Boxes().empty());
+
+    SaveAll();  // the same way
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].title, "Save Archive");
+    EXPECT_TRUE(gArchive.IsModified());
 
     answers = {home.File("club.kar")};
     SaveButton()->click();
@@ -358,6 +366,53 @@ TEST_F(ArchiveScreen, TheStateCallbackFromAnotherThreadOnlyPosts)
     EXPECT_TRUE(SaveButton()->IsGreyed());
     VisualThread::RunPending();
     EXPECT_FALSE(SaveButton()->IsGreyed());
+}
+
+using ArchiveInTheWindow = ScreenTest;
+
+TEST_F(ArchiveInTheWindow, AnArchiveOfClassesAndMembersMadeFromTheScreenIsSaved)
+{
+    gSettings.Save();  // a settings file, so start-up asks for no region
+    SetFileChooserScript([&](const FileChooserRequest&) { return home.File("club.kar"); });
+    MainWindowRun run;
+    run.window->ShowScreenWithButton(ArchiveScr);
+    ASSERT_TRUE(ArchiveScr->isVisible());
+    Find<QToolButton>(ArchiveScr, "NewArchiveBtn")->click();
+    ASSERT_TRUE(gArchive.IsLoaded());
+
+    auto* classes = Find<TVantrelStringGrid>(ArchiveScr, "ClassesGrid");
+    classes->setFocus();
+    QLineEdit* cell = OpenCellEditor(classes, 1, 0);
+    ASSERT_NE(cell, nullptr);
+    cell->setFocus();
+    QTest::keyClicks(cell, "Buggy");
+    QTest::keyClick(cell, Qt::Key_Return);
+
+    Find<QToolButton>(ArchiveScr, "NewMemberBtn")->click();
+    auto* name = Find<QLineEdit>(ArchiveScr, "NameEdit");
+    name->setFocus();
+    QTest::keyClicks(name, "Alan Smith");
+    auto* classBox = Find<QComboBox>(ArchiveScr, "ClassBox");
+    classBox->setCurrentIndex(classBox->findText("Buggy"));
+    auto* crystal = Find<QLineEdit>(ArchiveScr, "CrystalEdit");
+    crystal->setFocus();
+    QTest::keyClicks(crystal, "665");
+    QTest::keyClick(crystal, Qt::Key_Return);
+    Find<QToolButton>(ArchiveScr, "AddMemberBtn")->click();
+    MainWindowRun::Settle();  // the Save button follows the archive's state through the posted call
+    Find<TToolListButton>(ArchiveScr, "SaveArchiveBtn")->click();
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    ASSERT_FALSE(gArchive.IsModified());
+
+    gArchive.Reset(false);
+    gArchive.Load(home.File("club.kar").c_str(), false);
+    ASSERT_TRUE(gArchive.MemberExists(1));
+    const ArchiveMember& member = gArchive.GetMember(1);
+    EXPECT_STREQ(member.GetName(), "Alan Smith");
+    EXPECT_EQ(member.GetClass(), 1);
+    EXPECT_STREQ(gArchive.GetClassName(1), "Buggy");
+    EXPECT_TRUE(member.HasCrystal(0));
+    SetFileChooserScript(nullptr);
 }
 
 }
