@@ -3,6 +3,8 @@
 #include <sstream>
 #include <thread>
 
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -14,11 +16,13 @@
 #include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
 #include "runtime/VisualThread.h"
+#include "support/MainWindowRun.h"
 #include "support/PdfOutput.h"
 #include "support/ScreenFixture.h"
 #include "ui/archive/TArchiveScr.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/MainDlg.h"
 #include "ui/members/TArchiveSubScr.h"
 #include "ui/members/TMemberSelectDlg.h"
 #include "ui/print/TArchivePrintDlg.h"
@@ -45,11 +49,11 @@ protected:
     TArchiveSubScr* MemberFrame() { return static_cast<TArchiveSubScr*>(Find<QWidget>(screen, "ArchiveSubScreen")); }
 
     // The names listed, blank row left out.
-    std::vector<QString> ListedNames()
+    std::vector<std::string> ListedNames()
     {
-        std::vector<QString> names;
+        std::vector<std::string> names;
         for (int row = 0; row + 1 < List()->rowCount(); ++row)
-            names.push_back(List()->item(row, 0)->text());
+            names.push_back(List()->item(row, 0)->text().toStdString());
         return names;
     }
 
@@ -86,6 +90,11 @@ TEST_F(ArchiveScreen, SaveWithNoFileGoesToSaveAsWhoseCancelLeavesItModified)
     EXPECT_TRUE(gArchive.IsModified());
     EXPECT_FALSE(SaveButton()->IsGreyed());
     EXPECT_TRUE(Boxes().empty());
+
+    SaveAll();  // the same way
+    ASSERT_EQ(chooser.asked.size(), 2u);
+    EXPECT_EQ(chooser.asked[1].title, "Save Archive");
+    EXPECT_TRUE(gArchive.IsModified());
 
     chooser.answers = {home.File("club.kar")};
     SaveButton()->click();
@@ -163,7 +172,7 @@ TEST_F(ArchiveScreen, DeleteAsksNothingAndShowsTheNextRowsMemberButNotForANewMem
     Click("NewMemberBtn");
     ASSERT_TRUE(MemberFrame()->IsNewMember());
     const uint16_t prepared = MemberFrame()->GetArchiveNumber();
-    const std::vector<QString> before = ListedNames();
+    const std::vector<std::string> before = ListedNames();
     QTest::keyClick(Find<QLineEdit>(screen, "NameEdit"), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(ListedNames(), before);
     EXPECT_EQ(gArchive.GetMemberCount(), 4);
@@ -186,6 +195,33 @@ TEST_F(ArchiveScreen, ANewMemberIsAddedToTheListAndTheFrameCleared)
     EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 0);
     EXPECT_FALSE(Find<QToolButton>(screen, "AddMemberBtn")->isEnabled());
     EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+}
+
+TEST_F(ArchiveScreen, AFoundMemberSelectsItsRowEscapeClearsAndHeadingsSortTheArchive)
+{
+    auto* search = Find<QLineEdit>(screen, "SearchEdit");
+    search->setFocus();
+    search->setText("green");
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 5);
+    EXPECT_EQ(List()->currentRow(), 4);
+    EXPECT_TRUE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+    QTest::keyClick(Find<QLineEdit>(screen, "NameEdit"), Qt::Key_Escape);
+    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 0);
+    EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+
+    const auto sortBy = [&](int column) {
+        QTest::mouseClick(List()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(List()->horizontalHeader()->sectionViewportPosition(column) + 5, 5));
+        return ListedNames();
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(sortBy(0), Names({"Fred Black", "Dave Brown", "Eric Green", "Bob Jones", "Alan Smith", "Carl Smithers"}));
+    EXPECT_EQ(sortBy(1), Names({"Bob Jones", "Alan Smith", "Carl Smithers", "Fred Black", "Dave Brown", "Eric Green"}))
+        << "the classes in their table's order, then by name";
+    EXPECT_EQ(sortBy(2).front(), "Alan Smith");
+    EXPECT_EQ(sortBy(2).front(), "Fred Black") << "a second click reverses";
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ArchiveScreen, WithNoArchiveOnlyNewAndLoadWorkAndCtrlNDoesNothing)
@@ -242,6 +278,7 @@ TEST_F(ArchiveScreen, NameCellsStoreEachKeystrokeCutToTheirSize)
         const char* grid;
         int row;
         const char* typed;
+        Qt::Key leftBy;  // 0: the screen hidden with the editor open
         const char* stored;
     };
     const auto stored = [](const std::string& grid, uint8_t i) -> std::string {
@@ -251,10 +288,11 @@ TEST_F(ArchiveScreen, NameCellsStoreEachKeystrokeCutToTheirSize)
             return gArchive.GetCarMake(i).GetText();
         return gArchive.GetMemberType(i).GetText();
     };
-    for (const Case& c : std::vector<Case>{{"CarNamesGrid", 19, "Fifteen Letter!", "Fifteen Lett"},
-                                           {"MemberTypesGrid", 2, "Veteran", "Veteran"},
-                                           {"ClassesGrid", 11, "Twenty-five characters...", "Twenty-five characte"},
-                                           {"ClassesGrid", 0, "", ""}}) {
+    for (const Case& c : std::vector<Case>{
+             {"CarNamesGrid", 19, "Fifteen Letter!", Qt::Key_Return, "Fifteen Lett"},
+             {"MemberTypesGrid", 2, "Veteran", Qt::Key_Tab, "Veteran"},
+             {"ClassesGrid", 11, "Twenty-five characters...", Qt::Key(0), "Twenty-five characte"},
+             {"ClassesGrid", 0, "", Qt::Key_Return, ""}}) {
         gArchive.MarkSaved();
         auto* grid = Find<TVantrelStringGrid>(screen, c.grid);
         grid->setFocus();
@@ -270,7 +308,8 @@ TEST_F(ArchiveScreen, NameCellsStoreEachKeystrokeCutToTheirSize)
         EXPECT_EQ(stored(c.grid, static_cast<uint8_t>(c.row)), c.stored) << c.grid;
         EXPECT_EQ(editor->text(), c.typed) << c.grid;
         EXPECT_TRUE(gArchive.IsModified()) << c.grid;
-        QTest::keyClick(editor, Qt::Key_Return);
+        if (c.leftBy)
+            QTest::keyClick(editor, c.leftBy);
         TVantrelBaseScr::HideScreen(screen);
         TVantrelBaseScr::ShowScreen(screen);
         EXPECT_EQ(grid->Cell(0, c.row), c.stored) << c.grid;
@@ -316,6 +355,53 @@ TEST_F(ArchiveScreen, TheStateCallbackFromAnotherThreadOnlyPosts)
     EXPECT_TRUE(SaveButton()->IsGreyed());
     VisualThread::RunPending();
     EXPECT_FALSE(SaveButton()->IsGreyed());
+}
+
+using ArchiveInTheWindow = ScreenTest;
+
+TEST_F(ArchiveInTheWindow, AnArchiveOfClassesAndMembersMadeFromTheScreenIsSaved)
+{
+    gSettings.Save();  // a settings file, so start-up asks for no region
+    SetFileChooserScript([&](const FileChooserRequest&) { return home.File("club.kar"); });
+    MainWindowRun run;
+    run.window->ShowScreenWithButton(ArchiveScr);
+    ASSERT_TRUE(ArchiveScr->isVisible());
+    Find<QToolButton>(ArchiveScr, "NewArchiveBtn")->click();
+    ASSERT_TRUE(gArchive.IsLoaded());
+
+    auto* classes = Find<TVantrelStringGrid>(ArchiveScr, "ClassesGrid");
+    classes->setFocus();
+    QLineEdit* cell = OpenCellEditor(classes, 1, 0);
+    ASSERT_NE(cell, nullptr);
+    cell->setFocus();
+    QTest::keyClicks(cell, "Buggy");
+    QTest::keyClick(cell, Qt::Key_Return);
+
+    Find<QToolButton>(ArchiveScr, "NewMemberBtn")->click();
+    auto* name = Find<QLineEdit>(ArchiveScr, "NameEdit");
+    name->setFocus();
+    QTest::keyClicks(name, "Alan Smith");
+    auto* classBox = Find<QComboBox>(ArchiveScr, "ClassBox");
+    classBox->setCurrentIndex(classBox->findText("Buggy"));
+    auto* crystal = Find<QLineEdit>(ArchiveScr, "CrystalEdit");
+    crystal->setFocus();
+    QTest::keyClicks(crystal, "665");
+    QTest::keyClick(crystal, Qt::Key_Return);
+    Find<QToolButton>(ArchiveScr, "AddMemberBtn")->click();
+    MainWindowRun::Settle();  // the Save button follows the archive's state through the posted call
+    Find<TToolListButton>(ArchiveScr, "SaveArchiveBtn")->click();
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    ASSERT_FALSE(gArchive.IsModified());
+
+    gArchive.Reset(false);
+    gArchive.Load(home.File("club.kar").c_str(), false);
+    ASSERT_TRUE(gArchive.MemberExists(1));
+    const ArchiveMember& member = gArchive.GetMember(1);
+    EXPECT_STREQ(member.GetName(), "Alan Smith");
+    EXPECT_EQ(member.GetClass(), 1);
+    EXPECT_STREQ(gArchive.GetClassName(1), "Buggy");
+    EXPECT_TRUE(member.HasCrystal(0));
+    SetFileChooserScript(nullptr);
 }
 
 }

@@ -101,13 +101,15 @@ TEST_F(PrintDialogs, DriverFieldsOfRacesAndCrystalsOnlyWhileTheMeetingHasRaces)
     Book({1, 2, 3, 4, 5, 6});
     struct Case {
         bool races;
+        bool raceCar;  // as left by the operator; each dialog starts as the last one closed
         bool fullList;
         std::vector<uint8_t> fields;
     };
-    for (const Case& c : std::vector<Case>{{false, false, {}},
-                                           {false, true, {39}},
-                                           {true, false, {2, 25, 37}},
-                                           {true, true, {2, 25, 37, 39}}}) {
+    for (const Case& c : std::vector<Case>{{false, true, false, {}},
+                                           {false, true, true, {39}},
+                                           {true, true, false, {2, 25, 37}},
+                                           {true, false, true, {25, 39}},
+                                           {true, true, true, {2, 25, 37, 39}}}) {
         if (c.races && gMeeting.GetNoOfRaces() == 0)
             SeedHeats();
         bool raceCarEnabled = false, crystalEnabled = false;
@@ -116,9 +118,9 @@ TEST_F(PrintDialogs, DriverFieldsOfRacesAndCrystalsOnlyWhileTheMeetingHasRaces)
             auto* crystal = Find<QCheckBox>(shown, "CurrentCrystalCheckBox");
             raceCarEnabled = raceCar->isEnabled();
             crystalEnabled = crystal->isEnabled();
-            // Checked as they start, whether enabled or not.
-            EXPECT_TRUE(raceCar->isChecked());
+            // Checked, whether enabled or not.
             EXPECT_TRUE(crystal->isChecked());
+            raceCar->setChecked(c.raceCar);
             Find<QCheckBox>(shown, "FullCrystalListCheckBox")->setChecked(c.fullList);
             Find<QPushButton>(shown, "OkBtn")->click();
         });
@@ -130,7 +132,7 @@ TEST_F(PrintDialogs, DriverFieldsOfRacesAndCrystalsOnlyWhileTheMeetingHasRaces)
         for (uint8_t id = 0; id < 64; ++id)
             if (set.IsSet(id))
                 fields.push_back(id);
-        EXPECT_EQ(fields, c.fields) << c.races << c.fullList;
+        EXPECT_EQ(fields, c.fields) << c.races << c.raceCar << c.fullList;
     }
 }
 

@@ -67,7 +67,9 @@ TVantrelStringGrid* TArchiveDetailsScr::MakeGrid(const char* name, int rows, int
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    grid->setFixedWidth(width + grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth());
+    // Wide enough for the names, high enough for the twelve class names.
+    grid->setFixedSize(width + grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth(),
+                       Archive::cMaxNoOfClasses * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
     grid->SetOnSetEditText([grid, setter](int, int row, const QString& text) {
         CheckOnVisualThread(cSource);
         try {

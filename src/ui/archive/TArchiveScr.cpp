@@ -134,7 +134,8 @@ void TArchiveScr::MakeToolBar()
     DeleteMemberBtn->setEnabled(false);
     ConnectCommand(DeleteMemberBtn, [this] { DeleteMember(); });
     ToolBar1->addSeparator();
-    PrintMemberListBtn = MakeListButton(ToolBar1, "PrintMemberListBtn", "&Print", "Prints a list of archive members");
+    PrintMemberListBtn =
+        MakeListButton(ToolBar1, "PrintMemberListBtn", "&Print", "Prints a list of archive members", false);
     PrintMemberListBtn->SetClickHandler([this] { RunCommand([this] { PrintMemberList(); }); });
 }
 

@@ -16,14 +16,16 @@ QToolButton* MakeButton(QToolBar* bar, const char* name, const char* caption, co
     return button;
 }
 
-TToolListButton* MakeListButton(QToolBar* bar, const char* name, const char* caption, const char* hint)
+TToolListButton* MakeListButton(QToolBar* bar, const char* name, const char* caption, const char* hint,
+                                bool dropDown)
 {
     auto* button = new TToolListButton(bar, name);
     button->setText(caption);
     button->setToolTip(hint);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-    button->setMenu(new QMenu(button));
+    button->setPopupMode(dropDown ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+    if (dropDown)
+        button->setMenu(new QMenu(button));
     bar->addWidget(button);
     return button;
 }
