@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -110,6 +112,38 @@ TEST_F(ArchiveTest, MemberRecordListsCrystalsAsAddedAndReadsBackFlagsFirst) {
     FilePtr secondFile = FileHolding(second);
     again.ReadRecord(secondFile.get());
     EXPECT_EQ(WrittenBytes([&](RecordOutput* f) { again.WriteRecord(f); }), second);
+}
+
+// A member of many crystals: more than a list keeps in place, some of them flagged, some repeated.
+TEST_F(ArchiveTest, ALongCrystalListKeepsItsOrderThroughEditsAndTheFile) {
+    std::vector<uint8_t> crystals;
+    for (uint8_t c = 0; c < 40; ++c)
+        crystals.push_back(static_cast<uint8_t>((c * 37 + 11) % 200));
+    ArchiveMember member(7, "Ann Lee", 1, 0, 55, crystals, 2, 1, 3000000, 1234);
+    member.AddCrystal(crystals[5]);  // already listed
+    member.RemoveCrystal(crystals[0]);
+    member.RemoveCrystal(crystals[39]);
+    member.AddCrystal(250);
+    std::vector<uint8_t> expected(crystals.begin() + 1, crystals.end() - 1);
+    expected.push_back(250);
+    EXPECT_EQ(member.GetCrystals(), expected);
+
+    ArchiveMember readBack;
+    FilePtr file = FileHolding(WrittenBytes([&](RecordOutput* f) { member.WriteRecord(f); }));
+    readBack.ReadRecord(file.get());
+    // Read back flags first (ascending), then the rest of the list in its order.
+    std::vector<uint8_t> flagged, listed;
+    for (uint8_t c : expected)
+        (c < ArchiveMember::cCrystalFlagCount ? flagged : listed).push_back(c);
+    std::sort(flagged.begin(), flagged.end());
+    flagged.insert(flagged.end(), listed.begin(), listed.end());
+    EXPECT_EQ(readBack.GetCrystals(), flagged);
+    for (uint8_t c : expected)
+        EXPECT_TRUE(readBack.HasCrystal(c)) << int(c);
+    readBack.ClearCrystals();
+    EXPECT_TRUE(readBack.GetCrystals().empty());
+    readBack.AddCrystal(9);
+    EXPECT_EQ(readBack.GetCrystals(), (std::vector<uint8_t>{9}));
 }
 
 TEST_F(ArchiveTest, ArchiveFileRoundTripsThroughSaveAndLoad) {

@@ -48,7 +48,9 @@ uint32_t Archive::GetRecordSize() const {
 
 void Archive::WriteRecord(RecordOutput* file) const {
     RecordWriter writer(file, FileKind_Archive);
-    writer.U32(GetRecordSize());
+    uint32_t size = GetRecordSize();
+    file->Reserve(4 + size);
+    writer.U32(size);
     writer.U16(static_cast<uint16_t>(members.size()));
     for (const auto& member : members)
         member->WriteRecord(file);
@@ -62,6 +64,8 @@ uint32_t Archive::ReadRecord(RecordInput* file, bool merge) {
     std::vector<std::unique_ptr<ArchiveMember>> read;
     uint16_t count = 0;
     if (reader.U16(count)) {
+        if (!merge)
+            members.reserve(count);
         for (uint16_t i = 0; i < count; ++i) {
             auto member = std::make_unique<ArchiveMember>();
             if (!reader.Nested([&](RecordInput* f) { return member->ReadRecord(f); }))

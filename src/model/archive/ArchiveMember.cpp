@@ -155,27 +155,17 @@ std::string ArchiveMember::GetFormulaText() const {
 }
 
 bool ArchiveMember::HasCrystal(uint8_t crystal) const {
-    return std::find(crystals.begin(), crystals.end(), crystal) != crystals.end();
-}
-
-void ArchiveMember::StoreCrystal(uint8_t crystal) {
-    if (!HasCrystal(crystal))
-        crystals.push_back(crystal);
+    return crystals.Contains(crystal);
 }
 
 void ArchiveMember::AddCrystal(uint8_t crystal) {
-    if (HasCrystal(crystal))
-        return;
-    crystals.push_back(crystal);
-    NotifyChanged();
+    if (crystals.Add(crystal))
+        NotifyChanged();
 }
 
 void ArchiveMember::RemoveCrystal(uint8_t crystal) {
-    auto found = std::find(crystals.begin(), crystals.end(), crystal);
-    if (found == crystals.end())
-        return;
-    crystals.erase(found);
-    NotifyChanged();
+    if (crystals.Remove(crystal))
+        NotifyChanged();
 }
 
 bool ArchiveMember::ToggleCrystal(uint8_t crystal) {
@@ -188,10 +178,10 @@ bool ArchiveMember::ToggleCrystal(uint8_t crystal) {
 }
 
 void ArchiveMember::SetCrystals(const std::vector<uint8_t>& list) {
-    std::vector<uint8_t> old;
-    old.swap(crystals);
+    MemberCrystals old = crystals;
+    crystals.Clear();
     for (uint8_t crystal : list)
-        StoreCrystal(crystal);
+        crystals.Add(crystal);
     if (crystals != old)
         NotifyChanged();
 }
@@ -199,12 +189,12 @@ void ArchiveMember::SetCrystals(const std::vector<uint8_t>& list) {
 void ArchiveMember::ClearCrystals() {
     if (crystals.empty())
         return;
-    crystals.clear();
+    crystals.Clear();
     NotifyChanged();
 }
 
 std::string ArchiveMember::GetCrystalsText(size_t length, bool asLabels, const char* separator) const {
-    std::vector<uint8_t> ascending = crystals;
+    std::vector<uint8_t> ascending(crystals.begin(), crystals.end());
     std::sort(ascending.begin(), ascending.end());
     std::string text;
     for (uint8_t crystal : ascending) {
@@ -248,7 +238,7 @@ void ArchiveMember::WriteRecord(RecordOutput* file) const {
     writer.Bytes(flags, cCrystalFlagCount);
     writer.U8(memberType);
     writer.U16(static_cast<uint16_t>(crystals.size()));
-    writer.Bytes(crystals.data(), crystals.size());
+    writer.Bytes(crystals.begin(), crystals.size());
     NotifySaved();
 }
 
@@ -264,7 +254,6 @@ uint32_t ArchiveMember::ReadRecord(RecordInput* file) {
     reader.U8(ability);
     reader.U8(carMake);
     reader.Text(name, cNameSize);
-    crystals.reserve(4);  // most members have a crystal or two: one allocation
     uint16_t flagCount = 0;
     uint8_t flags[cCrystalFlagCount];
     // Always 46 flag bytes, whatever the count says; a larger count's surplus is skipped.
@@ -274,7 +263,7 @@ uint32_t ArchiveMember::ReadRecord(RecordInput* file) {
         const uint8_t* end = flags + cCrystalFlagCount;
         for (auto* set = static_cast<const uint8_t*>(std::memchr(flags, 1, cCrystalFlagCount)); set;
              set = static_cast<const uint8_t*>(std::memchr(set + 1, 1, static_cast<size_t>(end - set - 1))))
-            StoreCrystal(static_cast<uint8_t>(set - flags));
+            crystals.Add(static_cast<uint8_t>(set - flags));
     }
     reader.U8(memberType);
     uint16_t count = 0;
@@ -285,7 +274,7 @@ uint32_t ArchiveMember::ReadRecord(RecordInput* file) {
             if (!file->Read(chunk, taken))
                 throw FileLoadException("", FileKind_Archive);
             for (size_t i = 0; i < taken; ++i)
-                StoreCrystal(chunk[i]);
+                crystals.Add(chunk[i]);
             left -= taken;
         }
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/archive/MemberCrystals.h"
 #include "model/records/ChangeNotifier.h"
 #include "model/records/RecordBytes.h"
 
@@ -53,7 +54,7 @@ public:
     uint8_t GetCarMake() const { return carMake; }
     uint8_t GetMemberType() const { return memberType; }
     const char* GetName() const { return name; }
-    const std::vector<uint8_t>& GetCrystals() const { return crystals; }
+    const MemberCrystals& GetCrystals() const { return crystals; }
     bool IsLocked() const { return locked != 0; }
 
     // The name up to its first space; "" when it has none.
@@ -102,7 +103,6 @@ private:
     bool Change(T& field, T value);
     template <class T>
     void ChangeUnlocked(T& field, T value);
-    void StoreCrystal(uint8_t crystal);
 
     uint16_t number = 0;
     int16_t associationNumber = 0;
@@ -113,7 +113,7 @@ private:
     uint8_t carMake = cNone;
     uint8_t memberType = cNone;
     char name[cNameSize] = {};
-    std::vector<uint8_t> crystals;
+    MemberCrystals crystals;
     uint8_t locked = 0;
     HeldFlag held;
 };

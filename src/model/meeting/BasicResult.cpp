@@ -217,8 +217,7 @@ void RaceResult::Save(RecordOutput* file) const
     writer.U32(bestLap);
     writer.U16(laps);
     writer.U16(GetLapCount());
-    for (uint32_t t : lapTimes)
-        writer.U32(t);
+    writer.U32s(lapTimes);
     NotifySaved();
 }
 

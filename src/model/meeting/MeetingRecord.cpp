@@ -41,7 +41,9 @@ void MeetingFile::WriteRecord(const Meeting& meeting, RecordOutput* file, bool i
 {
     RecordWriter writer(file, FileKind_Meeting);
     bool full = !isTemplate;
-    writer.U32(GetRecordSize(meeting, isTemplate));
+    uint32_t size = GetRecordSize(meeting, isTemplate);
+    file->Reserve(4 + size);
+    writer.U32(size);
     if (full) {
         writer.Bytes(meeting.date, sizeof meeting.date);
         writer.Bytes(meeting.description, sizeof meeting.description);
@@ -135,6 +137,7 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, RecordInput* file, bool isTem
     reader.NestedTable(meeting.classTimings);
     uint16_t count = 0;
     if (full && reader.U16(count)) {
+        meeting.drivers.reserve(count);
         for (uint16_t i = 0; i < count; ++i) {
             auto driver = std::make_unique<Driver>();
             if (!reader.Nested([&](RecordInput* f) { return driver->ReadRecord(f); }))

@@ -20,13 +20,19 @@ public:
         memcpy(bytes.get() + size, data, count);
         size += count;
     }
+    // Room for count more bytes at once, for a writer that knows its record's size.
+    void Reserve(size_t count) {
+        if (count > capacity - size)
+            Grow(count);
+    }
     const uint8_t* GetData() const { return bytes.get(); }
     size_t GetSize() const { return size; }
 
 private:
     void Grow(size_t count) {
         size_t wanted = std::max(size + count, std::max<size_t>(2 * capacity, 4096));
-        auto grown = std::make_unique<uint8_t[]>(wanted);
+        // Every byte is written before it is read: clearing the new block would only cost time.
+        auto grown = std::make_unique_for_overwrite<uint8_t[]>(wanted);
         if (size > 0)
             memcpy(grown.get(), bytes.get(), size);
         bytes = std::move(grown);

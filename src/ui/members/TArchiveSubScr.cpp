@@ -394,7 +394,7 @@ bool TArchiveSubScr::ShowMember(uint16_t member)
         SelectData(FormulaBox, shown.GetFormula());
         SelectData(CarMakeBox, shown.GetCarMake());
         SelectData(MemberTypeBox, shown.GetMemberType());
-        ListCrystals(shown.GetCrystals());
+        ListCrystals({shown.GetCrystals().begin(), shown.GetCrystals().end()});
         filling = false;
     } catch (const VantrelException& e) {
         filling = false;
