@@ -1,15 +1,26 @@
 #include "model/records/LoadFile.h"
 
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/Exceptions.h"
 
+namespace {
+
+// The buffer of the last file this thread read, kept for the next one. A file-sized block taken from
+// the heap and given back on every load makes the allocator merge the small blocks that closing the
+// old meeting or archive has just freed, and return memory to the system, and the load's own many
+// small allocations then pay for both. A load inside a load finds no spare and takes its own.
+thread_local std::vector<uint8_t> spareBuffer;
+
+}  // namespace
+
 void LoadFile(const char* path, int16_t fileKind, const std::function<void(RecordInput*)>& readContents)
 {
-    std::vector<uint8_t> contents;
+    std::vector<uint8_t> contents = std::exchange(spareBuffer, {});
     if (!ReadWholeFile(path, contents))
         throw FileLoadException(path, fileKind);
     RecordInput file(std::move(contents));
@@ -20,6 +31,9 @@ void LoadFile(const char* path, int16_t fileKind, const std::function<void(Recor
             throw;
         throw FileLoadException(path, fileKind);
     }
+    std::vector<uint8_t> used = file.TakeBuffer();
+    if (used.capacity() > spareBuffer.capacity())
+        spareBuffer = std::move(used);
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& contents, size_t limit)

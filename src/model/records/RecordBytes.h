@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // A file's bytes built in memory: the records append their fields, and the save writes the whole
@@ -67,6 +68,8 @@ public:
     }
     size_t GetPosition() const { return position; }
     size_t GetRemaining() const { return bytes.size() - position; }
+    // Hands the buffer back once reading is done, for the next file to be read into.
+    std::vector<uint8_t> TakeBuffer() { return std::exchange(bytes, {}); }
 
 private:
     std::vector<uint8_t> bytes;
