@@ -64,8 +64,6 @@ uint32_t Archive::ReadRecord(RecordInput* file, bool merge) {
     std::vector<std::unique_ptr<ArchiveMember>> read;
     uint16_t count = 0;
     if (reader.U16(count)) {
-        if (!merge)
-            members.reserve(count);
         for (uint16_t i = 0; i < count; ++i) {
             auto member = std::make_unique<ArchiveMember>();
             if (!reader.Nested([&](RecordInput* f) { return member->ReadRecord(f); }))

@@ -11,19 +11,16 @@ void MemberCrystals::Spill(uint8_t crystal) {
 }
 
 bool MemberCrystals::Remove(uint8_t crystal) {
-    if (!spilled.empty()) {
-        auto found = std::find(spilled.begin(), spilled.end(), crystal);
-        if (found == spilled.end())
-            return false;
-        spilled.erase(found);
-        return true;
-    }
-    uint8_t* last = inlined + count;
-    uint8_t* found = std::find(inlined, last, crystal);
+    uint8_t* first = spilled.empty() ? inlined : spilled.data();
+    uint8_t* last = first + size();
+    uint8_t* found = std::find(first, last, crystal);
     if (found == last)
         return false;
     std::copy(found + 1, last, found);
-    --count;
+    if (spilled.empty())
+        --count;
+    else
+        spilled.pop_back();
     return true;
 }
 

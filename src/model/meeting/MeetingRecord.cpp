@@ -137,7 +137,6 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, RecordInput* file, bool isTem
     reader.NestedTable(meeting.classTimings);
     uint16_t count = 0;
     if (full && reader.U16(count)) {
-        meeting.drivers.reserve(count);
         for (uint16_t i = 0; i < count; ++i) {
             auto driver = std::make_unique<Driver>();
             if (!reader.Nested([&](RecordInput* f) { return driver->ReadRecord(f); }))

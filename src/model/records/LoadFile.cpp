@@ -1,10 +1,10 @@
 #include "model/records/LoadFile.h"
 
 #include <cerrno>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "runtime/Exceptions.h"
 

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -42,14 +41,14 @@ private:
     template <class Value>
     void Little(Value value) {
         auto raw = static_cast<std::make_unsigned_t<Value>>(value);
-        uint8_t bytes[sizeof(Value)];
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(bytes, &raw, sizeof bytes);
+            Bytes(&raw, sizeof raw);
         } else {
+            uint8_t bytes[sizeof(Value)];
             for (size_t i = 0; i < sizeof bytes; ++i)
                 bytes[i] = static_cast<uint8_t>(raw >> (8 * i));
+            Bytes(bytes, sizeof bytes);
         }
-        Bytes(bytes, sizeof bytes);
     }
 
     RecordOutput* file;
