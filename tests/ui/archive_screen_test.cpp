@@ -330,10 +330,7 @@ TEST_F(ArchiveScreen, PrintAndCsvGoThroughTheOutputLayer)
     EXPECT_LT(text.find("Black"), text.find("Smith"));
 
     chooser.answers = {home.File("members.csv")};
-    QAction* csv = nullptr;
-    for (QAction* action : SaveButton()->menu()->actions())
-        if (action->text() == "Save As CSV")
-            csv = action;
+    QAction* csv = MenuAction(SaveButton(), "Save As CSV");
     ASSERT_NE(csv, nullptr);
     csv->trigger();
     ASSERT_EQ(chooser.asked.size(), 1u);

@@ -78,20 +78,9 @@ protected:
 
     // Types into a grid cell (counted as the grid counts, headings row 0) and leaves it as told:
     // "Enter", "Tab" or "command".
-    void TypeIntoCell(TVantrelStringGrid* grid, int col, int row, const QString& text, const std::string& how)
+    void EnterInCell(TVantrelStringGrid* grid, int col, int row, const QString& text, const std::string& how)
     {
-        grid->setFocus();
-        QLineEdit* line = OpenCellEditor(grid, row - 1, col);
-        ASSERT_NE(line, nullptr);
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        if (how == "Enter")
-            QTest::keyClick(line, Qt::Key_Return);
-        else if (how == "Tab")
-            QTest::keyClick(line, Qt::Key_Tab);
-        else
-            screen->CommitEdit();
+        LeaveField(TypeIntoCell(grid, row - 1, col, text), how, [&] { screen->CommitEdit(); });
     }
 
     // The names down the points grid.
@@ -149,12 +138,7 @@ TEST_F(ChampScreen, RulesFieldsAndPointsCellsStoreWhenLeftAndARefusalPutsTheStor
             auto* edit = Get<QLineEdit>(c.field);
             edit->setFocus();
             edit->setText(c.typed);
-            if (std::string(c.how) == "Enter")
-                QTest::keyClick(edit, Qt::Key_Return);
-            else if (std::string(c.how) == "Tab")
-                QTest::keyClick(edit, Qt::Key_Tab);
-            else
-                screen->CommitEdit();
+            LeaveField(edit, c.how, [&] { screen->CommitEdit(); });
             if (c.boxes) {
                 EXPECT_TRUE(edit->hasFocus()) << c.field << " " << c.typed;
             }
@@ -162,7 +146,7 @@ TEST_F(ChampScreen, RulesFieldsAndPointsCellsStoreWhenLeftAndARefusalPutsTheStor
             shown = edit->text();
         } else {
             const int col = field == "Overall" ? 1 : 3;
-            TypeIntoCell(Grid("TablesGrid"), col, 1, c.typed, c.how);
+            EnterInCell(Grid("TablesGrid"), col, 1, c.typed, c.how);
             screen->CommitEdit();
             shown = Grid("TablesGrid")->Cell(col, 1);
         }
@@ -188,7 +172,7 @@ TEST_F(ChampScreen, RulesFieldsAndPointsCellsStoreWhenLeftAndARefusalPutsTheStor
                                            {"R3", "25", "Enter", 25, "25", 0},
                                            {"R3", "0", "command", 0, "0", 0}}) {
         presenter.Clear();
-        TypeIntoCell(grid, TChampPointsScr::cRoundColumn + 2, 1, c.typed, c.how);
+        EnterInCell(grid, TChampPointsScr::cRoundColumn + 2, 1, c.typed, c.how);
         screen->CommitEdit();
         EXPECT_EQ(gChampionship.GetClassTable(0).GetRow(1).GetRoundPoints(2, false), c.stored) << c.typed;
         EXPECT_EQ(grid->Cell(TChampPointsScr::cRoundColumn + 2, 1).toStdString(), c.shown) << c.typed;
@@ -207,7 +191,7 @@ TEST_F(ChampScreen, ClassRowsFollowTheArchiveAndWithoutClassNamesOneRowStandsFor
     screen->Refresh();
     ASSERT_EQ(grid->RowCount(), 2);
     EXPECT_EQ(grid->Cell(0, 1), "");
-    TypeIntoCell(grid, 1, 1, "9", "Enter");
+    EnterInCell(grid, 1, 1, "9", "Enter");
     EXPECT_EQ(gChampionship.GetClassTable(0).GetNoOfPoints(), 9);
 
     // The points page has no class to show: choosing a formula says so and leaves the grid.
@@ -253,7 +237,7 @@ TEST_F(ChampScreen, PointsPageRanksAfterAnEditOnlyWhenTheRowChangesAndTheCurrent
     EXPECT_EQ(grid->ColCount(), TChampPointsScr::cRoundColumn + 10);
     EXPECT_EQ(grid->Cell(3, 1), "32");
     const int r3 = TChampPointsScr::cRoundColumn + 2;
-    TypeIntoCell(grid, r3, 2, "5", "Enter");  // Bob 36
+    EnterInCell(grid, r3, 2, "5", "Enter");  // Bob 36
     EXPECT_EQ(Names(), (std::vector<std::string>{"Alan Smith", "Bob Jones"}));
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Up);  // to Alan, who is ranked second now

@@ -41,18 +41,6 @@ protected:
 
     TVantrelStringGrid* Grid(const char* name) { return Find<TVantrelStringGrid>(screen, name); }
 
-    // Types into a grid cell (counted as the grid counts, headings row 0) and leaves it as told.
-    void TypeIntoCell(TVantrelStringGrid* grid, int col, int row, const QString& text, const std::function<void()>& leave)
-    {
-        grid->setFocus();
-        QLineEdit* line = OpenCellEditor(grid, row - 1, col);
-        ASSERT_NE(line, nullptr);
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        leave();
-    }
-
     QWidget window;
     TFinalTieBreakDlg tieBreak{nullptr};
     TMeetingScr* screen = nullptr;
@@ -93,12 +81,7 @@ TEST_F(MeetingScreen, FieldsStoreWhenLeftAndARefusalPutsTheStoredValueBack)
         auto* edit = Find<QLineEdit>(screen, c.field);
         edit->setFocus();
         edit->setText(c.typed);
-        if (std::string(c.how) == "Enter")
-            QTest::keyClick(edit, Qt::Key_Return);
-        else if (std::string(c.how) == "Tab")
-            QTest::keyClick(edit, Qt::Key_Tab);
-        else
-            screen->CommitEdit();
+        LeaveField(edit, c.how, [&] { screen->CommitEdit(); });
         screen->CommitEdit();  // once more, as the next command would: no second box
         EXPECT_EQ(stored(c.field), c.stored) << c.field << " " << c.typed;
         EXPECT_EQ(edit->text(), c.shown) << c.field << " " << c.typed;
@@ -131,12 +114,8 @@ TEST_F(MeetingScreen, ClassCellsReadDurationsAndRefuseWhatTheFieldCannotHold)
                                            {3, "20", true, 20, "20s", 0},
                                            {3, "5m", true, 20, "20s", 1}}) {
         presenter.Clear();
-        TypeIntoCell(grid, c.col, 1, c.typed, [&] {
-            if (c.byEnter)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            else
-                screen->CommitEdit();
-        });
+        LeaveField(TypeIntoCell(grid, 0, c.col, c.typed), c.byEnter ? "Enter" : "command",
+                   [&] { screen->CommitEdit(); });
         screen->CommitEdit();
         EXPECT_EQ(stored(c.col), c.stored) << c.typed;
         EXPECT_EQ(grid->Cell(c.col, 1), c.shown) << c.typed;

@@ -146,10 +146,7 @@ TEST_F(PrintDialogs, DriversScreenPrintsTheAlphabeticalListWithTheChosenFields)
     TVantrelBaseScr::ShowScreen(screen);
     Book({1, 2, 3, 4, 5, 6});
     SeedHeats();
-    QAction* print = nullptr;
-    for (QAction* action : Find<TToolListButton>(screen, "PrintBtn")->menu()->actions())
-        if (action->text() == "Print Alphabetical Driver List")
-            print = action;
+    QAction* print = MenuAction(Find<TToolListButton>(screen, "PrintBtn"), "Print Alphabetical Driver List");
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(print->toolTip(), "Prints an alphabetical list of drivers");
 
@@ -188,10 +185,7 @@ TEST_F(PrintDialogs, DriversScreenPrintsTheRaceListAndTheEnvelopeLabels)
     SeedHeats();
     auto* print = Find<TToolListButton>(screen, "PrintBtn");
     const std::string raceList = PrintedBy([&] { print->click(); });
-    QAction* labels = nullptr;
-    for (QAction* action : print->menu()->actions())
-        if (action->text() == "Print Envelope Labels")
-            labels = action;
+    QAction* labels = MenuAction(print, "Print Envelope Labels");
     ASSERT_NE(labels, nullptr);
     const std::string envelopes = PrintedBy([&] { labels->trigger(); });
     for (const std::string* text : {&raceList, &envelopes})

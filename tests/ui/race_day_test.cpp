@@ -21,6 +21,7 @@
 #include "runtime/PerformanceInfo.h"
 #include "runtime/SystemInfo.h"
 #include "support/AmbRcSimulator.h"
+#include "support/CarLaps.h"
 #include "support/HandClock.h"
 #include "support/MainWindowRun.h"
 #include "support/PdfOutput.h"
@@ -103,25 +104,9 @@ protected:
     // Types into the editor of a grid's cell (rows of the table, below any fixed row) and leaves it with Tab.
     static void TypeCell(QWidget* screen, const char* gridName, int row, int col, const QString& text)
     {
-        auto* grid = Find<TVantrelStringGrid>(screen, gridName);
-        grid->setFocus();
-        QLineEdit* editor = OpenCellEditor(grid, row, col);
+        QLineEdit* editor = TypeIntoCell(Find<TVantrelStringGrid>(screen, gridName), row, col, text);
         ASSERT_NE(editor, nullptr) << gridName;
-        editor->setFocus();
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Tab);
-    }
-    // The laps the lap counter holds for a member's car; -1 before its first crossing, -2 when not racing.
-    static int CarLaps(uint16_t member)
-    {
-        gLapCounter.Lock();
-        int laps = -2;
-        for (const LapCounter::Car& car : gLapCounter.GetCars())
-            if (car->GetMemberNumber() == member)
-                laps = car->GetState() == DriverRaceData::State_Waiting ? -1 : car->GetLaps();
-        gLapCounter.Unlock();
-        return laps;
     }
     // The member's transponder crossing the loop at the race second, once the lap counter has it.
     void Pass(uint16_t member, uint32_t second)

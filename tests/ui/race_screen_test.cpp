@@ -20,6 +20,7 @@
 #include "runtime/PerformanceInfo.h"
 #include "runtime/SystemInfo.h"
 #include "support/AmbRcSimulator.h"
+#include "support/CarLaps.h"
 #include "support/HandClock.h"
 #include "support/MainWindowRun.h"
 #include "support/RaceMeeting.h"
@@ -122,17 +123,6 @@ protected:
     bool CellShows(TVantrelStringGrid* grid, int col, int row, const QString& text) const
     {
         return QTest::qWaitFor([&] { return grid->Cell(col, row) == text; }, 3000);
-    }
-    // The laps the lap counter holds for a member's car; -1 before the first crossing.
-    static int CarLaps(uint16_t member)
-    {
-        gLapCounter.Lock();
-        int laps = -2;
-        for (const LapCounter::Car& car : gLapCounter.GetCars())
-            if (car->GetMemberNumber() == member)
-                laps = car->GetState() == DriverRaceData::State_Waiting ? -1 : car->GetLaps();
-        gLapCounter.Unlock();
-        return laps;
     }
     // The colour of a grid pixel in the cell, `along` pixels from its left edge.
     QColor CellPixel(TVantrelStringGrid* grid, int col, int row, int along) const

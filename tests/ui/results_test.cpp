@@ -22,6 +22,7 @@
 #include "platform/qt/QtPrintJob.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
+#include "support/SmallMeeting.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/main/MainDlg.h"
@@ -63,12 +64,12 @@ protected:
         for (uint16_t member = 1; member <= 6; ++member)
             gMeeting.AddDriver(Driver(member, true, static_cast<uint8_t>((member - 1) / 3),
                                       static_cast<uint8_t>((member - 1) % 3), 255, 0));
-        SetResult(1, 0, {3010, 3000, 3010});
-        SetResult(2, 0, {2900, 2950, 2990, 2980});
-        SetResult(3, 0, {3100, 3200});
-        SetResult(4, 0, {2800, 2810, 2820});
-        SetResult(5, 0, {2700, 2710, 2720, 2730});
-        SetResult(6, 0, {2600});
+        AddLaps(1, 0, {3010, 3000, 3010});
+        AddLaps(2, 0, {2900, 2950, 2990, 2980});
+        AddLaps(3, 0, {3100, 3200});
+        AddLaps(4, 0, {2800, 2810, 2820});
+        AddLaps(5, 0, {2700, 2710, 2720, 2730});
+        AddLaps(6, 0, {2600});
         std::filesystem::create_directories(home.File("web"));
         gSettings.SetWebOutputDirectory(home.File("web/").c_str());
         SetFileChooserScript([this](const FileChooserRequest& request) {
@@ -77,21 +78,6 @@ protected:
         });
     }
     ~ResultsTest() override { SetFileChooserScript(nullptr); }
-
-    static void SetResult(uint16_t member, uint8_t round, std::initializer_list<uint32_t> laps)
-    {
-        RaceResult& result = gMeeting.GetDriver(member).GetRoundResult(round);
-        uint32_t total = 0;
-        uint32_t best = 0;
-        for (uint32_t lap : laps) {
-            result.AddLapTime(lap);
-            total += lap;
-            best = best == 0 || lap < best ? lap : best;
-        }
-        result.SetLaps(static_cast<uint16_t>(laps.size()));
-        result.SetTime(total);
-        result.SetBestLap(best);
-    }
 
     static const RaceResult& ResultOf(uint16_t member, uint8_t round)
     {
@@ -356,7 +342,7 @@ protected:
     ModifyDialog()
     {
         gArchive.AddMember(ArchiveMember(7, "Gail Grey", 1, 255, 50, {5}, 255, 255, 0, 0), true);
-        SetResult(1, 1, {3100, 3000, 3200});
+        AddLaps(1, 1, {3100, 3000, 3200});
     }
 
     void Modify(uint16_t member, const std::function<void(QDialog*)>& steps)
@@ -433,7 +419,7 @@ TEST_F(ModifyDialog, ATypedFieldStoresForItsRoundWhenLeftAndARefusalShowsTheStor
                                            {"FastestLapEditBox", "28", "Close", 2800, "28.00", 0}}) {
         presenter.Clear();
         gMeeting.GetDriver(1).GetRoundResult(0).Clear();
-        SetResult(1, 0, {3010, 3000, 3010});
+        AddLaps(1, 0, {3010, 3000, 3010});
         QString shown;
         Modify(1, [&](QDialog* modal) {
             QLineEdit* field = Field(modal, c.field);
@@ -595,11 +581,8 @@ TEST_F(TimesPage, ACellStoresWhenLeftAndARefusalPutsTheStoredValueBack)
                                            {1, 2, "1.5", 15, "15", 0},  // laps take no point
                                            {2, 3, "3x00", 30000, "300.00", 0}}) {
         presenter.Clear();
-        grid->setFocus();
-        QLineEdit* editor = OpenCellEditor(grid, c.row - 1, c.col - 1);
+        QLineEdit* editor = TypeIntoCell(grid, c.row - 1, c.col - 1, c.typed);
         ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, c.typed);
         // Nothing is stored while typing: a refused number leaves no prefix behind.
         EXPECT_EQ(Boxes().size(), 0u) << c.typed;
         QTest::keyClick(editor, Qt::Key_Return);

@@ -162,12 +162,7 @@ TEST_F(SettingsScreen, NumberFieldsStoreWhenLeftTestedWholeAndARefusalPutsTheSto
         const QString before = edit->text();
         edit->setFocus();
         edit->setText(c.typed);
-        if (std::string(c.how) == "Enter")
-            QTest::keyClick(edit, Qt::Key_Return);
-        else if (std::string(c.how) == "Tab")
-            QTest::keyClick(edit, Qt::Key_Tab);
-        else
-            screen->CommitEdit();
+        LeaveField(edit, c.how, [&] { screen->CommitEdit(); });
         if (std::string(c.how) == "Tab" && !c.boxes) {
             EXPECT_NE(QApplication::focusWidget(), edit) << "Tab leaves the field: " << c.field;
         }

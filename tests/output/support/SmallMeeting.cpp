@@ -9,8 +9,6 @@
 #include "model/settings/Settings.h"
 #include "runtime/Clock.h"
 
-namespace {
-
 void AddLaps(uint16_t member, uint8_t round, std::initializer_list<uint32_t> laps) {
     RaceResult& result = gMeeting.GetBookedDriver(member).GetRoundResult(round);
     uint32_t total = 0, best = 0;
@@ -23,8 +21,6 @@ void AddLaps(uint16_t member, uint8_t round, std::initializer_list<uint32_t> lap
     result.SetTime(total);
     result.SetBestLap(best);
 }
-
-}  // namespace
 
 SmallMeeting::SmallMeeting() {
     SetTimeMsSource([] { return 500000; });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "support/TempHome.h"
@@ -21,6 +23,9 @@ public:
 private:
     TempHome home;
 };
+
+// The booked member's round result: these lap times, their count and sum, and the fastest of them.
+void AddLaps(uint16_t member, uint8_t round, std::initializer_list<uint32_t> laps);
 
 // The whole file as bytes.
 std::string ReadFileBytes(const std::string& path);

@@ -1,9 +1,12 @@
 #include "ScreenFixture.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include "model/archive/Archive.h"
@@ -129,4 +132,37 @@ QLineEdit* OpenCellEditor(QTableWidget* grid, int row, int column)
         return shown;
     ADD_FAILURE() << "no editor at " << row << ", " << column;
     return nullptr;
+}
+
+QLineEdit* TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text)
+{
+    grid->setFocus();
+    QLineEdit* editor = OpenCellEditor(grid, row, column);
+    if (!editor)
+        return nullptr;
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    return editor;
+}
+
+QAction* MenuAction(QToolButton* button, const QString& text)
+{
+    for (QAction* action : button->menu()->actions())
+        if (action->text() == text)
+            return action;
+    ADD_FAILURE() << "no menu action " << text.toStdString();
+    return nullptr;
+}
+
+void LeaveField(QWidget* field, const std::string& how, const std::function<void()>& command)
+{
+    if (!field)
+        return;
+    if (how == "Enter")
+        QTest::keyClick(field, Qt::Key_Return);
+    else if (how == "Tab")
+        QTest::keyClick(field, Qt::Key_Tab);
+    else
+        command();
 }

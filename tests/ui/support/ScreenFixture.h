@@ -65,6 +65,14 @@ void WhenModal(std::function<void(QWidget* dialog)> action);
 class QTableWidget;
 class QLineEdit;
 QLineEdit* OpenCellEditor(QTableWidget* grid, int row, int column);
+// Opens the cell's editor as above, with the focus, and replaces its text by typing; gives the editor.
+QLineEdit* TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text);
+// The action of the button's menu with that text; fails the test when there is none.
+class QAction;
+class QToolButton;
+QAction* MenuAction(QToolButton* button, const QString& text);
+// Leaves a field as the user does: "Enter" or "Tab" pressed in it, else the screen's next command.
+void LeaveField(QWidget* field, const std::string& how, const std::function<void()>& command);
 
 // The widget named so, of that type, inside parent; fails the test when there is none.
 template <class T>
