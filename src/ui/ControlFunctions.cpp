@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -12,6 +13,8 @@
 #include <QStyle>
 #include <QTableView>
 
+#include "model/settings/Settings.h"
+#include "platform/qt/QtText.h"
 #include "runtime/CheckAssertion.h"
 
 namespace {
@@ -136,6 +139,21 @@ bool IsNumericKey(const QKeyEvent& event)
         return true;
     }
     return text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
+}
+
+void SetControlsEnabled(std::initializer_list<QWidget*> controls, bool enabled)
+{
+    for (QWidget* control : controls)
+        control->setEnabled(enabled);
+}
+
+void FillRulesTypes(QComboBox* box, int current)
+{
+    box->clear();
+    for (int type = 0; type < RulesType_Count; ++type)
+        box->addItem(QText(GetRulesTypeName(type)), type);
+    box->model()->sort(0);
+    box->setCurrentIndex(box->findData(current));
 }
 
 void EnableControl(QWidget* control)

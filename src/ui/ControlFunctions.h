@@ -2,7 +2,10 @@
 
 #include <functional>
 
+#include <initializer_list>
+
 class QAbstractItemView;
+class QComboBox;
 class QKeyEvent;
 class QTableView;
 class QWidget;
@@ -25,6 +28,12 @@ void RemoveExitHandlers(QWidget* root);
 // keys that type no character (arrows, Tab, Delete, function keys); boxes that take numbers drop
 // the other keys.
 bool IsNumericKey(const QKeyEvent& event);
+
+// Enables or disables each of the controls.
+void SetControlsEnabled(std::initializer_list<QWidget*> controls, bool enabled);
+
+// The rules types by name, each with its number as datum, the current one chosen.
+void FillRulesTypes(QComboBox* box, int current);
 
 // An edit box, date picker, combo box or list box enabled on the window colour, or disabled on the
 // button-face colour.

@@ -143,19 +143,19 @@ void TChampDetailsScr::ConnectHandlers()
         SetExitHandler(edit, [this, edit](QWidget*) { RoundsExit(edit); });
     connect(PointsForBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!filling && index >= 0)
-            Store(PointsForBox, [index] { gChampionship.SetPointsFor(static_cast<uint8_t>(index)); }, [] {});
+            Store(PointsForBox, [index] { gChampionship.SetPointsFor(static_cast<uint8_t>(index)); });
     });
     connect(TieBreakBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!filling && index >= 0)
-            Store(TieBreakBox, [index] { gChampionship.SetTieBreak(static_cast<uint8_t>(index)); }, [] {});
+            Store(TieBreakBox, [index] { gChampionship.SetTieBreak(static_cast<uint8_t>(index)); });
     });
     connect(TQPointCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!filling)
-            Store(TQPointCheck, [on] { gChampionship.SetExtraPointForTQ(on); }, [] {});
+            Store(TQPointCheck, [on] { gChampionship.SetExtraPointForTQ(on); });
     });
     connect(AFinalWinPointCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!filling)
-            Store(AFinalWinPointCheck, [on] { gChampionship.SetExtraPointForAFinalWin(on); }, [] {});
+            Store(AFinalWinPointCheck, [on] { gChampionship.SetExtraPointForAFinalWin(on); });
     });
     ConnectCommand(SelectArchiveBtn, [this] { ChangeArchive(); });
     ConnectCommand(SelectMemberTypesBtn, [this] { ChangeMemberTypes(); });
@@ -298,13 +298,12 @@ void TChampDetailsScr::EnableControls() { SetControlsEnabled(true); }
 
 void TChampDetailsScr::DisableControls() { SetControlsEnabled(false); }
 
-void TChampDetailsScr::Store(QWidget* control, const std::function<void()>& store, const std::function<void()>& restore)
+void TChampDetailsScr::Store(QWidget* control, const std::function<void()>& store)
 {
     try {
         store();
     } catch (const VantrelException& e) {
         e.Show();
-        restore();
         if (isVisible() && control->isVisible() && control->isEnabled())
             control->setFocus();
     }
@@ -317,7 +316,7 @@ void TChampDetailsScr::DescriptionExit()
         return;
     const std::string text = CapitaliseWords(ModelText(DescriptionEdit->text()));
     DescriptionEdit->setText(QText(text));
-    Store(DescriptionEdit, [&] { gChampionship.SetDescription(text.c_str()); }, [] {});
+    Store(DescriptionEdit, [&] { gChampionship.SetDescription(text.c_str()); });
 }
 
 void TChampDetailsScr::RoundsExit(QLineEdit* edit)
@@ -330,7 +329,7 @@ void TChampDetailsScr::RoundsExit(QLineEdit* edit)
     const int32_t number = Clamped32(WholeNumber(edit->text()).value_or(0));
     Store(edit, [&] {
         edit == RoundsEdit ? gChampionship.SetNoOfRounds(number) : gChampionship.SetRoundsToCount(number);
-    }, [this] { RefreshRounds(); });
+    });
     RefreshRounds();
     committing = false;
 }
@@ -348,7 +347,7 @@ void TChampDetailsScr::CommitTableCell(int row, int col)
             gChampionship.SetClassTablePoints(classIndex, points);
         else
             gChampionship.SetFormulaTablePoints(classIndex, static_cast<uint8_t>(col - cOverallColumn - 1), points);
-    }, [] {});
+    });
     RefreshTablePoints();
     committing = false;
 }

@@ -42,9 +42,8 @@ private:
     void RoundsExit(QLineEdit* edit);
     void ChangeArchive();
     void ChangeMemberTypes();
-    // Runs a setter; a refusal is shown, restore() puts the stored value back and the control takes
-    // the focus again.
-    void Store(QWidget* control, const std::function<void()>& store, const std::function<void()>& restore);
+    // Runs a setter; a refusal is shown and the control takes the focus again.
+    void Store(QWidget* control, const std::function<void()>& store);
 
     QLineEdit* DescriptionEdit;
     QLabel* ArchiveFileEdit;

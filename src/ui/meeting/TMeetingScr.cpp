@@ -539,11 +539,7 @@ void TMeetingScr::FillRulesTypes()
 {
     const bool wasFilling = filling;
     filling = true;
-    RulesTypeCombo->clear();
-    for (int type = 0; type < 4; ++type)
-        RulesTypeCombo->addItem(QText(GetRulesTypeName(type)), type);
-    RulesTypeCombo->model()->sort(0);
-    RulesTypeCombo->setCurrentIndex(RulesTypeCombo->findData(gMeeting.GetRulesType()));
+    ::FillRulesTypes(RulesTypeCombo, gMeeting.GetRulesType());
     filling = wasFilling;
 }
 

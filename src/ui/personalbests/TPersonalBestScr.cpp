@@ -18,6 +18,7 @@
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/Settings.h"
 #include "output/fields/OutputTarget.h"
+#include "output/reports/CellTexts.h"
 #include "output/reports/ResultsOutput.h"
 #include "platform/qt/FileChooser.h"
 #include "platform/qt/QtText.h"
@@ -38,18 +39,11 @@ namespace {
 constexpr const char* cSource = "Frames\\PersonalBestFrame";
 constexpr int cRowHeight = 16;
 
-QString BestLapText(const BasicResult& result)
-{
-    char text[32];
-    FormatFixed(text, sizeof text, static_cast<int32_t>(result.GetBestLap()), 2, 2);
-    return text;
-}
-
-// The result's three cells from column first: best time and best lap.
+// The result's two cells from column col: best time and best lap.
 void ShowResult(TVantrelStringGrid* grid, int col, int row, const BasicResult& result)
 {
     grid->SetCell(col, row, QText(result.GetResultText()));
-    grid->SetCell(col + 1, row, BestLapText(result));
+    grid->SetCell(col + 1, row, QText(HundredthsText(static_cast<int32_t>(result.GetBestLap()))));
 }
 
 // max(count, 1) data rows, every one of them empty.

@@ -19,6 +19,7 @@
 #include "platform/qt/FileChooser.h"
 #include "platform/qt/QtText.h"
 #include "runtime/Exceptions.h"
+#include "ui/ControlFunctions.h"
 #include "ui/FieldKeys.h"
 #include "ui/kit/ToolBarButtons.h"
 #include "ui/VisualCheck.h"
@@ -37,12 +38,6 @@ uint8_t TypedIndex(const QLineEdit* field, const char* what)
     if (number < 1 || number > 256)
         throw InvalidValueException(what, Clamped32(number));
     return static_cast<uint8_t>(number - 1);
-}
-
-void SetEnabled(bool enabled, std::initializer_list<QWidget*> controls)
-{
-    for (QWidget* control : controls)
-        control->setEnabled(enabled);
 }
 
 }
@@ -171,11 +166,11 @@ void TResultsScr::ResultTypeBoxChange()
     case ReportCode_Final:
     case ReportCode_MultiLegFinal: {
         const bool charts = SelectedCode() != ReportCode_MultiLegFinal;
-        SetEnabled(true, {AllRacesBtn, SpecificRaceBtn, RaceEdit, RaceLabel, RoundEdit, RoundLabel});
+        SetControlsEnabled({AllRacesBtn, SpecificRaceBtn, RaceEdit, RaceLabel, RoundEdit, RoundLabel}, true);
         SpecificRaceBtn->setChecked(true);
         RoundEdit->setText(round);
         RaceEdit->setText(race);
-        SetEnabled(charts, {LapTimesCheck, GraphsCheck});
+        SetControlsEnabled({LapTimesCheck, GraphsCheck}, charts);
         LapTimesCheck->setChecked(charts);
         GraphsCheck->setChecked(charts);
         break;
@@ -183,8 +178,8 @@ void TResultsScr::ResultTypeBoxChange()
     case ReportCode_QualifyingOverall:
     case ReportCode_StartOrder:
         AllRacesBtn->setChecked(true);
-        SetEnabled(false, {AllRacesBtn, SpecificRaceBtn, RaceEdit, RaceLabel, LapTimesCheck, GraphsCheck});
-        SetEnabled(true, {RoundEdit, RoundLabel});
+        SetControlsEnabled({AllRacesBtn, SpecificRaceBtn, RaceEdit, RaceLabel, LapTimesCheck, GraphsCheck}, false);
+        SetControlsEnabled({RoundEdit, RoundLabel}, true);
         RoundEdit->setText(QString::number(gMeeting.GetQualifyingRounds()));
         LapTimesCheck->setChecked(false);
         GraphsCheck->setChecked(false);
@@ -197,8 +192,8 @@ void TResultsScr::ResultTypeBoxChange()
         SpecificRaceBtn->setChecked(false);
         AllRacesBtn->setAutoExclusive(true);
         SpecificRaceBtn->setAutoExclusive(true);
-        SetEnabled(false, {AllRacesBtn, SpecificRaceBtn, RaceEdit, RaceLabel, RoundEdit, RoundLabel, LapTimesCheck,
-                           GraphsCheck});
+        SetControlsEnabled({AllRacesBtn, SpecificRaceBtn, RaceEdit, RaceLabel, RoundEdit, RoundLabel, LapTimesCheck,
+                           GraphsCheck}, false);
         RaceEdit->clear();
         RoundEdit->clear();
         LapTimesCheck->setChecked(false);
@@ -212,17 +207,17 @@ void TResultsScr::ResultTypeBoxChange()
 void TResultsScr::AllRacesBtnClick()
 {
     RaceEdit->clear();
-    SetEnabled(false, {RaceEdit, RaceLabel});
+    SetControlsEnabled({RaceEdit, RaceLabel}, false);
     LapTimesCheck->setChecked(false);
     GraphsCheck->setChecked(false);
     const bool round = SelectedCode() == ReportCode_MultiLegFinal;
-    SetEnabled(round, {RoundEdit, RoundLabel});
+    SetControlsEnabled({RoundEdit, RoundLabel}, round);
     RoundEdit->setText(round ? QString::number(gMeeting.GetCurrentRound() + 1) : QString());
 }
 
 void TResultsScr::SpecificRaceBtnClick()
 {
-    SetEnabled(true, {RaceEdit, RaceLabel, RoundEdit, RoundLabel});
+    SetControlsEnabled({RaceEdit, RaceLabel, RoundEdit, RoundLabel}, true);
     RaceEdit->setText(QString::number(gMeeting.GetCurrentRace() + 1));
     RoundEdit->setText(QString::number(gMeeting.GetCurrentRound() + 1));
     LapTimesCheck->setChecked(true);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "model/settings/Settings.h"
+#include "output/reports/CellTexts.h"
 #include "platform/qt/QtText.h"
 #include "runtime/Exceptions.h"
 #include "runtime/NumberFunctions.h"
@@ -128,11 +129,7 @@ FieldStore StoreLabelField(LabelField field)
 
 FieldShown ShownStaggerGap()
 {
-    return [] {
-        char text[32];
-        FormatFixed(text, sizeof text, gSettings.GetStaggeredStartGap(), 2, 2);
-        return QString(text) + 's';
-    };
+    return [] { return QText(HundredthsText(gSettings.GetStaggeredStartGap())) + 's'; };
 }
 
 FieldStore StoreStaggerGap()

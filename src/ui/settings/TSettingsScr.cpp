@@ -45,12 +45,6 @@ QString Term(int term) { return QText(GetRegionString(term)); }
 // Shows the stored choice of a list; none when it is past the list (a port of none).
 void ShowChoice(QComboBox* box, int stored) { box->setCurrentIndex(stored < box->count() ? stored : -1); }
 
-void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled)
-{
-    for (QWidget* control : controls)
-        control->setEnabled(enabled);
-}
-
 // The dialog is made with the main window's others: none before that.
 void OpenModally(QDialog* dialog)
 {
@@ -95,7 +89,12 @@ void TSettingsScr::ConnectHandlers()
                    {DisplayFormulaCheck, PrintFormulasCheck},
                    {DisplayPaidCheck, PrintPaidCheck}};
     for (auto [memberField, printField] : fieldPrints)
-        connect(memberField, &QCheckBox::clicked, this, [this, memberField](bool on) { MemberFieldClick(memberField, on); });
+        connect(memberField, &QCheckBox::clicked, this, [printField](bool on) {
+            // A member field that is not used is never printed.
+            if (!on && printField->isChecked())
+                printField->click();
+            printField->setEnabled(on);
+        });
 
     connect(LapCounterTypeBox, &QComboBox::activated, this, &TSettingsScr::LapCounterTypeBoxChange);
     connect(PortBox, &QComboBox::activated, this, &TSettingsScr::PortBoxChange);
@@ -196,11 +195,11 @@ void TSettingsScr::LoadLapCounting()
     const uint8_t type = gSettings.GetLapCounterType();
     const uint8_t port = gSettings.GetLapCounterPort();
     ShowChoice(LapCounterTypeBox, type);
-    SetEnabled({PortLabel, PortBox, TestAMBBtn, TransponderMappingsBtn, EnableLoopInMidGridCheck},
+    SetControlsEnabled({PortLabel, PortBox, TestAMBBtn, TransponderMappingsBtn, EnableLoopInMidGridCheck},
                type != LapCounterType_None);
-    SetEnabled({LearnTranspondersBtn, AllowMultipleTranspondersPerCarCheck, MultipleTranspondersNote},
+    SetControlsEnabled({LearnTranspondersBtn, AllowMultipleTranspondersPerCarCheck, MultipleTranspondersNote},
                gSettings.UsesPersonalTransponders());
-    SetEnabled({IpAddressLabel, LapCounterIpAddressEdit}, port == cTcpIpPort);
+    SetControlsEnabled({IpAddressLabel, LapCounterIpAddressEdit}, port == cTcpIpPort);
     ShowChoice(PortBox, port);
     LapCounterIpAddressEdit->setText(QText(gSettings.GetLapCounterIpAddress()));
     AllowMultipleTranspondersPerCarCheck->setChecked(gSettings.GetAllowMultipleTranspondersPerCar());
@@ -253,7 +252,7 @@ void TSettingsScr::LoadWeb()
     const bool enabled = gSettings.GetEnableAutoWebOutput();
     EnableAutoWebOutput->setChecked(enabled);
     WebOutputDirEdit->setText(QText(gSettings.GetWebOutputDirectory()));
-    SetEnabled({WebOutputDirEdit, ChangeWebOutputDirBtn}, enabled);
+    SetControlsEnabled({WebOutputDirEdit, ChangeWebOutputDirBtn}, enabled);
 }
 
 void TSettingsScr::LoadBlockedCrystals()
@@ -308,16 +307,7 @@ void TSettingsScr::LoadRegion()
     if (!CheckOnVisualThread(cSource))
         return;
     ShowChoice(RegionBox, gSettings.GetRegion());
-    RulesTypeCombo->clear();
-    std::vector<std::pair<QString, int>> rules;
-    for (int type = 0; type < RulesType_Count; ++type)
-        rules.emplace_back(GetRulesTypeName(type), type);
-    std::sort(rules.begin(), rules.end());
-    for (const auto& [name, type] : rules) {
-        RulesTypeCombo->addItem(name, type);
-        if (type == gSettings.GetDefaultRulesType())
-            RulesTypeCombo->setCurrentIndex(RulesTypeCombo->count() - 1);
-    }
+    FillRulesTypes(RulesTypeCombo, gSettings.GetDefaultRulesType());
 }
 
 void TSettingsScr::LoadTracks()
@@ -371,18 +361,6 @@ void TSettingsScr::TransponderMappingsBtnClick()
         OpenModally(TransponderToCarMapDlg);
     else
         OpenModally(HandoutTransponderMapDlg);
-}
-
-void TSettingsScr::MemberFieldClick(QCheckBox* memberField, bool on)
-{
-    // A member field that is not used is never printed.
-    for (auto [member, printField] : fieldPrints) {
-        if (member != memberField)
-            continue;
-        if (!on && printField->isChecked())
-            printField->click();
-        printField->setEnabled(on);
-    }
 }
 
 void TSettingsScr::RaceDisplayBoxChange(int index)

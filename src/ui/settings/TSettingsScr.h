@@ -77,7 +77,6 @@ private:
     void LapCounterTypeBoxChange(int index);
     void PortBoxChange(int index);
     void TransponderMappingsBtnClick();
-    void MemberFieldClick(QCheckBox* memberField, bool on);
     void RaceDisplayBoxChange(int index);
     void TestDisplaysBtnClick();
     void ChangeWebOutputDirBtnClick();

@@ -16,6 +16,7 @@
 #include "model/settings/Settings.h"
 #include "ui/ControlFunctions.h"
 #include "ui/FieldKeys.h"
+#include "ui/kit/FieldControls.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/settings/SettingsFields.h"
 #include "ui/settings/TSettingsScr.h"
@@ -252,10 +253,7 @@ void TSettingsScr::MakeWebTab(QTabWidget* tabs)
 {
     QWidget* page = AddPage(tabs, "WebTab", "Web");
     QGroupBox* web = MakeGroup(page, "Automatic Web Output", "AutomaticWebOutputGroup");
-    WebOutputDirEdit = new QLabel(web);
-    WebOutputDirEdit->setObjectName("WebOutputDirEdit");
-    WebOutputDirEdit->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    WebOutputDirEdit->setTextFormat(Qt::PlainText);
+    WebOutputDirEdit = MakeFileLabel(web, "WebOutputDirEdit");
     WebOutputDirEdit->setMinimumWidth(360);
     ChangeWebOutputDirBtn = MakeButton(web, "ChangeWebOutputDirBtn", "Change...");
     EnableAutoWebOutput = AddSettingCheck(web, "EnableAutoWebOutput", "Enable", &Settings::GetEnableAutoWebOutput,
