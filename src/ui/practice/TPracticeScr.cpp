@@ -19,10 +19,10 @@
 
 #include "display/DisplayManager.h"
 #include "model/meeting/DriverPracticeData.h"
+#include "output/reports/CellTexts.h"
 #include "platform/qt/QtText.h"
 #include "runtime/DurationFunctions.h"
 #include "runtime/MessageBox.h"
-#include "runtime/NumberFunctions.h"
 #include "runtime/StatusMessageSink.h"
 #include "runtime/VantrelException.h"
 #include "runtime/VisualThread.h"
@@ -48,12 +48,7 @@ constexpr int cLapGroups = 5;
 constexpr int cLapGroupWidth = 3;
 const QColor cFastestLapColour(0, 0x80, 0);
 
-QString Hundredths(uint32_t time)
-{
-    char text[32];
-    FormatFixed(text, sizeof text, static_cast<int32_t>(time), 2, 2);
-    return text;
-}
+QString Hundredths(uint32_t time) { return QText(HundredthsText(static_cast<int32_t>(time))); }
 
 QString Compact(int32_t seconds)
 {

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <exception>
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -9,7 +8,8 @@
 #include "model/meeting/Meeting.h"
 #include "output/fields/RaceGap.h"
 #include "platform/qt/QtText.h"
-#include "runtime/NumberFunctions.h"
+#include "runtime/Mutex.h"
+#include "output/reports/CellTexts.h"
 #include "runtime/VantrelException.h"
 #include "timing/race/DriverRaceData.h"
 #include "timing/race/LapCounter.h"
@@ -25,12 +25,7 @@ constexpr int cRowHeight = 16;
 constexpr int cBarColumn = 7;
 const QColor cBlack(0, 0, 0);
 
-QString Hundredths(uint32_t value)
-{
-    char text[32];
-    FormatFixed(text, sizeof text, static_cast<int32_t>(value), 2, 2);
-    return text;
-}
+QString Hundredths(uint32_t value) { return QText(HundredthsText(static_cast<int32_t>(value))); }
 
 QColor CarColour(const DriverRaceData& car)
 {
@@ -102,7 +97,7 @@ void TRaceScr::DrawRace()
 {
     const std::shared_ptr<const DriverRaceData> highlighted = TakeReported().pHighlightedCar;
     std::vector<Car> runningOrder;
-    gLapCounter.Lock();
+    MutexGuard guard(gLapCounter.GetMutex());
     try {
         gLapCounter.GetRunningOrder(runningOrder);
         GrowCarsGrid(static_cast<int>(runningOrder.size()));
@@ -118,7 +113,6 @@ void TRaceScr::DrawRace()
     } catch (const VantrelException&) {
         // The next refresh draws again.
     }
-    gLapCounter.Unlock();
 }
 
 void TRaceScr::DrawCar(int row, const DriverRaceData& car, bool highlighted)
@@ -155,18 +149,10 @@ void TRaceScr::SetAuxGridMode(uint8_t mode)
         ShowMarshalls();
         return;
     }
-    std::exception_ptr failure;
     std::vector<Car> runningOrder;
-    gLapCounter.Lock();
-    try {
-        gLapCounter.GetRunningOrder(runningOrder);
-        FillAuxGrid(runningOrder);
-    } catch (const VantrelException&) {
-        failure = std::current_exception();
-    }
-    gLapCounter.Unlock();
-    if (failure)
-        std::rethrow_exception(failure);
+    MutexGuard guard(gLapCounter.GetMutex());
+    gLapCounter.GetRunningOrder(runningOrder);
+    FillAuxGrid(runningOrder);
 }
 
 void TRaceScr::SetAuxColumns()

@@ -4,6 +4,7 @@
 #include "model/meeting/Driver.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/RegionStrings.h"
+#include "output/reports/CellTexts.h"
 #include "platform/qt/QtText.h"
 #include "runtime/Exceptions.h"
 #include "runtime/NumberFunctions.h"
@@ -36,9 +37,4 @@ uint16_t TypedLaps(const QString& text)
     return static_cast<uint16_t>(laps);
 }
 
-QString TimeText(uint32_t hundredths)
-{
-    char text[16];
-    FormatFixed(text, sizeof text, static_cast<int32_t>(hundredths), 2, 2);
-    return QString::fromLatin1(text);
-}
+QString TimeText(uint32_t hundredths) { return QText(HundredthsText(static_cast<int32_t>(hundredths))); }

@@ -14,9 +14,9 @@
 #include "model/settings/Settings.h"
 #include "platform/qt/QtText.h"
 #include "runtime/MessageBox.h"
-#include "runtime/RegionHooks.h"
 #include "ui/DialogButtons.h"
 #include "ui/VisualCheck.h"
+#include "ui/results/ResultEdits.h"
 
 TTransponderSelectDlg* TransponderSelectDlg = nullptr;
 
@@ -24,14 +24,8 @@ namespace {
 
 constexpr const char* cSource = "Forms\\TransponderSelectForm";
 constexpr int cColumnWidth = 70;
-constexpr int cFinalTerm = 1;
 constexpr int cUnknownPage = 0;
 constexpr int cLoanPage = 1;
-
-QString ResultText(const UnknownResult& result)
-{
-    return QString::asprintf("%2i / %1.2f", result.GetLaps(), result.GetTime() / 100.0);
-}
 
 }
 
@@ -109,13 +103,7 @@ bool TTransponderSelectDlg::SelectTransponder(const std::vector<UnknownResult*>&
 
 void TTransponderSelectDlg::FillGrid(const std::vector<UnknownResult*>& unknownResults)
 {
-    const int qualifying = gMeeting.GetQualifyingRounds();
-    const int finals = gMeeting.GetFinalRounds();
-    QStringList headings{"Tr No"};
-    for (int round = 1; round <= qualifying; ++round)
-        headings << QString("Round %1").arg(round);
-    for (int round = 1; round <= finals; ++round)
-        headings << QText(GetRegionTerm(cFinalTerm)) + QString(" %1").arg(round);
+    const QStringList headings = QStringList{"Tr No"} + RoundNames();
     TrGrid->clear();
     TrGrid->setColumnCount(static_cast<int>(headings.size()));
     TrGrid->setHorizontalHeaderLabels(headings);
@@ -136,7 +124,7 @@ void TTransponderSelectDlg::FillGrid(const std::vector<UnknownResult*>& unknownR
         }
         const int column = result->GetRound() + 1;
         if (column < TrGrid->columnCount())
-            TrGrid->setItem(row, column, new QTableWidgetItem(ResultText(*result)));
+            TrGrid->setItem(row, column, new QTableWidgetItem(QText(result->GetResultText())));
     }
     if (rows.empty())
         TrGrid->setRowCount(1);
