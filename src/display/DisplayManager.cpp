@@ -1,6 +1,7 @@
 #include "display/DisplayManager.h"
 
 #include <cstring>
+#include <future>
 
 #include "display/DisplayViews.h"
 #include "display/PracticeDisplayController.h"
@@ -81,6 +82,14 @@ DisplayManager::~DisplayManager()
 void DisplayManager::Post(std::unique_ptr<Fibre> job)
 {
     fibreThread.Post(std::move(job));
+}
+
+void DisplayManager::WaitForQueue(std::chrono::milliseconds timeout)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> reached = done->get_future();
+    fibreThread.Post([done] { done->set_value(); });
+    reached.wait_for(timeout);
 }
 
 void DisplayManager::PostType(uint8_t type)

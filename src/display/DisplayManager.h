@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -61,6 +62,9 @@ public:
 
     // Appends a job to the queue without waiting for it.
     void Post(std::unique_ptr<Fibre> job);
+    // Returns once every request posted before it has run, or after the timeout: a screen leaving
+    // the views waits out a call the queue may have begun just before.
+    void WaitForQueue(std::chrono::milliseconds timeout);
 
 private:
     void PostType(uint8_t type);

@@ -21,6 +21,7 @@
 #include "ui/DigitCellDelegate.h"
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/FieldControls.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/print/TPrintChampTablesDlg.h"
 
@@ -32,8 +33,7 @@ constexpr int cNoMember = -1;
 
 QComboBox* MakeBox(QWidget* parent, const char* name)
 {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
+    QComboBox* box = MakeComboBox(parent, name);
     box->setMinimumWidth(120);
     return box;
 }

@@ -1,8 +1,10 @@
 #include "ui/kit/FieldControls.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "ui/FieldKeys.h"
 
@@ -26,4 +28,22 @@ QLabel* MakeFileLabel(QWidget* parent, const char* name)
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(260);
     return label;
+}
+
+QPushButton* MakePushButton(QWidget* parent, const char* name, const char* caption, const char* hint)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    if (hint)
+        button->setToolTip(hint);
+    return button;
+}
+
+QComboBox* MakeComboBox(QWidget* parent, const char* name, std::initializer_list<const char*> items)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    for (const char* item : items)
+        box->addItem(item);
+    return box;
 }

@@ -57,13 +57,6 @@ std::string MeetingWord() { return GetRegionString(eRegionString_Meeting); }
 
 QString Term(int term) { return QText(GetRegionString(term)); }
 
-QComboBox* MakeBox(QWidget* parent, const char* name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    return box;
-}
-
 QString Compact(int32_t seconds)
 {
     char text[32];
@@ -171,13 +164,13 @@ void TMeetingScr::MakeDetails()
     SelectChampBtn = new QPushButton("Change Champ...", this);
     SelectChampBtn->setObjectName("SelectChampBtn");
     SelectChampBtn->setToolTip("Selects a Championship to use for this Meeting");
-    TrackCombo = MakeBox(this, "TrackCombo");
+    TrackCombo = MakeComboBox(this, "TrackCombo");
     TrackCombo->setMaxVisibleItems(10);
 
     QualifyingGroup = new QGroupBox("Qualifying", this);
     QualifyingGroup->setObjectName("QualifyingGroup");
     QualRoundsEdit = MakeNumberEdit(QualifyingGroup, "QualRoundsEdit", 2);
-    QualResultsBox = MakeBox(QualifyingGroup, "QualResultsBox");
+    QualResultsBox = MakeComboBox(QualifyingGroup, "QualResultsBox");
     QualCountRoundsEdit = MakeNumberEdit(QualifyingGroup, "QualCountRoundsEdit", 2);
     QualResultsLabel = new QLabel("Qualifying Type:", QualifyingGroup);
     QualCountLabel = new QLabel("Rounds To Count:", QualifyingGroup);
@@ -193,7 +186,7 @@ void TMeetingScr::MakeDetails()
     FinalsGroup->setObjectName("FinalsGroup");
     FinalRoundsEdit = MakeNumberEdit(FinalsGroup, "FinalRoundsEdit", 2);
     FinalCountRoundsEdit = MakeNumberEdit(FinalsGroup, "FinalCountRoundsEdit", 2);
-    FinalTieBreakBox = MakeBox(FinalsGroup, "FinalTieBreakBox");
+    FinalTieBreakBox = MakeComboBox(FinalsGroup, "FinalTieBreakBox");
     for (uint8_t tieBreak = 0; tieBreak < 4; ++tieBreak)
         FinalTieBreakBox->addItem(QText(Meeting::GetTieBreakName(tieBreak)));
     FinalTieBreakBox->addItem("Other...");
@@ -211,7 +204,7 @@ void TMeetingScr::MakeDetails()
     auto* misc = new QGroupBox("Misc", this);
     misc->setObjectName("MiscGroup");
     InterRoundGapEdit = MakeNumberEdit(misc, "InterRoundGapEdit", 0);
-    RulesTypeCombo = MakeBox(misc, "RulesTypeCombo");
+    RulesTypeCombo = MakeComboBox(misc, "RulesTypeCombo");
     auto* miscLayout = new QGridLayout(misc);
     miscLayout->addWidget(new QLabel("Inter-Round Gap:", misc), 0, 0);
     miscLayout->addWidget(InterRoundGapEdit, 0, 1);

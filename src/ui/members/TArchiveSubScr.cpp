@@ -25,6 +25,7 @@
 #include "ui/ControlFunctions.h"
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/FieldControls.h"
 #include "ui/members/TMemberSelectDlg.h"
 #include "ui/transponders/TTransponderSelectDlg.h"
 
@@ -54,13 +55,6 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength)
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     return edit;
-}
-
-QComboBox* MakeBox(QWidget* parent, const char* name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    return box;
 }
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption, const char* hint)
@@ -133,18 +127,18 @@ void TArchiveSubScr::MakeFields()
 
     NameEdit = MakeEdit(this, "NameEdit", 20);
     nameField = {MakeLabel(this, "Name:"), NameEdit};
-    ClassBox = MakeBox(this, "ClassBox");
+    ClassBox = MakeComboBox(this, "ClassBox");
     classField = {MakeLabel(this, "Class:"), ClassBox};
     AbilityEdit = MakeEdit(this, "AbilityEdit", 3);
     abilityField = {MakeLabel(this, "Ability:"), AbilityEdit};
-    CarMakeBox = MakeBox(this, "CarMakeBox");
+    CarMakeBox = MakeComboBox(this, "CarMakeBox");
     carField = {MakeLabel(this, "Car:"), CarMakeBox};
-    FormulaBox = MakeBox(this, "FormulaBox");
+    FormulaBox = MakeComboBox(this, "FormulaBox");
     FormulaBox->addItem(" ", ArchiveMember::cNone);
     for (int formula = 0; formula < 4; ++formula)
         FormulaBox->addItem("F" + QString::number(formula + 1), formula);
     formulaField = {MakeLabel(this, "Formula:"), FormulaBox};
-    MemberTypeBox = MakeBox(this, "MemberTypeBox");
+    MemberTypeBox = MakeComboBox(this, "MemberTypeBox");
     typeField = {MakeLabel(this, "Member Type:"), MemberTypeBox};
     BRCAEdit = MakeEdit(this, "BRCAEdit", 5);
     GovBodyLabel = MakeLabel(this, "");
@@ -167,7 +161,7 @@ void TArchiveSubScr::MakeCrystalFields()
 {
     CrystalEdit = MakeEdit(this, "CrystalEdit", 0);
     crystalEntryField = {MakeLabel(this, "Add Crystal:"), CrystalEdit};
-    CurrentCrystalBox = MakeBox(this, "CurrentCrystalBox");
+    CurrentCrystalBox = MakeComboBox(this, "CurrentCrystalBox");
     currentCrystalField = {MakeLabel(this, "Current Crystal:"), CurrentCrystalBox};
     CrystalList = new QListWidget(this);
     CrystalList->setObjectName("CrystalList");

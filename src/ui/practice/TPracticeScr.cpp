@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 
 #include <QComboBox>
 #include <QEvent>
@@ -66,16 +65,6 @@ int SortedPlace(const QComboBox* combo, const QString& text)
     return place;
 }
 
-// Marks the display thread's queue: done once every request posted before it has run.
-class QueueMark : public Fibre {
-public:
-    explicit QueueMark(std::promise<void> reached) : reached(std::move(reached)) {}
-    void Run() override { reached.set_value(); }
-
-private:
-    std::promise<void> reached;
-};
-
 }  // namespace
 
 TPracticeScr::TPracticeScr(QWidget* owner) : TVantrelBaseScr(owner)
@@ -112,10 +101,7 @@ TPracticeScr::~TPracticeScr()
 {
     DisplayViews::RegisterPracticeView(nullptr);
     // A passing the display thread took up before the line above may still be calling in.
-    std::promise<void> reached;
-    std::future<void> done = reached.get_future();
-    gDisplayManager.Post(std::make_unique<QueueMark>(std::move(reached)));
-    done.wait_for(std::chrono::seconds(3));
+    gDisplayManager.WaitForQueue(std::chrono::seconds(3));
     if (pPracticeScreen == this)
         pPracticeScreen = nullptr;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -34,25 +33,6 @@
 TRaceScr* pRaceScreen = nullptr;
 
 namespace {
-
-// Runs on the display manager's thread after every request posted before it.
-class Signal : public Fibre {
-public:
-    explicit Signal(std::shared_ptr<std::promise<void>> done) : done(std::move(done)) {}
-    void Run() override { done->set_value(); }
-
-private:
-    std::shared_ptr<std::promise<void>> done;
-};
-
-// A call the display manager made just before the screen left its sink may still be running.
-void WaitForDisplayManager()
-{
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    gDisplayManager.Post(std::make_unique<Signal>(done));
-    finished.wait_for(std::chrono::seconds(3));
-}
 
 // Runs the command; a refusal is shown.
 template <class Command>
@@ -104,7 +84,8 @@ TRaceScr::~TRaceScr()
         DisplayViews::RegisterRaceView(nullptr);
         pRaceScreen = nullptr;
     }
-    WaitForDisplayManager();
+    // A call the display manager made just before the screen left its sink may still be running.
+    gDisplayManager.WaitForQueue(std::chrono::seconds(3));
     DeleteMutex(reportedMutex);
 }
 

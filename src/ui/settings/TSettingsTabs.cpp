@@ -23,15 +23,6 @@
 
 namespace {
 
-QComboBox* MakeList(QWidget* parent, const char* name, std::initializer_list<const char*> items = {})
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    for (const char* item : items)
-        box->addItem(item);
-    return box;
-}
-
 QGroupBox* MakeGroup(QWidget* parent, const char* caption, const char* name)
 {
     auto* group = new QGroupBox(caption, parent);
@@ -41,15 +32,6 @@ QGroupBox* MakeGroup(QWidget* parent, const char* caption, const char* name)
 }
 
 QGridLayout* Grid(QWidget* widget) { return static_cast<QGridLayout*>(widget->layout()); }
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint = nullptr)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    if (hint)
-        button->setToolTip(hint);
-    return button;
-}
 
 QWidget* AddPage(QTabWidget* tabs, const char* name, const char* caption)
 {
@@ -95,17 +77,17 @@ void TSettingsScr::MakeLapCountingTab(QTabWidget* tabs)
 {
     QWidget* page = AddPage(tabs, "LapCountingTab", "Lap Counting");
     QGroupBox* amb = MakeGroup(page, "AMB", "AMBGroup");
-    LapCounterTypeBox = MakeList(amb, "LapCounterTypeBox", {"None", "AMB System 20", "AMBrc", "AMBrc3"});
+    LapCounterTypeBox = MakeComboBox(amb, "LapCounterTypeBox", {"None", "AMB System 20", "AMBrc", "AMBrc3"});
     PortLabel = new QLabel("Port:", amb);
-    PortBox = MakeList(amb, "PortBox", {"USB", "COM1", "COM2", "COM3", "COM4", "TCP-IP"});
+    PortBox = MakeComboBox(amb, "PortBox", {"USB", "COM1", "COM2", "COM3", "COM4", "TCP-IP"});
     IpAddressLabel = new QLabel("IP Address:", amb);
     LapCounterIpAddressEdit = new QLineEdit(amb);
     LapCounterIpAddressEdit->setObjectName("LapCounterIpAddressEdit");
     LapCounterIpAddressEdit->setMaxLength(15);
-    TestAMBBtn = MakeButton(amb, "TestAMBBtn", "Test Transponders", "Allows transponders to be tested");
-    LearnTranspondersBtn = MakeButton(amb, "LearnTranspondersBtn", "Learn Transponders",
+    TestAMBBtn = MakePushButton(amb, "TestAMBBtn", "Test Transponders", "Allows transponders to be tested");
+    LearnTranspondersBtn = MakePushButton(amb, "LearnTranspondersBtn", "Learn Transponders",
                                       "Allows 'handout' transponders to be learnt");
-    TransponderMappingsBtn = MakeButton(
+    TransponderMappingsBtn = MakePushButton(
         amb, "TransponderMappingsBtn", "Handout / Loan Transponders",
         "Allows transponders to be mapped to different cars (e.g. to use a 10 transponder for car 2)");
     Grid(amb)->addWidget(new QLabel("AMB Type:", amb), 0, 0);
@@ -181,7 +163,7 @@ void TSettingsScr::MakePrintingTab(QTabWidget* tabs)
     }
 
     QGroupBox* labels = MakeGroup(page, "Envelope Labels", "EnvelopeLabelsGroup");
-    LabelPresetSelect = MakeList(labels, "LabelPresetSelect");
+    LabelPresetSelect = MakeComboBox(labels, "LabelPresetSelect");
     Grid(labels)->addWidget(new QLabel("Preset:", labels), 0, 0);
     Grid(labels)->addWidget(LabelPresetSelect, 0, 1, 1, 3);
     const struct {
@@ -204,13 +186,13 @@ void TSettingsScr::MakePrintingTab(QTabWidget* tabs)
     Grid(labels)->addWidget(new QLabel("- All sizes are in millimetres (mm) -", labels), 5, 0, 1, 4, Qt::AlignHCenter);
 
     QGroupBox* printer = MakeGroup(page, "Printer", "PrinterGroup");
-    PrinterNameBox = MakeList(printer, "PrinterNameBox");
+    PrinterNameBox = MakeComboBox(printer, "PrinterNameBox");
     PrinterNameBox->setMinimumWidth(180);
     Grid(printer)->addWidget(PrinterNameBox, 0, 0);
 
     QGroupBox* graphs = MakeGroup(page, "Race Graphs", "RaceGraphsGroup");
     const auto graphList = [graphs](const char* name) {
-        return MakeList(graphs, name, {"None", "By position", "By fastest on each lap"});
+        return MakeComboBox(graphs, name, {"None", "By position", "By fastest on each lap"});
     };
     QualGraphBox = graphList("QualGraphBox");
     FinalsGraphBox = graphList("FinalsGraphBox");
@@ -255,7 +237,7 @@ void TSettingsScr::MakeWebTab(QTabWidget* tabs)
     QGroupBox* web = MakeGroup(page, "Automatic Web Output", "AutomaticWebOutputGroup");
     WebOutputDirEdit = MakeFileLabel(web, "WebOutputDirEdit");
     WebOutputDirEdit->setMinimumWidth(360);
-    ChangeWebOutputDirBtn = MakeButton(web, "ChangeWebOutputDirBtn", "Change...");
+    ChangeWebOutputDirBtn = MakePushButton(web, "ChangeWebOutputDirBtn", "Change...");
     EnableAutoWebOutput = AddSettingCheck(web, "EnableAutoWebOutput", "Enable", &Settings::GetEnableAutoWebOutput,
                                           &Settings::SetEnableAutoWebOutput);
     Grid(web)->addWidget(EnableAutoWebOutput, 0, 0);
@@ -317,9 +299,9 @@ void TSettingsScr::MakeDisplaysTab(QTabWidget* tabs)
 {
     QWidget* page = AddPage(tabs, "DisplaysTab", "Displays");
     QGroupBox* displays = MakeGroup(page, "Spectator Displays", "SpectatorDisplaysGroup");
-    RaceDisplayBox = MakeList(displays, "RaceDisplayBox");
+    RaceDisplayBox = MakeComboBox(displays, "RaceDisplayBox");
     RaceDisplayBox->setMinimumWidth(260);
-    TestDisplaysBtn = MakeButton(displays, "TestDisplaysBtn", "Test Displays");
+    TestDisplaysBtn = MakePushButton(displays, "TestDisplaysBtn", "Test Displays");
     Grid(displays)->addWidget(new QLabel("Display:", displays), 0, 0);
     Grid(displays)->addWidget(RaceDisplayBox, 0, 1);
     Grid(displays)->addWidget(TestDisplaysBtn, 1, 1, Qt::AlignLeft);
@@ -350,28 +332,28 @@ void TSettingsScr::MakeGeneralTab(QTabWidget* tabs)
         Grid(members)->addWidget(check, row++, 0);
 
     QGroupBox* board = MakeGroup(page, "Heat Board", "HeatBoardGroup");
-    HeatBoardTypeBox = MakeList(board, "HeatBoardTypeBox", {"None", "Serial Port", "Advanced Serial"});
+    HeatBoardTypeBox = MakeComboBox(board, "HeatBoardTypeBox", {"None", "Serial Port", "Advanced Serial"});
     HeatBoardPortLabel = new QLabel("Port:", board);
-    HeatBoardPortBox = MakeList(board, "HeatBoardPortBox", {"COM1", "COM2", "COM3", "COM4"});
+    HeatBoardPortBox = MakeComboBox(board, "HeatBoardPortBox", {"COM1", "COM2", "COM3", "COM4"});
     Grid(board)->addWidget(new QLabel("Type:", board), 0, 0);
     Grid(board)->addWidget(HeatBoardTypeBox, 0, 1);
     Grid(board)->addWidget(HeatBoardPortLabel, 1, 0);
     Grid(board)->addWidget(HeatBoardPortBox, 1, 1);
 
     QGroupBox* lights = MakeGroup(page, "Start Lights", "StartLightsGroup");
-    LightsTypeBox = MakeList(lights, "LightsTypeBox", {"None", "Standard"});
+    LightsTypeBox = MakeComboBox(lights, "LightsTypeBox", {"None", "Standard"});
     LightsPortLabel = new QLabel("Port:", lights);
-    LightsPortBox = MakeList(lights, "LightsPortBox", {"COM1", "COM2", "COM3", "COM4"});
+    LightsPortBox = MakeComboBox(lights, "LightsPortBox", {"COM1", "COM2", "COM3", "COM4"});
     Grid(lights)->addWidget(new QLabel("Type:", lights), 0, 0);
     Grid(lights)->addWidget(LightsTypeBox, 0, 1);
     Grid(lights)->addWidget(LightsPortLabel, 1, 0);
     Grid(lights)->addWidget(LightsPortBox, 1, 1);
 
     QGroupBox* region = MakeGroup(page, "Region", "RegionGroup");
-    RegionBox = MakeList(region, "RegionBox", {"United Kingdom", "USA & Canada", "Africa"});
+    RegionBox = MakeComboBox(region, "RegionBox", {"United Kingdom", "USA & Canada", "Africa"});
     Grid(region)->addWidget(RegionBox, 0, 0);
     QGroupBox* rules = MakeGroup(page, "Default Rules", "DefaultRulesGroup");
-    RulesTypeCombo = MakeList(rules, "RulesTypeCombo");
+    RulesTypeCombo = MakeComboBox(rules, "RulesTypeCombo");
     Grid(rules)->addWidget(RulesTypeCombo, 0, 0);
 
     QGroupBox* crystals = MakeGroup(page, "Blocked Crystals", "BlockedCrystalsGroup");

@@ -10,6 +10,7 @@
 #include "runtime/VantrelException.h"
 #include "timing/practice/TrMonitor.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/FieldControls.h"
 
 TLearnTranspondersDlg* LearnTranspondersDlg = nullptr;
 
@@ -17,14 +18,6 @@ namespace {
 
 constexpr const char* cSource = "Forms\\LearnTranspondersForm";
 constexpr int cCarsPerEntry = 10;
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    return button;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* colourAndWeight)
 {
@@ -53,12 +46,12 @@ TLearnTranspondersDlg::TLearnTranspondersDlg(QWidget* parent, TrMonitor* monitor
     CarNumbersBox->setObjectName("CarNumbersBox");
     for (int first = 1; first <= 91; first += cCarsPerEntry)
         CarNumbersBox->addItem(QString("Cars %1-%2").arg(first).arg(first + cCarsPerEntry - 1));
-    LearnBtn = MakeButton(this, "LearnBtn", "Learn", "Starts learning transponders");
+    LearnBtn = MakePushButton(this, "LearnBtn", "Learn", "Starts learning transponders");
     LearnBtn->setDefault(true);
-    StopBtn = MakeButton(this, "StopBtn", "Stop", "Stops learning transponders");
+    StopBtn = MakePushButton(this, "StopBtn", "Stop", "Stops learning transponders");
     StopBtn->setEnabled(false);
-    ClearNewBtn = MakeButton(this, "ClearNewBtn", "Clear New", "Clears transponders learnt this session");
-    ClearAllBtn = MakeButton(this, "ClearAllBtn", "Clear All", "Clears all learnt transponders");
+    ClearNewBtn = MakePushButton(this, "ClearNewBtn", "Clear New", "Clears transponders learnt this session");
+    ClearAllBtn = MakePushButton(this, "ClearAllBtn", "Clear All", "Clears all learnt transponders");
 
     auto* counts = new QGridLayout;
     counts->addWidget(new QLabel("New Transponders:", this), 0, 0);

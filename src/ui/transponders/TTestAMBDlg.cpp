@@ -13,6 +13,7 @@
 #include "runtime/VisualThread.h"
 #include "timing/devices/AudioOut.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/FieldControls.h"
 #include "ui/transponders/TTransponderFrame.h"
 
 TTestAMBDlg* TestAMBDlg = nullptr;
@@ -23,13 +24,6 @@ constexpr const char* cSource = "Forms\\TestAMBForm";
 constexpr auto cClient = TimingHardwareControllerClient_TestTransponders;
 constexpr int cCellStep = 44;
 constexpr int cColumnStep = 118;
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 }
 
@@ -50,11 +44,11 @@ TTestAMBDlg::TTestAMBDlg(QWidget* parent, TimingHardwareController* controller)
     StatusLabel->setWordWrap(true);
     StatusLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     StatusLabel->setStyleSheet("color: #FF0000; font-weight: bold;");
-    StartBtn = MakeButton(left, "StartBtn", "Start");
+    StartBtn = MakePushButton(left, "StartBtn", "Start");
     StartBtn->setDefault(true);
-    StopBtn = MakeButton(left, "StopBtn", "Stop");
+    StopBtn = MakePushButton(left, "StopBtn", "Stop");
     StopBtn->setEnabled(false);
-    ClearBtn = MakeButton(left, "ClearBtn", "Clear");
+    ClearBtn = MakePushButton(left, "ClearBtn", "Clear");
     auto* buttons = new QVBoxLayout(left);
     buttons->addWidget(StatusLabel);
     buttons->addSpacing(8);
