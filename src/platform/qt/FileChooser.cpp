@@ -61,6 +61,16 @@ FileChooserRequest SaveFileRequest(const std::string& title, const std::string& 
     return request;
 }
 
+FileChooserRequest OpenFileRequest(const std::string& title, const std::string& filter, const std::string& suffix,
+                                   const std::string& folder)
+{
+    FileChooserRequest request = SaveFileRequest(title, filter, suffix, folder);
+    request.kind = FileChooserKind_Open;
+    request.overwritePrompt = false;
+    request.mustExist = true;
+    return request;
+}
+
 std::string ChooseFile(const FileChooserRequest& request, QWidget* parent)
 {
     if (Script())

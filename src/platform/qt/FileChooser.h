@@ -28,6 +28,9 @@ struct FileChooserRequest {
 // A save that asks before overwriting, starting in the folder.
 FileChooserRequest SaveFileRequest(const std::string& title, const std::string& filter, const std::string& suffix,
                                    const std::string& folder);
+// An open of a file that must exist, starting in the folder.
+FileChooserRequest OpenFileRequest(const std::string& title, const std::string& filter, const std::string& suffix,
+                                   const std::string& folder);
 
 // The chosen path (local 8-bit, as the file system spells it), or "" when the operator cancelled.
 std::string ChooseFile(const FileChooserRequest& request, QWidget* parent);

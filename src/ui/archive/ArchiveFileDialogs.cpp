@@ -8,17 +8,10 @@ namespace {
 
 constexpr const char* cArchiveFilter = "Vantrel Archive (*.kar)|*.kar";
 
-std::string Choose(FileChooserKind kind, const char* title, const char* filter, const char* suffix, QWidget* parent)
+// Starts at the archive's own file.
+std::string Choose(FileChooserRequest request, QWidget* parent)
 {
-    FileChooserRequest request;
-    request.kind = kind;
-    request.title = title;
-    request.filter = filter;
-    request.defaultSuffix = suffix;
-    request.overwritePrompt = kind == FileChooserKind_Save;
-    request.mustExist = kind == FileChooserKind_Open;
     request.startFile = gArchive.GetFileName();
-    request.startFolder = gSettings.GetDataDirectory();
     return ChooseFile(request, parent);
 }
 
@@ -26,15 +19,16 @@ std::string Choose(FileChooserKind kind, const char* title, const char* filter, 
 
 std::string ChooseArchiveToLoad(QWidget* parent)
 {
-    return Choose(FileChooserKind_Open, "Load Archive", cArchiveFilter, "kar", parent);
+    return Choose(OpenFileRequest("Load Archive", cArchiveFilter, "kar", gSettings.GetDataDirectory()), parent);
 }
 
 std::string ChooseArchiveToSave(QWidget* parent)
 {
-    return Choose(FileChooserKind_Save, "Save Archive", cArchiveFilter, "kar", parent);
+    return Choose(SaveFileRequest("Save Archive", cArchiveFilter, "kar", gSettings.GetDataDirectory()), parent);
 }
 
 std::string ChooseArchiveCsv(QWidget* parent)
 {
-    return Choose(FileChooserKind_Save, "Save Archive as CSV", "CSV File (*.csv)|*.csv", "csv", parent);
+    return Choose(SaveFileRequest("Save Archive as CSV", "CSV File (*.csv)|*.csv", "csv", gSettings.GetDataDirectory()),
+                  parent);
 }

@@ -12,14 +12,8 @@ namespace {
 std::string ChooseToOpen(QWidget* parent, const char* title, const char* filter, const char* suffix,
                          const std::string& current)
 {
-    FileChooserRequest request;
-    request.kind = FileChooserKind_Open;
-    request.title = title;
-    request.filter = filter;
-    request.defaultSuffix = suffix;
-    request.mustExist = true;
+    FileChooserRequest request = OpenFileRequest(title, filter, suffix, gSettings.GetDataDirectory());
     request.startFile = current;
-    request.startFolder = gSettings.GetDataDirectory();
     return ChooseFile(request, parent);
 }
 

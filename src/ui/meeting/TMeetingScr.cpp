@@ -106,18 +106,13 @@ void TMeetingScr::MakeToolBar()
     SaveAllBtn->setEnabled(false);
     NewMeetingBtn = MakeButton(ToolBar1, "NewMeetingBtn", "&New", "");
     LoadMeetingBtn = MakeButton(ToolBar1, "LoadMeetingBtn", "&Load", "");
-    SaveMeetingBtn = new TToolListButton(ToolBar1, "SaveMeetingBtn");
-    SaveMeetingBtn->setText("Save");
-    SaveMeetingBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    SaveMeetingBtn->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* savePopup = new QMenu(SaveMeetingBtn);
+    SaveMeetingBtn = MakeListButton(ToolBar1, "SaveMeetingBtn", "Save", "");
+    QMenu* savePopup = SaveMeetingBtn->menu();
     savePopup->setObjectName("SavePopupMenu");
     SavePopupItem = savePopup->addAction("Save");
     SavePopupItem->setEnabled(false);
     QAction* saveAs = savePopup->addAction("Save &As");
     saveAs->setToolTip("Saves the Meeting to a different file");
-    SaveMeetingBtn->setMenu(savePopup);
-    ToolBar1->addWidget(SaveMeetingBtn);
     TemplateBtn = MakeButton(ToolBar1, "TemplateBtn", "&Template", "");
     TemplateBtn->setPopupMode(QToolButton::InstantPopup);
     auto* templatePopup = new QMenu(TemplateBtn);
@@ -760,19 +755,16 @@ bool TMeetingScr::eventFilter(QObject* watched, QEvent* event)
 std::string TMeetingScr::ChooseMeetingFile(bool save, bool isTemplate)
 {
     const std::string word = MeetingWord();
-    FileChooserRequest request;
-    request.kind = save ? FileChooserKind_Save : FileChooserKind_Open;
-    request.title = (save ? "Save " : "Load ") + word;
-    request.filter = "Vantrel " + word + " (*.kmt)|*.kmt|Vantrel " + word + " Template (*.ktp)|*.ktp";
+    const std::string title = (save ? "Save " : "Load ") + word;
+    std::string filter = "Vantrel " + word + " (*.kmt)|*.kmt|Vantrel " + word + " Template (*.ktp)|*.ktp";
     if (!save)
-        request.filter += "|CSV Driver List (*.csv)|*.csv|BRCA Driver List (*.brca)|*.brca";
+        filter += "|CSV Driver List (*.csv)|*.csv|BRCA Driver List (*.brca)|*.brca";
+    const std::string folder = gSettings.GetDataDirectory();
+    FileChooserRequest request =
+        save ? SaveFileRequest(title, filter, "kmt", folder) : OpenFileRequest(title, filter, "kmt", folder);
     request.filterIndex = isTemplate ? 2 : 1;
-    request.defaultSuffix = "kmt";
-    request.overwritePrompt = save;
-    request.mustExist = !save;
     if (!isTemplate && gMeeting.HasFileName())
         request.startFile = gMeeting.GetFileName();
-    request.startFolder = gSettings.GetDataDirectory();
     return ChooseFile(request, this);
 }
 
