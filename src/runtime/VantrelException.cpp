@@ -154,3 +154,12 @@ void DumpExceptionLog(FILE* file)
             fprintf(file, "   %8i    %2i    %s\n", record.time, record.type, MessageText(record.type));
     fprintf(file, "\n");
 }
+
+void ShowingErrors(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const VantrelException& e) {
+        e.Show();
+    }
+}

@@ -112,5 +112,8 @@ struct ExceptionEvent {
     uint8_t type = 0;
 };
 
+// Runs the operation; a VantrelException it raises is shown to the user, and the caller goes on.
+void ShowingErrors(const std::function<void()>& operation);
+
 // The exception-log section of a diagnostic dump: the last 50 exceptions, oldest first.
 void DumpExceptionLog(FILE* file);

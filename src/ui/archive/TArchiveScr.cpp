@@ -33,17 +33,6 @@ namespace {
 
 constexpr const char* cSource = "Frames\\ArchiveFrame";
 
-// Runs the operation, showing its error.
-template <class Operation>
-void Showing(Operation&& operation)
-{
-    try {
-        operation();
-    } catch (const VantrelException& e) {
-        e.Show();
-    }
-}
-
 }
 
 TArchiveScr::TArchiveScr(QWidget* owner) : TVantrelBaseScr(owner)
@@ -174,12 +163,6 @@ void TArchiveScr::Refresh()
         return;
     gArchive.IsLoaded() ? EnableControls() : DisableControls();
     ShowScreen(ArchiveSubScreen);
-    // Members here, not meeting entries: no paid flag, no transponder of a race to pick.
-    for (const char* name : {"PaidCheck", "SelectTrBtn"})
-        if (auto* control = ArchiveSubScreen->findChild<QWidget*>(name)) {
-            control->hide();
-            control->setEnabled(false);
-        }
     ShowScreen(DriversSubScr);
     ShowScreen(ArchiveDetailsScr);
     if (auto* search = ArchiveSubScreen->findChild<QWidget*>("SearchEdit"); search && search->isEnabled())
@@ -215,7 +198,7 @@ void TArchiveScr::NewMember()
     CheckOnVisualThread(cSource);
     if (!gArchive.IsLoaded())
         return;
-    Showing([this] {
+    ShowingErrors([this] {
         DriversSubScr->SelectBlankRow();
         ArchiveSubScreen->NewMember();
         AddMemberBtn->setEnabled(true);
@@ -248,7 +231,7 @@ void TArchiveScr::DeleteMember()
     const uint16_t number = ArchiveSubScreen->GetArchiveNumber();
     if (number == 0 || ArchiveSubScreen->IsNewMember())
         return;
-    Showing([&] {
+    ShowingErrors([&] {
         ArchiveSubScreen->DeleteMember();
         DriversSubScr->RemoveDriver(number);
     });
@@ -275,7 +258,7 @@ void TArchiveScr::NewArchive()
 {
     CheckOnVisualThread(cSource);
     TakeFocus();
-    Showing([] { gArchive.New(); });
+    ShowingErrors([] { gArchive.New(); });
     Refresh();
 }
 
@@ -363,7 +346,7 @@ void TArchiveScr::SaveArchiveAsCsv()
         return;
     const std::string path = ChooseArchiveCsv(this);
     if (!path.empty())
-        Showing([&] { ::SaveArchiveAsCsv(OutputTarget(OutputKind_Csv, path.c_str(), 1)); });
+        ShowingErrors([&] { ::SaveArchiveAsCsv(OutputTarget(OutputKind_Csv, path.c_str(), 1)); });
 }
 
 void TArchiveScr::PrintMemberList()

@@ -273,7 +273,8 @@ void TArchiveSubScr::LayOutFields()
     addLeft(transponderField, transponder);
     TrEdit->resize(cLeftWidth - 64, TrEdit->height());
     SelectTrBtn->setGeometry(cLeftX + cLeftWidth - 60, TrEdit->y(), 60, 22);
-    SelectTrBtn->setVisible(transponder);
+    // Only a meeting entry has a race whose unknown transponders can be picked from.
+    SelectTrBtn->setVisible(transponder && meetingMode);
 
     addRight(archiveField, true);
     addRight(abilityField, true);

@@ -32,21 +32,6 @@
 
 TRaceScr* pRaceScreen = nullptr;
 
-namespace {
-
-// Runs the command; a refusal is shown.
-template <class Command>
-void Shown(Command command)
-{
-    try {
-        command();
-    } catch (const VantrelException& e) {
-        e.Show();
-    }
-}
-
-}
-
 TRaceScr::TRaceScr(QWidget* owner) : TVantrelBaseScr(owner), reportedMutex(NewMutex("RaceScreenMutex"))
 {
     setObjectName("RaceScr");
@@ -139,9 +124,9 @@ void TRaceScr::MakeToolBar()
     ConnectCommand(StartBtn, [this] { StartBtnClick(); });
     ConnectCommand(StartOrderBtn, [this] { SetCountdown(30); });
     ConnectCommand(StartBeepsBtn, [this] { SetCountdown(10); });
-    ConnectCommand(MarshallsBtn, [this] { Shown([this] { SetAuxGridMode(AuxGridMode_Marshalls); }); });
-    ConnectCommand(PredictionsBtn, [this] { Shown([this] { SetAuxGridMode(AuxGridMode_Predictions); }); });
-    ConnectCommand(GapsBtn, [this] { Shown([this] { SetAuxGridMode(AuxGridMode_Gaps); }); });
+    ConnectCommand(MarshallsBtn, [this] { ShowingErrors([this] { SetAuxGridMode(AuxGridMode_Marshalls); }); });
+    ConnectCommand(PredictionsBtn, [this] { ShowingErrors([this] { SetAuxGridMode(AuxGridMode_Predictions); }); });
+    ConnectCommand(GapsBtn, [this] { ShowingErrors([this] { SetAuxGridMode(AuxGridMode_Gaps); }); });
     SetRaceBtn->SetClickHandler([this] { RunCommand([this] { SetRaceBtnClick(); }); });
     ConnectCommand(RaceRoundMenuItem, [this] { SetRaceBtnClick(); });
     ConnectCommand(CrystalFinderMenuItem, [this] { CrystalFinderMenuItemClick(); });
@@ -156,9 +141,9 @@ void TRaceScr::MakeShortcuts()
     AddShortcut("SelectRaceRound1", QKeySequence(Qt::CTRL | Qt::Key_R), [this] { SetRaceBtnClick(); });
     AddShortcut("CrystalFinder1", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { CrystalFinderMenuItemClick(); });
     AddShortcut("ShowMarshalls1", QKeySequence(Qt::CTRL | Qt::Key_A),
-                [this] { Shown([this] { SetAuxGridMode(AuxGridMode_Marshalls); }); });
+                [this] { ShowingErrors([this] { SetAuxGridMode(AuxGridMode_Marshalls); }); });
     AddShortcut("ShowPredictions1", QKeySequence(Qt::CTRL | Qt::Key_P),
-                [this] { Shown([this] { SetAuxGridMode(AuxGridMode_Predictions); }); });
+                [this] { ShowingErrors([this] { SetAuxGridMode(AuxGridMode_Predictions); }); });
     AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveAllBtnClick(); });
     AddShortcut("TopDrivers", QKeySequence(Qt::Key_Up), [this] { TopDrivers(); });
     AddShortcut("BottomDrivers1", QKeySequence(Qt::Key_Down), [this] { BottomDrivers(); });
@@ -243,7 +228,7 @@ void TRaceScr::RefreshRace() { Post(&TRaceScr::DrawRace); }
 void TRaceScr::ShowSelectedRace()
 {
     const Reported now = TakeReported();
-    Shown([&] {
+    ShowingErrors([&] {
         RaceDetailsScr->ShowRace(now.raceNo, now.roundNo, now.startOrder);
         ClearCarsGrid();
         CarsGrid->ClearHighlightedRow();
@@ -290,7 +275,7 @@ void TRaceScr::OnMeetingChanged()
 
 void TRaceScr::ClearRaceScreen()
 {
-    Shown([this] {
+    ShowingErrors([this] {
         ClearCarsGrid();
         ClearAuxGrid();
         RaceDetailsScr->Reset();
@@ -301,7 +286,7 @@ void TRaceScr::ClearRaceScreen()
 
 void TRaceScr::StartBtnClick()
 {
-    Shown([] { gRaceTimer.Start(); });
+    ShowingErrors([] { gRaceTimer.Start(); });
 }
 
 void TRaceScr::StopBtnClick()
@@ -315,13 +300,13 @@ void TRaceScr::StopBtnClick()
         }
         if (ShowMessage("Are you sure you want to stop the race?", "Confirm", MessageButtons_YesNo,
                         MessageIcon_Question, cMessageNo) == cMessageYes)
-            Shown([] { gRaceTimer.Stop(true); });
+            ShowingErrors([] { gRaceTimer.Stop(true); });
     }
 }
 
 void TRaceScr::SetCountdown(int32_t seconds)
 {
-    Shown([seconds] { gRaceTimer.SetCountdown(seconds); });
+    ShowingErrors([seconds] { gRaceTimer.SetCountdown(seconds); });
 }
 
 void TRaceScr::SetRaceBtnClick()
@@ -344,7 +329,7 @@ void TRaceScr::ManualLapsEditKeyPress(const QString& key)
         return;
     const char digit = static_cast<char>(key[0].unicode());
     const uint8_t slot = digit == '0' ? 9 : static_cast<uint8_t>(digit - '1');
-    Shown([slot] { gRaceTimer.ManualLap(slot); });
+    ShowingErrors([slot] { gRaceTimer.ManualLap(slot); });
 }
 
 bool TRaceScr::eventFilter(QObject* watched, QEvent* event)
