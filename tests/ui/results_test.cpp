@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -560,6 +561,20 @@ TEST_F(TimesPage, ShowsEveryRoundOfABookedDriverAndNothingForOthers)
     EXPECT_EQ(grid->RowCount(), 2);
     EXPECT_FALSE(grid->isEnabled());
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The "Race" heading stands in the corner over the round names, in the heading's dark text.
+TEST_F(TimesPage, TheCornerShowsItsHeading)
+{
+    page->ShowDriver(2);
+    auto* corner = grid->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(corner, nullptr);
+    const QImage image = corner->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 80;
+    EXPECT_GT(dark, 5);
 }
 
 TEST_F(TimesPage, ACellStoresWhenLeftAndARefusalPutsTheStoredValueBack)

@@ -1,11 +1,14 @@
 #include "ui/kit/VantrelStringGrid.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include "runtime/CheckAssertion.h"
@@ -52,6 +55,10 @@ TVantrelStringGrid::TVantrelStringGrid(QWidget* parent, const char* name, int fi
 {
     setObjectName(name);
     setItemDelegate(new GridDelegate(this));
+    // Qt draws the corner as an empty heading; the grid paints its text there.
+    cornerButton = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (cornerButton)
+        cornerButton->installEventFilter(this);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     horizontalHeader()->setVisible(fixedRows > 0);
@@ -97,6 +104,8 @@ void TVantrelStringGrid::SetCell(int col, int row, const QString& text)
 {
     if (col < fixedCols && row < fixedRows) {
         cornerText = text;
+        if (cornerButton)
+            cornerButton->update();
     } else if (row < fixedRows) {
         setHorizontalHeaderItem(col - fixedCols, new QTableWidgetItem(text));
     } else if (col < fixedCols) {
@@ -293,7 +302,23 @@ bool TVantrelStringGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == comboBox && event->type() == QEvent::KeyPress)
         return OnCellComboKeyDown(static_cast<QKeyEvent*>(event)->key());
+    if (watched == cornerButton && event->type() == QEvent::Paint && !cornerText.isEmpty()) {
+        PaintCorner(cornerButton);
+        return true;
+    }
     return QTableWidget::eventFilter(watched, event);
+}
+
+void TVantrelStringGrid::PaintCorner(QWidget* corner) const
+{
+    QStyleOptionHeader heading;
+    heading.initFrom(corner);
+    heading.rect = corner->rect();
+    heading.position = QStyleOptionHeader::OnlyOneSection;
+    heading.text = cornerText;
+    heading.textAlignment = horizontalHeader()->defaultAlignment();
+    QStylePainter painter(corner);
+    painter.drawControl(QStyle::CE_Header, heading);
 }
 
 void TVantrelStringGrid::CreateFontColourDataIfNeeded()

@@ -137,10 +137,13 @@ private:
     void HeaderClicked(int section);
     void PlaceComboBox(int col, int row);
     void RepaintIfVisible();
+    // The corner over the row headings shows the corner cell's text as a heading.
+    void PaintCorner(QWidget* corner) const;
 
     const int fixedCols;
     const int fixedRows;
     QString cornerText;
+    QWidget* cornerButton = nullptr;
     QColor disabledColor;
     QColor disabledFontColor{0x80, 0x80, 0x80};
     bool disabledBehaviourActive = true;
