@@ -192,12 +192,21 @@ TEST_F(ArchiveTest, MemberReaderKeepsDefaultsOfShortRecordsAndSkipsSurplus) {
     for (int i = 0; i < 50; ++i)
         longFlags.U8(i == 45 ? 1 : 0);
     longFlags.U8(1).U16(1).U8(7);
+    // Set flags at each edge of the eight-byte steps the reader takes, among bytes that are not 1.
+    Bytes edgeFlags = head(84);
+    edgeFlags.U16(46);
+    for (int i = 0; i < 46; ++i) {
+        bool set = i == 0 || i == 7 || i == 8 || i == 39 || i == 40 || i == 45;
+        edgeFlags.U8(set ? 1 : i % 3 == 0 ? 0x81 : i % 3 == 1 ? 2 : 0xFF);
+    }
+    edgeFlags.U8(3).U16(0);
 
     std::vector<ReadCase> cases = {
         {"size 0 reads nothing", Bytes().U32(0).v, 0, "", {}, 255},
         {"record ends after the name", head(33).v, 33, "Cy Doe", {}, 255},
         {"surplus after the list is skipped", full.v, 88, "Cy Doe", {5, 60}, 2},
         {"longer flag table is skipped", longFlags.v, 89, "Cy Doe", {45, 7}, 1},
+        {"only flags of 1 are set", edgeFlags.v, 84, "Cy Doe", {0, 7, 8, 39, 40, 45}, 3},
     };
     for (const ReadCase& c : cases) {
         std::vector<uint8_t> bytes = c.bytes;

@@ -1,6 +1,7 @@
 #include "model/archive/ArchiveMember.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <strings.h>
 
@@ -17,6 +18,22 @@ namespace {
 ChangeNotifier notifier;
 
 constexpr int32_t cMaxAssociationNumber = 32767;
+
+// The flag bytes equal to 1 among the eight of a word (the first byte in the file the lowest), as
+// the top bit of each: a byte is 1 exactly when its xor with 1 is 0.
+uint64_t SetFlags(uint64_t word) {
+    constexpr uint64_t cOnes = 0x0101010101010101, cLow7 = 0x7F7F7F7F7F7F7F7F;
+    uint64_t x = word ^ cOnes;
+    return ~(((x & cLow7) + cLow7) | x) & ~cLow7;
+}
+
+uint64_t LittleWord(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
 
 }  // namespace
 
@@ -242,6 +259,19 @@ void ArchiveMember::WriteRecord(RecordOutput* file) const {
     NotifySaved();
 }
 
+// Most flags are clear: they are looked at eight at a time, the last word being the eight that end
+// at the last flag, less those looked at already.
+void ArchiveMember::AddFlaggedCrystals(const uint8_t* flags) {
+    auto addSet = [this](uint64_t set, unsigned first) {
+        for (; set != 0; set &= set - 1)
+            crystals.Add(static_cast<uint8_t>(first + std::countr_zero(set) / 8));
+    };
+    constexpr unsigned cWholeWords = cCrystalFlagCount / 8 * 8, cTail = cCrystalFlagCount - cWholeWords;
+    for (unsigned first = 0; first < cWholeWords; first += 8)
+        addSet(SetFlags(LittleWord(flags + first)), first);
+    addSet(SetFlags(LittleWord(flags + cCrystalFlagCount - 8)) >> (8 * (8 - cTail)), cWholeWords);
+}
+
 uint32_t ArchiveMember::ReadRecord(RecordInput* file) {
     if (IsLocked())
         throw VantrelException(MessageCode_TimingRunning);
@@ -255,16 +285,10 @@ uint32_t ArchiveMember::ReadRecord(RecordInput* file) {
     reader.U8(carMake);
     reader.Text(name, cNameSize);
     uint16_t flagCount = 0;
-    uint8_t flags[cCrystalFlagCount];
     // Always 46 flag bytes, whatever the count says; a larger count's surplus is skipped.
-    if (reader.U16(flagCount) &&
-        reader.CountedBytes(flags, cCrystalFlagCount, std::max<uint32_t>(flagCount, cCrystalFlagCount))) {
-        // Most flags are clear: memchr skips them many at a time.
-        const uint8_t* end = flags + cCrystalFlagCount;
-        for (auto* set = static_cast<const uint8_t*>(std::memchr(flags, 1, cCrystalFlagCount)); set;
-             set = static_cast<const uint8_t*>(std::memchr(set + 1, 1, static_cast<size_t>(end - set - 1))))
-            crystals.Add(static_cast<uint8_t>(set - flags));
-    }
+    if (reader.U16(flagCount))
+        if (const uint8_t* flags = reader.CountedView(std::max<uint16_t>(flagCount, cCrystalFlagCount)))
+            AddFlaggedCrystals(flags);
     reader.U8(memberType);
     uint16_t count = 0;
     if (reader.U16(count) && reader.Take(count)) {

@@ -121,8 +121,6 @@ template <class T> void RaceResult::StoreChanged(T& field, T value)
     NotifyChanged();
 }
 
-RaceResult::RaceResult() = default;
-
 void RaceResult::SetLaps(uint16_t value) { StoreChanged(laps, value); }
 
 void RaceResult::SetTime(uint32_t value) { StoreChanged(time, value); }
@@ -221,7 +219,7 @@ void RaceResult::Save(RecordOutput* file) const
     NotifySaved();
 }
 
-void RaceResult::Load(RecordInput* file)
+uint32_t RaceResult::Load(RecordInput* file)
 {
     RecordReader reader(file, FileKind_Meeting);
     reader.U32(time);
@@ -230,8 +228,9 @@ void RaceResult::Load(RecordInput* file)
     uint16_t count = 0;
     if (reader.U16(count))
         reader.U32s(lapTimes, count);
-    reader.Finish();
+    uint32_t size = reader.Finish();
     NotifySaved();
+    return size;
 }
 
 UnknownResult::UnknownResult(uint32_t transponder, uint8_t race, uint8_t round)
@@ -249,12 +248,12 @@ void UnknownResult::Save(RecordOutput* file) const
     RaceResult::Save(file);
 }
 
-void UnknownResult::Load(RecordInput* file)
+uint32_t UnknownResult::Load(RecordInput* file)
 {
     RecordReader reader(file, FileKind_Meeting);
     reader.U32(transponder);
     reader.U8(race);
     reader.U8(round);
     reader.Finish();
-    RaceResult::Load(file);
+    return RaceResult::Load(file);
 }

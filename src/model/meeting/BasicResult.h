@@ -64,7 +64,8 @@ public:
     // The change hook of all race results: false after a change, true after a save or load.
     static void SetChangeCallback(void (*callback)(bool saved));
 
-    RaceResult();
+    // Inline: each driver holds a result for every round, built and freed with the meeting.
+    RaceResult() = default;
 
     // Setters notify a change only when the value differs.
     void SetLaps(uint16_t value) override;
@@ -76,8 +77,9 @@ public:
 
     // The block: size, time, best lap, laps, the lap-time count and the lap times.
     virtual void Save(RecordOutput* file) const;
-    // Tolerant: fields beyond the block's size keep their values; lap times are appended.
-    virtual void Load(RecordInput* file);
+    // Tolerant: fields beyond the block's size keep their values; lap times are appended. Gives the
+    // block's size value.
+    virtual uint32_t Load(RecordInput* file);
     virtual void Clear();
 
     // Appends a lap time; the caller sets laps and time.
@@ -124,7 +126,7 @@ public:
     // Its own 6-byte block, then the RaceResult block.
     static constexpr uint32_t GetBlockSize() { return 6; }
     void Save(RecordOutput* file) const override;
-    void Load(RecordInput* file) override;
+    uint32_t Load(RecordInput* file) override;
 
 private:
     uint32_t transponder = 0;

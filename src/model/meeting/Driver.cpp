@@ -39,13 +39,6 @@ const ArchiveMember& MemberOf(const Driver& driver) {
     return gArchive.GetMember(driver.GetMemberNumber());
 }
 
-// A round block's size value: what its Load read beyond the size field.
-uint32_t LoadRoundBlock(RaceResult& result, RecordInput* file) {
-    size_t before = file->GetPosition();
-    result.Load(file);
-    return static_cast<uint32_t>(file->GetPosition() - before - 4);
-}
-
 }  // namespace
 
 Driver::Driver() {
@@ -459,7 +452,7 @@ uint32_t Driver::ReadRecord(RecordInput* file) {
         RaceResult surplus;  // rounds beyond the meeting's are read into it and dropped
         for (uint16_t i = 0; i < count; ++i) {
             RaceResult& target = i < cMaxNoOfMeetingRounds ? rounds[i] : surplus;
-            if (!reader.Nested([&](RecordInput* f) { return LoadRoundBlock(target, f); }))
+            if (!reader.Nested([&](RecordInput* f) { return target.Load(f); }))
                 break;
         }
     }

@@ -48,30 +48,42 @@ private:
 // A file read whole into memory, taken front to back by the record readers.
 class RecordInput {
 public:
-    explicit RecordInput(std::vector<uint8_t> contents) : bytes(std::move(contents)) {}
+    explicit RecordInput(std::vector<uint8_t> contents)
+        : bytes(std::move(contents)), next(bytes.data()), end(bytes.data() + bytes.size()) {}
 
     // The next count bytes; false, and nothing taken, when fewer remain.
     bool Read(void* data, size_t count) {
         if (count > GetRemaining())
             return false;
         if (count > 0)
-            memcpy(data, bytes.data() + position, count);
-        position += count;
+            memcpy(data, next, count);
+        next += count;
         return true;
+    }
+    // The next count bytes where the buffer holds them, taken; null, and nothing taken, when fewer
+    // remain (and for none of an empty buffer).
+    const uint8_t* Next(size_t count) {
+        if (count > GetRemaining())
+            return nullptr;
+        return std::exchange(next, next + count);
     }
     // Passes over count bytes; false, and nothing passed, when fewer remain.
     bool Skip(uint64_t count) {
         if (count > GetRemaining())
             return false;
-        position += static_cast<size_t>(count);
+        next += count;
         return true;
     }
-    size_t GetPosition() const { return position; }
-    size_t GetRemaining() const { return bytes.size() - position; }
+    size_t GetPosition() const { return static_cast<size_t>(next - bytes.data()); }
+    size_t GetRemaining() const { return static_cast<size_t>(end - next); }
     // Hands the buffer back once reading is done, for the next file to be read into.
-    std::vector<uint8_t> TakeBuffer() { return std::exchange(bytes, {}); }
+    std::vector<uint8_t> TakeBuffer() {
+        next = end = nullptr;
+        return std::exchange(bytes, {});
+    }
 
 private:
     std::vector<uint8_t> bytes;
-    size_t position = 0;
+    const uint8_t* next;
+    const uint8_t* end;
 };

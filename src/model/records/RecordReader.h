@@ -60,7 +60,13 @@ public:
         return whole == count || Take(4);
     }
     // A text field of textSize bytes, read whole; always terminated inside its array.
-    bool Text(char* text, size_t textSize);
+    bool Text(char* text, size_t textSize) {
+        if (!Bytes(text, textSize))
+            return false;
+        if (textSize > 0)
+            text[textSize - 1] = '\0';
+        return true;
+    }
     // A field of width bytes that the caller reads from GetFile() itself: counts it and returns true
     // when it fits; otherwise the caller leaves the field alone.
     bool Take(size_t width) {
@@ -73,7 +79,22 @@ public:
     }
     // A byte array stored with its count: reads min(count, capacity) bytes and skips the rest, when
     // all count bytes fit; counts count.
-    bool CountedBytes(void* data, size_t capacity, uint32_t count);
+    bool CountedBytes(void* data, size_t capacity, uint32_t count) {
+        const uint8_t* stored = CountedView(count);
+        if (stored)
+            memcpy(data, stored, std::min<size_t>(count, capacity));
+        return stored != nullptr;
+    }
+    // A byte array of count bytes left where the file holds them, when all of them fit; null when not.
+    // The record's size field has been read, so the buffer is never empty here.
+    const uint8_t* CountedView(uint32_t count) {
+        if (!Take(count))
+            return nullptr;
+        const uint8_t* stored = file->Next(count);
+        if (!stored)
+            Fail();
+        return stored;
+    }
     // A nested record, read while the size value is not used up by readRecord(GetFile()), which
     // returns the nested record's size value.
     template <class ReadRecord>
