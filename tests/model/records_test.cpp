@@ -27,9 +27,7 @@ struct Sample {
     {
         RecordReader reader(file, FileKind_Meeting);
         reader.Text(name, sizeof name);
-        reader.U32(x);
-        reader.U16(y);
-        reader.U32(z);
+        reader.Fields(x, y, z);
         return reader.Finish();
     }
 };
@@ -118,6 +116,9 @@ TEST(RecordReader, DamagedFilesRaiseFileLoadException)
     for (const Case& c : std::vector<Case>{
              {"short size value", {0x05, 0x00}},
              {"field cut by the end of the file", {0x1F, 0, 0, 0, 'a', 'b'}},
+             {"field after the text cut by the end of the file",
+              {0x1F, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r',
+               's', 't', 'u', 1, 2, 3}},
              {"surplus past the end of the file", {0xFF, 0, 0, 0, 'a', 'b', 'c'}},
          }) {
         FilePtr file = FileHolding(c.bytes);

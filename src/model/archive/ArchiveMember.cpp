@@ -276,13 +276,7 @@ uint32_t ArchiveMember::ReadRecord(RecordInput* file) {
     if (IsLocked())
         throw VantrelException(MessageCode_TimingRunning);
     RecordReader reader(file, FileKind_Archive);
-    reader.U16(number);
-    reader.I16(associationNumber);
-    reader.U32(transponder);
-    reader.U8(classIndex);
-    reader.U8(formula);
-    reader.U8(ability);
-    reader.U8(carMake);
+    reader.Fields(number, associationNumber, transponder, classIndex, formula, ability, carMake);
     reader.Text(name, cNameSize);
     uint16_t flagCount = 0;
     // Always 46 flag bytes, whatever the count says; a larger count's surplus is skipped.

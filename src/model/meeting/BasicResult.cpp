@@ -222,11 +222,8 @@ void RaceResult::Save(RecordOutput* file) const
 uint32_t RaceResult::Load(RecordInput* file)
 {
     RecordReader reader(file, FileKind_Meeting);
-    reader.U32(time);
-    reader.U32(bestLap);
-    reader.U16(laps);
     uint16_t count = 0;
-    if (reader.U16(count))
+    if (reader.Fields(time, bestLap, laps, count))
         reader.U32s(lapTimes, count);
     uint32_t size = reader.Finish();
     NotifySaved();

@@ -113,6 +113,10 @@ private:
     HeldFlag held;
 };
 
+// A driver's result in one of its rounds. Nothing derives from it, so the compiler builds and frees
+// a driver's rounds without a virtual call for each.
+class RoundResult final : public RaceResult {};
+
 // The result of a transponder that belongs to no booked driver, keyed by transponder, race and round.
 class UnknownResult : public RaceResult {
 public:

@@ -147,7 +147,7 @@ void Driver::AcceptSuggestedCrystal() {
 void Driver::SetRoundResult(const UnknownResult& result, uint8_t round) {
     if (round > cLastRound)
         return;
-    rounds[round] = static_cast<const RaceResult&>(result);
+    static_cast<RaceResult&>(rounds[round]) = result;
     NotifyChanged();
 }
 
@@ -440,15 +440,11 @@ uint32_t Driver::ReadRecord(RecordInput* file) {
     if (IsLocked())
         throw VantrelException(MessageCode_TimingRunning);
     RecordReader reader(file, FileKind_Meeting);
-    reader.U16(memberNo);
-    reader.U8(paid);
-    if (reader.U8(race) && race >= cMaxNoOfRaces)
-        race = cNone;
-    reader.U8(carNo);
-    reader.U8(crystal);
-    reader.U8(confirmedCrystal);
     uint16_t count = 0;
-    if (reader.U16(count)) {
+    bool roundsFollow = reader.Fields(memberNo, paid, race, carNo, crystal, confirmedCrystal, count);
+    if (race >= cMaxNoOfRaces)
+        race = cNone;
+    if (roundsFollow) {
         RaceResult surplus;  // rounds beyond the meeting's are read into it and dropped
         for (uint16_t i = 0; i < count; ++i) {
             RaceResult& target = i < cMaxNoOfMeetingRounds ? rounds[i] : surplus;
@@ -456,8 +452,7 @@ uint32_t Driver::ReadRecord(RecordInput* file) {
                 break;
         }
     }
-    reader.U8(excludeFromFinalsSort);
-    reader.U32(transponder);
+    reader.Fields(excludeFromFinalsSort, transponder);
     uint32_t size = reader.Finish();
     NotifySaved();
     return size;

@@ -148,7 +148,7 @@ private:
     uint8_t carNo = cNone;
     uint8_t crystal = cNone;
     uint8_t confirmedCrystal = cNone;
-    RaceResult rounds[cMaxNoOfMeetingRounds];
+    RoundResult rounds[cMaxNoOfMeetingRounds];
     uint8_t excludeFromFinalsSort = 0;
     uint32_t transponder = 0;
     uint8_t visited = 0;

@@ -72,11 +72,12 @@ void Meeting::ClearMembers(bool keepFiles, uint8_t defaultRulesType) {
     reservedByte = 0;
     finalTieBreak1 = DriverTieBreak_QualifyingPosition;
     finalTieBreak2 = DriverTieBreak_None;
+    // The drivers go first: emptying the races would otherwise take each one out of its car.
+    drivers.clear();
     ClearRaces();
     std::fill(std::begin(driverIndex), std::end(driverIndex), cNotBooked);
     for (ClassTiming& timing : classTimings)
         timing.Reset();
-    drivers.clear();
     unknownResults.clear();
     raceSortInfo.Reset();
     for (uint8_t i = 0; i < cMaxNoOfClassGroups; ++i) {

@@ -40,6 +40,18 @@ public:
     bool I16(int16_t& value) { return Little(value); }
     bool U32(uint32_t& value) { return Little(value); }
     bool I32(int32_t& value) { return Little(value); }
+    // Several fields in a row, each read only when it fits whole, as one call for each would read
+    // them; the bounds are looked at once when all of them fit, as they mostly do.
+    template <class... Values>
+    bool Fields(Values&... values) {
+        constexpr size_t total = (sizeof(Values) + ...);
+        if (!Fits(total) || total > file->GetRemaining())
+            return (Little(values) && ...);
+        const uint8_t* next = file->Next(total);
+        consumed += total;
+        ((values = FromLittleEndian<Values>(next), next += sizeof(Values)), ...);
+        return true;
+    }
     bool Bytes(void* data, size_t count) {
         if (!Take(count))
             return false;
