@@ -33,13 +33,19 @@ public:
     ~ReaderLine() { reader.Stop(); }
 
     // Writes the bytes, the last one lateMs later when given, and waits until all have been
-    // delivered: the time from the last byte's write to its delivery.
-    double Send(const std::string& bytes, int lateMs = 0) {
+    // delivered: the time from the last byte's write to its delivery. The writer sleeps meanwhile, or
+    // spins when busy, so that no processor falls idle: a virtual machine is slow to wake one.
+    double Send(const std::string& bytes, int lateMs = 0, bool busy = false) {
         size_t expected = delivered.load() + bytes.size();
         size_t first = lateMs > 0 ? bytes.size() - 1 : bytes.size();
         terminal.Write(bytes.data(), first);
         if (lateMs > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(lateMs));
+            Clock::time_point due = Clock::now() + std::chrono::milliseconds(lateMs);
+            if (busy)
+                while (Clock::now() < due) {
+                }
+            else
+                std::this_thread::sleep_until(due);
             terminal.Write(bytes.data() + first, 1);
         }
         Clock::time_point written = Clock::now();
@@ -72,20 +78,27 @@ void ReportPercentiles(benchmark::State& state, std::vector<double> latencies) {
 }
 
 // From a passing's last byte written at the decoder's end to the reader's callback; the passing written
-// whole (0) or with its last byte 2 ms late (2), after a pause as between two cars.
+// whole (0) or with its last byte 2 ms late (2), after a pause as between two cars; the writer sleeping
+// through the 2 ms (0) or spinning (1).
 void BM_PassingLatency(benchmark::State& state) {
     ReaderLine line;
     const int lateMs = static_cast<int>(state.range(0));
+    const bool busy = state.range(1) != 0;
     std::vector<double> latencies;
     for (auto _ : state) {
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::microseconds(300));
         state.ResumeTiming();
-        latencies.push_back(line.Send(cPassing, lateMs));
+        latencies.push_back(line.Send(cPassing, lateMs, busy));
     }
     ReportPercentiles(state, latencies);
 }
-BENCHMARK(BM_PassingLatency)->Arg(0)->Arg(2)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassingLatency)
+    ->Args({0, 0})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 // A burst of 100 passings written at once, until the last is delivered.
 void BM_BurstOf100Passings(benchmark::State& state) {
