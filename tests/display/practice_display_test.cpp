@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "display/DisplayManager.h"
 #include "display/PracticeDisplayController.h"
 #include "hardware/ResourceRegister.h"
 #include "hardware/TimingHardwareController.h"
+#include "model/archive/Archive.h"
 #include "model/settings/Settings.h"
 #include "support/AmbRcSimulator.h"
 #include "support/RecordingCanvas.h"
@@ -134,6 +136,40 @@ TEST_F(PracticeDisplayConcurrency, DisplayComesAndGoesWhileTheScrollerTicks)
     done = true;
     ticker.join();
     EXPECT_EQ(displays.Opened(), 200);
+}
+
+// The display draws names on its own thread while this one renames a member and adds others: the
+// records carry the names the practice timer looked up here, so the display never reads the archive.
+TEST_F(PracticeDisplayConcurrency, NamesAreDrawnWhileTheArchiveIsEdited)
+{
+    gArchive.New();
+    gArchive.AddMember(ArchiveMember(1, "Ann Lee", 0, 255, 0, {}, 255, 255, 2100001, 0), true);
+    gPracticeTimer.RefreshMemberTable();
+    gDisplayManager.PostPracticeStarted();
+    constexpr int cPassings = 30;
+    std::thread decoderSide([&] {
+        for (int passing = 1; passing <= cPassings; ++passing) {
+            decoder.SendPassing(2100001, (std::to_string(passing * 6) + ".00").c_str(), 150, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    // Edited until every passing has been drawn, or for five seconds.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (uint16_t round = 0; Passings() < cPassings && std::chrono::steady_clock::now() < until; ++round) {
+        gArchive.GetMember(1).SetName(round % 2 == 0 ? "Ann Lee" : "Ann Leigh");
+        gArchive.AddMember(ArchiveMember(100, "Extra", 0, 255, 0, {}, 255, 255, 0, 0), true);
+        gArchive.DeleteMember(100);
+    }
+    decoderSide.join();
+    WaitForDisplayQueue();
+    EXPECT_EQ(Passings(), size_t{cPassings});
+
+    // Once the timer follows the archive's edits, a renamed member is drawn by the new name.
+    PracticeTimer::FollowModelChanges();
+    gArchive.GetMember(1).SetName("Ann Archer");
+    Rows();
+    Pass(2100001, "400.00");
+    EXPECT_EQ(Rows().at(1), "Ann Archer");
 }
 
 }  // namespace

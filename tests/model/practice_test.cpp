@@ -94,12 +94,15 @@ TEST(DriverPracticeData, NameIsTheMembersOrTheTransponder)
     TempHome home;
     gArchive.New();
     gArchive.AddMember(ArchiveMember(12, "Jane Driver", 0, 0, 0, {}, 0, 0, 0, 0), true);
-    EXPECT_EQ(DriverPracticeData(12, 555).GetName(), "Jane Driver");
-    EXPECT_EQ(DriverPracticeData(13, 556).GetName(), "Tr: 556");
+    EXPECT_EQ(DriverPracticeData(DriverPracticeData::Member::Named(12), 555).GetName(), "Jane Driver");
+    EXPECT_EQ(DriverPracticeData(DriverPracticeData::Member::Named(13), 556).GetName(), "Tr: 556");
     DriverPracticeData unknown(0, 4021);
     EXPECT_EQ(unknown.GetName(), "Tr: 4021");
-    unknown.SetMemberNo(12);
+    unknown.SetMember(DriverPracticeData::Member::Named(12));
+    // The name is the one looked up: a later rename reaches the record only through a new look.
+    gArchive.GetMember(12).SetName("Jane Racer");
     EXPECT_EQ(unknown.GetName(), "Jane Driver");
+    EXPECT_EQ(unknown.GetMemberNo(), 12);
 }
 
 TEST(DriverPracticeData, LapPastTheCountFailsItsCheck)

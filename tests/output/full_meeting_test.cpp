@@ -106,7 +106,7 @@ TEST_F(FullMeetingTest, EveryReportToPdfHtmlAndCsv) {
     EnsureGuiApplication();
     std::vector<CPersonalBestResultList> bests;
     gPersonalBestManager.BuildResultLists(bests);
-    DriverPracticeData practice(4, 2100004);
+    DriverPracticeData practice(DriverPracticeData::Member::Named(4), 2100004);
     for (int lap = 1; lap <= 12; lap++)
         practice.AddPassing(2100 * lap, 70, 5, 600, 300);
     PrintFieldSet extra;

@@ -176,7 +176,7 @@ TEST_F(ReportComposerTest, PersonalBestOfARemovedMeetingHasNoDate) {
 }
 
 DriverPracticeData PracticeOf(int laps) {
-    DriverPracticeData record(1, 2100001);
+    DriverPracticeData record(DriverPracticeData::Member::Named(1), 2100001);
     for (int lap = 1; lap <= laps; lap++)
         record.AddPassing(2000 * lap, 80, 5, 600, 300);
     return record;

@@ -34,6 +34,9 @@ constexpr uint32_t Tr(int member) { return 2100000 + member; }
 // test brings a controller of its own, which would take the serial port's bytes.
 class PracticeScreen : public ScreenTest {
 protected:
+    // As the program does at start-up: loads and archive edits reach the practice timer.
+    static void SetUpTestSuite() { PracticeTimer::FollowModelChanges(); }
+
     PracticeScreen()
     {
         MakeClub();

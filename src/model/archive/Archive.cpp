@@ -29,6 +29,11 @@ std::vector<Archive::FileNameListener>& FileNameListeners() {
     return listeners;
 }
 
+std::vector<Archive::EditListener>& EditListeners() {
+    static std::vector<Archive::EditListener> listeners;
+    return listeners;
+}
+
 template <class Name, size_t N, size_t D>
 void WriteDefaults(Name (&table)[N], const char* const (&defaults)[D]) {
     for (size_t i = 0; i < D && i < N; ++i)
@@ -53,10 +58,17 @@ Archive::Archive() {
 
 void Archive::OnItemChanged(bool saved) {
     gArchive.state.OnItemChanged(saved);
+    if (!saved)
+        for (EditListener listener : EditListeners())
+            listener();
 }
 
 void Archive::AddFileNameListener(FileNameListener listener) {
     FileNameListeners().push_back(listener);
+}
+
+void Archive::AddEditListener(EditListener listener) {
+    EditListeners().push_back(listener);
 }
 
 void Archive::CheckFileNameLength(const char* path) {

@@ -25,6 +25,8 @@ public:
 
     // Told the archive's path whenever it changes (the meeting and the championship keep it).
     using FileNameListener = void (*)(const char* path);
+    // Told of every edit of a member or a name table, on the thread that made it.
+    using EditListener = void (*)();
     // Receives a member list to print or export.
     using MemberListOutput = std::function<void(const std::vector<ArchiveMember*>&)>;
 
@@ -39,7 +41,8 @@ public:
     const char* GetFileName() const { return fileName; }
     void MarkModified() { state.MarkModified(); }
     void MarkSaved() { state.MarkSaved(); }
-    // The change hook of members and name tables: a change marks gArchive modified.
+    // The change hook of members and name tables: a change marks gArchive modified and is told to
+    // the edit listeners.
     static void OnItemChanged(bool saved);
 
     // Code 23 for a path over 1024 characters; tell passes the path to the listeners.
@@ -74,6 +77,7 @@ public:
     static void SetStateChangedCallback(StateChangedCallback callback) { callbacks.stateChanged = callback; }
     static void SetSaveQueryCallback(SaveQueryCallback callback) { callbacks.saveQuery = callback; }
     static void AddFileNameListener(FileNameListener listener);
+    static void AddEditListener(EditListener listener);
 
     // UnknownMemberException for a number of 4096 or more, or one not taken.
     ArchiveMember& GetMember(uint16_t number);

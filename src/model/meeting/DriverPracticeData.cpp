@@ -1,12 +1,20 @@
 #include "model/meeting/DriverPracticeData.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/archive/Archive.h"
 #include "runtime/CheckAssertion.h"
 
-DriverPracticeData::DriverPracticeData(int16_t memberNumber, uint32_t transponder)
-    : memberNumber(memberNumber), transponder(transponder)
+DriverPracticeData::Member DriverPracticeData::Member::Named(int16_t number)
+{
+    if (number != 0 && gArchive.MemberExists(number))
+        return {number, gArchive.GetMember(number).GetName()};
+    return {number};
+}
+
+DriverPracticeData::DriverPracticeData(Member member, uint32_t transponder)
+    : member(std::move(member)), transponder(transponder)
 {
 }
 
@@ -56,8 +64,8 @@ void DriverPracticeData::UpdateBestRun(uint32_t bestRunLength)
 
 std::string DriverPracticeData::GetName() const
 {
-    if (memberNumber != 0 && gArchive.MemberExists(memberNumber))
-        return gArchive.GetMember(memberNumber).GetName();
+    if (member.number != 0 && member.name)
+        return *member.name;
     return "Tr: " + std::to_string(transponder);
 }
 

@@ -172,8 +172,9 @@ void PracticeTimer::OnPassing(uint32_t transponder, uint32_t time, TransponderSt
         records.push_back(record);
     }
     record->AddPassing(static_cast<int32_t>(time), status.signalStrength, minimumLap, runGap, bestRunLength);
-    // A meeting or archive loaded since the first passing names the driver from now on.
-    record->SetMemberNo(MemberOf(transponder));
+    // A meeting or archive loaded, or a member renamed, since the first passing names the driver
+    // from now on.
+    record->SetMember(MemberOf(transponder));
     if (callback)
         callback(*this, record);
 }
@@ -188,30 +189,41 @@ PracticeTimer::Record PracticeTimer::FindPracticeData(uint32_t transponder) cons
 
 void PracticeTimer::RefreshMemberTable()
 {
-    std::unordered_map<uint32_t, int16_t> table;
+    std::unordered_map<uint32_t, DriverPracticeData::Member> table;
     for (uint32_t transponder : KnownTransponders())
         if (int16_t member = LookUpMember(transponder))
-            table.emplace(transponder, member);
+            table.emplace(transponder, DriverPracticeData::Member::Named(member));
     MutexGuard guard(mutex);
     memberOfTransponder.swap(table);
+}
+
+// Outside practice nobody reads the names, and an archive edited member by member would pay for each.
+void PracticeTimer::RefreshMemberNames()
+{
+    MutexGuard guard(mutex);
+    if (!callback)
+        return;
+    for (auto& [transponder, member] : memberOfTransponder)
+        member = DriverPracticeData::Member::Named(member.number);
 }
 
 void PracticeTimer::FollowModelChanges()
 {
     gMeeting.AddListener([] { gPracticeTimer.RefreshMemberTable(); });
     Archive::AddFileNameListener([](const char*) { gPracticeTimer.RefreshMemberTable(); });
+    Archive::AddEditListener([] { gPracticeTimer.RefreshMemberNames(); });
 }
 
 int16_t PracticeTimer::FindMember(uint32_t transponder) const
 {
     MutexGuard guard(mutex);
-    return MemberOf(transponder);
+    return MemberOf(transponder).number;
 }
 
-int16_t PracticeTimer::MemberOf(uint32_t transponder) const
+DriverPracticeData::Member PracticeTimer::MemberOf(uint32_t transponder) const
 {
     auto found = memberOfTransponder.find(transponder);
-    return found == memberOfTransponder.end() ? 0 : found->second;
+    return found == memberOfTransponder.end() ? DriverPracticeData::Member() : found->second;
 }
 
 void PracticeTimer::GetSortedResults(std::vector<Record>& out) const

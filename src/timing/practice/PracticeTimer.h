@@ -53,10 +53,13 @@ public:
     // The display's practice-passing request, the callback the practice screen starts with.
     static void PostPassingToDisplay(PracticeTimer& timer, const Record& record);
 
-    // Rebuilds, from the meeting and the archive, which member each known transponder belongs to;
-    // on the user-interface thread, which owns both, whenever either changes.
+    // Rebuilds, from the meeting and the archive, which member each known transponder belongs to
+    // and the member's name; on the user-interface thread, which owns both, whenever either changes.
     void RefreshMemberTable();
-    // Makes every meeting and archive load rebuild gPracticeTimer's member table; once, at start-up.
+    // Takes the members' names afresh after an archive edit, while practice runs.
+    void RefreshMemberNames();
+    // Makes every meeting and archive load rebuild gPracticeTimer's member table, and every archive
+    // edit renew its names; once, at start-up.
     static void FollowModelChanges();
     // The member the table names for the transponder, 0 when none.
     int16_t FindMember(uint32_t transponder) const;
@@ -79,7 +82,7 @@ private:
     // The hit callback of client 3.
     void OnPassing(uint32_t transponder, uint32_t time, TransponderStatus status);
     // Callers hold the lock.
-    int16_t MemberOf(uint32_t transponder) const;
+    DriverPracticeData::Member MemberOf(uint32_t transponder) const;
     TimingHardwareController& Controller() const;
 
     TimingHardwareController* controller;
@@ -91,7 +94,7 @@ private:
     uint32_t bestRunLength = 300;
     PassingCallback callback;
     // Read on the decoder's thread in place of the meeting and the archive, which it must not touch.
-    std::unordered_map<uint32_t, int16_t> memberOfTransponder;
+    std::unordered_map<uint32_t, DriverPracticeData::Member> memberOfTransponder;
 };
 
 extern PracticeTimer gPracticeTimer;

@@ -44,6 +44,8 @@ uint8_t DriverRaceData::GetRunningCount() {
 
 DriverRaceData::DriverRaceData(uint16_t memberNumber, uint8_t carIndex, uint8_t gridPosition)
     : memberNumber(memberNumber), gridPosition(gridPosition), carIndex(carIndex) {
+    if (memberNumber != 0 && gArchive.MemberExists(memberNumber))
+        memberName = gArchive.GetMember(memberNumber).GetName();
     LoadPreviousBest();
 }
 
@@ -253,8 +255,8 @@ RaceGap DriverRaceData::GetGap(const DriverRaceData* leader) const {
 }
 
 std::string DriverRaceData::GetNameText() const {
-    if (memberNumber != 0 && gArchive.MemberExists(memberNumber))
-        return gArchive.GetMember(memberNumber).GetName();
+    if (memberName)
+        return *memberName;
     if (transponder != 0)
         return "Transponder " + std::to_string(transponder);
     return "Unknown Transponder";

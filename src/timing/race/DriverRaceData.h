@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ public:
                           uint8_t resultMode);
     static uint8_t GetRunningCount();
 
-    // A booked car; reads the driver's best result of the meeting so far.
+    // A booked car; reads the driver's best result of the meeting so far and the member's name (the
+    // race's members are locked while it runs), on the thread that owns the meeting and the archive.
     DriverRaceData(uint16_t memberNumber, uint8_t carIndex, uint8_t gridPosition);
     // The car of a transponder that belongs to no car of the race.
     explicit DriverRaceData(uint32_t transponder);
@@ -111,6 +113,7 @@ private:
     int CarNumber() const { return carIndex + 1; }
 
     uint16_t memberNumber = 0;
+    std::optional<std::string> memberName;  // absent when the archive has no such member
     uint8_t gridPosition = cNone;
     uint8_t carIndex = cNone;
     uint32_t transponder = 0;

@@ -1,9 +1,11 @@
 #include "RecordingViews.h"
 
 #include <future>
+#include <string>
 
 #include "display/DisplayManager.h"
 #include "model/meeting/DriverPracticeData.h"
+#include "timing/practice/PracticeTimer.h"
 
 RecordingViews::RecordingViews()
 {
@@ -47,7 +49,11 @@ void RecordingViews::RefreshRace()
 
 void RecordingViews::OnPassing(std::shared_ptr<const DriverPracticeData> record)
 {
-    Add("OnPassing " + (record ? record->GetName() : std::string("none")));
+    // Each passing changes its record under the practice timer's lock, which every reader takes.
+    gPracticeTimer.Lock();
+    std::string name = record ? record->GetName() : "none";
+    gPracticeTimer.Unlock();
+    Add("OnPassing " + name);
 }
 
 void RecordingViews::ResultsCleared()
