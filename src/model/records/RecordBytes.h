@@ -61,7 +61,7 @@ public:
         return true;
     }
     // The next count bytes where the buffer holds them, taken; null, and nothing taken, when fewer
-    // remain (and for none of an empty buffer).
+    // remain. An empty buffer has nothing to point at: it gives null even for no bytes.
     const uint8_t* Next(size_t count) {
         if (count > GetRemaining())
             return nullptr;
