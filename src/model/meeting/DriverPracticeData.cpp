@@ -64,7 +64,7 @@ void DriverPracticeData::UpdateBestRun(uint32_t bestRunLength)
 
 std::string DriverPracticeData::GetName() const
 {
-    if (member.number != 0 && member.name)
+    if (member.name)
         return *member.name;
     return "Tr: " + std::to_string(transponder);
 }
