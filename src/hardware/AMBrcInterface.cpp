@@ -183,9 +183,15 @@ void AMBrcInterface::HandleResponse(const AMBrcMessage& response) {
     if (callback) callback(outcome);
 }
 
+AMBrcMessage::Callback AMBrcInterface::OutcomeOfNewWait(void (AMBrcInterface::*handler)(bool)) {
+    const uint32_t wait = ++connectionWait;
+    return [this, wait, handler](bool ok) {
+        if (wait == connectionWait) (this->*handler)(ok);
+    };
+}
+
 bool AMBrcInterface::QueueAndWait(AMBrcMessage command, const char* queuedTrace, std::atomic<bool>& outcome) {
-    // A callback that came after the last wait gave up must not end this one, and a flag left from
-    // an earlier success must not answer for a command that gets no outcome in time.
+    // A flag left from an earlier success must not answer for a command that gets no outcome in time.
     connectionEvent.Reset();
     outcome = false;
     QueueMessage(std::move(command), false);
@@ -196,7 +202,7 @@ bool AMBrcInterface::QueueAndWait(AMBrcMessage command, const char* queuedTrace,
 }
 
 bool AMBrcInterface::Initialise() {
-    AMBrcMessage command(AMBrcMessageType_Initialise, decoderId, 0, [this](bool ok) { InitialisedCB(ok); });
+    AMBrcMessage command(AMBrcMessageType_Initialise, decoderId, 0, OutcomeOfNewWait(&AMBrcInterface::InitialisedCB));
     command.AddInt(0);
     bool signalled = QueueAndWait(std::move(command), "&&& AMBrcInterface::Initialise. Initialising", initialised);
     DebugTrace("&&& AMBrcInterface::Initialise. RetVal = %i. Initialised = %i", WaitResult(signalled),
@@ -212,7 +218,7 @@ void AMBrcInterface::InitialisedCB(bool ok) {
 }
 
 bool AMBrcInterface::Connect() {
-    AMBrcMessage command(AMBrcMessageType_Connect, decoderId, 0, [this](bool ok) { ConnectedCB(ok); });
+    AMBrcMessage command(AMBrcMessageType_Connect, decoderId, 0, OutcomeOfNewWait(&AMBrcInterface::ConnectedCB));
     bool signalled = QueueAndWait(std::move(command), "&&& AMBrcInterface::Connect. Connecting", connected);
     DebugTrace("&&& AMBrcInterface::Connect. RetVal = %i. Connected = %i", WaitResult(signalled), connected ? 1 : 0);
     return connected;

@@ -64,6 +64,9 @@ private:
     // Clears the command's outcome flag, queues Initialise's or Connect's command and waits for its
     // callback's connection event.
     bool QueueAndWait(AMBrcMessage command, const char* queuedTrace, std::atomic<bool>& outcome);
+    // The callback of Initialise's or Connect's command, for a new wait: an outcome that comes after
+    // its own wait gave up is dropped, so that it cannot end the next command's wait.
+    AMBrcMessage::Callback OutcomeOfNewWait(void (AMBrcInterface::*handler)(bool));
     void InitialisedCB(bool ok);
     void ConnectedCB(bool ok);
 
@@ -71,6 +74,7 @@ private:
     std::atomic<int32_t> decoderId{1};
     std::atomic<bool> connected{false};
     std::atomic<bool> initialised{false};
+    std::atomic<uint32_t> connectionWait{0};  // the number of the latest Initialise or Connect wait
 
     // "AMBrcInterfaceQueueMutex": the queue, the record being sent and the waiting flag, so that a
     // response and the send thread's time-out cannot both call one callback.

@@ -161,13 +161,13 @@ TEST(AMBrcInterfaceConcurrency, InitialiseAndConnectFollowTheDecodersAnswers) {
     }
 }
 
-// Initialise gives up before the command to the silent decoder fails; that failure, coming later,
-// must not end the wait of the Connect that follows for its own command.
+// Initialise gives up (after 2 s) before the command to the silent decoder fails (after 3 s); that
+// failure, coming while the Connect that follows waits for its own command, must not end that wait.
+// Connect's wait covers the first command's last second and its own, with a second to spare.
 TEST(AMBrcInterfaceConcurrency, AnOutcomeThatCameTooLateDoesNotEndTheNextWait) {
-    AMBrcLine line(AMBrcWaits{1000, 1000});
+    AMBrcLine line(AMBrcWaits{3000, 2000});
     line.decoder.SetSilent(true);
     EXPECT_FALSE(line.ambrc.Initialise());
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     line.decoder.SetSilent(false);
     EXPECT_TRUE(line.ambrc.Connect());
 }

@@ -102,13 +102,24 @@ namespace {
 
 using Lamps = LampRecorder::Lamps;
 
+// Waits until the sound and light threads have done all that is due at the hand clock's time.
+bool DevicesSettled() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!DeviceWait::Settled(2))
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return true;
+}
+
 // A second of the hand clock in steps of 100 ms, so that each wait of the sound and light threads ends
-// in its own moment.
+// in its own moment; each step waits for those threads to catch up, however loaded the machine.
 void MoveASecond(HandClock& hand) {
     for (int step = 0; step < 10; ++step) {
+        ASSERT_TRUE(DevicesSettled()) << step;
         hand.Move(100);
         DeviceWait::ClockMoved();
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
 
@@ -120,8 +131,7 @@ std::vector<std::string> WithoutLapBeeps(const std::vector<std::string>& sounds)
     return kept;
 }
 
-// The lamps as expected, each change within the second of its time from the first tick: on a loaded
-// machine a light thread may begin its wait some steps of the hand clock late.
+// The lamps as expected, each change within the second of its time from the first tick.
 void ExpectTimeline(std::vector<Lamps> timeline, int32_t origin, const std::vector<Lamps>& expected) {
     ASSERT_EQ(timeline.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {

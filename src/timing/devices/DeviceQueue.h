@@ -8,6 +8,7 @@
 #include <stop_token>
 
 #include "runtime/Mutex.h"
+#include "timing/devices/DeviceWait.h"
 
 // The request queue of a device thread (announcements, start lights): at most 100 requests under a
 // named lock, with a count of waiting requests that the thread waits on. Dropping empties both at once.
@@ -30,6 +31,7 @@ public:
         requests.push_back(request);
         std::lock_guard countGuard(countMutex);
         ++waiting;
+        KeepIdleMark();
         counted.notify_one();
     }
 
@@ -55,6 +57,7 @@ public:
         {
             std::lock_guard countGuard(countMutex);
             waiting = 0;
+            KeepIdleMark();
         }
         requests.clear();
         alsoUnderLock();
@@ -72,10 +75,24 @@ private:
     bool TakeCount(std::stop_token stop)
     {
         std::unique_lock guard(countMutex);
-        if (!counted.wait(guard, stop, [&] { return waiting > 0; }))
+        atQueue = true;
+        KeepIdleMark();
+        const bool taken = counted.wait(guard, stop, [&] { return waiting > 0; });
+        atQueue = false;
+        KeepIdleMark();
+        if (!taken)
             return false;
         --waiting;
         return true;
+    }
+
+    // Under the count's lock: tells the device waits whether the thread now waits at an empty queue.
+    void KeepIdleMark()
+    {
+        const bool idle = atQueue && waiting == 0;
+        if (idle != markedIdle)
+            DeviceWait::IdleAtQueue(idle ? 1 : -1);
+        markedIdle = idle;
     }
 
     Mutex* mutex;
@@ -84,4 +101,6 @@ private:
     std::mutex countMutex;
     std::condition_variable_any counted;
     size_t waiting = 0;
+    bool atQueue = false;
+    bool markedIdle = false;
 };

@@ -16,7 +16,13 @@ public:
     static void ClockMoved();
     // The earliest end among the waits in progress; false when nothing waits.
     static bool NextEnd(int32_t& end);
+    // True when `threads` device threads have done all that is due at the clock's time: each waits
+    // for a time still to come, or at its queue with no request in it.
+    static bool Settled(int threads);
+    // Kept by the device queues: a thread that waits at an empty queue (+1), or no longer (-1).
+    static void IdleAtQueue(int change);
 
 private:
+    friend struct DeviceWaits;
     uint64_t interruptions = 0;
 };

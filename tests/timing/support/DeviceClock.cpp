@@ -9,7 +9,8 @@
 namespace {
 
 using Steady = std::chrono::steady_clock;
-constexpr auto cPatience = std::chrono::seconds(10);
+// Only a guard against a hang: a loaded machine may take seconds over a few hundred sounds.
+constexpr auto cPatience = std::chrono::seconds(60);
 constexpr auto cIdleAfter = std::chrono::milliseconds(50);
 
 void Yield() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }

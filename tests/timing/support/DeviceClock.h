@@ -15,11 +15,11 @@ public:
 
     int32_t Now() const;
     void Advance(int32_t milliseconds);
-    // Runs the device waits out until done holds; false when it still does not after 10 s.
+    // Runs the device waits out until done holds; false when it still does not after 60 s.
     bool RunUntil(const std::function<bool()>& done);
     // Runs the device waits out until none has begun for 50 ms: the device thread has gone idle.
     void RunUntilIdle();
-    // Waits, without moving the clock, until a device wait is in progress; false after 10 s.
+    // Waits, without moving the clock, until a device wait is in progress; false after 60 s.
     bool WaitForDeviceWait();
 
 private:
