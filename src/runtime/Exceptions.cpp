@@ -48,14 +48,19 @@ void UnknownCrystalException::GetText(char* buffer) const
     WriteText(buffer, "'%.*s' is not a valid crystal.", 100, crystalText);
 }
 
-CrystalInUseException::CrystalInUseException(uint8_t crystal)
-    : VantrelException(MessageCode_CrystalInUse), crystal(crystal)
+CrystalInUseException::CrystalInUseException(uint8_t crystal, const char* holder, uint8_t race)
+    : VantrelException(MessageCode_CrystalInUse), crystal(crystal), race(race)
 {
+    SafeStrCopy(this->holder, holder, sizeof this->holder);
 }
 
 void CrystalInUseException::GetText(char* buffer) const
 {
-    WriteText(buffer, "%s is already in use.", GetCrystalNameText(crystal).c_str());
+    if (holder[0])
+        WriteText(buffer, "%s is already in use.\n%s has it in Race %i.", GetCrystalNameText(crystal).c_str(),
+                  holder, race + 1);
+    else
+        WriteText(buffer, "%s is already in use.", GetCrystalNameText(crystal).c_str());
 }
 
 NumberException::NumberException(int8_t code, int number, const char* format)

@@ -50,11 +50,14 @@ private:
 
 class CrystalInUseException : public VantrelException {
 public:
-    explicit CrystalInUseException(uint8_t crystal);
+    // The holder, when named, is the driver who has the crystal in that race (0 for the first).
+    explicit CrystalInUseException(uint8_t crystal, const char* holder = "", uint8_t race = 0);
     void GetText(char* buffer) const override;
 
 private:
     uint8_t crystal;
+    char holder[21] = {};
+    uint8_t race;
 };
 
 // An error whose text shows one number; each subclass gives its code, its number and its text.

@@ -310,6 +310,8 @@ TEST_F(MeetingFileTest, TheChampionshipItNamesComesWithItOrReportsItsOwnError)
     EXPECT_EQ(gChampionship.GetFileName(), championship);
     EXPECT_TRUE(gArchive.IsLoaded());
     EXPECT_FALSE(gMeeting.IsModified());
+    EXPECT_FALSE(gChampionship.IsModified()) << "loading changes no save state";
+    EXPECT_FALSE(gArchive.IsModified());
 
     // A damaged championship reports its own error; the meeting and its archive stay.
     WriteFile(championship, {1, 2, 3});

@@ -282,6 +282,24 @@ TEST_F(SettingsTest, OutOfRangeValuesFromTheFileTakeTheirDefaults)
     EXPECT_EQ(settings.GetStaggeredStartGap(), 100);
 }
 
+TEST_F(SettingsTest, AStaggerGapFromTheFileIsReadAsStoredUnlessItIsTooLong)
+{
+    struct Case {
+        int32_t inFile;
+        int32_t loaded;
+    };
+    for (const Case& c : std::vector<Case>{{50, 50}, {0, 0}, {-20, -20}, {75, 75}, {1000, 1000}, {1001, 100},
+                                           {0x7FFFFFFF, 100}}) {
+        std::vector<std::pair<size_t, uint8_t>> gap;
+        for (size_t byte = 0; byte < 4; ++byte)
+            gap.push_back({0x1840 + byte, static_cast<uint8_t>(static_cast<uint32_t>(c.inFile) >> (8 * byte))});
+        WriteFile(DefaultImageWith(gap));
+        Settings settings;
+        settings.Load();
+        EXPECT_EQ(settings.GetStaggeredStartGap(), c.loaded) << c.inFile;
+    }
+}
+
 TEST_F(SettingsTest, RandomFileLoadsIntoUsableSettings)
 {
     std::mt19937 random(20261218);
@@ -324,7 +342,6 @@ TEST_F(SettingsTest, RandomFileLoadsIntoUsableSettings)
         settings.AddHandoutTranspondersToMap([](uint32_t, uint8_t car) { EXPECT_LT(car, 100); });
         for (int minutes : {0, 1, 2, 5, 10})
             settings.IsRaceWarningOn(minutes);
-        EXPECT_GE(settings.GetStaggeredStartGap(), 75);
         EXPECT_LE(settings.GetStaggeredStartGap(), 1000);
         settings.GetDoNotShowAgainFlag(0);
         settings.GetPersonalBestsFileName();

@@ -89,6 +89,8 @@ TEST_F(ExceptionTest, SubclassesCarryTheirCodeAndFormatTheirText)
         {std::make_shared<UnknownCrystalException>("27.145 MHz channel five"), 7,
          "'27.145 MHz channel f' is not a valid crystal."},
         {std::make_shared<CrystalInUseException>(3), 8, "crystal3 is already in use."},
+        {std::make_shared<CrystalInUseException>(3, "Bob Jones", 1), 8,
+         "crystal3 is already in use.\nBob Jones has it in Race 2."},
         {std::make_shared<TooManyRoundsException>(15), 10, "Cannot have more than 15 rounds in total."},
         {std::make_shared<InvalidRaceException>(20), 12, "There are only 20 races."},
         {std::make_shared<InvalidRoundException>(5), 13, "There are only 5 rounds."},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -171,12 +172,26 @@ TEST_F(AudioOutTest, StartOrderFlushDropsABeepQueuedWhileItIsSpoken)
 
 TEST_F(AudioOutTest, StaggeredStartCallsEachCarAfterTheGapAndNeverUnder750Ms)
 {
+    // A gap below what the settings screen takes comes only from a settings file.
+    const auto fromFile = [](uint8_t hundredths) {
+        gSettings.Save();
+        {
+            std::fstream file(Settings::GetFileName(), std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(0x1840);
+            const char gap[4] = {static_cast<char>(hundredths), 0, 0, 0};
+            file.write(gap, sizeof gap);
+        }
+        gSettings.Load();
+    };
     struct Case {
         const char* gap;
+        std::function<void()> set;
         int32_t spacing;
     };
-    for (const Case& c : {Case{"0.75", 750}, Case{"1.50", 1500}}) {
-        gSettings.SetStaggeredStartGap(c.gap);
+    for (const Case& c : {Case{"0.75", [] { gSettings.SetStaggeredStartGap("0.75"); }, 750},
+                          Case{"1.50", [] { gSettings.SetStaggeredStartGap("1.50"); }, 1500},
+                          Case{"0.50 from the file", [&] { fromFile(50); }, 750}}) {
+        c.set();
         const int32_t start = clock.Now();
         const auto sounds = Run({Request(SoundKind_StaggeredStart, {5, 255, 1, 30, 0})});
         ASSERT_EQ(sounds.size(), 6u) << c.gap;

@@ -193,6 +193,7 @@ TEST_F(ArchiveScreen, ANewMemberIsAddedToTheListAndTheFrameCleared)
     EXPECT_STREQ(gArchive.GetMember(7).GetName(), "Gary White");
     EXPECT_EQ(ListedNames().back(), "Gary White");
     EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>(screen, "SearchEdit")) << "the next member is typed at once";
     EXPECT_FALSE(Find<QToolButton>(screen, "AddMemberBtn")->isEnabled());
     EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
 }

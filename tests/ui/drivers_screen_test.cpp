@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include "ui/drivers/TRaceSortDlg.h"
 #include "ui/members/TArchiveSubScr.h"
 #include "ui/members/TMemberSelectDlg.h"
+#include "ui/race/TCrystalFindDlg.h"
 
 namespace {
 
@@ -100,6 +103,44 @@ TEST_F(DriversScreen, ADeclinedDuplicateBooksNobodyAndShowsNothingMore)
     EXPECT_EQ(gMeeting.GetNoOfDrivers(), 0);
 }
 
+TEST_F(DriversScreen, AfterBookOrUnbookTheNextNameIsTypedStraightIntoTheSearch)
+{
+    auto* search = Find<QLineEdit>(screen, "SearchEdit");
+    search->setFocus();
+    // Each step types into whatever has the focus, as the operator's keyboard does.
+    struct Step {
+        const char* typed;
+        std::function<void()> command;
+        uint16_t member;
+        bool booked;
+    };
+    const auto keys = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return [key, modifiers] { QTest::keyClick(QApplication::focusWidget(), key, modifiers); };
+    };
+    for (const Step& s : std::vector<Step>{{"jones", [this] { Click("BookInBtn"); }, 2, true},
+                                           {"brown", keys(Qt::Key_B, Qt::ControlModifier), 4, true},
+                                           {"brown", keys(Qt::Key_U, Qt::ControlModifier), 4, false},
+                                           {"",
+                                            [&] {  // the table page, then a click into the search field
+                                                keys(Qt::Key_T, Qt::ControlModifier)();
+                                                QTest::mouseClick(search, Qt::LeftButton);
+                                            },
+                                            0, false},
+                                           {"jones", keys(Qt::Key_U, Qt::ControlModifier), 2, false}}) {
+        if (*s.typed) {
+            QTest::keyClicks(QApplication::focusWidget(), s.typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(MemberFrame()->GetArchiveNumber(), s.member) << s.typed;
+        }
+        s.command();
+        EXPECT_EQ(gMeeting.IsDriverBooked(s.member), s.booked) << s.typed;
+        EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 0) << s.typed;
+        EXPECT_EQ(QApplication::focusWidget(), search) << s.typed;
+        EXPECT_TRUE(search->hasSelectedText()) << "the prompt is typed over: " << s.typed;
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(DriversScreen, DeleteUnbooksWithoutAskingAndTheNameHeadingSorts)
 {
     Book({1, 2, 4});
@@ -121,6 +162,40 @@ TEST_F(DriversScreen, DeleteUnbooksWithoutAskingAndTheNameHeadingSorts)
     EXPECT_FALSE(gMeeting.IsDriverBooked(2));
     EXPECT_EQ(ListedNames().size(), 2u);
     EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DriversScreen, ASortThatLeavesADriverWithoutACrystalSaysSoAndOpensTheFrequencyFinder)
+{
+    // Carl and Gary have only 665: one race of Touring cannot give it to both.
+    gArchive.AddMember(ArchiveMember(7, "Gary White", 0, 255, 50, {0}, 255, 255, 0, 0), true);
+    Book({1, 2, 3, 7});
+    gMeeting.SetQualifyingRounds(3);
+    TCrystalFindDlg finder(nullptr);
+    QString finderTitle;
+    int finderRows = 0;
+    WhenModal([&](QWidget* dialog) {
+        Find<QPushButton>(dialog, "OKBtn")->click();
+        WhenModal([&](QWidget* opened) {
+            finderTitle = opened->windowTitle();
+            finderRows = Find<QTableWidget>(opened, "DriverSelectGrid")->rowCount();
+            opened->close();
+        });
+    });
+    presenter.QueueAnswers({cMessageYes});
+    screen->SortRaces();
+
+    std::vector<Driver*> left;
+    gMeeting.GetDriversLeftWithoutCrystal(left);
+    ASSERT_EQ(left.size(), 1u);
+    const uint16_t member = left[0]->GetMemberNumber();
+    EXPECT_TRUE(member == 3 || member == 7) << member;
+    EXPECT_EQ(gMeeting.GetDriver(member == 3 ? 7 : 3).GetCrystal(), 0) << "the other keeps 665";
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, std::string("No crystal could be given to:\n") + gArchive.GetMember(member).GetName() +
+                                   " in Race 1\n\nOpen the Frequency Finder?");
+    EXPECT_EQ(Boxes()[0].buttons, MessageButtons_YesNo);
+    EXPECT_EQ(finderTitle, "Frequency Finder");
+    EXPECT_EQ(finderRows, 4) << "the finder shows the race of the driver named";
 }
 
 TEST_F(DriversScreen, SortStatesAskAndACancelledDialogNeverSorts)

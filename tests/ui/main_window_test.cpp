@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -31,6 +33,7 @@
 #include "support/TempHome.h"
 #include "timing/devices/AudioOut.h"
 #include "ui/kit/VantrelBaseScr.h"
+#include "ui/meeting/TMeetingScr.h"
 
 namespace {
 
@@ -263,6 +266,51 @@ TEST_F(MainWindow, CommandLineOpensFilesByTheirExactExtension)
 
     MainWindowRun broken({"vantrel", home.File("missing.kmt")});
     EXPECT_EQ(BoxTexts().size(), 1u) << "a file that fails to load is shown";
+}
+
+TEST_F(MainWindow, AMeetingLoadedAndLeftAloneClosesWithoutAQuestion)
+{
+    // The meeting names the championship and the archive, and the championship names the archive too.
+    gArchive.New();
+    gArchive.SaveAs(home.File("members.kar").c_str());
+    gChampionship.New();
+    gChampionship.SaveAs(home.File("summer.kch").c_str());
+    gMeeting.New(true);
+    gMeeting.SetArchiveFileName(home.File("members.kar").c_str());
+    gMeeting.SetChampionshipFileName(home.File("summer.kch").c_str());
+    MeetingFile::SaveAs(gMeeting, home.File("club.kmt").c_str());
+    gMeeting.Reset(false);
+    gChampionship.Reset(false);
+    gArchive.Reset(false);
+
+    MainWindowRun run({"vantrel", home.File("club.kmt")});
+    ASSERT_TRUE(gMeeting.IsLoaded() && gChampionship.IsLoaded() && gArchive.IsLoaded());
+    EXPECT_TRUE(MainDlg->close());
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+}
+
+TEST_F(MainWindow, TheClassGridsHintStaysWhileTheGridOrItsCellEditorHasTheFocus)
+{
+    MainWindowRun run;
+    gArchive.New();
+    gArchive.GetClass(0).Set("Touring");
+    gMeeting.New(true);
+    pMeetingScreen->UpdateAll();
+    MainWindowRun::Settle();
+    const QString hint = "Press Ctrl+Tab to move to Final Lengths";
+    auto* grid = pMeetingScreen->findChild<QTableWidget*>("ClassesGrid");
+    grid->setFocus();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(2), hint);
+    QLineEdit* editor = OpenCellEditor(grid, 0, 1);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    MainWindowRun::Settle();
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(MainDlg->GetStatusPanelText(2), hint) << "the grid's own editor";
+    pMeetingScreen->findChild<QWidget*>("DescriptionEdit")->setFocus();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(2), "") << "the grid left";
 }
 
 TEST_F(MainWindow, CloseIsRefusedWhileTheDecoderIsHeld)

@@ -58,7 +58,7 @@ TEST_F(MeetingScreen, FieldsStoreWhenLeftAndARefusalPutsTheStoredValueBack)
         const char* how;  // Enter, Tab or a command
         int stored;
         const char* shown;
-        size_t boxes;
+        const char* box;  // the refusal's text, or none
     };
     const auto stored = [](const std::string& field) -> int {
         if (field == "QualRoundsEdit")
@@ -69,14 +69,17 @@ TEST_F(MeetingScreen, FieldsStoreWhenLeftAndARefusalPutsTheStoredValueBack)
             return gMeeting.GetFinalRoundsToCount();
         return gMeeting.GetInterRoundGap();
     };
-    for (const Case& c : std::vector<Case>{{"QualRoundsEdit", "4", "Enter", 4, "4", 0},
-                                           {"QualRoundsEdit", "13", "Tab", 4, "4", 1},
-                                           {"QualRoundsEdit", "", "Tab", 4, "4", 0},
-                                           {"QualRoundsEdit", "300", "Enter", 4, "4", 1},
-                                           {"InterRoundGapEdit", "300", "Enter", 0, "0", 1},
-                                           {"InterRoundGapEdit", "45", "command", 45, "45", 0},
-                                           {"FinalCountRoundsEdit", "5", "Tab", 3, "3", 1},
-                                           {"FinalCountRoundsEdit", "2", "command", 2, "2", 0}}) {
+    const char* tooMany = "Cannot have more than 15 rounds in total.";
+    for (const Case& c : std::vector<Case>{{"QualRoundsEdit", "4", "Enter", 4, "4", nullptr},
+                                           {"QualRoundsEdit", "13", "Tab", 4, "4", tooMany},
+                                           {"QualRoundsEdit", "", "Tab", 4, "4", nullptr},
+                                           {"QualRoundsEdit", "300", "Enter", 4, "4", tooMany},
+                                           {"InterRoundGapEdit", "300", "Enter", 0, "0",
+                                            "300 is not a valid Inter-Round Gap."},
+                                           {"InterRoundGapEdit", "45", "command", 45, "45", nullptr},
+                                           {"FinalCountRoundsEdit", "5", "Tab", 3, "3",
+                                            "5 is not a valid number of rounds."},
+                                           {"FinalCountRoundsEdit", "2", "command", 2, "2", nullptr}}) {
         presenter.Clear();
         auto* edit = Find<QLineEdit>(screen, c.field);
         edit->setFocus();
@@ -85,7 +88,8 @@ TEST_F(MeetingScreen, FieldsStoreWhenLeftAndARefusalPutsTheStoredValueBack)
         screen->CommitEdit();  // once more, as the next command would: no second box
         EXPECT_EQ(stored(c.field), c.stored) << c.field << " " << c.typed;
         EXPECT_EQ(edit->text(), c.shown) << c.field << " " << c.typed;
-        EXPECT_EQ(Boxes().size(), c.boxes) << c.field << " " << c.typed;
+        EXPECT_EQ(BoxTexts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{})
+            << c.field << " " << c.typed;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
+#include "model/settings/CrystalDatabase.h"
 #include "support/ScreenFixture.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/members/TArchiveSubScr.h"
@@ -162,6 +163,24 @@ TEST_F(MemberFrame, CrystalsToggleAndNoneClearsTheMembersAndTheDriversCrystal)
     EXPECT_TRUE(gArchive.GetMember(1).GetCrystals().empty());
     EXPECT_EQ(gMeeting.GetDriver(1).GetCrystal(), 255);
     EXPECT_GT(changes, 0);
+}
+
+TEST_F(MemberFrame, ACurrentCrystalInUseNamesWhoHasItAndIsUndone)
+{
+    Book({3, 1});
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(0, 0, 3, previous, true);  // Carl: 665
+    gMeeting.MoveDriverToRace(0, 1, 1, previous, true);  // Alan: to his 675
+    ASSERT_EQ(gMeeting.GetDriver(1).GetCrystal(), 1);
+    frame->ShowMember(1);
+    auto* box = Find<QComboBox>(frame, "CurrentCrystalBox");
+    box->setFocus();
+    box->setCurrentIndex(box->findData(0));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{gCrystalDatabase.GetCrystalName(0) +
+                                                   " is already in use.\nCarl Smithers has it in Race 1."});
+    EXPECT_EQ(gMeeting.GetDriver(1).GetCrystal(), 1);
+    frame->CommitEdit();
+    EXPECT_EQ(box->currentData().toInt(), 1) << "the driver's own crystal is shown again";
 }
 
 TEST_F(MemberFrame, RefusedNumbersComeBackWithOneBoxAndTheFocus)

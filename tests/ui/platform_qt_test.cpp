@@ -1,5 +1,13 @@
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include <QDateEdit>
+#include <QDialog>
+#include <QFileSystemModel>
 #include <QLocale>
+#include <QTest>
 
 #include "support/ScreenFixture.h"
 #include "platform/qt/DateField.h"
@@ -19,8 +27,63 @@ TEST_F(PlatformQt, FiltersTakeQtsFormWithEachPatternNamedOnce)
              {"Vantrel Meeting (*.kmt)|*.kmt|Vantrel Meeting Template (*.ktp)|*.ktp",
               "Vantrel Meeting (*.kmt);;Vantrel Meeting Template (*.ktp)"},
              {"Archive|*.kar", "Archive (*.kar)"},
+             {"Web Page (*.htm; *.html)|*.htm;*.html", "Web Page (*.htm *.html)"},
+             {"Pages|*.htm; *.html", "Pages (*.htm *.html)"},
              {"", ""}}) {
         EXPECT_EQ(QtFileFilter(c.filter), c.qt) << c.filter;
+    }
+}
+
+// The files the chooser's dialog lists once it has read its folder, as the operator sees them.
+std::vector<std::string> ListedFiles(const FileChooserRequest& request, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> listed;
+    WhenModal([&](QWidget* dialog) {
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        // The folder is read on a thread of the model's own.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            QTest::qWait(10);
+            listed.clear();
+            const QModelIndex folder = model->index(QString::fromStdString(request.startFolder));
+            for (int row = 0; row < model->rowCount(folder); ++row)
+                listed.push_back(model->fileName(model->index(row, 0, folder)).toStdString());
+            std::sort(listed.begin(), listed.end());
+        } while (listed != expected && std::chrono::steady_clock::now() < deadline);
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_EQ(ChooseFile(request, nullptr), "");
+    return listed;
+}
+
+// Every filter the screens give the chooser, each choice of it over a folder with one file of each kind.
+TEST_F(PlatformQt, EachFilterOfTheScreensListsTheFilesOfItsPatterns)
+{
+    const std::string folder = home.File("files");
+    std::filesystem::create_directory(folder);
+    for (const char* name : {"a.kmt", "a.ktp", "a.csv", "a.brca", "a.kar", "a.kch", "a.htm", "a.html", "a.txt"})
+        std::ofstream(folder + "/" + name) << "x";
+    const std::string meeting = "Vantrel Meeting (*.kmt)|*.kmt|Vantrel Meeting Template (*.ktp)|*.ktp"
+                                "|CSV Driver List (*.csv)|*.csv|BRCA Driver List (*.brca)|*.brca";
+    struct Case {
+        std::string filter;
+        int choice;
+        std::vector<std::string> listed;
+    };
+    for (const Case& c : std::vector<Case>{{meeting, 1, {"a.kmt"}},
+                                           {meeting, 2, {"a.ktp"}},
+                                           {meeting, 3, {"a.csv"}},
+                                           {meeting, 4, {"a.brca"}},
+                                           {"Vantrel Archive (*.kar)|*.kar", 1, {"a.kar"}},
+                                           {"CSV File (*.csv)|*.csv", 1, {"a.csv"}},
+                                           {"Vantrel Championship (*.kch)|*.kch", 1, {"a.kch"}},
+                                           {"Web Page (*.htm; *.html)|*.htm;*.html", 1, {"a.htm", "a.html"}},
+                                           {"CSV (*.csv)|*.csv|BRCA (*.brca)|*.brca", 1, {"a.csv"}},
+                                           {"CSV (*.csv)|*.csv|BRCA (*.brca)|*.brca", 2, {"a.brca"}}}) {
+        FileChooserRequest request = OpenFileRequest("Load", c.filter, "", folder);
+        request.filterIndex = c.choice;
+        EXPECT_EQ(ListedFiles(request, c.listed), c.listed) << c.filter << " choice " << c.choice;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "support/ScreenFixture.h"
 #include "ui/kit/VantrelStringGrid.h"
@@ -106,6 +107,30 @@ TEST_F(RaceTable, ARefusedNumberShowsOneBoxAndTheCellShowsTheTable)
         EXPECT_EQ(Cell(1, 1), "") << refused;
         EXPECT_EQ(Member(1, 1), 0) << refused;
     }
+}
+
+TEST_F(RaceTable, APlacingThatLeavesTheDriverWithoutACrystalSaysSo)
+{
+    // Carl takes 665, Alan then moves to his 675, and Gary, who has only 665, is left without.
+    gArchive.AddMember(ArchiveMember(7, "Gary White", 0, 255, 50, {0}, 255, 255, 0, 0), true);
+    Book({1, 3, 7});
+    Show();
+    struct Case {
+        const char* typed;
+        std::vector<std::string> boxes;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"3", {}},
+             {"1", {}},
+             {"7", {"No crystal could be given to:\nGary White in Race 1\n\nOpen the Frequency Finder?"}}}) {
+        presenter.Clear();
+        TypeInto(1, grid->currentRow() + 1, c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(BoxTexts(), c.boxes) << c.typed;
+    }
+    EXPECT_EQ(gMeeting.GetDriver(1).GetCrystal(), 1);
+    EXPECT_EQ(gMeeting.GetDriver(7).GetCrystal(), 255);
+    EXPECT_EQ(Member(1, 3), 7) << "the driver stays placed";
 }
 
 TEST_F(RaceTable, SpacesShiftARacesColumn)

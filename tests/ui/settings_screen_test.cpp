@@ -106,7 +106,7 @@ protected:
 
 LabelPreset& Preset() { return gSettings.GetLabelPreset(gSettings.GetLabelPresetIndex()); }
 
-TEST_F(SettingsScreen, NumberFieldsStoreWhenLeftTestedWholeAndARefusalPutsTheStoredValueBack)
+TEST_F(SettingsScreen, NumberFieldsStoreWhenLeftTestedWholeAndARefusalKeepsTheTypedText)
 {
     const std::map<std::string, std::function<long long()>> stored = {
         {"PrintHeatsBox", [] { return gSettings.GetPrintHeatsCopies(); }},
@@ -131,28 +131,28 @@ TEST_F(SettingsScreen, NumberFieldsStoreWhenLeftTestedWholeAndARefusalPutsTheSto
     };
     const Case cases[] = {
         {"PrintHeatsBox", "3", "Enter", 3, "3", 0},
-        {"PrintHeatsBox", "260", "Tab", 3, "3", 1},  // not cut to 4
-        {"PrintHeatsBox", "-1", "Enter", 3, "3", 1},
+        {"PrintHeatsBox", "260", "Tab", 3, "260", 1},  // not cut to 4
+        {"PrintHeatsBox", "-1", "Enter", 3, "-1", 1},
         {"PrintFinalsBox", "", "commit", 0, "0", 0},
         {"PrintFinalsBox", "25", "commit", 25, "25", 0},
-        {"PrintNoLapTimesBox", "65540", "Enter", gSettings.GetPrintNoLapTimes(), "", 1},
+        {"PrintNoLapTimesBox", "65540", "Enter", gSettings.GetPrintNoLapTimes(), "65540", 1},
         {"PrintNoLapTimesBox", "65535", "Tab", 65535, "65535", 0},
-        {"PrinterTopMarginEdit", "4294967306", "Enter", 0, "0", 1},
+        {"PrinterTopMarginEdit", "4294967306", "Enter", 0, "4294967306", 1},
         {"PrinterTopMarginEdit", "12", "Enter", 12, "12", 0},
-        {"LabelWidthBox", "75.9", "Enter", Preset().GetWidth(), "", 1},
+        {"LabelWidthBox", "75.9", "Enter", Preset().GetWidth(), "75.9", 1},
         {"LabelWidthBox", "76", "Tab", 760, "76.0", 0},
         {"LabelHeightBox", "99.1", "Enter", 991, "99.1", 0},
-        {"LabelHeightBox", "6553.6", "Enter", 991, "99.1", 1},  // 65536 tenths
+        {"LabelHeightBox", "6553.6", "Enter", 991, "6553.6", 1},  // 65536 tenths
         {"LabelLeftMarginBox", "12.55", "commit", 125, "12.5", 0},
-        {"LabelLeftMarginBox", "99999999999", "Enter", 125, "12.5", 1},
-        {"LabelRowGapBox", "6600", "Enter", Preset().GetRowGap(), "", 1},
+        {"LabelLeftMarginBox", "99999999999", "Enter", 125, "99999999999", 1},
+        {"LabelRowGapBox", "6600", "Enter", Preset().GetRowGap(), "6600", 1},
         {"LabelColumnsBox", "x", "Enter", Preset().GetColumns(), "", 0},  // ignored
-        {"LabelColumnsBox", "5", "Enter", Preset().GetColumns(), "", 1},
-        {"LabelColumnsBox", "260", "Enter", Preset().GetColumns(), "", 1},  // not cut to 4
+        {"LabelColumnsBox", "5", "Enter", Preset().GetColumns(), "5", 1},
+        {"LabelColumnsBox", "260", "Enter", Preset().GetColumns(), "260", 1},  // not cut to 4
         {"LabelColumnsBox", "3", "Tab", 3, "3", 0},
         {"LabelRowsBox", "20", "Enter", 20, "20", 0},
-        {"LabelRowsBox", "0", "Enter", 20, "20", 1},
-        {"StaggeredStartGapBox", "0.5s", "Enter", 100, "1.00s", 1},
+        {"LabelRowsBox", "0", "Enter", 20, "0", 1},
+        {"StaggeredStartGapBox", "0.5s", "Enter", 100, "0.5s", 1},
         {"StaggeredStartGapBox", "1.5", "Tab", 150, "1.50s", 0},
     };
     for (const Case& c : cases) {
@@ -166,12 +166,20 @@ TEST_F(SettingsScreen, NumberFieldsStoreWhenLeftTestedWholeAndARefusalPutsTheSto
         if (std::string(c.how) == "Tab" && !c.boxes) {
             EXPECT_NE(QApplication::focusWidget(), edit) << "Tab leaves the field: " << c.field;
         }
-        screen->CommitEdit();  // once more, as the next command would: no second box
         EXPECT_EQ(stored.at(c.field)(), c.stored) << c.field << " " << c.typed;
         EXPECT_EQ(edit->text(), *c.shown ? QString(c.shown) : before) << c.field << " " << c.typed;
         EXPECT_EQ(Boxes().size(), c.boxes) << c.field << " " << c.typed;
         if (c.boxes) {
             EXPECT_EQ(QApplication::focusWidget(), edit) << "the refused field takes the focus again: " << c.field;
+        }
+        // The next command commits the field again: a value taken stays quiet, a refused text is
+        // refused once more.
+        screen->CommitEdit();
+        EXPECT_EQ(Boxes().size(), 2 * c.boxes) << c.field << " " << c.typed;
+        EXPECT_EQ(stored.at(c.field)(), c.stored) << c.field << " " << c.typed;
+        if (c.boxes) {  // mended, so that leaving it for the next case is quiet
+            edit->setText(before);
+            screen->CommitEdit();
         }
     }
 }

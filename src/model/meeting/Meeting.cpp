@@ -1,6 +1,7 @@
 #include "model/meeting/Meeting.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "model/archive/Archive.h"
@@ -25,6 +26,11 @@ std::string TodayText() {
     char text[32];
     snprintf(text, sizeof text, "%02i/%02i/%04i", now.day % 100, now.month % 100, now.year % 10000);
     return text;
+}
+
+// Empty for a member the archive no longer holds.
+std::string MemberName(uint16_t member) {
+    return gArchive.MemberExists(member) ? gArchive.GetMember(member).GetName() : "";
 }
 
 }  // namespace
@@ -284,9 +290,24 @@ void Meeting::SetDriverCrystal(uint16_t member, uint8_t crystal) {
     std::vector<DriverCrystalClash> clashes;
     if (CrystalSorter(raceTable).CheckClashes(driver, false, false, clashes)) {
         driver.SetSuggestedCrystal(cNone);
-        throw CrystalInUseException(crystal);
+        throw CrystalInUseException(crystal, MemberName(clashes.front().driver->GetMemberNumber()).c_str(),
+                                    driver.GetRace());
     }
     driver.AcceptSuggestedCrystal();
+}
+
+bool Meeting::IsLeftWithoutCrystal(const Driver& driver) {
+    return driver.GetCrystal() == cNone && driver.GetRace() < cMaxNoOfRaces && driver.GetCarNo() < Race::cMaxNoOfCars &&
+           !CrystalSorter::GetUsableCrystals(driver).empty();
+}
+
+void Meeting::GetDriversLeftWithoutCrystal(std::vector<Driver*>& list) const {
+    for (uint8_t race = 0; race < cMaxNoOfRaces; ++race) {
+        std::vector<Driver*> inRace;
+        GetRaceDrivers(inRace, race);
+        std::copy_if(inRace.begin(), inRace.end(), std::back_inserter(list),
+                     [](const Driver* driver) { return IsLeftWithoutCrystal(*driver); });
+    }
 }
 
 // ---- unknown results

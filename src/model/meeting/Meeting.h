@@ -193,8 +193,13 @@ public:
     uint16_t FindMemberByTransponder(uint32_t transponder) const;
     // A crystal that is none or not the member's own is replaced by the allocation's choice.
     uint8_t RefreshDriverCrystal(uint16_t member);
-    // CrystalBlockedException, or CrystalInUseException for a clash in the driver's race.
+    // CrystalBlockedException, or CrystalInUseException naming who has it in the driver's race.
     void SetDriverCrystal(uint16_t member, uint8_t crystal);
+    // A driver placed in a race with no crystal though the member has one to use: the allocation
+    // could not keep it apart from the crystals of its race.
+    static bool IsLeftWithoutCrystal(const Driver& driver);
+    // Every such driver, race by race, slot by slot.
+    void GetDriversLeftWithoutCrystal(std::vector<Driver*>& drivers) const;
     // Moves the unknown results of that transponder in the driver's race into its rounds.
     void AssignUnknownResults(uint16_t member, uint32_t transponder);
     void GetUnknownResults(uint8_t race, std::vector<UnknownResult*>& results) const;

@@ -115,17 +115,25 @@ void MeetingFile::LoadNamedFiles(Meeting& meeting, const std::string& fileName, 
                 gChampionship.Load(FindStoredFile(championshipPath.c_str(), fileName).c_str(), true);
             } catch (const VantrelException&) {
                 if (!archivePath.empty())
-                    gArchive.Load(FindStoredFile(archivePath.c_str(), fileName).c_str(), true);
+                    LoadArchiveOnce(FindStoredFile(archivePath.c_str(), fileName));
                 throw;
             }
         }
         if (!archivePath.empty())
-            gArchive.Load(FindStoredFile(archivePath.c_str(), fileName).c_str(), true);
+            LoadArchiveOnce(FindStoredFile(archivePath.c_str(), fileName));
     } catch (...) {
         keepStoredPaths();
         throw;
     }
     keepStoredPaths();
+}
+
+void MeetingFile::LoadArchiveOnce(const std::string& path)
+{
+    // The championship loads the archive it names; loading that file again would close it first
+    // and tell the championship of an empty path, leaving it modified.
+    if (!gArchive.IsLoaded() || path != gArchive.GetFileName())
+        gArchive.Load(path.c_str(), true);
 }
 
 std::string MeetingFile::FindStoredFile(const char* storedPath, const std::string& namedBy)

@@ -48,4 +48,6 @@ private:
     static void WriteFile(const Meeting& meeting, const char* fileName, bool isTemplate);
     // The archive and championship the meeting names; their stored paths keep their bytes.
     static void LoadNamedFiles(Meeting& meeting, const std::string& fileName, bool withChampionship);
+    // Loads the archive unless that file is the one already loaded.
+    static void LoadArchiveOnce(const std::string& path);
 };

@@ -169,6 +169,7 @@ void Settings::SanitiseSelectors()
         qualGraphType = cDefaultGraphType;
     if (finalsGraphType > 2)
         finalsGraphType = cDefaultGraphType;
-    if (staggeredStartGap < cMinStaggeredStartGap || staggeredStartGap > cMaxStaggeredStartGap)
+    // Only a long gap harms (a start that never ends); a short one is called at the announcer's floor.
+    if (staggeredStartGap > cMaxStaggeredStartGap)
         staggeredStartGap = cDefaultStaggeredStartGap;
 }

@@ -17,15 +17,22 @@ FileChooserScript& Script()
     return script;
 }
 
+// Qt parts the patterns of a filter with spaces where the stored form has ";".
+QString QtPatterns(QString patterns) { return patterns.replace(';', ' ').simplified(); }
+
+// Qt reads a filter's patterns from its last brackets, so a description that names its patterns
+// names them in Qt's form.
 QStringList QtFilters(const std::string& filter)
 {
     const QStringList pieces = QString::fromStdString(filter).split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
-        const QString description = pieces[i].trimmed();
-        const QString pattern = pieces[i + 1].trimmed();
-        const bool namesPattern = description.endsWith("(" + pattern + ")");
-        filters << (namesPattern ? description : description + " (" + pattern + ")");
+        QString description = pieces[i].trimmed();
+        const QString pattern = QtPatterns(pieces[i + 1]);
+        const qsizetype named = description.lastIndexOf('(');
+        if (named >= 0 && description.endsWith(')') && QtPatterns(description.mid(named + 1).chopped(1)) == pattern)
+            description = description.left(named).trimmed();
+        filters << description + " (" + pattern + ")";
     }
     return filters;
 }

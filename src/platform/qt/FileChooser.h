@@ -39,6 +39,6 @@ std::string ChooseFile(const FileChooserRequest& request, QWidget* parent);
 using FileChooserScript = std::function<std::string(const FileChooserRequest&)>;
 void SetFileChooserScript(FileChooserScript script);
 
-// The filter in Qt's form: "A|*.x|B|*.y" as "A (*.x);;B (*.y)", a description that already names
-// its pattern kept as it is.
+// The filter in Qt's form: "A|*.x|B|*.y" as "A (*.x);;B (*.y)", each pattern named once and its
+// ";" turned into Qt's space ("W (*.htm; *.html)|*.htm;*.html" as "W (*.htm *.html)").
 std::string QtFileFilter(const std::string& filter);

@@ -29,6 +29,7 @@
 #include "ui/main/MainDlg.h"
 #include "ui/members/TArchiveSubScr.h"
 #include "ui/print/TDriverPrintFieldSelectDlg.h"
+#include "ui/race/DriversWithoutCrystal.h"
 #include "ui/race/TRaceTableScr.h"
 #include "ui/results/TResultsModifyDlg.h"
 #include "ui/results/TTimesScr.h"
@@ -175,6 +176,13 @@ void TDriversScr::OnScreenDataChanged()
 
 void TDriversScr::ShowEntries() { EntriesScr->OnScreenShown(); }
 
+// A field being edited is stored, and the frame's search field can take the focus back afterwards.
+void TDriversScr::FocusMemberFrame()
+{
+    if (ArchiveSubScreen->isVisible())
+        ArchiveSubScreen->setFocus();
+}
+
 void TDriversScr::SetBookButtons(bool book, bool unbook)
 {
     BookInBtn->setEnabled(book);
@@ -212,6 +220,7 @@ void TDriversScr::OnNewMemberRequested()
 void TDriversScr::BookIn()
 {
     CheckOnVisualThread(cSource);
+    FocusMemberFrame();
     const uint16_t member = ArchiveSubScreen->GetArchiveNumber();
     if (member == 0)
         return;
@@ -241,6 +250,7 @@ void TDriversScr::BookIn()
 void TDriversScr::Unbook()
 {
     CheckOnVisualThread(cSource);
+    FocusMemberFrame();
     const uint16_t member = ArchiveSubScreen->GetArchiveNumber();
     if (member == 0)
         return;
@@ -310,6 +320,9 @@ void TDriversScr::SortRaces()
     } catch (const VantrelException&) {
         // The races are sorted; only their showing failed.
     }
+    std::vector<Driver*> withoutCrystal;
+    gMeeting.GetDriversLeftWithoutCrystal(withoutCrystal);
+    TellDriversWithoutCrystal(withoutCrystal);
 }
 
 void TDriversScr::ReorderRaces()

@@ -53,6 +53,7 @@ private:
     // Heats (1), finals (3), or 0 when the operator ends the sort, from the meeting's sort state.
     uint8_t AskWhatToSort();
     void ShowEntries();
+    void FocusMemberFrame();
 
     QToolBar* ToolBar1;
     QToolButton* SaveAllBtn;

@@ -64,8 +64,10 @@ QString Compact(int32_t seconds)
     return text;
 }
 
-// A number typed into a rounds, count or gap field, refused before it could be narrowed.
-uint8_t TypedByte(long long number, int max, const VantrelException& refusal)
+// A number typed into a rounds, count or gap field, refused before it could be narrowed. The refusal
+// is thrown as its own type so that its text survives.
+template <class Refusal>
+uint8_t TypedByte(long long number, int max, const Refusal& refusal)
 {
     if (number < 0 || number > max)
         throw refusal;
@@ -293,6 +295,7 @@ void TMeetingScr::MakeGrids()
 
 void TMeetingScr::ConnectHandlers()
 {
+    connect(qApp, &QApplication::focusChanged, this, &TMeetingScr::GridFocusChanged);
     connect(DatePicker, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         if (!filling)
             Store(DatePicker, [&] { gMeeting.SetDate(MeetingDateText(date).c_str()); }, [this] { UpdateDate(); });
@@ -702,9 +705,7 @@ void TMeetingScr::CtrlTab(TVantrelStringGrid* from)
 void TMeetingScr::GridKeyFilter(QObject* watched, QEvent* event, bool& swallow)
 {
     auto* key = static_cast<QKeyEvent*>(event);
-    TVantrelStringGrid* grid = watched == ClassesGrid || ClassesGrid->isAncestorOf(qobject_cast<QWidget*>(watched))
-                                   ? ClassesGrid
-                                   : AdvancedGrid;
+    TVantrelStringGrid* grid = GridOf(watched);
     if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier)) {
         CtrlTab(grid);
         swallow = true;
@@ -721,6 +722,33 @@ void TMeetingScr::GridKeyFilter(QObject* watched, QEvent* event, bool& swallow)
         return;
     }
     swallow = !IsNumericKey(*key) && !QString("hmslHMSL").contains(text[0]);
+}
+
+TVantrelStringGrid* TMeetingScr::GridOf(QObject* object) const
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    for (TVantrelStringGrid* grid : {ClassesGrid, AdvancedGrid})
+        if (widget == grid || grid->isAncestorOf(widget))
+            return grid;
+    return nullptr;
+}
+
+// The hint stands while a grid or its own cell editor has the focus.
+void TMeetingScr::GridFocusChanged(QWidget* old, QWidget* now)
+{
+    TVantrelStringGrid* from = GridOf(old);
+    TVantrelStringGrid* to = GridOf(now);
+    if (from == to || !MainDlg)
+        return;
+    if (to == ClassesGrid)
+        MainDlg->SetScreenStatusText(
+            ("Press Ctrl+Tab to move to " + std::string(GetRegionString(eRegionString_Final)) + " Lengths").c_str());
+    else if (to == AdvancedGrid)
+        MainDlg->SetScreenStatusText("Press Ctrl+Tab to move to Class Details");
+    else
+        MainDlg->SetScreenStatusText("");
 }
 
 bool TMeetingScr::eventFilter(QObject* watched, QEvent* event)
@@ -741,14 +769,6 @@ bool TMeetingScr::eventFilter(QObject* watched, QEvent* event)
         if (swallow)
             return true;
     }
-    if (inGrid && event->type() == QEvent::FocusIn && MainDlg) {
-        const std::string status = watched == ClassesGrid
-                                       ? "Press Ctrl+Tab to move to " + std::string(GetRegionString(eRegionString_Final)) + " Lengths"
-                                       : "Press Ctrl+Tab to move to Class Details";
-        MainDlg->SetScreenStatusText(status.c_str());
-    }
-    if (inGrid && event->type() == QEvent::FocusOut && MainDlg)
-        MainDlg->SetScreenStatusText("");
     return TVantrelBaseScr::eventFilter(watched, event);
 }
 

@@ -74,6 +74,9 @@ private:
     void NumberExit(QLineEdit* edit);
     void CommitClassCell(int row, int col);
     void CommitFinalLengthCell(int row, int col);
+    // The grid that is the object or holds it (its cell editor), else null.
+    TVantrelStringGrid* GridOf(QObject* object) const;
+    void GridFocusChanged(QWidget* old, QWidget* now);
     void GridKeyFilter(QObject* watched, QEvent* event, bool& swallow);
     void CtrlTab(TVantrelStringGrid* from);
     std::string ChooseMeetingFile(bool save, bool isTemplate);

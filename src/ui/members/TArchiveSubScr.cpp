@@ -334,6 +334,9 @@ void TArchiveSubScr::EnableFields(bool enabled)
 void TArchiveSubScr::EnterSearchMode()
 {
     CheckOnVisualThread(cSource);
+    // Asked before the fields are disabled: a disabled field hands its focus on out of the frame.
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusHere = focused && (focused == this || isAncestorOf(focused));
     ClearFields();
     archiveNumber = 0;
     newMember = false;
@@ -341,8 +344,7 @@ void TArchiveSubScr::EnterSearchMode()
     EnableControl(SearchEdit);
     SearchEdit->setText(cPrompt);
     SearchEdit->selectAll();
-    QWidget* focused = QApplication::focusWidget();
-    if (isVisible() && focused && (focused == this || isAncestorOf(focused)))
+    if (isVisible() && focusHere)
         SearchEdit->setFocus();
 }
 

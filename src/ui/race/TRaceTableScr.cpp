@@ -18,6 +18,7 @@
 #include "ui/DigitCellDelegate.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/race/DriversWithoutCrystal.h"
 
 namespace {
 
@@ -241,6 +242,7 @@ void TRaceTableScr::CommitPendingEdit()
     const uint8_t slot = static_cast<uint8_t>(editRow);
     const QTableWidgetItem* item = RaceGrid->item(editRow, editCol);
     const long long member = item ? WholeNumber(item->text()).value_or(0) : 0;
+    std::vector<Driver*> withoutCrystal;
     try {
         if (member != 0) {
             if (member < 1 || member >= Archive::cIndexSize)
@@ -251,6 +253,8 @@ void TRaceTableScr::CommitPendingEdit()
                 (previous.race != race || previous.slot != slot))
                 SetRaceCell(previous.race, previous.slot, 0);
             SetRaceCell(race, slot, static_cast<int>(member));
+            if (Driver& placed = gMeeting.GetDriver(static_cast<uint16_t>(member)); Meeting::IsLeftWithoutCrystal(placed))
+                withoutCrystal.push_back(&placed);
         } else {
             gMeeting.ClearRaceSlot(race, slot);
             SetRaceCell(race, slot, 0);
@@ -260,6 +264,7 @@ void TRaceTableScr::CommitPendingEdit()
         SetRaceCell(race, slot, gMeeting.GetRaceMember(race, slot));
     }
     ShowRaceInfo(race);
+    TellDriversWithoutCrystal(withoutCrystal);
 }
 
 void TRaceTableScr::MoveToNextCell()

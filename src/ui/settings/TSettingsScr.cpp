@@ -320,22 +320,25 @@ void TSettingsScr::LoadTracks()
     }
 }
 
-void TSettingsScr::Store(QWidget* control, const std::function<void()>& store)
+bool TSettingsScr::Store(QWidget* control, const std::function<void()>& store)
 {
     try {
         store();
+        return true;
     } catch (const VantrelException& error) {
         error.Show();
         if (isVisible() && control->isVisible() && control->isEnabled())
             control->setFocus();
+        return false;
     }
 }
 
 void TSettingsScr::NumberFieldExit(const NumberField& field)
 {
     CheckOnVisualThread(cSource);
-    Store(field.edit, [&] { field.store(field.edit->text()); });
-    field.edit->setText(field.shown());
+    // A refused number stays in the field to be mended; a taken one is shown as stored.
+    if (Store(field.edit, [&] { field.store(field.edit->text()); }))
+        field.edit->setText(field.shown());
 }
 
 void TSettingsScr::LapCounterTypeBoxChange(int index)
