@@ -228,24 +228,30 @@ std::map<std::string, int> CsvWords(const std::string& path) {
     return words;
 }
 
-// Every word lies on its page; each word of the CSV file (every heading and every cell) is
-// printed at least as often; the footer ends the last page.
-void ExpectEverythingOnPaper(const PdfWords& printed, const std::map<std::string, int>& expected,
-                             const std::string& report) {
+void ExpectEveryWordOnItsPage(const PdfWords& printed, const std::string& report) {
     ASSERT_FALSE(printed.pages.empty()) << report;
     std::string outside;
-    std::map<std::string, int> counts;
-    bool footer = false, address = false;
     for (const PdfWords::Word& word : printed.words) {
         const PdfWords::Page& page = printed.pages[word.page];
         if (word.xMin < 0 || word.yMin < 0 || word.xMax > page.width || word.yMax > page.height)
             outside += " '" + word.text + "' (page " + std::to_string(word.page + 1) + ")";
+    }
+    EXPECT_EQ(outside, "") << report << ": words past the page's edge";
+}
+
+// Every word lies on its page; each word of the CSV file (every heading and every cell) is
+// printed at least as often; the footer ends the last page.
+void ExpectEverythingOnPaper(const PdfWords& printed, const std::map<std::string, int>& expected,
+                             const std::string& report) {
+    ExpectEveryWordOnItsPage(printed, report);
+    std::map<std::string, int> counts;
+    bool footer = false, address = false;
+    for (const PdfWords::Word& word : printed.words) {
         counts[word.text]++;
         bool lastPage = word.page + 1 == static_cast<int>(printed.pages.size());
         footer = footer || (lastPage && word.text == "Produced");
         address = address || (lastPage && word.text == "www.vantrel.org");
     }
-    EXPECT_EQ(outside, "") << report << ": words past the page's edge";
     std::string missing;
     for (const auto& [word, count] : expected)
         if (counts[word] < count)
@@ -264,6 +270,10 @@ TEST_F(FullMeetingTest, EveryColumnAndTheFooterOnPaper) {
         ASSERT_TRUE(report.make(OutputTarget(OutputKind_Printer))) << report.name;
         ExpectEverythingOnPaper(pdf.Words(), CsvWords(csv), report.name);
     }
+    // Labels have neither a footer nor a CSV form.
+    PdfOutput labels(home.File("labels-wide.pdf"));
+    ASSERT_TRUE(gMeetingReports.PrintEnvelopeLabels(OutputTarget(OutputKind_Printer)));
+    ExpectEveryWordOnItsPage(labels.Words(), "Labels");
 }
 
 // However many cars a race listing has, its last row may end near the foot of a page: the footer
