@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,29 @@ TEST(PageLayoutTest, ChartScalesAndRoom) {
     ASSERT_TRUE(Start(small, false));
     EXPECT_FALSE(small.StartGraph({1, 3, 1, 4, 2, true, 1, "Lap", "Position"}));
     EXPECT_EQ(small.pages, 1);
+}
+
+TEST(PageLayoutTest, AChartOnALandscapePageHasItsAxisTitleAboveThePlot) {
+    PagedOutput out;
+    ASSERT_TRUE(Start(out, false));
+    out.StartTable(1, "");
+    AddRow(out, std::vector<std::string>(16, "Jones....."));
+    out.EndTable();
+    ASSERT_TRUE(out.StartGraph({1, 3, 1, 4, 2, true, 1, "Lap", "Position"}));
+    out.EndGraph();
+    // Text cannot run up a turned page: the title stands over the top of the y axis.
+    const std::vector<FakeSurface::Drawn>& texts = out.surface.texts;
+    auto titleAt = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.text == "Position"; });
+    auto placeOne = std::find_if(titleAt, texts.end(), [](const auto& t) { return t.text == "1"; });
+    ASSERT_NE(placeOne, texts.end());
+    DrawingSurface::Point title = OnLandscape(out.surface, *titleAt);
+    DrawingSurface::Point top = OnLandscape(out.surface, *placeOne);  // the y axis's first label
+    EXPECT_LT(title.y, top.y);
+    EXPECT_GT(title.x, top.x);
+    for (const char* text : {"Position", "Lap", "1", "4"}) {
+        DrawingSurface::Point at = OnLandscape(out.surface, *out.surface.Find(text));
+        EXPECT_TRUE(at.x >= 0 && at.x < 3000 && at.y >= 0 && at.y < 2000) << text;
+    }
 }
 
 }  // namespace
