@@ -131,11 +131,10 @@ bool DCOutput::EndJob() {
     return DrawTextLine(text.c_str(), TextStyle_BoldBody, true, TextAlignment_Left, TextAlignment_Top, false);
 }
 
+// Rows outside a table make a table of their own.
 HeldTable& DCOutput::Held() {
-    if (!held) {
-        FlushHeadings();
+    if (!held)
         held.emplace("", false);
-    }
     return *held;
 }
 
