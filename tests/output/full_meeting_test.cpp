@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "output/reports/ModelPrintHooks.h"
 #include "output/reports/ResultsOutput.h"
 #include "runtime/Clock.h"
+#include "runtime/Windows1252.h"
 #include "support/PdfOutput.h"
 #include "support/SmallMeeting.h"
 #include "support/TempHome.h"
@@ -23,6 +26,12 @@
 namespace {
 
 const char* const cClasses[] = {"Touring", "Buggy", "Truck"};
+
+struct Report {
+    const char* name;
+    const char* expectedText;  // a text every medium shows
+    std::function<bool(const OutputTarget&)> make;
+};
 
 // Three classes of ten drivers, one heat each, three qualifying rounds and two final legs, all
 // with results; a championship scored from it, personal bests added and a practice record.
@@ -77,6 +86,7 @@ protected:
         gPersonalBestManager.Clear();
         SetTimeMsSource({});
         SetLocalTimeSource({});
+        gSettings = savedSettings;
     }
     static void AddLaps(uint16_t member, uint8_t round) {
         RaceResult& result = gMeeting.GetBookedDriver(member).GetRoundResult(round);
@@ -93,45 +103,78 @@ protected:
         result.SetBestLap(best);
     }
 
-    TempHome home;
-};
+    // Every report of the meeting, the archive, practice, the championship and personal bests.
+    std::vector<Report> Reports() {
+        gPersonalBestManager.BuildResultLists(bests);
+        practice = DriverPracticeData(DriverPracticeData::Member::Named(4), 2100004);
+        for (int lap = 1; lap <= 12; lap++)
+            practice.AddPassing(2100 * lap, 70, 5, 600, 300);
+        // The driver print-field dialog's race, car, crystal and crystal list, and the ability.
+        for (uint8_t id : {31, 37, 2, 25, 39})
+            extra.Set(id);
+        return {
+            {"RaceList", "Driver 10", [&](const OutputTarget& t) { return gMeetingReports.PrintRaceList(t); }},
+            {"DriverList", "Driver 29", [&](const OutputTarget& t) { return gMeetingReports.PrintDriverList(t, extra); }},
+            {"HeatResult", "Driver 5", [&](const OutputTarget& t) { return gMeetingReports.OutputHeatResult(t, 0, 1, true, true); }},
+            {"FinalResult", "Driver 25", [&](const OutputTarget& t) { return gMeetingReports.OutputFinalResult(t, 2, 1, true, true); }},
+            {"QualifyingOverall", "Driver 17", [&](const OutputTarget& t) { return gMeetingReports.OutputQualifyingOverall(t, 2); }},
+            {"StartOrder", "Heat 3", [&](const OutputTarget& t) { return gMeetingReports.OutputStartOrder(t, 2); }},
+            {"MultiLegFinal", "Driver 12", [&](const OutputTarget& t) { return gMeetingReports.OutputMultiLegFinal(t, 1, 1); }},
+            {"AllMultiLegFinals", "Driver 30", [&](const OutputTarget& t) { return gMeetingReports.OutputAllMultiLegFinals(t, 1); }},
+            {"AllHeatResults", "Driver 1", [&](const OutputTarget& t) { return gMeetingReports.OutputAllHeatResults(t, false, false); }},
+            {"AllFinalResults", "Driver 21", [&](const OutputTarget& t) { return gMeetingReports.OutputAllFinalResults(t, false, false); }},
+            {"DriverResults", "Driver 8", [&](const OutputTarget& t) { return gMeetingReports.OutputDriverResults(t); }},
+            {"ArchiveMembers", "Driver 14", [&](const OutputTarget& t) { return PrintArchiveByName(t); }},
+            {"MemberList", "Driver 16", [&](const OutputTarget& t) { return SaveArchiveAsCsv(t); }},
+            {"PracticeSummary", "Driver 4", [&](const OutputTarget& t) { return gResultsOutput.OutputPracticeSummary(t, {&practice}); }},
+            {"PracticeDriver", "21.00", [&](const OutputTarget& t) { return gResultsOutput.OutputPracticeDriver(t, practice); }},
+            {"Championship", "Driver 23",
+             [&](const OutputTarget& t) { return OutputChampionshipTables(t, true, false, 0); }},
+            {"ArchiveByNumber", "Driver 3", [&](const OutputTarget& t) { return PrintArchiveByNumber(t); }},
+            {"PersonalBests", "Club Track - Truck", [&](const OutputTarget& t) { return gResultsOutput.OutputPersonalBests(t, bests); }},
+        };
+    }
 
-struct Report {
-    const char* name;
-    const char* expectedText;  // a text every medium shows
-    std::function<bool(const OutputTarget&)> make;
+    // Every optional column printed, and members with the longest texts their fields hold.
+    static void PrintEveryColumnOfWideMembers() {
+        gSettings.SetPrintArcNo(true);
+        gSettings.SetPrintCrystals(true);
+        gSettings.SetPrintFormulas(true);
+        gSettings.SetPrintCarMakes(true);
+        gSettings.SetPrintMemberTypes(true);
+        gSettings.SetPrintBRCANos(true);
+        gSettings.SetPrintPaid(true);
+        gSettings.SetLapCounterType(2);  // personal transponders: the "Tr No" column
+        for (uint16_t m = 1; m <= 30; m++) {
+            ArchiveMember& member = gArchive.GetMember(m);
+            member.SetName(("Driver " + std::to_string(m) + " Wolstenholme").substr(0, 20).c_str());
+            member.SetCarMake(6);  // "Schumacher"
+            member.SetMemberType(2);  // "Non-Member"
+            member.SetFormula(static_cast<uint8_t>(m % 3));
+            member.SetAbility(100);
+            member.SetAssociationNumber(32000 + m);
+            member.SetCrystals({static_cast<uint8_t>(m), static_cast<uint8_t>(m + 30), static_cast<uint8_t>(m + 40)});
+            // One member's crystal list as long as a cell holds: the widest rows go landscape.
+            if (m == 1)
+                for (uint8_t crystal = 2; crystal < 20; crystal++)
+                    member.AddCrystal(crystal);
+            Driver& driver = gMeeting.GetBookedDriver(m);
+            driver.SetCrystal(static_cast<uint8_t>(m + 30));
+            if (m % 2)
+                driver.SetTransponder(9000000 + m);
+        }
+    }
+
+    TempHome home;
+    Settings savedSettings = gSettings;
+    std::vector<CPersonalBestResultList> bests;
+    DriverPracticeData practice{DriverPracticeData::Member::Named(4), 2100004};
+    PrintFieldSet extra;
 };
 
 TEST_F(FullMeetingTest, EveryReportToPdfHtmlAndCsv) {
     EnsureGuiApplication();
-    std::vector<CPersonalBestResultList> bests;
-    gPersonalBestManager.BuildResultLists(bests);
-    DriverPracticeData practice(DriverPracticeData::Member::Named(4), 2100004);
-    for (int lap = 1; lap <= 12; lap++)
-        practice.AddPassing(2100 * lap, 70, 5, 600, 300);
-    PrintFieldSet extra;
-    extra.Set(31);
-    std::vector<Report> reports = {
-        {"RaceList", "Driver 10", [&](const OutputTarget& t) { return gMeetingReports.PrintRaceList(t); }},
-        {"DriverList", "Driver 29", [&](const OutputTarget& t) { return gMeetingReports.PrintDriverList(t, extra); }},
-        {"HeatResult", "Driver 5", [&](const OutputTarget& t) { return gMeetingReports.OutputHeatResult(t, 0, 1, true, true); }},
-        {"FinalResult", "Driver 25", [&](const OutputTarget& t) { return gMeetingReports.OutputFinalResult(t, 2, 1, true, true); }},
-        {"QualifyingOverall", "Driver 17", [&](const OutputTarget& t) { return gMeetingReports.OutputQualifyingOverall(t, 2); }},
-        {"StartOrder", "Heat 3", [&](const OutputTarget& t) { return gMeetingReports.OutputStartOrder(t, 2); }},
-        {"MultiLegFinal", "Driver 12", [&](const OutputTarget& t) { return gMeetingReports.OutputMultiLegFinal(t, 1, 1); }},
-        {"AllMultiLegFinals", "Driver 30", [&](const OutputTarget& t) { return gMeetingReports.OutputAllMultiLegFinals(t, 1); }},
-        {"AllHeatResults", "Driver 1", [&](const OutputTarget& t) { return gMeetingReports.OutputAllHeatResults(t, false, false); }},
-        {"AllFinalResults", "Driver 21", [&](const OutputTarget& t) { return gMeetingReports.OutputAllFinalResults(t, false, false); }},
-        {"DriverResults", "Driver 8", [&](const OutputTarget& t) { return gMeetingReports.OutputDriverResults(t); }},
-        {"ArchiveMembers", "Driver 14", [&](const OutputTarget& t) { return PrintArchiveByName(t); }},
-        {"MemberList", "Driver 16", [&](const OutputTarget& t) { return SaveArchiveAsCsv(t); }},
-        {"PracticeSummary", "Driver 4", [&](const OutputTarget& t) { return gResultsOutput.OutputPracticeSummary(t, {&practice}); }},
-        {"PracticeDriver", "21.00", [&](const OutputTarget& t) { return gResultsOutput.OutputPracticeDriver(t, practice); }},
-        {"Championship", "Driver 23",
-         [&](const OutputTarget& t) { return OutputChampionshipTables(t, true, false, 0); }},
-        {"ArchiveByNumber", "Driver 3", [&](const OutputTarget& t) { return PrintArchiveByNumber(t); }},
-        {"PersonalBests", "Club Track - Truck", [&](const OutputTarget& t) { return gResultsOutput.OutputPersonalBests(t, bests); }},
-    };
+    std::vector<Report> reports = Reports();
     for (const Report& report : reports) {
         std::string pdfPath = home.File(std::string(report.name) + ".pdf");
         {
@@ -155,6 +198,107 @@ TEST_F(FullMeetingTest, EveryReportToPdfHtmlAndCsv) {
         ASSERT_TRUE(gMeetingReports.PrintEnvelopeLabels(OutputTarget(OutputKind_Printer)));
         EXPECT_NE(pdf.Text().find("Driver 30"), std::string::npos);
         EXPECT_GE(pdf.Pages(), 1);
+    }
+}
+
+// Each word of a report's CSV file and how often it stands there, its lap-time tables left out
+// (paper shows as many cars and laps as fit across the page).
+std::map<std::string, int> CsvWords(const std::string& path) {
+    std::map<std::string, int> words;
+    std::istringstream lines(Windows1252ToUtf8(ReadFileBytes(path)));
+    bool headerNext = true, lapTable = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) {
+            headerNext = true;
+            continue;
+        }
+        if (headerNext)
+            lapTable = line.rfind("\"Lap\",", 0) == 0;
+        headerNext = false;
+        if (lapTable)
+            continue;
+        for (size_t at = 0; (at = line.find('"', at)) != std::string::npos;) {
+            size_t end = line.find("\",", at + 1);
+            std::istringstream cell(line.substr(at + 1, end - at - 1));
+            for (std::string word; cell >> word;)
+                words[word]++;
+            at = end + 2;
+        }
+    }
+    return words;
+}
+
+void ExpectEveryWordOnItsPage(const PdfWords& printed, const std::string& report) {
+    ASSERT_FALSE(printed.pages.empty()) << report;
+    std::string outside;
+    for (const PdfWords::Word& word : printed.words) {
+        const PdfWords::Page& page = printed.pages[word.page];
+        if (word.xMin < 0 || word.yMin < 0 || word.xMax > page.width || word.yMax > page.height)
+            outside += " '" + word.text + "' (page " + std::to_string(word.page + 1) + ")";
+    }
+    EXPECT_EQ(outside, "") << report << ": words past the page's edge";
+}
+
+// Every word lies on its page; each word of the CSV file (every heading and every cell) is
+// printed at least as often; the footer ends the last page.
+void ExpectEverythingOnPaper(const PdfWords& printed, const std::map<std::string, int>& expected,
+                             const std::string& report) {
+    ExpectEveryWordOnItsPage(printed, report);
+    std::map<std::string, int> counts;
+    bool footer = false, address = false;
+    for (const PdfWords::Word& word : printed.words) {
+        counts[word.text]++;
+        bool lastPage = word.page + 1 == static_cast<int>(printed.pages.size());
+        footer = footer || (lastPage && word.text == "Produced");
+        address = address || (lastPage && word.text == "www.vantrel.org");
+    }
+    std::string missing;
+    for (const auto& [word, count] : expected)
+        if (counts[word] < count)
+            missing += " '" + word + "' " + std::to_string(counts[word]) + " of " + std::to_string(count);
+    EXPECT_EQ(missing, "") << report << ": words not printed";
+    EXPECT_TRUE(footer && address) << report << ": no footer on the last page";
+}
+
+TEST_F(FullMeetingTest, EveryColumnAndTheFooterOnPaper) {
+    EnsureGuiApplication();
+    PrintEveryColumnOfWideMembers();
+    for (const Report& report : Reports()) {
+        std::string csv = home.File(std::string(report.name) + "-wide.csv");
+        ASSERT_TRUE(report.make(OutputTarget(OutputKind_Csv, csv.c_str()))) << report.name;
+        PdfOutput pdf(home.File(std::string(report.name) + "-wide.pdf"));
+        ASSERT_TRUE(report.make(OutputTarget(OutputKind_Printer))) << report.name;
+        ExpectEverythingOnPaper(pdf.Words(), CsvWords(csv), report.name);
+    }
+    // Labels have neither a footer nor a CSV form.
+    PdfOutput labels(home.File("labels-wide.pdf"));
+    ASSERT_TRUE(gMeetingReports.PrintEnvelopeLabels(OutputTarget(OutputKind_Printer)));
+    ExpectEveryWordOnItsPage(labels.Words(), "Labels");
+}
+
+// However many cars a race listing has, its last row may end near the foot of a page: the footer
+// then goes overleaf rather than off the sheet.
+TEST_F(FullMeetingTest, TheFooterOfAFullPageGoesOverleaf) {
+    EnsureGuiApplication();
+    PrintEveryColumnOfWideMembers();
+    for (uint16_t m = 31; m <= 80; m++)
+        gArchive.AddMember(ArchiveMember(m, ("Driver " + std::to_string(m) + " Wolstenholme").substr(0, 20).c_str(), 0,
+                                         1, 100, {static_cast<uint8_t>(m % 40)}, 6, 2, 2100000 + m, 32000 + m),
+                           true);
+    std::vector<Driver> drivers;
+    for (uint16_t m = 1; m <= 80; m++)
+        drivers.emplace_back(m, true, 0, static_cast<uint8_t>(m - 1), static_cast<uint8_t>(m % 40), 0);
+    Driver::ResumeNotifications();
+    for (size_t cars = 50; cars <= drivers.size(); cars++) {
+        DriverList race("Heat 1");
+        for (size_t i = 0; i < cars; i++)
+            race.GetDrivers().push_back(&drivers[i]);
+        std::string name = "listing-" + std::to_string(cars);
+        std::string csv = home.File(name + ".csv");
+        ASSERT_TRUE(gResultsOutput.OutputRaceListing(OutputTarget(OutputKind_Csv, csv.c_str()), {race}, 1));
+        PdfOutput pdf(home.File(name + ".pdf"));
+        ASSERT_TRUE(gResultsOutput.OutputRaceListing(OutputTarget(OutputKind_Printer), {race}, 1));
+        ExpectEverythingOnPaper(pdf.Words(), CsvWords(csv), name);
     }
 }
 

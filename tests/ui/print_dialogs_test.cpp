@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <optional>
+#include <regex>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -166,7 +167,8 @@ TEST_F(PrintDialogs, DriversScreenPrintsTheAlphabeticalListWithTheChosenFields)
             EXPECT_EQ(text, "");
             continue;
         }
-        EXPECT_NE(text.find("Race      Car"), std::string::npos) << text;
+        // Columns are as wide as their texts: the headings stand side by side on one line.
+        EXPECT_TRUE(std::regex_search(text, std::regex("Race +Car"))) << text;
         EXPECT_EQ(text.find("Crystal"), std::string::npos) << text;
         // Alphabetical: Fred Black before Bob Jones before Alan Smith.
         EXPECT_LT(text.find("Black"), text.find("Jones"));

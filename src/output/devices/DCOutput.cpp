@@ -20,14 +20,18 @@ constexpr StyleFont cStyleFonts[] = {{32, true}, {16, true}, {14, true}, {10, tr
 // The style of each heading line: the report title, the meeting title, two subtitles.
 constexpr uint8_t cHeadingStyles[4] = {TextStyle_Heading, TextStyle_Title, TextStyle_Caption, TextStyle_Caption};
 
-constexpr int cCellGap = 4;  // average characters between columns
+constexpr int cBodyPoints = cStyleFonts[TextStyle_Body].points;
+constexpr int cSmallestPoints = 6;  // the smallest table font that still reads well on paper
+constexpr int cCellGap = 4;         // average characters between columns where the row has room
+constexpr int cNarrowCellGap = 2;   // and where it has not
 constexpr int cLineWidth = 2;
 
 }  // namespace
 
-void DCOutput::SelectStyle(uint8_t style, bool italic, bool vertical) {
+void DCOutput::SelectStyle(uint8_t style, bool italic, bool vertical, int points) {
     const StyleFont& font = cStyleFonts[std::min<uint8_t>(style, TextStyle_Small)];
-    surface->SelectFont({font.points, font.bold, italic, vertical});
+    // On a landscape page every text runs up the sheet.
+    surface->SelectFont({points ? points : font.points, font.bold, italic, vertical || landscape});
     metrics = surface->GetTextMetrics();
 }
 
@@ -45,123 +49,294 @@ void DCOutput::ResetPage() {
     y = topMargin;
     x = leftMargin;
     tablesOnPage = 0;
+    pageUsed = false;
 }
 
-bool DCOutput::StartJob(const ReportHeadings& headings, const std::vector<const char*>*, const char*, uint8_t,
+void DCOutput::SetPageSize() {
+    pageWidth = landscape ? surface->GetPageHeight() : surface->GetPageWidth();
+    pageHeight = landscape ? surface->GetPageWidth() : surface->GetPageHeight();
+}
+
+void DCOutput::TurnToLandscape() {
+    if (landscape)
+        return;
+    if (pageUsed)
+        pageControl.NewPage();
+    landscape = true;
+    SetPageSize();
+    ResetPage();
+}
+
+bool DCOutput::StartJob(const ReportHeadings& reportHeadings, const std::vector<const char*>*, const char*, uint8_t,
                         bool withFooter) {
     if (!surface)
         return false;
     footer = withFooter;
+    landscape = false;
+    inLabels = false;
+    held.reset();
     topMargin = static_cast<int32_t>(topMarginMm * surface->GetDpiY() / 25.4);
     leftMargin = static_cast<int32_t>(leftMarginMm * surface->GetDpiX() / 25.4);
+    SetPageSize();
     ResetPage();
-    pageHeight = surface->GetPageHeight();
-    pageWidth = surface->GetPageWidth();
-    wrapColumn = 0;
     SelectStyle(TextStyle_Body);
-    bool written = true;
+    headings = reportHeadings;
+    headingsPending = true;
+    return true;
+}
+
+void DCOutput::FlushHeadings() {
+    if (!headingsPending)
+        return;
+    headingsPending = false;
     bool any = false;
-    for (size_t i = 0; i < headings.size() && written; i++)
+    for (size_t i = 0; i < headings.size(); i++)
         if (!headings[i].empty()) {
-            written = AddText(headings[i].c_str(), cHeadingStyles[i], false, TextAlignment_Left, TextAlignment_Top,
-                              false);
+            DrawTextLine(headings[i].c_str(), cHeadingStyles[i], false, TextAlignment_Left, TextAlignment_Top, false);
             any = true;
         }
-    if (written && any)
+    if (any)
         EmptyLine();
-    return written;
+}
+
+void DCOutput::FlushTable() {
+    if (!held)
+        return;
+    HeldTable table = std::move(*held);
+    held.reset();
+    LayOutTable(table);
+}
+
+void DCOutput::Flush() {
+    FlushTable();
+    FlushHeadings();
 }
 
 bool DCOutput::EndJob() {
+    if (!surface)
+        return !footer;
+    Flush();
+    inLabels = false;
     if (!footer)
         return true;
-    EmptyLine();
+    // The footer begins a page of its own rather than run off the foot of this one.
+    if (y + StyleLineHeight(TextStyle_Body) + StyleLineHeight(TextStyle_BoldBody) > pageHeight)
+        pageControl.NewPage();
+    else
+        EmptyLine();
     char date[32], time[32];
     CurrentDateText(date, sizeof date);
     CurrentTimeText(time, sizeof time);
     std::string text = std::string("Produced by Vantrel 2010 on ") + date + ", " + time + ".  " + cProductWebAddress;
-    return AddText(text.c_str(), TextStyle_BoldBody, true, TextAlignment_Left, TextAlignment_Top, false);
+    return DrawTextLine(text.c_str(), TextStyle_BoldBody, true, TextAlignment_Left, TextAlignment_Top, false);
 }
 
-void DCOutput::StartTable(uint16_t rowCount, const char* caption) {
+// Rows outside a table make a table of their own.
+HeldTable& DCOutput::Held() {
+    if (!held)
+        held.emplace("", false);
+    return *held;
+}
+
+void DCOutput::StartTable(uint16_t, const char* caption) {
     if (!surface)
         return;
-    bool captioned = caption && *caption;
-    int needed = rowCount * StyleLineHeight(TextStyle_Body) + StyleLineHeight(TextStyle_BoldBody) +
-                 (captioned ? StyleLineHeight(TextStyle_Caption) : 0);
-    // The first table of a page stays, however long.
-    if (y + needed > pageHeight && tablesOnPage != 0)
-        pageControl.NewPage();
-    if (captioned)
-        AddText(caption, TextStyle_Caption, false, TextAlignment_Left, TextAlignment_Top, false);
-    wrapColumn = 0;
-    tablesOnPage++;
+    FlushTable();
+    held.emplace(caption ? caption : "", false);
+}
+
+void DCOutput::StartLapTable() {
+    if (!surface)
+        return;
+    FlushTable();
+    held.emplace("", true);
+}
+
+void DCOutput::EndTable() {
+    if (!surface)
+        return;
+    Flush();
+    EmptyLine();
 }
 
 void DCOutput::StartHeaderRow() {
-    if (!surface)
-        return;
-    SelectStyle(TextStyle_BoldBody);
-    x = leftMargin;
-}
-
-void DCOutput::EndHeaderRow(bool ruled) {
-    if (!surface)
-        return;
-    y += LineHeight();
-    x = leftMargin;
-    SelectStyle(TextStyle_Body);
-    if (ruled)
-        Rule();
+    if (surface)
+        Held().StartRow(HeldTable::RowKind::Header);
 }
 
 void DCOutput::StartRow() {
-    if (!surface)
-        return;
-    if (y + StyleLineHeight(TextStyle_Body) > pageHeight) {
-        pageControl.NewPage();
-        tablesOnPage = 1;
-    }
+    if (surface)
+        Held().StartRow(HeldTable::RowKind::Data);
 }
 
 void DCOutput::EndRow(bool ruled) {
-    if (!surface)
+    if (surface)
+        Held().EndRow(ruled);
+}
+
+void DCOutput::SetWrapColumn() {
+    if (surface)
+        Held().SetWrapColumn();
+}
+
+std::vector<int> DCOutput::ColumnWidths(const HeldTable& table, int points) {
+    bool boldSelected = false;
+    SelectStyle(TextStyle_Body, false, false, points);
+    return table.ColumnWidths([&](const std::string& text, bool bold) {
+        if (bold != boldSelected) {
+            SelectStyle(bold ? TextStyle_BoldBody : TextStyle_Body, false, false, points);
+            boldSelected = bold;
+        }
+        return surface->GetTextWidth(text);
+    });
+}
+
+// The largest font, and at it the wider gap, whose row fits the room.
+std::optional<DCOutput::TableFit> DCOutput::FitTable(const HeldTable& table, int room) {
+    for (int points = cBodyPoints; points >= cSmallestPoints; points--) {
+        std::vector<int> widths = ColumnWidths(table, points);
+        SelectStyle(TextStyle_Body, false, false, points);
+        int average = metrics.averageCharWidth;
+        bool roomy = points == cBodyPoints && HeldTable::RowWidth(widths, cCellGap * average) <= room;
+        int gap = (roomy ? cCellGap : cNarrowCellGap) * average;
+        if (HeldTable::RowWidth(widths, gap) <= room)
+            return TableFit{points, std::move(widths), gap, false};
+    }
+    return std::nullopt;
+}
+
+DCOutput::TableFit DCOutput::WrappedFit(const HeldTable& table) {
+    std::vector<int> widths = ColumnWidths(table, cSmallestPoints);
+    SelectStyle(TextStyle_Body, false, false, cSmallestPoints);
+    return {cSmallestPoints, std::move(widths), cNarrowCellGap * metrics.averageCharWidth, true};
+}
+
+int DCOutput::RowLines(const HeldTable& table, const HeldTable::Row& row,
+                       const std::vector<HeldTable::Placement>& placed) {
+    int lines = 1;
+    for (const HeldTable::Cell& cell : row.cells)
+        lines = std::max(lines, placed[table.ColumnOf(cell.key)].line + 1);
+    return lines;
+}
+
+int DCOutput::TableHeight(const HeldTable& table, const TableFit& fit,
+                          const std::vector<HeldTable::Placement>& placed) {
+    int height = table.GetCaption().empty() ? 0 : StyleLineHeight(TextStyle_Caption);
+    for (const HeldTable::Row& row : table.GetRows()) {
+        if (row.kind == HeldTable::RowKind::Text) {
+            height += StyleLineHeight(row.style);
+            continue;
+        }
+        SelectStyle(row.kind == HeldTable::RowKind::Header ? TextStyle_BoldBody : TextStyle_Body, false, false,
+                    fit.points);
+        height += RowLines(table, row, placed) * LineHeight() + (row.ruled ? 2 * RuleHalf() : 0);
+    }
+    return height;
+}
+
+void DCOutput::LayOutTable(const HeldTable& table) {
+    if (table.GetRows().empty())
         return;
-    y += LineHeight();
+    std::optional<TableFit> fit = FitTable(table, pageWidth - leftMargin);
+    if (!fit && !landscape) {
+        fit = FitTable(table, surface->GetPageHeight() - leftMargin);
+        if (fit)
+            TurnToLandscape();
+    }
+    if (!fit) {
+        TurnToLandscape();
+        fit = WrappedFit(table);
+    }
+    FlushHeadings();
+    std::vector<HeldTable::Placement> placed = table.Place(fit->widths, fit->gap, leftMargin, pageWidth, fit->wrap);
+    // A table that does not fit below the one before starts a page; the first of a page stays.
+    if (!table.IsLapTable() && tablesOnPage != 0 && y + TableHeight(table, *fit, placed) > pageHeight)
+        pageControl.NewPage();
+    if (!table.GetCaption().empty())
+        DrawTextLine(table.GetCaption().c_str(), TextStyle_Caption, false, TextAlignment_Left, TextAlignment_Top,
+                     false);
+    tablesOnPage++;
+    for (const HeldTable::Row& row : table.GetRows())
+        DrawRow(table, row, *fit, placed);
+}
+
+void DCOutput::DrawRow(const HeldTable& table, const HeldTable::Row& row, const TableFit& fit,
+                       const std::vector<HeldTable::Placement>& placed) {
+    if (row.kind == HeldTable::RowKind::Text) {
+        DrawTextLine(row.text.c_str(), row.style, false, TextAlignment_Left, TextAlignment_Top, false);
+        return;
+    }
+    bool header = row.kind == HeldTable::RowKind::Header;
+    SelectStyle(header ? TextStyle_BoldBody : TextStyle_Body, false, false, fit.points);
+    int lineHeight = LineHeight();
+    int height = RowLines(table, row, placed) * lineHeight;
+    if (y + height > pageHeight) {
+        pageControl.NewPage();
+        tablesOnPage = 1;
+    }
+    for (const HeldTable::Cell& cell : row.cells) {
+        int column = table.ColumnOf(cell.key);
+        const HeldTable::Placement& place = placed[column];
+        uint8_t alignment = GetPrintField(cell.key.id).alignment;
+        int at = place.x;
+        if (alignment == PrintFieldAlignment_Right)
+            at += fit.widths[column];
+        else if (alignment == PrintFieldAlignment_Centre)
+            at += fit.widths[column] / 2;
+        SelectStyle(cell.bold ? TextStyle_BoldBody : TextStyle_Body, false, false, fit.points);
+        DrawAt(at, y + place.line * lineHeight, cell.text, alignment);
+    }
+    y += height;
     x = leftMargin;
-    if (ruled)
+    if (row.ruled) {
+        SelectStyle(TextStyle_Body, false, false, fit.points);
         Rule();
+    }
 }
 
 void DCOutput::Rule() {
-    int half = static_cast<int>(0.4 * LineHeight());
-    y += half;
-    surface->DrawLines({{leftMargin, y}, {pageWidth, y}}, 0, 1);
-    y += half;
+    y += RuleHalf();
+    DrawLines({{leftMargin, y}, {pageWidth, y}}, 0, 1);
+    y += RuleHalf();
 }
 
-bool DCOutput::DrawAt(int atX, int atY, const char* text, uint8_t horizontal) {
+bool DCOutput::DrawText(int atX, int atY, const std::string& text) {
+    pageUsed = pageUsed || !text.empty();
+    if (!landscape)
+        return surface->DrawText(atX, atY, text);
+    // The landscape page's left edge is the sheet's foot, its top the sheet's left edge.
+    return surface->DrawText(atY, surface->GetPageHeight() - atX, text);
+}
+
+void DCOutput::DrawLines(std::vector<DrawingSurface::Point> points, uint32_t colour, int width) {
+    pageUsed = true;
+    if (landscape)
+        for (DrawingSurface::Point& p : points)
+            p = {p.y, surface->GetPageHeight() - p.x};
+    surface->DrawLines(points, colour, width);
+}
+
+bool DCOutput::DrawAt(int atX, int atY, const std::string& text, uint8_t horizontal) {
     int width = surface->GetTextWidth(text);
     if (horizontal == TextAlignment_Right)
         atX -= width;
     else if (horizontal == TextAlignment_Centre)
         atX -= width / 2;
-    return surface->DrawText(atX, atY, text);
+    return DrawText(atX, atY, text);
 }
 
 bool DCOutput::AddCell(uint8_t id, const char* text, bool bold) {
     if (!text || !surface)
         return false;
+    if (!inLabels) {
+        Held().AddCell(id, text, bold);
+        return true;
+    }
+    // A label's cells keep their fields' widths: the label's four columns.
     SelectStyle(TextStyle_Body);
     const PrintFieldDesc& field = GetPrintField(id);
     int width = metrics.averageCharWidth * field.width;
     int step = width + cCellGap * metrics.averageCharWidth;
-    if (wrapColumn != 0 && x + step > pageWidth) {
-        // The row goes on under its first round column.
-        EndRow(false);
-        StartRow();
-        x = wrapColumn;
-    }
     if (bold)
         SelectStyle(TextStyle_BoldBody);
     int at = x;
@@ -178,13 +353,29 @@ bool DCOutput::AddText(const char* text, uint8_t style, bool italic, uint8_t hor
                        bool verticalText) {
     if (!surface || !text)
         return false;
+    if (held) {
+        held->AddText(text, style);
+        return true;
+    }
+    FlushHeadings();
+    return DrawTextLine(text, style, italic, horizontal, vertical, verticalText);
+}
+
+bool DCOutput::DrawTextLine(const char* text, uint8_t style, bool italic, uint8_t horizontal, uint8_t vertical,
+                            bool verticalText) {
     SelectStyle(style, italic, verticalText);
+    if (horizontal == TextAlignment_Left && !verticalText) {
+        // A line too long for the page is set smaller.
+        int points = cStyleFonts[std::min<uint8_t>(style, TextStyle_Small)].points;
+        while (points > cSmallestPoints && x + surface->GetTextWidth(text) > pageWidth)
+            SelectStyle(style, italic, false, --points);
+    }
     int atY = y;
     if (vertical == TextAlignment_Bottom)
         atY -= verticalText ? 0 : metrics.height;
     else if (vertical == TextAlignment_Middle)
         atY += verticalText ? surface->GetTextWidth(text) / 2 : -LineHeight() / 2;
-    bool drawn = verticalText ? surface->DrawText(x, atY, text) : DrawAt(x, atY, text, horizontal);
+    bool drawn = verticalText ? DrawText(x, atY, text) : DrawAt(x, atY, text, horizontal);
     y += LineHeight();
     x = leftMargin;
     return drawn;
@@ -193,6 +384,7 @@ bool DCOutput::AddText(const char* text, uint8_t style, bool italic, uint8_t hor
 int DCOutput::GetColumnsThatFit(int id) {
     if (!surface)
         return 0;
+    FlushHeadings();
     SelectStyle(TextStyle_Body);
     int divisor = metrics.averageCharWidth * (GetPrintField(id).width + cCellGap);
     return divisor == 0 ? 0 : (pageWidth - leftMargin) / divisor;
@@ -201,6 +393,7 @@ int DCOutput::GetColumnsThatFit(int id) {
 int DCOutput::GetLinesLeft() {
     if (!surface)
         return 0;
+    FlushHeadings();
     int height = StyleLineHeight(TextStyle_Body);
     int lines = height > 0 ? (pageHeight - y) / height : 0;
     return footer && lines > 1 ? lines - 2 : lines;
@@ -224,6 +417,7 @@ int DCOutput::GraphY(int32_t v) const {
 bool DCOutput::StartGraph(const GraphFrame& frame) {
     if (!surface)
         return false;
+    Flush();
     originX = frame.xMin, graphXMax = frame.xMax, originY = frame.yMin, graphYMax = frame.yMax;
     downward = frame.downward;
     ReadResolution();
@@ -253,7 +447,7 @@ bool DCOutput::StartGraph(const GraphFrame& frame) {
 
     x = plotLeft + plotWidth / 2;
     y = plotBottom + l4;
-    AddText(frame.xTitle.c_str(), TextStyle_BoldBody, false, TextAlignment_Centre, TextAlignment_Top, false);
+    DrawTextLine(frame.xTitle.c_str(), TextStyle_BoldBody, false, TextAlignment_Centre, TextAlignment_Top, false);
     if (frame.xMax != frame.xMin) {
         int last = 0;
         for (int32_t i = frame.xMin; i <= frame.xMax; i++) {
@@ -261,13 +455,19 @@ bool DCOutput::StartGraph(const GraphFrame& frame) {
             if (at - last <= MmX(12))
                 continue;
             x = at, y = plotBottom;
-            AddText(std::to_string(i).c_str(), TextStyle_Body, false, TextAlignment_Centre, TextAlignment_Top, false);
+            DrawTextLine(std::to_string(i).c_str(), TextStyle_Body, false, TextAlignment_Centre, TextAlignment_Top, false);
             last = at;
         }
     }
-    x = plotLeft - m - l4 - MmX(0.3);
-    y = plotTop + plotHeight / 2;
-    AddText(frame.yTitle.c_str(), TextStyle_BoldBody, false, TextAlignment_Left, TextAlignment_Middle, true);
+    if (landscape) {
+        // Text cannot run up a page that is itself turned: the title stands above the axis.
+        x = plotLeft, y = plotTop - l4;
+        DrawTextLine(frame.yTitle.c_str(), TextStyle_BoldBody, false, TextAlignment_Left, TextAlignment_Top, false);
+    } else {
+        x = plotLeft - m - l4 - MmX(0.3);
+        y = plotTop + plotHeight / 2;
+        DrawTextLine(frame.yTitle.c_str(), TextStyle_BoldBody, false, TextAlignment_Left, TextAlignment_Middle, true);
+    }
     if (frame.yMax != frame.yMin) {
         int last = 0;
         for (int32_t j = frame.yMin; j <= frame.yMax; j++) {
@@ -280,11 +480,11 @@ bool DCOutput::StartGraph(const GraphFrame& frame) {
             else if (frame.yLabelStyle == 2)
                 FormatFixed(label, sizeof label, j, 2, 1);
             x = plotLeft - MmX(0.3), y = at;
-            AddText(label, TextStyle_Body, false, TextAlignment_Right, TextAlignment_Middle, false);
+            DrawTextLine(label, TextStyle_Body, false, TextAlignment_Right, TextAlignment_Middle, false);
             last = at;
         }
     }
-    surface->DrawLines({{plotLeft, plotTop}, {plotLeft, plotBottom}, {plotLeft + plotWidth, plotBottom}}, 0, 1);
+    DrawLines({{plotLeft, plotTop}, {plotLeft, plotBottom}, {plotLeft + plotWidth, plotBottom}}, 0, 1);
     x = leftMargin;
     y = plotBottom;
     return true;
@@ -296,16 +496,18 @@ void DCOutput::DrawGraphLine(const GraphLine& line) {
     std::vector<DrawingSurface::Point> points;
     for (int i = 0; i < line.GetPointCount(); i++)
         points.push_back({GraphX(line.GetPoint(i).x), GraphY(line.GetPoint(i).y)});
-    surface->DrawLines(points, line.GetColour(), cLineWidth);
+    DrawLines(points, line.GetColour(), cLineWidth);
     x = points.back().x + MmX(0.3);
     y = points.back().y;
-    AddText(line.GetName(), TextStyle_Small, false, TextAlignment_Left, TextAlignment_Middle, false);
+    DrawTextLine(line.GetName(), TextStyle_Small, false, TextAlignment_Left, TextAlignment_Middle, false);
     x = leftMargin;
 }
 
 void DCOutput::StartLabels() {
     if (!surface)
         return;
+    Flush();
+    inLabels = true;
     ReadResolution();
     const LabelPreset& preset = gSettings.GetCurrentLabelPreset();
     labelWidth = static_cast<int32_t>(preset.GetWidth() * pixelsPerTenthMmX);
@@ -330,5 +532,5 @@ void DCOutput::AddLabelFooter(const char* text) {
         return;
     EmptyLine();
     x = labelLeft;
-    AddText(text, TextStyle_BoldBody, false, TextAlignment_Left, TextAlignment_Top, false);
+    DrawTextLine(text, TextStyle_BoldBody, false, TextAlignment_Left, TextAlignment_Top, false);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "output/devices/BasicOutput.h"
+#include "output/devices/HeldTable.h"
 #include "platform/qt/DrawingSurface.h"
 
 // What starts a new page when the layout runs past the end of one (the printer).
@@ -12,9 +16,13 @@ public:
     virtual bool NewPage() = 0;
 };
 
-// Lays a report out on a page: a pen position, seven text styles, table cells by print-field
-// widths, page breaks, rules, lap charts and sheets of envelope labels. Every length comes from
-// the surface's own resolution and font metrics.
+// Lays a report out on a page: a pen position, seven text styles, tables of print-field cells,
+// page breaks, rules, lap charts and sheets of envelope labels. Every length comes from the
+// surface's own resolution and font metrics. A table is held until its end and then fitted to the
+// page: columns as wide as their texts, then narrower gaps, then a smaller font down to a legible
+// floor, then the rest of the report turned to landscape; only a row that fits none of these
+// continues on further lines. The heading block waits for the first table, so that a report
+// turned at its first table is landscape from its top.
 class DCOutput : public BasicOutput {
 public:
     explicit DCOutput(PageControl& pageControl) : pageControl(pageControl) {}
@@ -27,23 +35,23 @@ public:
                   const char* fileName, uint8_t copies, bool footer) override;
     bool EndJob() override;
     void StartTable(uint16_t rowCount, const char* caption) override;
-    void EndTable() override { EmptyLine(); }
-    void StartLapTable() override {}
-    void EndLapTable() override { EmptyLine(); }
+    void EndTable() override;
+    void StartLapTable() override;
+    void EndLapTable() override { EndTable(); }
     void StartHeaderRow() override;
-    void EndHeaderRow(bool ruled) override;
+    void EndHeaderRow(bool ruled) override { EndRow(ruled); }
     void StartRow() override;
     void EndRow(bool ruled) override;
     bool StartGraph(const GraphFrame& frame) override;
     void EndGraph() override { y = belowGraph; }
     void DrawGraphLine(const GraphLine& line) override;
     void StartLabels() override;
-    void EndLabels() override {}
+    void EndLabels() override { inLabels = false; }
     void SelectLabel(int column, int row) override;
     void StartLabelLine() override { x = labelLeft; }
     void EndLabelLine() override { EmptyLine(); }
     void AddLabelFooter(const char* text) override;
-    void SetWrapColumn() override { wrapColumn = x; }
+    void SetWrapColumn() override;
     bool AddCell(uint8_t id, const char* text, bool bold) override;
     bool AddText(const char* text, uint8_t style, bool italic, uint8_t horizontal, uint8_t vertical,
                  bool verticalText) override;
@@ -56,17 +64,47 @@ protected:
     DrawingSurface* surface = nullptr;
 
 private:
-    void SelectStyle(uint8_t style, bool italic = false, bool vertical = false);
+    // The font and gap a held table is laid out in.
+    struct TableFit {
+        int points;
+        std::vector<int> widths;
+        int gap;
+        bool wrap;
+    };
+
+    void SelectStyle(uint8_t style, bool italic = false, bool vertical = false, int points = 0);
     int LineHeight() const { return metrics.height + metrics.externalLeading; }
     int StyleLineHeight(uint8_t style);
-    bool DrawAt(int atX, int atY, const char* text, uint8_t horizontal);
-    void EmptyLine() { AddText("", TextStyle_Body, false, TextAlignment_Left, TextAlignment_Top, false); }
+    bool DrawAt(int atX, int atY, const std::string& text, uint8_t horizontal);
+    bool DrawText(int atX, int atY, const std::string& text);
+    void DrawLines(std::vector<DrawingSurface::Point> points, uint32_t colour, int width);
+    void EmptyLine() { DrawTextLine("", TextStyle_Body, false, TextAlignment_Left, TextAlignment_Top, false); }
     void Rule();
+    int RuleHalf() const { return static_cast<int>(0.4 * LineHeight()); }
+    bool DrawTextLine(const char* text, uint8_t style, bool italic, uint8_t horizontal, uint8_t vertical,
+                      bool verticalText);
     void ReadResolution();
     int MmX(double mm) const { return static_cast<int>(mm * 10 * pixelsPerTenthMmX); }
     int MmY(double mm) const { return static_cast<int>(mm * 10 * pixelsPerTenthMmY); }
     int GraphX(int32_t v) const;
     int GraphY(int32_t v) const;
+
+    HeldTable& Held();
+    // Draws what waits: the heading block and a held table.
+    void Flush();
+    void FlushTable();
+    void FlushHeadings();
+    void LayOutTable(const HeldTable& table);
+    std::optional<TableFit> FitTable(const HeldTable& table, int room);
+    TableFit WrappedFit(const HeldTable& table);
+    std::vector<int> ColumnWidths(const HeldTable& table, int points);
+    int TableHeight(const HeldTable& table, const TableFit& fit, const std::vector<HeldTable::Placement>& placed);
+    void DrawRow(const HeldTable& table, const HeldTable::Row& row, const TableFit& fit,
+                 const std::vector<HeldTable::Placement>& placed);
+    static int RowLines(const HeldTable& table, const HeldTable::Row& row,
+                        const std::vector<HeldTable::Placement>& placed);
+    void TurnToLandscape();
+    void SetPageSize();
 
     PageControl& pageControl;
     float pixelsPerTenthMmX = 0, pixelsPerTenthMmY = 0;
@@ -81,7 +119,12 @@ private:
     DrawingSurface::TextMetrics metrics{};
     int32_t y = 0, x = 0;
     int32_t pageHeight = 0, pageWidth = 0;
-    int32_t wrapColumn = 0;
     int32_t topMarginMm = 0, leftMarginMm = 0;
     int32_t topMargin = 0, leftMargin = 0;
+    ReportHeadings headings;
+    bool headingsPending = false;
+    std::optional<HeldTable> held;
+    bool inLabels = false;
+    bool landscape = false;  // drawn turned a quarter on the sheet: the landscape left is the sheet's foot
+    bool pageUsed = false;
 };

@@ -6,13 +6,15 @@
 #include "output/devices/DCOutput.h"
 #include "platform/qt/DrawingSurface.h"
 
-// A page of fixed metrics that logs what is drawn: every font is 40 pixels high with characters
-// 20 wide, the page 2000 by 3000 pixels at 254 dots per inch (10 pixels a millimetre).
+// A page of simple metrics that logs what is drawn: a font of p points is 4p pixels high with
+// characters 2p wide (10 points: 40 and 20), the page 2000 by 3000 pixels at 254 dots per inch
+// (10 pixels a millimetre).
 class FakeSurface : public DrawingSurface {
 public:
     struct Drawn {
         int x, y;
         std::string text;
+        Font font;
     };
     std::vector<Drawn> texts;
     std::vector<std::vector<Point>> lines;
@@ -24,13 +26,16 @@ public:
     int GetPageHeight() const override { return pageHeight; }
     int GetPhysicalOffsetX() const override { return 0; }
     int GetPhysicalOffsetY() const override { return 0; }
-    void SelectFont(const Font&) override {}
-    TextMetrics GetTextMetrics() const override { return {40, 0, 20}; }
-    int GetTextWidth(const std::string& text) const override { return 20 * static_cast<int>(text.size()); }
-    bool DrawText(int x, int y, const std::string& text) override { return texts.push_back({x, y, text}), true; }
+    void SelectFont(const Font& selected) override { font = selected; }
+    TextMetrics GetTextMetrics() const override { return {4 * font.points, 0, 2 * font.points}; }
+    int GetTextWidth(const std::string& text) const override { return 2 * font.points * static_cast<int>(text.size()); }
+    bool DrawText(int x, int y, const std::string& text) override { return texts.push_back({x, y, text, font}), true; }
     void DrawLines(const std::vector<Point>& points, uint32_t, int) override { lines.push_back(points); }
 
     const Drawn* Find(const std::string& text) const;
+
+private:
+    Font font{10, false, false, false};
 };
 
 // Page layout on a fake surface whose new pages are counted.

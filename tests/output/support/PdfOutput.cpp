@@ -2,9 +2,12 @@
 
 #include <QGuiApplication>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include "model/settings/Settings.h"
 #include "output/reports/ResultsOutput.h"
@@ -57,6 +60,43 @@ int PdfOutput::Pages() const {
     std::string info = CommandOutput("pdfinfo '" + path + "'");
     size_t at = info.find("Pages:");
     return at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
+}
+
+namespace {
+
+// pdftotext writes its numbers in the "C" locale, whatever the program's is.
+double Number(const std::ssub_match& text) {
+    double value = 0;
+    std::from_chars(&*text.first, &*text.first + text.length(), value);
+    return value;
+}
+
+std::string Unescaped(std::string text) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities)
+        for (size_t at; (at = text.find(entity)) != std::string::npos;)
+            text.replace(at, std::string(entity).size(), character);
+    return text;
+}
+
+}  // namespace
+
+PdfWords PdfOutput::Words() const {
+    static const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+    static const std::regex word(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">(.*)</word>)re");
+    PdfWords found;
+    std::istringstream lines(CommandOutput("pdftotext -bbox '" + path + "' -"));
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, match, page))
+            found.pages.push_back({Number(match[1]), Number(match[2])});
+        else if (std::regex_search(line, match, word) && !found.pages.empty())
+            found.words.push_back({static_cast<int>(found.pages.size()) - 1, Number(match[1]), Number(match[2]),
+                                   Number(match[3]), Number(match[4]), Unescaped(match[5])});
+    }
+    return found;
 }
 
 std::string PdfOutput::PagePng(int page) const {

@@ -2,8 +2,23 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/qt/QtPrintJob.h"
+
+// Every word of a PDF with its box in points from the page's top left (pdftotext -bbox).
+struct PdfWords {
+    struct Page {
+        double width, height;
+    };
+    struct Word {
+        int page;  // from 0
+        double xMin, yMin, xMax, yMax;
+        std::string text;  // UTF-8
+    };
+    std::vector<Page> pages;
+    std::vector<Word> words;
+};
 
 // The composer's printer prints into a PDF file of the test's home, named in the settings as the
 // printer "Test PDF"; the texts come back through pdftotext, a page as PNG through pdftoppm.
@@ -18,6 +33,7 @@ public:
     // The text of every page, laid out as printed (pdftotext -layout); pages end in a form feed.
     std::string Text() const;
     int Pages() const;
+    PdfWords Words() const;
     // Page n (from 1) as a PNG beside the PDF; gives its path.
     std::string PagePng(int page) const;
 
