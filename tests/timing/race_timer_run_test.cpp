@@ -6,6 +6,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
 #include "runtime/MessageBox.h"
+#include "runtime/Mutex.h"
 #include "support/ExceptionCode.h"
 #include "support/RaceTimerRig.h"
 #include "timing/race/LapCounter.h"
@@ -108,4 +109,50 @@ TEST(RaceTimerRunConcurrency, TimesAHeatFromGoToStoredResultsAndTheNextCountdown
     EXPECT_EQ(gMeeting.GetDriver(4).GetRoundResult(0).GetLaps(), 0);
     EXPECT_EQ(gMeeting.GetDriver(4).GetRoundResult(0).GetLapCount(), 0);
     EXPECT_EQ(rig.display.TakeRequests().back(), "Status 1 0");
+}
+
+// Four cars lap every 10 s while 1,000 transponders that are no car's (a box of spares beside the loop)
+// cross once each in the first ten seconds. The heat runs to its time and beyond the finishing period;
+// only the first 100 unknown transponders get a car and a stored result.
+TEST(RaceTimerRunConcurrency, AFloodOfUnknownTranspondersNeitherEndsTheHeatNorFillsTheMeeting) {
+    RaceLayout layout;
+    layout.length = RaceLayout::RaceLengthSeconds(30);
+    layout.minimumLap = 5;
+    RaceTimerRig rig(layout);
+    gRaceTimer.Start();
+    rig.CountDownToStart();
+    ASSERT_EQ(gRaceTimer.GetState(), RaceTimerState_RaceInProgress);
+
+    constexpr uint32_t cFirstSpare = 10000;
+    uint32_t second = 0;
+    for (; second < 200 && !gRaceTimer.IsRaceEnding(); ++second) {
+        for (uint32_t car = 1; car <= 4; ++car)
+            if (second % 10 == 0 && second <= 30)
+                rig.Pass(car, second * 100 + 50 * (second == 0) + 10 * car);
+        if (second >= 1 && second <= 10)
+            for (uint32_t i = 0; i < 100; ++i)
+                rig.Pass(cFirstSpare + (second - 1) * 100 + i, second * 100 + i);
+        if (!gRaceTimer.IsRaceEnding()) {
+            ASSERT_TRUE(rig.hand.NextTick()) << second;
+        }
+    }
+    // The time is up at 30 s; the spares, which stopped lapping, run out their last-lap allowance.
+    ASSERT_TRUE(gRaceTimer.IsRaceEnding());
+    EXPECT_GT(second, 60u);
+    {
+        MutexGuard guard(gLapCounter.GetMutex());
+        EXPECT_EQ(gLapCounter.GetCars().size(), 4u + LapCounter::cMaxUnknownCars);
+    }
+    rig.RunPosted();
+
+    for (uint16_t member = 1; member <= 4; ++member) {
+        const RaceResult& result = gMeeting.GetDriver(member).GetRoundResult(0);
+        EXPECT_EQ(result.GetLapTimes(), (std::vector<uint32_t>{1000u + 10 * member, 1000, 1000})) << member;
+        EXPECT_EQ(result.GetTime(), 3000u + 10 * member) << member;
+    }
+    std::vector<UnknownResult*> unknown;
+    gMeeting.GetUnknownResults(0, unknown);
+    ASSERT_EQ(unknown.size(), LapCounter::cMaxUnknownCars);
+    EXPECT_EQ(unknown.front()->GetTransponder(), cFirstSpare);
+    EXPECT_EQ(unknown.back()->GetTransponder(), cFirstSpare + LapCounter::cMaxUnknownCars - 1);
 }
