@@ -1,14 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
+#include "model/settings/Settings.h"
+#include "output/reports/ResultsOutput.h"
+#include "platform/qt/PrintJob.h"
 #include "runtime/MessageBox.h"
 #include "runtime/Mutex.h"
+#include "runtime/StatusMessageSink.h"
 #include "support/ExceptionCode.h"
 #include "support/RaceTimerRig.h"
+#include "support/TempHome.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"
 
@@ -33,6 +44,22 @@ std::vector<std::string> Statuses(const std::vector<std::string>& requests) {
         if (r.rfind("Status", 0) == 0)
             statuses.push_back(r);
     return statuses;
+}
+
+// The printer of the automatic printouts: the first job kills the program, as a power cut would.
+class KillingPrinter : public PrintJobSource {
+public:
+    bool HasPrinter(const std::string&) override { return true; }
+    int GetMaxCopies(const std::string&) override { return 1; }
+    std::unique_ptr<PrintJob> Start(const std::string&, const std::string&, int) override {
+        raise(SIGKILL);
+        return nullptr;
+    }
+};
+
+std::vector<char> FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -155,4 +182,69 @@ TEST(RaceTimerRunConcurrency, AFloodOfUnknownTranspondersNeitherEndsTheHeatNorFi
     ASSERT_EQ(unknown.size(), LapCounter::cMaxUnknownCars);
     EXPECT_EQ(unknown.front()->GetTransponder(), cFirstSpare);
     EXPECT_EQ(unknown.back()->GetTransponder(), cFirstSpare + LapCounter::cMaxUnknownCars - 1);
+}
+
+// A meeting file that cannot be written: the heat still ends with its results in memory and the next
+// heat named, and the operator reads that the results were not saved.
+TEST(RaceTimerRun, AFailedSaveOfTheResultsIsReportedAndTheMeetingStillMovesOn) {
+    RaceTimerRig rig(TwoHeats(2));
+    gMeeting.SetFileName((rig.meeting->home.Path() + "gone/Heats.kmt").c_str());
+    std::vector<std::string> statusTexts;
+    StatusMessageSink::SetCallback([&](const char* text) { statusTexts.push_back(text); });
+    gRaceTimer.Start();
+    rig.CountDownToStart();
+    rig.Pass(1, 150);
+    rig.Pass(1, 1200);
+    gRaceTimer.Stop(true);
+    StatusMessageSink::SetCallback({});
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Couldn't save the results!"}));
+    EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(0).GetLapTimes(), (std::vector<uint32_t>{1050}));
+    EXPECT_EQ(int{gMeeting.GetCurrentRace()}, 1);
+    EXPECT_TRUE(gMeeting.IsModified());
+    EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_CountdownUncon);
+}
+
+// The operator stops the first heat and the program is killed as its printouts start: the meeting
+// file already holds the heat's results and names the second heat as the one to run next.
+TEST(RaceTimerRunDeathTest, AKillAsTheHeatsPrintoutsStartLeavesItsResultsAndTheNextHeatInTheFile) {
+    // The child runs this test again in a fresh process up to the kill, so that no thread of this
+    // one is copied into it half-way through a lock; it writes the file this test made.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<char> fileAtKill;
+    {
+        RaceTimerRig rig(TwoHeats(2));  // rolling start
+        setenv("VANTREL_KILLED_HEAT_FILE", rig.meeting->FileName().c_str(), 0);
+        const std::string meetingFile = getenv("VANTREL_KILLED_HEAT_FILE");
+        gRaceTimer.Start();
+        rig.CountDownToStart();
+        for (auto [transponder, time] : std::vector<std::pair<uint32_t, uint32_t>>{
+                 {1, 150}, {2, 200}, {1, 1200}, {2, 1400}, {1, 2300}})
+            rig.Pass(transponder, time);
+        EXPECT_EXIT(
+            {
+                if (rig.meeting->FileName() != meetingFile)
+                    std::filesystem::remove_all(rig.meeting->home.Path());  // the child's own, left by the kill
+                gMeeting.SetFileName(meetingFile.c_str());
+                KillingPrinter printer;
+                gResultsOutput.GetPrinter().SetJobSource(&printer);
+                gSettings.SetPrinterName("Heat printer");
+                gSettings.SetPrintHeatsCopies(1);
+                gRaceTimer.Stop(true);
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        fileAtKill = FileBytes(meetingFile);
+        unsetenv("VANTREL_KILLED_HEAT_FILE");
+    }
+
+    TempHome home;
+    const std::string path = home.File("Killed.kmt");
+    std::ofstream(path, std::ios::binary).write(fileAtKill.data(), static_cast<std::streamsize>(fileAtKill.size()));
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(int{gMeeting.GetCurrentRace()}, 1);
+    EXPECT_EQ(int{gMeeting.GetCurrentRound()}, 0);
+    EXPECT_FALSE(gMeeting.IsModified());
+    EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(0).GetLapTimes(), (std::vector<uint32_t>{1050, 1100}));
+    EXPECT_EQ(gMeeting.GetDriver(2).GetRoundResult(0).GetLapTimes(), (std::vector<uint32_t>{1200}));
+    EXPECT_EQ(gMeeting.GetDriver(3).GetRoundResult(0).GetLaps(), 0);
+    gMeeting.Reset(false);
 }
