@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -13,9 +14,11 @@
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
 #include "model/settings/Settings.h"
+#include "platform/ProcessSetup.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
 #include "support/FileContents.h"
+#include "support/FileSizeLimit.h"
 #include "support/MeetingListenerCount.h"
 #include "support/TempHome.h"
 
@@ -451,6 +454,43 @@ constexpr size_t cGroupNameAt = cGroupCountAt + 2 + 20;  // class group 0's name
 constexpr size_t DriverAt(int index)
 {
     return cDriverCountAt + 2 + static_cast<size_t>(index) * cEmptyDriverBytes;
+}
+
+// A file-size limit below the meeting's size (ulimit -f, a quota): once the program's start-up step
+// has prepared the process, the save fails as on a full disk and the edits stay; without it the
+// process ends by SIGXFSZ in the middle of the save.
+TEST_F(MeetingFileTest, AFileSizeLimitFailsTheSaveOfAPreparedProcessAndKeepsTheEdits)
+{
+    std::string path = home.File("cup.kmt");
+    FillMeeting();
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    const Bytes before = FileBytes(path);
+    ASSERT_GT(before.size(), 1024u);
+    for (bool prepared : {true, false}) {
+        int status = StatusUnderFileSizeLimit(
+            1024,
+            [&] {
+                if (prepared)
+                    PrepareProcess();
+                gMeeting.SetDescription("Autumn Cup");
+                try {
+                    MeetingFile::Save(gMeeting);
+                } catch (const FileSaveException& e) {
+                    bool kept = gMeeting.IsModified() && std::string(gMeeting.GetDescription()) == "Autumn Cup";
+                    return std::string(e.GetFileName()) == path && kept ? 0 : 2;
+                }
+                return 1;
+            },
+            FileSizeSignal::Default);
+        if (prepared) {
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no exception, 2: wrong file or edits lost";
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        }
+        EXPECT_EQ(FileBytes(path), before) << prepared;
+    }
 }
 
 TEST_F(MeetingFileTest, AMemberZeroDriverIsDroppedAndTheSlotKeepsItsOwnDriver)

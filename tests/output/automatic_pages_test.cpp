@@ -18,11 +18,10 @@ namespace {
 
 class AutomaticPagesTest : public ::testing::Test {
 protected:
-    // The automatic web pages of the race the meeting names as current; gives the pages written.
+    // The automatic web pages of the race given; gives the pages written.
     std::set<std::string> PagesAfterRace(uint8_t race, uint8_t round) {
         std::filesystem::remove_all(meeting.WebDirectory());
-        gMeeting.SetCurrentRaceAndRound(race, round);
-        EXPECT_TRUE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), 1, 1, 1, 1));
+        EXPECT_TRUE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, 1, 1, 1, 1));
         std::set<std::string> pages;
         for (const auto& entry : std::filesystem::directory_iterator(meeting.WebDirectory()))
             pages.insert(entry.path().filename().string());
@@ -55,8 +54,8 @@ TEST_F(AutomaticPagesTest, AfterFinalLegsInBothRegions) {
 TEST_F(AutomaticPagesTest, PrinterCopiesOfZeroMakeNoReport) {
     gSettings.SetPrinterName("");
     // Without a printer every report fails; with no copies none is even tried.
-    EXPECT_FALSE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 1, 0, 0, 0));
-    EXPECT_TRUE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 0, 0, 0, 0));
+    EXPECT_FALSE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 0, 0, 1, 0, 0, 0));
+    EXPECT_TRUE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 0, 0, 0, 0, 0, 0));
 }
 
 TEST_F(AutomaticPagesTest, RefusedReports) {

@@ -12,6 +12,7 @@
 #include "model/settings/Settings.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/MessageBox.h"
+#include "runtime/VantrelException.h"
 #include "support/ExceptionCode.h"
 #include "support/RaceMeeting.h"
 #include "timing/race/MeetingProgression.h"
@@ -40,6 +41,18 @@ RaceLayout Rounds(uint8_t qualifying, uint8_t finals) {
     return layout;
 }
 
+// What the race timer does once a race's results are stored: the move saved with them (a failed
+// save is the timer's status text), then the rest of the chain for the race that finished.
+void CompleteRace() {
+    const uint8_t race = gMeeting.GetCurrentRace();
+    const uint8_t round = gMeeting.GetCurrentRound();
+    try {
+        MeetingProgression::MoveOnAndSave();
+    } catch (const VantrelException&) {
+    }
+    MeetingProgression::RaceCompleted(race, round);
+}
+
 std::string RaceAndRound() {
     return std::to_string(gMeeting.GetCurrentRace()) + "/" + std::to_string(gMeeting.GetCurrentRound());
 }
@@ -52,13 +65,13 @@ TEST(MeetingProgression, MovesRaceByRaceAndRoundByRoundThenOffersTheFinalsSort) 
     gMeeting.SetSortFinalsCallback([&] { sortOffered = true; });
     std::vector<std::string> places;
     for (int race = 0; race < 8; ++race) {
-        MeetingProgression::RaceCompleted();
+        CompleteRace();
         places.push_back(RaceAndRound());
     }
     EXPECT_EQ(places, (std::vector<std::string>{"1/0", "2/0", "0/1", "1/1", "2/1", "0/2", "1/2", "2/2"}));
     EXPECT_FALSE(gMeeting.IsModified());  // saved after each race
     try {
-        MeetingProgression::RaceCompleted();
+        CompleteRace();
         FAIL() << "no question";
     } catch (const VantrelQuestion& question) {
         EXPECT_EQ(question.GetType(), MessageCode_SortFinalsQuestion);
@@ -93,7 +106,7 @@ TEST(MeetingProgression, TheLastPhaseStoresPersonalBestsThenOffersThePointsOrEnd
             gMeeting.SetFileName((meeting.home.Path() + "gone/Heats.kmt").c_str());
         gMeeting.SetCurrentRace(2);
         const int dumpsBefore = DumpsWritten();
-        EXPECT_EQ(ExceptionCodeOf([] { MeetingProgression::RaceCompleted(); }), c.code) << c.name;
+        EXPECT_EQ(ExceptionCodeOf(CompleteRace), c.code) << c.name;
         EXPECT_EQ(RaceAndRound(), "0/1") << c.name;
         EXPECT_EQ(gMeeting.IsModified(), c.saveFails) << c.name;
         EXPECT_FALSE(gPersonalBestManager.GetResults().empty()) << c.name;
@@ -109,7 +122,7 @@ TEST(MeetingProgression, TheFinishedHeatGetsItsWebPageWhenAskedAndNoPrintoutWith
     std::filesystem::create_directories(gSettings.GetWebOutputDirectory());
     gSettings.SetPrintHeatsCopies(0);
     gSettings.SetEnableAutoWebOutput(true);
-    MeetingProgression::RaceCompleted();
+    CompleteRace();
     EXPECT_TRUE(std::filesystem::exists(std::string(gSettings.GetWebOutputDirectory()) + "/Round_01_Heat_01.htm"));
     EXPECT_EQ(RaceAndRound(), "1/0");
 }
@@ -120,6 +133,6 @@ TEST(MeetingProgression, APersonalBestsFailureIsReportedAndTheMeetingStillEnds) 
     std::filesystem::remove_all(gSettings.GetDataDirectory());  // nowhere to save the store
     gMeeting.SetCurrentRace(2);
     const int dumpsBefore = DumpsWritten();
-    EXPECT_EQ(ExceptionCodeOf([] { MeetingProgression::RaceCompleted(); }), MessageCode_MeetingOver);
+    EXPECT_EQ(ExceptionCodeOf(CompleteRace), MessageCode_MeetingOver);
     EXPECT_EQ(DumpsWritten(), dumpsBefore + 1);
 }

@@ -255,12 +255,10 @@ bool MeetingReports::OutputDriverResults(const OutputTarget& target) {
     return output.OutputDriverResults(target, 0, last, all);
 }
 
-bool MeetingReports::OutputFinishedRace(const OutputTarget& target, uint8_t heatCopies, uint8_t finalCopies,
-                                        uint8_t startOrderCopies, uint8_t overallCopies) {
+bool MeetingReports::OutputFinishedRace(const OutputTarget& target, uint8_t race, uint8_t round, uint8_t heatCopies,
+                                        uint8_t finalCopies, uint8_t startOrderCopies, uint8_t overallCopies) {
     RequireMeeting();
     OutputTarget page = target;
-    uint8_t race = meeting.GetCurrentRace();
-    uint8_t round = meeting.GetCurrentRound();
     bool lapTimes = gSettings.GetPrintLapTimes();
     bool done = true;
     // Each report is made only when it has copies to make; its page gets its fixed name.

@@ -38,7 +38,7 @@ void DriverRaceData::BeginRace(const RaceDuration& raceLength, uint8_t minimumLa
     race.resultMode = resultMode;
 }
 
-uint8_t DriverRaceData::GetRunningCount() {
+uint32_t DriverRaceData::GetRunningCount() {
     return race.runningCount;
 }
 

@@ -28,7 +28,7 @@ public:
     // The race-wide values for the race about to be timed.
     static void BeginRace(const RaceDuration& raceLength, uint8_t minimumLap, uint8_t lastLapAllowance,
                           uint8_t resultMode);
-    static uint8_t GetRunningCount();
+    static uint32_t GetRunningCount();
 
     // A booked car; reads the driver's best result of the meeting so far and the member's name (the
     // race's members are locked while it runs), on the thread that owns the meeting and the archive.
@@ -91,7 +91,8 @@ public:
 private:
     // The values of one race, shared by all its cars.
     struct RaceWide {
-        uint8_t runningCount = 0;
+        // Wide enough for every car a race can have: a count that wrapped to 0 would end the race.
+        uint32_t runningCount = 0;
         bool lapCounted = false;
         bool firstCrossingsNotLaps = false;
         bool firstLapCountsForBest = true;

@@ -7,6 +7,7 @@
 #include "model/meeting/Driver.h"
 #include "model/settings/Settings.h"
 #include "runtime/CheckAssertion.h"
+#include "runtime/DebugTrace.h"
 #include "runtime/Mutex.h"
 #include "runtime/VantrelException.h"
 #include "timing/devices/AudioOut.h"
@@ -54,6 +55,8 @@ void LapCounter::SetupRace(uint8_t /*race*/, uint8_t round, const RaceDuration& 
     MutexGuard guard(mutex);
     cars.clear();
     idMap.clear();
+    unknownCars = 0;
+    ignoredTransponders.clear();
     DriverRaceData::BeginRace(raceLength, minimumLap, lastLapAllowance, resultMode);
     gRaceResultPredictor.Setup(round, raceLength, resultMode);
     const uint8_t type = gSettings.GetLapCounterType();
@@ -186,7 +189,8 @@ void LapCounter::Cross(const std::function<Car()>& findCar, const TimerHit& hit)
         MutexGuard guard(mutex);
         if (!started)
             return;
-        ProcessPass(findCar(), hit);
+        if (Car car = findCar())
+            ProcessPass(car, hit);
     } catch (const VantrelException& error) {
         ReportCrossingError(error);
     }
@@ -229,6 +233,14 @@ LapCounter::Car LapCounter::FindRaceData(uint32_t transponder) {
         }
         break;
     }
+    // A box of spare transponders beside the loop must not swamp the race with cars.
+    if (unknownCars == cMaxUnknownCars) {
+        if (ignoredTransponders.insert(transponder).second)
+            DebugTrace("LapCounter::FindRaceData. Transponder %u ignored: %zu unknown transponders have a car",
+                       transponder, unknownCars);
+        return nullptr;
+    }
+    ++unknownCars;
     cars.push_back(std::make_shared<DriverRaceData>(transponder));
     return cars.back();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "hardware/TimerInterface.h"
@@ -31,6 +32,8 @@ public:
     using Car = std::shared_ptr<DriverRaceData>;
     using LapCallback = std::function<void(std::shared_ptr<const DriverRaceData> car)>;
     static constexpr uint8_t cCarSlots = 100;
+    // The unknown transponders of a race that get a car; the passings of any further one count nowhere.
+    static constexpr size_t cMaxUnknownCars = 100;
 
     LapCounter();
     ~LapCounter();
@@ -64,7 +67,7 @@ public:
 
     // Every car in running order; equal cars keep their set-up order. The caller holds the lock.
     void GetRunningOrder(std::vector<Car>& out) const;
-    // The cars in set-up order, then those of unknown transponders; the caller holds the lock.
+    // The cars in set-up order, then those of the first unknown transponders; the caller holds the lock.
     const std::vector<Car>& GetCars() const { return cars; }
     const std::vector<TrMap2>& GetIdMap() const { return idMap; }
     // "LapCounterMutex": readers of the cars take it alone; a crossing takes the race timer's first.
@@ -78,6 +81,7 @@ public:
     void SetHardwareController(TimingHardwareController* controller);
 
 private:
+    // Null for an unknown transponder past the first cMaxUnknownCars, which is traced once.
     Car FindRaceData(uint32_t transponder);
     Car FindCar(uint8_t carIndex) const;
     uint32_t CarId(const Driver& driver, uint8_t lapCounterType) const;
@@ -95,6 +99,8 @@ private:
     LapCallback pfLapOccured;
     std::vector<Car> cars;
     std::vector<TrMap2> idMap;
+    size_t unknownCars = 0;
+    std::unordered_set<uint32_t> ignoredTransponders;
     TimingHardwareController* hardware = nullptr;
 };
 

@@ -12,14 +12,13 @@
 #include "runtime/Exceptions.h"
 #include "runtime/VantrelException.h"
 
-void MeetingProgression::RaceCompleted() {
-    MakeAutomaticOutput();
+void MeetingProgression::MoveOnAndSave() {
     MoveToNextRace();
-    try {
-        MeetingFile::Save(gMeeting);
-    } catch (const VantrelException&) {
-        // The race still moves on; the next save tries again.
-    }
+    MeetingFile::Save(gMeeting);
+}
+
+void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round) {
+    MakeAutomaticOutput(race, round);
     if (gMeeting.GetCurrentRound() < gMeeting.GetRoundsInPhase())
         return;
     if (gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0)
@@ -30,13 +29,13 @@ void MeetingProgression::RaceCompleted() {
     throw MeetingOverException();
 }
 
-void MeetingProgression::MakeAutomaticOutput() {
+void MeetingProgression::MakeAutomaticOutput(uint8_t race, uint8_t round) {
     try {
-        gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), gSettings.GetPrintHeatsCopies(),
-                                           gSettings.GetPrintFinalsCopies(), gSettings.GetPrintStartOrderCopies(),
-                                           gSettings.GetPrintOverallCopies());
+        gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), race, round,
+                                           gSettings.GetPrintHeatsCopies(), gSettings.GetPrintFinalsCopies(),
+                                           gSettings.GetPrintStartOrderCopies(), gSettings.GetPrintOverallCopies());
         if (gSettings.GetEnableAutoWebOutput())
-            gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), 1, 1, 1, 1);
+            gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, 1, 1, 1, 1);
     } catch (const VantrelException&) {
         // A printer or web page that fails ends the output; the meeting still moves on.
     }

@@ -1,17 +1,24 @@
 #pragma once
 
-// The end of a heat: once a race's results are stored, its automatic printouts and web pages are
-// made, the meeting moves to the next race or round and is saved; at the end of a phase the operator
-// is offered the finals sort, or the meeting's personal bests are stored and the championship update
-// offered (or the meeting is over).
+#include <cstdint>
+
+// The end of a heat: once a race's results are stored, the meeting moves to the next race or round
+// and is saved with them; then the race's automatic printouts and web pages are made, and at the end
+// of a phase the operator is offered the finals sort, or the meeting's personal bests are stored and
+// the championship update offered (or the meeting is over).
 class MeetingProgression {
 public:
+    // The move to the next race or round, saved in one file with the results just stored: a stop
+    // before the printouts then finds the next race to run, never the one that has its results.
+    // The save's error passes on; the meeting has moved on all the same.
+    static void MoveOnAndSave();
+    // After that save, for the race that finished (its race and round as they were while it ran).
     // Returns while the phase goes on; else raises VantrelQuestion 41 or 42, or MeetingOverException.
     // On the user-interface thread: it changes the meeting, the archive's and the store's data.
-    static void RaceCompleted();
+    static void RaceCompleted(uint8_t race, uint8_t round);
 
 private:
-    static void MakeAutomaticOutput();
+    static void MakeAutomaticOutput(uint8_t race, uint8_t round);
     static void MoveToNextRace();
     static void StorePersonalBests();
 };

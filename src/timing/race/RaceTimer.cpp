@@ -405,7 +405,7 @@ void RaceTimer::CompleteEndOfRace() {
     try {
         EndOfRace();
         DisplayRequests::Get().PostRaceEnded();
-        MeetingProgression::RaceCompleted();
+        MeetingProgression::RaceCompleted(race, round);
         MutexGuard guard(mutex);
         LoadRace();
         PrepareRace();

@@ -46,9 +46,9 @@ struct RaceTimerStateChange {
 // the lap counter, all under "RaceTimerMutex", which is always taken before the lap counter's lock.
 //
 // A race ends in two halves. Under the lock, on whichever thread ended it, the clock stops and
-// passings stop counting. The rest (results stored and saved, printouts, the meeting moved on, the
-// next countdown) changes the meeting and the archive, which the user-interface thread edits without
-// a lock, and may take seconds: it runs on the user-interface thread with no timing lock held,
+// passings stop counting. The rest (results stored and saved with the meeting moved on, printouts,
+// the next countdown) changes the meeting and the archive, which the user-interface thread edits
+// without a lock, and may take seconds: it runs on the user-interface thread with no timing lock held,
 // directly after an operator's Stop, else handed over through VisualThread. Until it has run, the
 // operator's actions find the race still ending (code 9 or nothing).
 //
@@ -142,6 +142,7 @@ private:
     void AnnounceRunningOrder();
     uint32_t SecondsLeft() const;
     void EndOfRace();
+    // Every car's result, then the move to the next race or round, in one save.
     void StoreResults();
     void AnnounceResults();
 

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "model/meeting/Meeting.h"
-#include "model/meeting/MeetingFile.h"
 #include "model/records/RandomNumber.h"
 #include "model/seeding/DriverOrder.h"
 #include "runtime/CheckAssertion.h"
@@ -12,6 +11,7 @@
 #include "timing/devices/AudioOut.h"
 #include "timing/devices/LightsControl.h"
 #include "timing/race/LapCounter.h"
+#include "timing/race/MeetingProgression.h"
 #include "timing/race/RaceResultPredictor.h"
 #include "timing/race/RaceTimer.h"
 #include "timing/race/ShowOnUserInterface.h"
@@ -180,29 +180,35 @@ void RaceTimer::EndOfRace() {
 }
 
 void RaceTimer::StoreResults() {
+    bool saved = true;
     gMeeting.SetNotificationsOn(false);
     try {
-        {
-            MutexGuard guard(gLapCounter.GetMutex());
-            const uint8_t meetingRound = gMeeting.GetCurrentMeetingRound();
-            for (const LapCounter::Car& car : gLapCounter.GetCars()) {
-                RaceResult& store = car->GetMemberNumber() != 0
-                                        ? gMeeting.GetDriver(car->GetMemberNumber()).GetRoundResult(meetingRound)
-                                        : gMeeting.FindOrAddUnknownResult(car->GetTransponder(), race, meetingRound);
-                store.Clear();
-                store.SetLaps(car->GetLaps());
-                store.SetTime(car->GetLastCountedTime());
-                store.SetBestLap(car->GetBestLap());
-                for (uint32_t lap : car->GetLapTimes())
-                    store.AddLapTime(lap);
-            }
+        MutexGuard guard(gLapCounter.GetMutex());
+        const uint8_t meetingRound = gMeeting.GetCurrentMeetingRound();
+        for (const LapCounter::Car& car : gLapCounter.GetCars()) {
+            RaceResult& store = car->GetMemberNumber() != 0
+                                    ? gMeeting.GetDriver(car->GetMemberNumber()).GetRoundResult(meetingRound)
+                                    : gMeeting.FindOrAddUnknownResult(car->GetTransponder(), race, meetingRound);
+            store.Clear();
+            store.SetLaps(car->GetLaps());
+            store.SetTime(car->GetLastCountedTime());
+            store.SetBestLap(car->GetBestLap());
+            for (uint32_t lap : car->GetLapTimes())
+                store.AddLapTime(lap);
         }
-        // Saved with no timing lock held: passings never wait for the disk.
-        MeetingFile::Save(gMeeting);
     } catch (const VantrelException&) {
-        StatusMessageSink::Show("Couldn't save the results!");
+        saved = false;
     }
     gMeeting.SetNotificationsOn(true);
+    // Saved with no timing lock held (passings never wait for the disk), and with the move to the
+    // next race, so the file never holds a race's results while still naming it as the next to run.
+    try {
+        MeetingProgression::MoveOnAndSave();
+    } catch (const VantrelException&) {
+        saved = false;
+    }
+    if (!saved)
+        StatusMessageSink::Show("Couldn't save the results!");
 }
 
 void RaceTimer::AnnounceResults() {

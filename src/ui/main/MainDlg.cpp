@@ -1,7 +1,5 @@
 #include "ui/main/MainDlg.h"
 
-#include <sys/resource.h>
-
 #include <atomic>
 #include <new>
 
@@ -24,6 +22,7 @@
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
+#include "platform/ProcessSetup.h"
 #include "platform/qt/DeviceChangeSource.h"
 #include "platform/qt/DisplayScreens.h"
 #include "platform/qt/VisualThreadHandOff.h"
@@ -106,8 +105,7 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     : arguments(std::move(arguments)), controller(controller)
 {
     setObjectName("MainDlg");
-    // A refusal (no privilege) leaves the priority as it is.
-    setpriority(PRIO_PROCESS, 0, -10);
+    PrepareProcess();
     std::set_new_handler(nullptr);
     pStatusTextMutex = NewMutex("MainFormStatusTextMutex");
     VisualThreadHandOff::Bind();
