@@ -6,7 +6,22 @@
 #include "model/settings/Settings.h"
 #include "platform/qt/QtPrintJob.h"
 
-Printer::Printer() : DCOutput(static_cast<PageControl&>(*this)), systemPrinters(std::make_unique<CupsPrintJobSource>()) {
+namespace {
+
+// The report's title names the job; a report without one (the start order) goes by its first
+// subtitle, else the meeting's title.
+std::string ReportName(const ReportHeadings& headings) {
+    for (int line : {1, 2, 3, 0})
+        if (!headings[line].empty())
+            return headings[line];
+    return {};
+}
+
+}  // namespace
+
+Printer::Printer()
+    : DCOutput(static_cast<PageControl&>(*this)),
+      systemPrinters(std::make_unique<SystemPrintJobSource>([] { return std::string(gSettings.GetDataDirectory()); })) {
     jobSource = systemPrinters.get();
 }
 
@@ -18,8 +33,7 @@ void Printer::SetJobSource(PrintJobSource* source) {
 
 bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const char*>* tableTitles,
                        const char* fileName, uint8_t copies, bool footer) {
-    const std::string& document = headings[1];
-    log.Log("StartJob. NoCopies %i. JobName '%s'", copies, document.c_str());
+    log.Log("StartJob. NoCopies %i. JobName '%s'", copies, headings[1].c_str());
     if (copies == 0)
         return false;
     std::string name = gSettings.GetPrinterName();
@@ -33,7 +47,7 @@ bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const c
     }
     int maxCopies = jobSource->GetMaxCopies(name);
     int printed = maxCopies > 1 ? std::min<int>(copies, maxCopies) : 1;
-    job = jobSource->Start(name, document, printed);
+    job = jobSource->Start(name, ReportName(headings), printed);
     if (!job) {
         log.Log("StartJob. SetPrinter failed");
         return false;
