@@ -73,14 +73,15 @@ TEST_F(PdfFilePrinter, TheChosenPdfFilePrinterKeepsEveryReportInTheDataFolder) {
     ASSERT_TRUE(gMeetingReports.PrintRaceList(printer));
     ASSERT_TRUE(gMeetingReports.OutputStartOrder(printer, 1));
     gSettings.SetPrinterName("");
-    EXPECT_EQ(FilesIn(folder),
-              (std::set<std::string>{"Heat Listing.pdf", "Heat Listing (2).pdf", "Start Order - Round 2.pdf"}));
+    // The start order has no title of its own: the meeting's title and the round name it.
+    const std::string startOrder = "Winter Cup:  18_12_2026 - Start Order - Round 2.pdf";
+    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"Heat Listing.pdf", "Heat Listing (2).pdf", startOrder}));
     for (const char* file : {"Heat Listing.pdf", "Heat Listing (2).pdf"}) {
         const std::string text = PdfFileText(folder + file);
         EXPECT_NE(text.find("Heat Listing"), std::string::npos) << text;
         EXPECT_NE(text.find("Sam Hill"), std::string::npos) << text;
     }
-    EXPECT_NE(PdfFileText(folder + "Start Order - Round 2.pdf").find("Start Order - Round 2"), std::string::npos);
+    EXPECT_NE(PdfFileText(folder + startOrder).find("Start Order - Round 2"), std::string::npos);
 }
 
 }  // namespace

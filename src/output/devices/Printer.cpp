@@ -8,13 +8,16 @@
 
 namespace {
 
-// The report's title names the job; a report without one (the start order) goes by its first
-// subtitle, else the meeting's title.
+// The report's title names the job; a report without one goes by all its heading lines (the
+// start order by the meeting's title and its round, a driver's practice by the driver).
 std::string ReportName(const ReportHeadings& headings) {
-    for (int line : {1, 2, 3, 0})
-        if (!headings[line].empty())
-            return headings[line];
-    return {};
+    if (!headings[1].empty())
+        return headings[1];
+    std::string name;
+    for (const std::string& line : headings)
+        if (!line.empty())
+            name += (name.empty() ? "" : " - ") + line;
+    return name;
 }
 
 }  // namespace
