@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/settings/Settings.h"
 #include "output/reports/MeetingReports.h"
+#include "platform/PrintQueue.h"
 #include "platform/qt/SystemDevices.h"
 #include "support/PdfOutput.h"
 #include "support/PrivateCups.h"
@@ -53,6 +55,23 @@ TEST_F(CupsPrinting, AReportPrintedThroughAQueueComesOutAsAPdfThatHoldsIt) {
     EXPECT_NE(text.find("Heat Listing"), std::string::npos) << text;
     EXPECT_NE(text.find("Sam Hill"), std::string::npos) << text;
     EXPECT_NE(text.find("Produced by Vantrel"), std::string::npos) << text;
+}
+
+TEST_F(CupsPrinting, AQueueThatRefusesJobsFailsTheReportAndOnlyThen) {
+    SmallMeeting meeting;
+    ASSERT_TRUE(cups->AddQueue("Open"));
+    ASSERT_TRUE(cups->AddQueue("Closed"));
+    ASSERT_TRUE(cups->Reject("Closed"));
+    struct Case {
+        const char* queue;
+        bool accepts;
+    };
+    // A queue the print system does not know cannot be judged here: the printer's lookup refuses it.
+    for (const Case& c : std::vector<Case>{{"Open", true}, {"Closed", false}, {"Unknown", true}})
+        EXPECT_EQ(PrintQueueAcceptsJobs(c.queue), c.accepts) << c.queue;
+    gSettings.SetPrinterName("Closed");
+    EXPECT_FALSE(gMeetingReports.PrintRaceList(OutputTarget(OutputKind_Printer)));
+    gSettings.SetPrinterName("");
 }
 
 }  // namespace

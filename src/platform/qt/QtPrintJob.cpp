@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/FileSystem.h"
+#include "platform/PrintQueue.h"
 #include "platform/qt/SystemDevices.h"
 
 #include "runtime/Windows1252.h"
@@ -97,6 +98,9 @@ int SystemPrintJobSource::GetMaxCopies(const std::string& name) {
 std::unique_ptr<PrintJob> SystemPrintJobSource::Start(const std::string& name, const std::string& document, int copies) {
     if (name == cPdfFilePrinter)
         return StartPdfFile(document);
+    // Qt hands the finished document to the queue without looking back: a refusal is caught here.
+    if (!PrintQueueAcceptsJobs(Windows1252ToUtf8(name)))
+        return nullptr;
     auto printer = std::make_unique<QPrinter>(CupsPrinter(name), QPrinter::HighResolution);
     printer->setDocName(QString::fromStdString(Windows1252ToUtf8(document)));
     printer->setCopyCount(copies);

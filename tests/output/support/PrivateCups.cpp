@@ -153,6 +153,10 @@ bool PrivateCups::SetDefault(const std::string& name) {
     return Run("lpadmin -d '" + name + "'") == 0;
 }
 
+bool PrivateCups::Reject(const std::string& name) {
+    return Run("cupsreject '" + name + "'") == 0;
+}
+
 bool PrivateCups::WaitForOutput(const std::string& name, int seconds) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -174,7 +178,8 @@ std::string PrivateCups::Log() const {
 }
 
 int PrivateCups::Run(const std::string& command, std::string* output) const {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    // The client's words in English, which the waits read.
+    FILE* pipe = popen(("LC_ALL=C " + command + " 2>&1").c_str(), "r");
     if (!pipe)
         return -1;
     std::string text;

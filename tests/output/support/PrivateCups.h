@@ -20,6 +20,8 @@ public:
     // Adds an enabled queue named so (lpadmin); true when it was added.
     bool AddQueue(const std::string& name);
     bool SetDefault(const std::string& name);
+    // Makes the queue refuse new jobs (cupsreject).
+    bool Reject(const std::string& name);
     // The file the queue writes its jobs into.
     std::string OutputOf(const std::string& name) const { return folder + "out/" + name + ".pdf"; }
     // Waits up to the deadline until the queue holds no job and its file is written.
