@@ -4,8 +4,10 @@
 #include <QApplication>
 
 #include "hardware/TimingHardwareController.h"
+#include "model/settings/Settings.h"
 #include "platform/qt/QtMessagePresenter.h"
 #include "platform/qt/QtSoundPlayer.h"
+#include "platform/qt/SystemDevices.h"
 #include "platform/qt/VisualThreadHandOff.h"
 #include "runtime/DebugTrace.h"
 #include "runtime/MessageBox.h"
@@ -19,6 +21,9 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Vantrel");
+    // The settings were built before the print system could be asked for its default printer.
+    Settings::SetDefaultPrinterProvider(DefaultPrinterName);
+    gSettings = Settings();
     QtMessagePresenter presenter;
     SetMessagePresenter(&presenter);
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,4 +33,20 @@ std::string ExecutablePath()
     char buffer[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+std::string CreateNumberedFile(const std::string& folder, const std::string& stem, const std::string& suffix)
+{
+    const std::string base = folder.empty() || folder.back() == '/' ? folder + stem : folder + '/' + stem;
+    for (int number = 1; number < 10000; ++number) {
+        std::string path = base + (number == 1 ? "" : " (" + std::to_string(number) + ')') + suffix;
+        int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (file >= 0) {
+            close(file);
+            return path;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }

@@ -10,3 +10,7 @@ bool IsWritableDirectory(const std::string& path);
 bool MakeDirectories(const std::string& path);
 // The running executable's path (/proc/self/exe); empty when unknown.
 std::string ExecutablePath();
+// Creates a new empty file named stem + suffix in the folder, or, where that name is taken, stem + " (2)"
+// + suffix, " (3)" and so on: no file already there is ever opened. Gives its path; empty when none
+// could be created (no such folder, no right to write).
+std::string CreateNumberedFile(const std::string& folder, const std::string& stem, const std::string& suffix);

@@ -163,3 +163,11 @@ void ShowingErrors(const std::function<void()>& operation)
         e.Show();
     }
 }
+
+void ShowingOutputErrors(const std::function<bool()>& output)
+{
+    ShowingErrors([&] {
+        if (!output())
+            throw VantrelException(MessageCode_PrintFailed);
+    });
+}

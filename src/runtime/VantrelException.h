@@ -114,6 +114,9 @@ struct ExceptionEvent {
 
 // Runs the operation; a VantrelException it raises is shown to the user, and the caller goes on.
 void ShowingErrors(const std::function<void()>& operation);
+// The same for a report the user asked for: one not made (no printer, a job refused) is shown as
+// VantrelException 49 "Could not print the listing.".
+void ShowingOutputErrors(const std::function<bool()>& output);
 
 // The exception-log section of a diagnostic dump: the last 50 exceptions, oldest first.
 void DumpExceptionLog(FILE* file);

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,10 +14,13 @@
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/Settings.h"
 #include "runtime/CheckAssertion.h"
+#include "runtime/DebugTrace.h"
 #include "runtime/MessageBox.h"
+#include "runtime/StatusMessageSink.h"
 #include "runtime/VantrelException.h"
 #include "support/ExceptionCode.h"
 #include "support/RaceMeeting.h"
+#include "support/TempHome.h"
 #include "timing/race/MeetingProgression.h"
 
 namespace {
@@ -31,6 +37,31 @@ public:
 private:
     Settings saved;
 };
+
+// The trace opens once a run, in the application directory of its first line: here in a home that
+// outlives every test's own.
+class TraceHome : public ::testing::Environment {
+public:
+    void SetUp() override {
+        home = std::make_unique<TempHome>();
+        OpenDebugTrace();
+        path = DebugTraceFileName();
+    }
+    void TearDown() override {
+        CloseDebugTrace();
+        home.reset();
+    }
+    static std::string Text() {
+        std::stringstream text;
+        text << std::ifstream(path).rdbuf();
+        return text.str();
+    }
+
+private:
+    std::unique_ptr<TempHome> home;
+    static inline std::string path;
+};
+const auto* const traceHome = ::testing::AddGlobalTestEnvironment(new TraceHome);
 
 RaceLayout Rounds(uint8_t qualifying, uint8_t finals) {
     RaceLayout layout;
@@ -135,4 +166,31 @@ TEST(MeetingProgression, APersonalBestsFailureIsReportedAndTheMeetingStillEnds) 
     const int dumpsBefore = DumpsWritten();
     EXPECT_EQ(ExceptionCodeOf(CompleteRace), MessageCode_MeetingOver);
     EXPECT_EQ(DumpsWritten(), dumpsBefore + 1);
+}
+
+TEST(MeetingProgression, APrintoutThatCannotStartIsTracedAndShownOnceAndTheMeetingMovesOn) {
+    struct Case {
+        uint8_t race;
+        const char* trace;
+        const char* next;
+    };
+    // The last heat of a round prints the overall results too: still one message.
+    for (const Case& c : std::vector<Case>{{0, "race 1, round 1", "1/0"}, {2, "race 3, round 1", "0/1"}}) {
+        RaceMeeting meeting(Rounds(2, 0));
+        HomeSettings settings;
+        gSettings.SetPrinterName("");
+        gSettings.SetPrintHeatsCopies(1);
+        gSettings.SetPrintOverallCopies(1);
+        gMeeting.SetCurrentRace(c.race);
+        std::vector<std::string> shown;
+        StatusMessageSink::SetCallback([&](const char* text) { shown.push_back(text); });
+        CompleteRace();
+        StatusMessageSink::SetCallback(nullptr);
+        EXPECT_EQ(shown, std::vector<std::string>{"Automatic printout failed: Could not print the listing."}) << c.trace;
+        const std::string trace = TraceHome::Text();
+        EXPECT_NE(trace.find(std::string("Automatic printout of ") + c.trace + " failed: Could not print the listing."),
+                  std::string::npos)
+            << trace;
+        EXPECT_EQ(RaceAndRound(), c.next);
+    }
 }

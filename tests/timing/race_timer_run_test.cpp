@@ -197,7 +197,9 @@ TEST(RaceTimerRun, AFailedSaveOfTheResultsIsReportedAndTheMeetingStillMovesOn) {
     rig.Pass(1, 1200);
     gRaceTimer.Stop(true);
     StatusMessageSink::SetCallback({});
-    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Couldn't save the results!"}));
+    // The rig has no printer: the heat's printout fails after the save, and says so too.
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Couldn't save the results!",
+                                                     "Automatic printout failed: Could not print the listing."}));
     EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(0).GetLapTimes(), (std::vector<uint32_t>{1050}));
     EXPECT_EQ(int{gMeeting.GetCurrentRace()}, 1);
     EXPECT_TRUE(gMeeting.IsModified());

@@ -388,6 +388,37 @@ TEST_F(SettingsScreen, DisplaysListsAtMostTenAndAChoiceReachesTheController)
     gRaceDisplayController.CloseDisplay();
 }
 
+TEST_F(SettingsScreen, ThePrinterListShowsWhatIsStoredAndOffersAPdfFileWhereNoPrinterIsInstalled)
+{
+    struct Case {
+        std::vector<std::string> installed;
+        const char* stored;
+        QStringList items;
+        int current;
+        const char* placeholder;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"Office", "Track Side"}, "", {"Office", "Track Side"}, -1, "No printer chosen"},
+             {{"Office"}, "Removed Laser", {"Office", "Removed Laser"}, 1, "No printer chosen"},
+             {{}, "", {"PDF file"}, -1, "No printer installed"},
+             {{}, "PDF file", {"PDF file"}, 0, "No printer installed"},
+         }) {
+        SetPrinterListScript([&] { return c.installed; });
+        gSettings.SetPrinterName(c.stored);
+        Reshow();
+        auto* box = Control<QComboBox>("PrinterNameBox");
+        QStringList items;
+        for (int at = 0; at < box->count(); ++at)
+            items << box->itemText(at);
+        EXPECT_EQ(items, c.items) << c.stored;
+        EXPECT_EQ(box->currentIndex(), c.current) << c.stored;
+        EXPECT_EQ(box->placeholderText(), c.placeholder) << c.stored;
+        EXPECT_STREQ(gSettings.GetPrinterName(), c.stored);
+    }
+    Choose("PrinterNameBox", 0);
+    EXPECT_STREQ(gSettings.GetPrinterName(), "PDF file");
+}
+
 TEST_F(SettingsScreen, PrintersWebFolderAndRegion)
 {
     SetPrinterListScript([] { return std::vector<std::string>{"Office", "Track Side"}; });

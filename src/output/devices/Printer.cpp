@@ -6,7 +6,25 @@
 #include "model/settings/Settings.h"
 #include "platform/qt/QtPrintJob.h"
 
-Printer::Printer() : DCOutput(static_cast<PageControl&>(*this)), systemPrinters(std::make_unique<CupsPrintJobSource>()) {
+namespace {
+
+// The report's title names the job; a report without one goes by all its heading lines (the
+// start order by the meeting's title and its round, a driver's practice by the driver).
+std::string ReportName(const ReportHeadings& headings) {
+    if (!headings[1].empty())
+        return headings[1];
+    std::string name;
+    for (const std::string& line : headings)
+        if (!line.empty())
+            name += (name.empty() ? "" : " - ") + line;
+    return name;
+}
+
+}  // namespace
+
+Printer::Printer()
+    : DCOutput(static_cast<PageControl&>(*this)),
+      systemPrinters(std::make_unique<SystemPrintJobSource>([] { return std::string(gSettings.GetDataDirectory()); })) {
     jobSource = systemPrinters.get();
 }
 
@@ -18,8 +36,7 @@ void Printer::SetJobSource(PrintJobSource* source) {
 
 bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const char*>* tableTitles,
                        const char* fileName, uint8_t copies, bool footer) {
-    const std::string& document = headings[1];
-    log.Log("StartJob. NoCopies %i. JobName '%s'", copies, document.c_str());
+    log.Log("StartJob. NoCopies %i. JobName '%s'", copies, headings[1].c_str());
     if (copies == 0)
         return false;
     std::string name = gSettings.GetPrinterName();
@@ -33,7 +50,7 @@ bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const c
     }
     int maxCopies = jobSource->GetMaxCopies(name);
     int printed = maxCopies > 1 ? std::min<int>(copies, maxCopies) : 1;
-    job = jobSource->Start(name, document, printed);
+    job = jobSource->Start(name, ReportName(headings), printed);
     if (!job) {
         log.Log("StartJob. SetPrinter failed");
         return false;

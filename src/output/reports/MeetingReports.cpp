@@ -261,13 +261,14 @@ bool MeetingReports::OutputFinishedRace(const OutputTarget& target, uint8_t race
     OutputTarget page = target;
     bool lapTimes = gSettings.GetPrintLapTimes();
     bool done = true;
-    // Each report is made only when it has copies to make; its page gets its fixed name.
+    // Each report is made only when it has copies to make; its page gets its fixed name. The
+    // result is false when any of them failed.
     auto report = [&](uint8_t copies, const std::string& name, auto&& make) {
         page.copies = copies;
         if (copies == 0)
             return;
         page.SetFileName(name.c_str());
-        done = make();
+        done = make() && done;
     };
     if (meeting.GetPhase() == MeetingPhase_Qualifying) {
         report(heatCopies, Numbered("Round_%02i_Heat_%02i.htm", round + 1, race + 1),

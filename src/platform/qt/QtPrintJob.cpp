@@ -2,6 +2,11 @@
 
 #include <QPageLayout>
 #include <QPrinterInfo>
+#include <unistd.h>
+
+#include "platform/FileSystem.h"
+#include "platform/PrintQueue.h"
+#include "platform/qt/SystemDevices.h"
 
 #include "runtime/Windows1252.h"
 
@@ -9,6 +14,45 @@ namespace {
 
 // CUPS takes up to this many copies of a job when the printer makes copies itself.
 constexpr int cCupsMaxCopies = 9999;
+// Room for " (9999).pdf" within a file name's 255 bytes.
+constexpr size_t cMaxPdfStemBytes = 200;
+
+QPrinterInfo CupsPrinter(const std::string& name) {
+    return QPrinterInfo::printerInfo(QString::fromStdString(Windows1252ToUtf8(name)));
+}
+
+// A PDF on A4 at 300 dots per inch with 5 mm margins.
+std::unique_ptr<QPrinter> PdfPrinter(const std::string& path, const std::string& document) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(path));
+    printer->setResolution(300);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+    printer->setDocName(QString::fromStdString(Windows1252ToUtf8(document)));
+    return printer;
+}
+
+// The document's name as a file name in the folder: a slash, a control character or a leading dot
+// could lead out of it or hide the file, so each becomes '_'; a name too long is cut at a whole
+// character; no name at all is "Printout".
+std::string PdfFileStem(const std::string& document) {
+    std::string stem = Windows1252ToUtf8(document);
+    for (char& c : stem)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    if (stem.size() > cMaxPdfStemBytes) {
+        size_t cut = cMaxPdfStemBytes;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+            --cut;
+        stem.resize(cut);
+    }
+    if (stem.empty())
+        stem = "Printout";
+    else if (stem[0] == '.')
+        stem[0] = '_';
+    return stem;
+}
 
 }  // namespace
 
@@ -40,31 +84,40 @@ bool QtPrintJob::End() {
     return painter.end();
 }
 
-bool CupsPrintJobSource::HasPrinter(const std::string& name) {
-    return !QPrinterInfo::printerInfo(QString::fromStdString(Windows1252ToUtf8(name))).isNull();
+bool SystemPrintJobSource::HasPrinter(const std::string& name) {
+    return name == cPdfFilePrinter || !CupsPrinter(name).isNull();
 }
 
-int CupsPrintJobSource::GetMaxCopies(const std::string& name) {
-    QPrinter printer(QPrinterInfo::printerInfo(QString::fromStdString(Windows1252ToUtf8(name))));
+int SystemPrintJobSource::GetMaxCopies(const std::string& name) {
+    if (name == cPdfFilePrinter)
+        return 1;
+    QPrinter printer(CupsPrinter(name));
     return printer.supportsMultipleCopies() ? cCupsMaxCopies : 1;
 }
 
-std::unique_ptr<PrintJob> CupsPrintJobSource::Start(const std::string& name, const std::string& document, int copies) {
-    auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(QString::fromStdString(Windows1252ToUtf8(name))),
-                                              QPrinter::HighResolution);
+std::unique_ptr<PrintJob> SystemPrintJobSource::Start(const std::string& name, const std::string& document, int copies) {
+    if (name == cPdfFilePrinter)
+        return StartPdfFile(document);
+    // Qt hands the finished document to the queue without looking back: a refusal is caught here.
+    if (!PrintQueueAcceptsJobs(Windows1252ToUtf8(name)))
+        return nullptr;
+    auto printer = std::make_unique<QPrinter>(CupsPrinter(name), QPrinter::HighResolution);
     printer->setDocName(QString::fromStdString(Windows1252ToUtf8(document)));
     printer->setCopyCount(copies);
     return QtPrintJob::Begin(std::move(printer));
 }
 
+std::unique_ptr<PrintJob> SystemPrintJobSource::StartPdfFile(const std::string& document) {
+    const std::string path = CreateNumberedFile(pdfFolder(), PdfFileStem(document), ".pdf");
+    if (path.empty())
+        return nullptr;
+    std::unique_ptr<PrintJob> job = QtPrintJob::Begin(PdfPrinter(path, document));
+    if (!job)
+        unlink(path.c_str());
+    return job;
+}
+
 std::unique_ptr<PrintJob> PdfPrintJobSource::Start(const std::string&, const std::string& document, int copies) {
-    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(path));
-    printer->setResolution(300);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-    printer->setDocName(QString::fromStdString(Windows1252ToUtf8(document)));
     lastCopies = copies;
-    return QtPrintJob::Begin(std::move(printer));
+    return QtPrintJob::Begin(PdfPrinter(path, document));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,12 +29,21 @@ private:
     std::unique_ptr<QtDrawingSurface> surface;
 };
 
-// The system's printers (CUPS), found by name through QPrinterInfo.
-class CupsPrintJobSource : public PrintJobSource {
+// The system's printers (CUPS), found by name through QPrinterInfo, and the "PDF file" printer, which
+// writes each job into the folder as a new PDF named after its document (numbered when the name is
+// taken), one copy each.
+class SystemPrintJobSource : public PrintJobSource {
 public:
+    // pdfFolder gives the folder at the start of each job.
+    explicit SystemPrintJobSource(std::function<std::string()> pdfFolder) : pdfFolder(std::move(pdfFolder)) {}
     bool HasPrinter(const std::string& name) override;
     int GetMaxCopies(const std::string& name) override;
     std::unique_ptr<PrintJob> Start(const std::string& printer, const std::string& document, int copies) override;
+
+private:
+    std::unique_ptr<PrintJob> StartPdfFile(const std::string& document);
+
+    std::function<std::string()> pdfFolder;
 };
 
 // Every printer name prints into one PDF file (A4, 300 dots per inch); tests read it back.

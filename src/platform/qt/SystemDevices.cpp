@@ -30,6 +30,14 @@ std::vector<std::string> InstalledPrinters()
     return names;
 }
 
+std::string DefaultPrinterName()
+{
+    if (const QString name = QPrinterInfo::defaultPrinterName(); !name.isEmpty())
+        return ModelText(name);
+    const std::vector<std::string> installed = InstalledPrinters();
+    return installed.empty() ? std::string() : installed.front();
+}
+
 std::vector<DisplayDevice> DisplayDevices()
 {
     if (displayScript)

@@ -11,8 +11,15 @@ struct DisplayDevice {
     std::string description;
 };
 
+// The printer that writes each job as a PDF file (SystemPrintJobSource): the list of printers offers
+// it where no printer is installed.
+inline constexpr const char* cPdfFilePrinter = "PDF file";
+
 // The installed printers' names (Windows-1252), as the print system lists them.
 std::vector<std::string> InstalledPrinters();
+
+// The print system's default printer, else the first installed printer; empty when none is installed.
+std::string DefaultPrinterName();
 
 // The desktop's monitors in the system's order (names and descriptions Windows-1252).
 std::vector<DisplayDevice> DisplayDevices();

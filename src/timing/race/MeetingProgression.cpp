@@ -1,5 +1,7 @@
 #include "timing/race/MeetingProgression.h"
 
+#include <string>
+
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
@@ -9,7 +11,9 @@
 #include "output/fields/OutputTarget.h"
 #include "output/reports/MeetingReports.h"
 #include "runtime/CheckAssertion.h"
+#include "runtime/DebugTrace.h"
 #include "runtime/Exceptions.h"
+#include "runtime/StatusMessageSink.h"
 #include "runtime/VantrelException.h"
 
 void MeetingProgression::MoveOnAndSave() {
@@ -29,16 +33,31 @@ void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round) {
     throw MeetingOverException();
 }
 
+// The meeting moves on whatever becomes of the race's printouts and pages; what failed is written
+// to the trace and shown once in the status bar. An exception ends the race's output.
 void MeetingProgression::MakeAutomaticOutput(uint8_t race, uint8_t round) {
+    std::string failures;
+    const auto failed = [&](const char* what, const char* reason) {
+        DebugTrace("Automatic %s of race %i, round %i failed: %s", what, race + 1, round + 1, reason);
+        failures += std::string(failures.empty() ? "Automatic " : "; automatic ") + what + " failed: " + reason;
+    };
+    const char* stage = "printout";
     try {
-        gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), race, round,
-                                           gSettings.GetPrintHeatsCopies(), gSettings.GetPrintFinalsCopies(),
-                                           gSettings.GetPrintStartOrderCopies(), gSettings.GetPrintOverallCopies());
-        if (gSettings.GetEnableAutoWebOutput())
-            gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, 1, 1, 1, 1);
-    } catch (const VantrelException&) {
-        // A printer or web page that fails ends the output; the meeting still moves on.
+        if (!gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), race, round,
+                                                gSettings.GetPrintHeatsCopies(), gSettings.GetPrintFinalsCopies(),
+                                                gSettings.GetPrintStartOrderCopies(), gSettings.GetPrintOverallCopies()))
+            failed(stage, MessageText(MessageCode_PrintFailed));
+        stage = "web output";
+        if (gSettings.GetEnableAutoWebOutput() &&
+            !gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, 1, 1, 1, 1))
+            failed(stage, MessageText(MessageCode_PrintFailed));
+    } catch (const VantrelException& e) {
+        char reason[VantrelException::cTextSize];
+        e.GetText(reason);
+        failed(stage, reason);
     }
+    if (!failures.empty())
+        StatusMessageSink::Show(failures.c_str());
 }
 
 void MeetingProgression::MoveToNextRace() {

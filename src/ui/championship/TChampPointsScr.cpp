@@ -333,12 +333,7 @@ void TChampPointsScr::OutputTables(const OutputTarget& target)
         classes = PrintChampTablesDlg->PrintOverallTables();
         formulas = PrintChampTablesDlg->PrintFormulaTables();
     }
-    try {
-        if (!OutputChampionshipTables(target, classes, formulas, BestToWorst() ? 1 : 0))
-            throw VantrelException(MessageCode_PrintFailed);
-    } catch (const VantrelException& e) {
-        e.Show();
-    }
+    ShowingOutputErrors([&] { return OutputChampionshipTables(target, classes, formulas, BestToWorst() ? 1 : 0); });
 }
 
 void TChampPointsScr::SetControlsEnabled(bool enabled)

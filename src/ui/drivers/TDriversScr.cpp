@@ -370,32 +370,23 @@ void TDriversScr::SaveAllCommand()
 
 void TDriversScr::PrintRaceList()
 {
-    try {
-        gMeetingReports.PrintRaceList(OutputTarget(OutputKind_Printer, nullptr, 1));
-    } catch (const VantrelException& e) {
-        e.Show();
-    }
+    ShowingOutputErrors([] { return gMeetingReports.PrintRaceList(OutputTarget(OutputKind_Printer, nullptr, 1)); });
 }
 
 void TDriversScr::PrintEnvelopeLabels()
 {
-    try {
-        gMeetingReports.PrintEnvelopeLabels(OutputTarget(OutputKind_Printer, nullptr, 1));
-    } catch (const VantrelException& e) {
-        e.Show();
-    }
+    ShowingOutputErrors(
+        [] { return gMeetingReports.PrintEnvelopeLabels(OutputTarget(OutputKind_Printer, nullptr, 1)); });
 }
 
 void TDriversScr::PrintDriverList()
 {
     if (DriverPrintFieldSelectDlg->exec() != QDialog::Accepted)
         return;
-    try {
-        gMeetingReports.PrintDriverList(OutputTarget(OutputKind_Printer, nullptr, 1),
-                                        DriverPrintFieldSelectDlg->GetFieldSet());
-    } catch (const VantrelException& e) {
-        e.Show();
-    }
+    ShowingOutputErrors([] {
+        return gMeetingReports.PrintDriverList(OutputTarget(OutputKind_Printer, nullptr, 1),
+                                               DriverPrintFieldSelectDlg->GetFieldSet());
+    });
 }
 
 void TDriversScr::ModifyResults()

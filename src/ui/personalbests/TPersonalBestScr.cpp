@@ -371,17 +371,17 @@ void TPersonalBestScr::AddResultsBtnClick()
     });
 }
 
-void TPersonalBestScr::Output(uint8_t kind, const std::string& fileName)
+bool TPersonalBestScr::Output(uint8_t kind, const std::string& fileName)
 {
     std::vector<CPersonalBestResultList> lists;
     gPersonalBestManager.BuildResultLists(lists);
-    gResultsOutput.OutputPersonalBests(OutputTarget(kind, fileName.c_str(), 1), lists);
+    return gResultsOutput.OutputPersonalBests(OutputTarget(kind, fileName.c_str(), 1), lists);
 }
 
 void TPersonalBestScr::PrintBtnClick()
 {
     CheckOnVisualThread(cSource);
-    Guarded([this] { Output(OutputKind_Printer, ""); });
+    ShowingOutputErrors([this] { return Output(OutputKind_Printer, ""); });
 }
 
 void TPersonalBestScr::SaveAsHtmlBtnClick()
@@ -391,7 +391,7 @@ void TPersonalBestScr::SaveAsHtmlBtnClick()
                                                         gSettings.GetWebOutputDirectory()),
                                         this);
     if (!path.empty())
-        Guarded([&] { Output(OutputKind_Html, path); });
+        ShowingOutputErrors([&] { return Output(OutputKind_Html, path); });
 }
 
 // Each change shows on the screen first, then the store is written: a failed save is shown over

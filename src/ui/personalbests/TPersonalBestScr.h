@@ -63,7 +63,8 @@ private:
     static int ChosenRow(const TVantrelStringGrid* grid, size_t count);
     // Deletes the data row, or empties it when it is the only one.
     static void RemoveRow(TVantrelStringGrid* grid, int row);
-    void Output(uint8_t kind, const std::string& fileName);
+    // The composer's success flag.
+    bool Output(uint8_t kind, const std::string& fileName);
     void DeleteEntry(const TVantrelStringGrid* grid, const std::vector<int16_t>& ids, int nameCol,
                      void (CPersonalBestManager::*remove)(int16_t id));
     void RunMergeDialog(QDialog* dialog);

@@ -46,12 +46,6 @@ void TArchivePrintDlg::PrintMemberList(const OutputTarget& target)
     CheckOnVisualThread("Forms\\ArchivePrintForm");
     if (exec() != QDialog::Accepted)
         return;
-    try {
-        if (ByNumberBtn->isChecked())
-            PrintArchiveByNumber(target);
-        else
-            PrintArchiveByName(target);
-    } catch (const VantrelException& e) {
-        e.Show();
-    }
+    ShowingOutputErrors(
+        [&] { return ByNumberBtn->isChecked() ? PrintArchiveByNumber(target) : PrintArchiveByName(target); });
 }

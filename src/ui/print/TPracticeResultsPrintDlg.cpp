@@ -43,16 +43,18 @@ void TPracticeResultsPrintDlg::Print()
 {
     CheckOnVisualThread("Forms\\PracticeResultsPrintForm");
     const OutputTarget target(OutputKind_Printer, nullptr, 1);
-    try {
+    // A print that fails is shown and the dialog stays open; one without a driver chosen closes it.
+    ShowingOutputErrors([&] {
         if (ResultsSummaryRadio->isChecked()) {
-            gPracticeTimer.PrintSummary(target);
+            if (!gPracticeTimer.PrintSummary(target))
+                return false;
         } else {
             MemberFindDlg->exec();
-            if (const int member = MemberFindDlg->GetMemberNumber(); member != -1)
-                gPracticeTimer.PrintDriver(target, static_cast<int16_t>(member));
+            const int member = MemberFindDlg->GetMemberNumber();
+            if (member != -1 && !gPracticeTimer.PrintDriver(target, static_cast<int16_t>(member)))
+                return false;
         }
         accept();
-    } catch (const VantrelException& e) {
-        e.Show();
-    }
+        return true;
+    });
 }

@@ -248,12 +248,7 @@ void TResultsScr::Output(const OutputTarget& target)
     CheckOnVisualThread(cSource);
     if (SelectedCode() == ReportCode_Separator)
         return;
-    try {
-        if (!Produce(target))
-            throw VantrelException(MessageCode_PrintFailed);
-    } catch (const VantrelException& e) {
-        e.Show();
-    }
+    ShowingOutputErrors([&] { return Produce(target); });
 }
 
 uint8_t TResultsScr::Race() const { return TypedIndex(RaceEdit, "race number"); }

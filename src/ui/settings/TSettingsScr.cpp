@@ -210,12 +210,17 @@ void TSettingsScr::LoadPrinters()
 {
     if (!CheckOnVisualThread(cSource))
         return;
+    // The list shows the stored name, also one no longer installed, and nothing when none is stored.
+    const std::vector<std::string> installed = InstalledPrinters();
+    std::vector<std::string> names = installed.empty() ? std::vector<std::string>{cPdfFilePrinter} : installed;
+    const std::string stored = gSettings.GetPrinterName();
+    if (!stored.empty() && std::find(names.begin(), names.end(), stored) == names.end())
+        names.push_back(stored);
     PrinterNameBox->clear();
-    for (const std::string& name : InstalledPrinters()) {
+    for (const std::string& name : names)
         PrinterNameBox->addItem(QText(name));
-        if (name == gSettings.GetPrinterName())
-            PrinterNameBox->setCurrentIndex(PrinterNameBox->count() - 1);
-    }
+    PrinterNameBox->setPlaceholderText(installed.empty() ? "No printer installed" : "No printer chosen");
+    PrinterNameBox->setCurrentIndex(PrinterNameBox->findText(QText(stored)));
 }
 
 void TSettingsScr::LoadAudio()

@@ -52,8 +52,12 @@ PdfOutput::~PdfOutput() {
     gSettings.SetPrinterName("");
 }
 
-std::string PdfOutput::Text() const {
+std::string PdfFileText(const std::string& path) {
     return CommandOutput("pdftotext -layout '" + path + "' -");
+}
+
+std::string PdfOutput::Text() const {
+    return PdfFileText(path);
 }
 
 int PdfOutput::Pages() const {

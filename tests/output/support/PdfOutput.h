@@ -42,5 +42,8 @@ private:
     PdfPrintJobSource source;
 };
 
+// The text of a PDF file as PdfOutput::Text gives it.
+std::string PdfFileText(const std::string& path);
+
 // Qt's fonts need an application; made once for the test program.
 void EnsureGuiApplication();

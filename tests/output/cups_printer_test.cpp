@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/settings/Settings.h"
+#include "output/reports/MeetingReports.h"
+#include "platform/PrintQueue.h"
+#include "platform/qt/SystemDevices.h"
+#include "support/PdfOutput.h"
+#include "support/PrivateCups.h"
+#include "support/SmallMeeting.h"
+
+namespace {
+
+// One print server for the program: the print system's client keeps the first server it reached.
+class CupsPrinting : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        cups = new PrivateCups;
+        EnsureGuiApplication();
+    }
+    static void TearDownTestSuite() {
+        delete cups;
+        cups = nullptr;
+    }
+    void SetUp() override {
+        if (!cups->Failure().empty())
+            GTEST_SKIP() << "No private print server: " << cups->Failure();
+    }
+
+    static inline PrivateCups* cups = nullptr;
+};
+
+TEST_F(CupsPrinting, TheDefaultPrinterIsTheSystemsDefaultElseTheFirstInstalled) {
+    EXPECT_EQ(DefaultPrinterName(), "");
+    ASSERT_TRUE(cups->AddQueue("Office"));
+    ASSERT_TRUE(cups->AddQueue("Track_PDF"));
+    EXPECT_EQ(DefaultPrinterName(), "Office");
+    ASSERT_TRUE(cups->SetDefault("Track_PDF"));
+    EXPECT_EQ(DefaultPrinterName(), "Track_PDF");
+    Settings::SetDefaultPrinterProvider(DefaultPrinterName);
+    EXPECT_STREQ(Settings().GetPrinterName(), "Track_PDF");
+}
+
+TEST_F(CupsPrinting, AReportPrintedThroughAQueueComesOutAsAPdfThatHoldsIt) {
+    SmallMeeting meeting;
+    ASSERT_TRUE(cups->AddQueue("Race_Control"));
+    gSettings.SetPrinterName("Race_Control");
+    ASSERT_TRUE(gMeetingReports.PrintRaceList(OutputTarget(OutputKind_Printer)));
+    gSettings.SetPrinterName("");
+    ASSERT_TRUE(cups->WaitForOutput("Race_Control", 30)) << cups->Log();
+    const std::string text = PdfFileText(cups->OutputOf("Race_Control"));
+    EXPECT_NE(text.find("Heat Listing"), std::string::npos) << text;
+    EXPECT_NE(text.find("Sam Hill"), std::string::npos) << text;
+    EXPECT_NE(text.find("Produced by Vantrel"), std::string::npos) << text;
+}
+
+TEST_F(CupsPrinting, AQueueThatRefusesJobsFailsTheReportAndOnlyThen) {
+    SmallMeeting meeting;
+    ASSERT_TRUE(cups->AddQueue("Open"));
+    ASSERT_TRUE(cups->AddQueue("Closed"));
+    ASSERT_TRUE(cups->Reject("Closed"));
+    struct Case {
+        const char* queue;
+        bool accepts;
+    };
+    // A queue the print system does not know cannot be judged here: the printer's lookup refuses it.
+    for (const Case& c : std::vector<Case>{{"Open", true}, {"Closed", false}, {"Unknown", true}})
+        EXPECT_EQ(PrintQueueAcceptsJobs(c.queue), c.accepts) << c.queue;
+    gSettings.SetPrinterName("Closed");
+    EXPECT_FALSE(gMeetingReports.PrintRaceList(OutputTarget(OutputKind_Printer)));
+    gSettings.SetPrinterName("");
+}
+
+}  // namespace

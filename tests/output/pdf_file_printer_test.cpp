@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/settings/Settings.h"
+#include "output/reports/MeetingReports.h"
+#include "platform/qt/QtPrintJob.h"
+#include "platform/qt/SystemDevices.h"
+#include "support/PdfOutput.h"
+#include "support/SmallMeeting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class PdfFilePrinter : public ::testing::Test {
+protected:
+    // The settings' defaults: their data folder is in the meeting's home.
+    PdfFilePrinter() : saved(gSettings) {
+        EnsureGuiApplication();
+        gSettings = Settings();
+        folder = gSettings.GetDataDirectory();
+        fs::create_directories(folder);
+    }
+    ~PdfFilePrinter() override { gSettings = saved; }
+
+    SmallMeeting meeting;
+    Settings saved;
+    std::string folder;
+    SystemPrintJobSource printers{[this] { return folder; }};
+};
+
+TEST_F(PdfFilePrinter, EachJobIsANewFileNamedAfterItsDocumentInsideTheFolder) {
+    struct Case {
+        const char* document;
+        const char* file;
+    };
+    for (const Case& c : std::vector<Case>{{"Heat Listing", "Heat Listing.pdf"},
+                                           {"Heat Listing", "Heat Listing (2).pdf"},
+                                           {"Heat Listing", "Heat Listing (3).pdf"},
+                                           {"Round 1/../Heat 2", "Round 1_.._Heat 2.pdf"},
+                                           {"..", "_..pdf"},
+                                           {"Line\none", "Line_one.pdf"},
+                                           {"", "Printout.pdf"},
+                                           {"Ren\xE9", "Ren\xC3\xA9.pdf"}}) {
+        std::unique_ptr<PrintJob> job = printers.Start(cPdfFilePrinter, c.document, 1);
+        ASSERT_NE(job, nullptr) << c.document;
+        ASSERT_TRUE(job->End());
+        EXPECT_TRUE(fs::file_size(folder + c.file) > 0) << c.file;
+    }
+    EXPECT_EQ(FilesIn(folder).size(), 8u);
+    EXPECT_TRUE(printers.HasPrinter(cPdfFilePrinter));
+    EXPECT_EQ(printers.GetMaxCopies(cPdfFilePrinter), 1);
+
+    folder = meeting.Home().File("missing/");
+    EXPECT_EQ(printers.Start(cPdfFilePrinter, "Heat Listing", 1), nullptr);
+}
+
+TEST_F(PdfFilePrinter, TheChosenPdfFilePrinterKeepsEveryReportInTheDataFolder) {
+    gSettings.SetPrinterName(cPdfFilePrinter);
+    const OutputTarget printer(OutputKind_Printer);
+    ASSERT_TRUE(gMeetingReports.PrintRaceList(printer));
+    ASSERT_TRUE(gMeetingReports.PrintRaceList(printer));
+    ASSERT_TRUE(gMeetingReports.OutputStartOrder(printer, 1));
+    gSettings.SetPrinterName("");
+    // The start order has no title of its own: the meeting's title and the round name it.
+    const std::string startOrder = "Winter Cup:  18_12_2026 - Start Order - Round 2.pdf";
+    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"Heat Listing.pdf", "Heat Listing (2).pdf", startOrder}));
+    for (const char* file : {"Heat Listing.pdf", "Heat Listing (2).pdf"}) {
+        const std::string text = PdfFileText(folder + file);
+        EXPECT_NE(text.find("Heat Listing"), std::string::npos) << text;
+        EXPECT_NE(text.find("Sam Hill"), std::string::npos) << text;
+    }
+    EXPECT_NE(PdfFileText(folder + startOrder).find("Start Order - Round 2"), std::string::npos);
+}
+
+}  // namespace

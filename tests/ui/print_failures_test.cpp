@@ -1,0 +1,105 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QPushButton>
+#include <QToolButton>
+
+#include "model/championship/Championship.h"
+#include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
+#include "output/reports/ResultsOutput.h"
+#include "platform/qt/PrintJob.h"
+#include "support/MainWindowRun.h"
+#include "support/ScreenFixture.h"
+#include "ui/kit/ToolListButton.h"
+#include "ui/kit/VantrelBaseScr.h"
+
+namespace {
+
+// A printer that is there but refuses every job, as a spooler that is stopped does.
+class RefusingPrinter : public PrintJobSource {
+public:
+    bool HasPrinter(const std::string&) override { return true; }
+    int GetMaxCopies(const std::string&) override { return 1; }
+    std::unique_ptr<PrintJob> Start(const std::string&, const std::string&, int) override { return nullptr; }
+};
+
+// Clicks the button (and the menu item, when named) and answers the dialog that opens: OK, then
+// Cancel when a failure left it open.
+void Give(TVantrelBaseScr* screen, const char* button, const char* menuItem, bool opensDialog)
+{
+    if (opensDialog)
+        WhenModal([](QWidget* dialog) {
+            for (const char* name : {"OKBtn", "OkBtn", "CancelBtn"})
+                if (auto* pressed = dialog->findChild<QPushButton*>(name); pressed && dialog->isVisible())
+                    pressed->click();
+        });
+    auto* tool = Find<QToolButton>(screen, button);
+    if (menuItem)
+        MenuAction(tool, menuItem)->trigger();
+    else
+        tool->click();
+}
+
+class PrintFailures : public ScreenTest {
+protected:
+    PrintFailures()
+    {
+        MakeClub();
+        Book({1, 2, 4});
+        gMeeting.SortRaces();
+        gChampionship.New();
+        gChampionship.SetClassTablePoints(0, 20);
+        gChampionship.GetClassTable(0).AddMember(1);
+        gSettings.Save();  // a settings file, so start-up asks for no region
+    }
+    ~PrintFailures() override
+    {
+        gResultsOutput.GetPrinter().SetJobSource(nullptr);
+        gChampionship.Reset(false);
+    }
+};
+
+TEST_F(PrintFailures, EveryPrintCommandSaysWhenItsPrintoutCannotStart)
+{
+    MainWindowRun run;
+    struct PrintCommand {
+        const char* name;
+        TVantrelBaseScr* screen;
+        const char* button;
+        const char* menuItem;
+        bool opensDialog;
+    };
+    const std::vector<PrintCommand> commands{
+        {"race list", DriversScr, "PrintBtn", nullptr, false},
+        {"envelope labels", DriversScr, "PrintBtn", "Print Envelope Labels", false},
+        {"driver list", DriversScr, "PrintBtn", "Print Alphabetical Driver List", true},
+        {"member list", ArchiveScr, "PrintMemberListBtn", nullptr, true},
+        {"personal bests", PersonalBestScr, "PrintBtn", nullptr, false},
+        {"practice", PracticeScr, "PrintBtn", nullptr, true},
+        {"championship", ChampScr, "PrintBtn", nullptr, false},
+    };
+    struct Failure {
+        const char* name;
+        const char* printer;
+        PrintJobSource* source;
+    };
+    RefusingPrinter refusing;
+    for (const Failure& failure : std::vector<Failure>{
+             {"no printer chosen", "", nullptr}, {"no such printer", "Nowhere", nullptr}, {"job refused", "Office", &refusing}}) {
+        gSettings.SetPrinterName(failure.printer);
+        gResultsOutput.GetPrinter().SetJobSource(failure.source);
+        for (const PrintCommand& command : commands) {
+            run.window->ShowScreen(command.screen);
+            presenter.Clear();
+            Give(command.screen, command.button, command.menuItem, command.opensDialog);
+            const auto boxes = Boxes();
+            ASSERT_EQ(boxes.size(), 1u) << command.name << ", " << failure.name;
+            EXPECT_EQ(boxes[0].text, "Could not print the listing.") << command.name << ", " << failure.name;
+            EXPECT_EQ(boxes[0].caption, "Error");
+        }
+    }
+}
+
+}  // namespace
