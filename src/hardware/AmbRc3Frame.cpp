@@ -83,13 +83,37 @@ std::vector<uint8_t> Escape(const std::vector<uint8_t>& frame) {
     return escaped;
 }
 
+// The CRC's table (polynomial 0x1021) and its step over one byte.
+constexpr std::array<uint16_t, 256> cCrcTable = [] {
+    std::array<uint16_t, 256> entries{};
+    for (unsigned i = 0; i < entries.size(); ++i) {
+        unsigned entry = i << 8;
+        for (int bit = 0; bit < 8; ++bit) entry = (entry & 0x8000) ? ((entry << 1) ^ 0x1021) : (entry << 1);
+        entries[i] = static_cast<uint16_t>(entry);
+    }
+    return entries;
+}();
+
+uint16_t CrcStep(uint16_t crc, uint8_t byte) {
+    return static_cast<uint16_t>(cCrcTable[crc >> 8] ^ static_cast<uint16_t>(crc << 8) ^ byte);
+}
+
 // Everything after the start marker is unescaped, the end marker too: an escape byte just before it
-// swallows it, and the frame then has no end marker. False for an escaped byte below 0x20.
-bool Unescape(const uint8_t* bytes, size_t length, std::vector<uint8_t>& frame, char* errorText) {
-    frame.assign(bytes, bytes + 1);
+// swallows it, and the frame then has no end marker. False for an escaped byte below 0x20. The CRC is
+// taken in the same pass, with the frame's own CRC bytes counted as 0; the frame is never longer than
+// the bytes.
+bool Unescape(const uint8_t* bytes, size_t length, uint8_t* frame, size_t& size, uint16_t& crc, char* errorText) {
+    crc = 0xFFFF;
+    size = 0;
+    auto put = [&](uint8_t byte) {
+        frame[size] = byte;
+        crc = CrcStep(crc, size - cCrcOffset < 2 ? 0 : byte);
+        ++size;
+    };
+    put(bytes[0]);
     for (size_t i = 1; i < length; ++i) {
         if (bytes[i] != cAmbRc3EscapeMarker || i + 1 == length) {
-            frame.push_back(bytes[i]);
+            put(bytes[i]);
             continue;
         }
         uint8_t escaped = bytes[++i];
@@ -97,7 +121,7 @@ bool Unescape(const uint8_t* bytes, size_t length, std::vector<uint8_t>& frame, 
             snprintf(errorText, cTextSize, "Invalid escaped character %c", escaped);
             return false;
         }
-        frame.push_back(static_cast<uint8_t>(escaped - cEscapeOffset));
+        put(static_cast<uint8_t>(escaped - cEscapeOffset));
     }
     return true;
 }
@@ -110,19 +134,8 @@ void FieldError(char* errorText, int type, int uid, int dataType, uint64_t size)
 }  // namespace
 
 uint16_t AmbRc3Crc(const uint8_t* bytes, size_t count) {
-    static const std::array<uint16_t, 256> table = [] {
-        std::array<uint16_t, 256> entries{};
-        for (unsigned i = 0; i < entries.size(); ++i) {
-            unsigned entry = i << 8;
-            for (int bit = 0; bit < 8; ++bit) entry = (entry & 0x8000) ? ((entry << 1) ^ 0x1021) : (entry << 1);
-            entries[i] = static_cast<uint16_t>(entry);
-        }
-        return entries;
-    }();
     uint16_t crc = 0xFFFF;
-    for (size_t i = 0; i < count; ++i) {
-        crc = static_cast<uint16_t>(table[crc >> 8] ^ static_cast<uint16_t>(crc << 8) ^ bytes[i]);
-    }
+    for (size_t i = 0; i < count; ++i) crc = CrcStep(crc, bytes[i]);
     return crc;
 }
 
@@ -144,15 +157,29 @@ std::vector<uint8_t> CAmbRc3MessageField::Data() const {
     return data;
 }
 
-void CAmbRc3Message::SetField(CAmbRc3MessageField field) {
-    int32_t uid = field.GetUid();
-    fields.insert_or_assign(uid, std::move(field));
+bool CAmbRc3Message::SetField(CAmbRc3MessageField field) {
+    auto end = fields.begin() + fieldCount;
+    auto at = std::find_if(fields.begin(), end, [&](const auto& held) { return held.GetUid() >= field.GetUid(); });
+    if (at == end || at->GetUid() != field.GetUid()) {
+        if (!VANTREL_CHECK(fieldCount < cMaxFields)) return false;
+        std::move_backward(at, end, end + 1);
+        ++fieldCount;
+    }
+    *at = std::move(field);
+    return true;
+}
+
+const CAmbRc3MessageField* CAmbRc3Message::FindField(int32_t uid) const {
+    for (size_t i = 0; i < fieldCount; ++i) {
+        if (fields[i].GetUid() == uid) return &fields[i];
+    }
+    return nullptr;
 }
 
 bool CAmbRc3Message::GetNumber(int32_t uid, uint8_t dataType, uint64_t& value) const {
-    auto found = fields.find(uid);
-    if (found == fields.end() || found->second.GetDataType() != dataType) return false;
-    value = found->second.GetValue();
+    const CAmbRc3MessageField* found = FindField(uid);
+    if (found == nullptr || found->GetDataType() != dataType) return false;
+    value = found->GetValue();
     return true;
 }
 
@@ -177,8 +204,9 @@ bool CAmbRc3Message::GetQWord(int32_t uid, uint64_t& value) const {
 bool CAmbRc3Message::Encode(bool asRequest, size_t maximum, uint8_t* buffer, size_t& length) const {
     std::vector<uint8_t> frame{cAmbRc3StartMarker, 0x02, 0, 0, 0, 0, 0, 0};
     AppendLittleEndian(frame, static_cast<uint16_t>(type), 2);
-    for (const auto& [uid, field] : fields) {
-        frame.push_back(static_cast<uint8_t>(uid));
+    for (size_t i = 0; i < fieldCount; ++i) {
+        const CAmbRc3MessageField& field = fields[i];
+        frame.push_back(static_cast<uint8_t>(field.GetUid()));
         if (asRequest) {
             frame.push_back(0);
             continue;
@@ -203,38 +231,38 @@ bool CAmbRc3Message::Encode(bool asRequest, size_t maximum, uint8_t* buffer, siz
 
 bool CAmbRc3Message::Decode(const uint8_t* bytes, size_t length, char* errorText) {
     type = EAmbRc3MessageType_None;
-    fields.clear();
+    fieldCount = 0;
     if (!CheckAssertion(bytes != nullptr, "aDataByte != NULL", __FILE__, __LINE__) ||
         !CheckAssertion(length <= cIoPortBufferSize, "dataByteCnt <= cIoPortBufferSize", __FILE__, __LINE__)) {
         SafeStrCopy(errorText, "AMBrc3 message is too long", cTextSize);
         return false;
     }
-    std::vector<uint8_t> frame;
-    if (length > cHeaderSize && !Unescape(bytes, length, frame, errorText)) return false;
-    if (frame.size() <= cHeaderSize) {
+    std::array<uint8_t, cIoPortBufferSize> frame;
+    size_t size = 0;
+    uint16_t calculated = 0;
+    if (length > cHeaderSize && !Unescape(bytes, length, frame.data(), size, calculated, errorText)) return false;
+    if (size <= cHeaderSize) {
         SafeStrCopy(errorText, "AMBrc3 message is too small", cTextSize);
         return false;
     }
     auto received = static_cast<uint16_t>(ReadLittleEndian(&frame[cCrcOffset], 2));
     auto flags = static_cast<uint16_t>(ReadLittleEndian(&frame[cFlagsOffset], 2));
     auto wireType = static_cast<uint16_t>(ReadLittleEndian(&frame[cTypeOffset], 2));
-    frame[cCrcOffset] = 0;
-    frame[cCrcOffset + 1] = 0;
-    uint16_t calculated = AmbRc3Crc(frame.data(), frame.size());
     if (received != calculated) {
         snprintf(errorText, cTextSize, "Incorrect CRC. Received %hu. Calculated %hu", received, calculated);
         return false;
     }
     type = InternalType(wireType);
-    return DecodeFields(frame, (flags & cFlagLongLengths) != 0, frame.back() == cAmbRc3EndMarker, errorText);
+    return DecodeFields(frame.data(), size, (flags & cFlagLongLengths) != 0, frame[size - 1] == cAmbRc3EndMarker,
+                        errorText);
 }
 
-bool CAmbRc3Message::DecodeFields(const std::vector<uint8_t>& frame, bool flaggedLongLengths, bool hasEndMarker,
+bool CAmbRc3Message::DecodeFields(const uint8_t* frame, size_t size, bool flaggedLongLengths, bool hasEndMarker,
                                   char* errorText) {
     const size_t lengthSize = flaggedLongLengths ? 4 : 1;
     // Every field's data must lie before the end marker; a frame whose end marker was swallowed by an
     // escape has none, and its fields are refused.
-    const size_t end = hasEndMarker ? frame.size() - 1 : frame.size();
+    const size_t end = hasEndMarker ? size - 1 : size;
     int lastUid = 0;
     uint8_t lastDataType = 0;
     uint64_t lastSize = 0;

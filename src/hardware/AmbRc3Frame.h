@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +37,7 @@ uint16_t AmbRc3Crc(const uint8_t* bytes, size_t count);
 // One field of a message: a number of its data type's size, or a text.
 class CAmbRc3MessageField {
 public:
+    CAmbRc3MessageField() = default;
     CAmbRc3MessageField(int32_t uid, uint8_t dataType, uint64_t value);
     CAmbRc3MessageField(int32_t uid, std::string text);
 
@@ -50,22 +51,25 @@ public:
     static size_t DataSize(uint8_t dataType);
 
 private:
-    int32_t uid;
-    uint8_t dataType;
+    int32_t uid = 0;
+    uint8_t dataType = 0;
     uint64_t value = 0;
     std::string text;
 };
 
-// One message: its type and its fields by UID, so that they are written in increasing UID order.
+// One message: its type and its fields by UID, so that they are written in increasing UID order. The
+// fields are held in the message itself: a frame is decoded without a heap allocation.
 class CAmbRc3Message {
 public:
     static constexpr size_t cHeaderSize = 10;
+    static constexpr size_t cMaxFields = 8;
 
     explicit CAmbRc3Message(int16_t type = EAmbRc3MessageType_None) : type(type) {}
 
     int16_t GetType() const { return type; }
-    // Adds the field, replacing one of the same UID.
-    void SetField(CAmbRc3MessageField field);
+    // Adds the field, replacing one of the same UID; false (after a failed check) when cMaxFields
+    // others are there.
+    bool SetField(CAmbRc3MessageField field);
     // False when the field is missing or of another data type.
     bool GetWord(int32_t uid, uint16_t& value) const;
     bool GetDWord(int32_t uid, uint32_t& value) const;
@@ -79,9 +83,12 @@ public:
     bool Decode(const uint8_t* bytes, size_t length, char* errorText);
 
 private:
+    const CAmbRc3MessageField* FindField(int32_t uid) const;
     bool GetNumber(int32_t uid, uint8_t dataType, uint64_t& value) const;
-    bool DecodeFields(const std::vector<uint8_t>& frame, bool flaggedLongLengths, bool hasEndMarker, char* errorText);
+    bool DecodeFields(const uint8_t* frame, size_t size, bool flaggedLongLengths, bool hasEndMarker,
+                      char* errorText);
 
     int16_t type;
-    std::map<int32_t, CAmbRc3MessageField> fields;
+    std::array<CAmbRc3MessageField, cMaxFields> fields;  // the first fieldCount, in increasing UID order
+    size_t fieldCount = 0;
 };
