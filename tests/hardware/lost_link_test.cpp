@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hardware/TimingHardwareController.h"
+#include "model/settings/Settings.h"
+#include "runtime/Clock.h"
+#include "support/AmbRc3Simulator.h"
+#include "support/AmbRcSimulator.h"
+#include "support/ControllerSignals.h"
+#include "support/HitRecorder.h"
+#include "support/PluggedLine.h"
+#include "support/TempHome.h"
+#include "support/WrittenText.h"
+
+namespace {
+
+constexpr auto cLapCounter = TimingHardwareControllerClient_LapCounter;
+constexpr uint64_t cFirstClock = 5'000'000'000;
+const std::vector<uint8_t> cThreeAlerts = {cAlertSoundKind, cAlertSoundKind, cAlertSoundKind};
+const std::string cDisconnected = "!!! AMB DISCONNECTED !!!";
+const std::string cReconnected = "AMB Reconnected";
+// The first attempt comes a second after the loss: time enough for it and one more.
+constexpr int cBackWithinMs = 4000;
+
+// The millisecond clock, moved by the test while it lives.
+class TestClock {
+public:
+    TestClock() {
+        SetTimeMsSource([this] { return now.load(); });
+    }
+    ~TestClock() { SetTimeMsSource({}); }
+    std::atomic<int32_t> now{1000};
+};
+
+// A controller timing for the lap counter's client, the decoder's waits short, the network decoder
+// at tcpIpPort; what it shows and sounds recorded.
+class Timing {
+public:
+    explicit Timing(uint16_t tcpIpPort = cAMBrc3TcpPort) : controller(Setup(tcpIpPort)) {}
+    ~Timing() {
+        if (controller.GetState() == TimingHardwareControllerState_Started) controller.Stop(cLapCounter);
+        if (controller.GetState() == TimingHardwareControllerState_Connected) controller.Disconnect(cLapCounter);
+    }
+    void Start() {
+        controller.Connect(cLapCounter, client.Callback());
+        controller.Start(cLapCounter);
+    }
+
+    TempHome home;
+    HitRecorder client;
+    TimingHardwareController controller;
+    ControllerSignals signals{controller};
+
+private:
+    static TimingHardwareSetup Setup(uint16_t tcpIpPort) {
+        TimingHardwareSetup setup;
+        setup.ambrcWaits = AMBrcWaits{1000, 2000};
+        setup.tcpIpPort = tcpIpPort;
+        return setup;
+    }
+};
+
+void SelectNetworkDecoder() {
+    gSettings.SetLapCounterType(LapCounterType_AMBrc3);
+    gSettings.SetLapCounterPort(cLapCounterPortTcpIp);
+    gSettings.SetLapCounterIpAddress("127.0.0.1");
+}
+
+}  // namespace
+
+TEST(Reconnector, WaitsLongerAfterEachFailedAttemptUpToTheLongest) {
+    struct Case {
+        const char* name;
+        Reconnector::Delays delays;
+        std::vector<int> waits;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"serial line", cSerialLineRetry, {1000, 1000, 1000, 1000}},
+             {"network", cNetworkRetry, {1000, 2000, 4000, 8000, 10000, 10000, 10000}},
+         }) {
+        std::vector<int> waits;
+        for (size_t n = 0; n < c.waits.size(); ++n) waits.push_back(c.delays.Before(static_cast<int>(n)));
+        EXPECT_EQ(waits, c.waits) << c.name;
+    }
+    EXPECT_EQ(cNetworkRetry.Before(1000), 10000);
+}
+
+TEST(LostLinkConcurrency, ASerialDecoderPulledAndPluggedBackIsTakenUpAgain) {
+    TestClock clock;
+    PluggedLine line(1);
+    std::optional<AmbRcSimulator> decoder(std::in_place);
+    line.PlugInto(decoder->DevicePath());
+    Timing timing;
+    gSettings.SetLapCounterType(LapCounterType_AMBrc);
+    gSettings.SetLapCounterPort(1);
+    timing.Start();
+    decoder->SendPassing(4000000, "1.00", 150, 0);
+    ASSERT_EQ(timing.client.WaitForHits(1).size(), 1u);
+
+    decoder.reset();
+    line.Unplug();
+    EXPECT_EQ(timing.signals.WaitForSounds(3), cThreeAlerts);
+    EXPECT_EQ(timing.signals.StatusTexts(), (std::vector<std::string>{cDisconnected}));
+    EXPECT_TRUE(timing.controller.IsReconnecting());
+
+    clock.now = 66500;
+    decoder.emplace();
+    line.PlugInto(decoder->DevicePath());
+    EXPECT_EQ(timing.signals.WaitForStatusTexts(2, cBackWithinMs),
+              (std::vector<std::string>{cDisconnected, cReconnected}));
+    // The decoder is told how long timing has run.
+    ASSERT_TRUE(decoder->WaitForCommands(1, 2000));
+    EXPECT_EQ(decoder->Commands()[0], "\x01?,20,0,9,65,\r\n");
+    decoder->SendPassing(4000001, "70.00", 150, 0);
+    EXPECT_EQ(timing.client.WaitForHits(2),
+              (std::vector<RecordedHit>{{4000000, 100, 100, 0}, {4000001, 7000, 100, 0}}));
+    EXPECT_FALSE(timing.controller.IsReconnecting());
+    EXPECT_EQ(timing.signals.Sounds().size(), 3u);
+}
+
+TEST(LostLinkConcurrency, ANetworkDecoderDroppedAndBackIsReconnectedWithTheRaceTimeRunningOn) {
+    TestClock clock;
+    std::optional<AmbRc3Simulator> decoder(std::in_place, cFirstClock);
+    const uint16_t port = decoder->Port();
+    Timing timing(port);
+    SelectNetworkDecoder();
+    timing.Start();
+    decoder->SendPassing(4000000, cFirstClock + 12'340'000, 100);
+    ASSERT_EQ(timing.client.WaitForHits(1).size(), 1u);
+
+    decoder.reset();
+    EXPECT_EQ(timing.signals.WaitForSounds(3), cThreeAlerts);
+    EXPECT_EQ(timing.signals.StatusTexts(), (std::vector<std::string>{cDisconnected}));
+
+    // Back 65 s after timing started, its clock started again from near nought.
+    clock.now = 66000;
+    constexpr uint64_t cRestartedClock = 7'000'000;
+    decoder.emplace(cRestartedClock, port);
+    EXPECT_EQ(timing.signals.WaitForStatusTexts(2, cBackWithinMs),
+              (std::vector<std::string>{cDisconnected, cReconnected}));
+    decoder->SendPassing(4000001, cRestartedClock + 1'500'000, 100);
+    std::vector<RecordedHit> hits = timing.client.WaitForHits(2);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].time, 1234u);
+    EXPECT_EQ(hits[1].transponder, 4000001u);
+    EXPECT_EQ(hits[1].time, 6650u);
+    EXPECT_EQ(timing.signals.Sounds().size(), 3u);
+}
+
+TEST(LostLinkConcurrency, StopWhileReconnectingEndsTheAttemptsAtOnce) {
+    std::optional<AmbRc3Simulator> decoder(std::in_place, cFirstClock);
+    const uint16_t port = decoder->Port();
+    Timing timing(port);
+    SelectNetworkDecoder();
+    timing.Start();
+    decoder.reset();
+    ASSERT_EQ(timing.signals.WaitForSounds(3), cThreeAlerts);
+
+    // A decoder that takes the connection but never tells its clock holds the attempt in its wait.
+    decoder.emplace(cFirstClock, port);
+    decoder->SetSilent(true);
+    ASSERT_TRUE(decoder->WaitForConnections(1, cBackWithinMs));
+    auto began = std::chrono::steady_clock::now();
+    timing.controller.Stop(cLapCounter);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+    EXPECT_FALSE(timing.controller.IsReconnecting());
+    EXPECT_EQ(timing.controller.GetState(), TimingHardwareControllerState_Connected);
+    EXPECT_TRUE(decoder->WaitForClientClose(1000)) << "the attempt's link is closed";
+
+    // The next attempt would have come two seconds after the one stopped.
+    decoder->SetSilent(false);
+    EXPECT_FALSE(decoder->WaitForConnections(2, 2500)) << "no attempt after the stop";
+    EXPECT_EQ(timing.signals.StatusTexts(), (std::vector<std::string>{cDisconnected}));
+}
+
+TEST(LostLinkConcurrency, ASerialLineLostBetweenHeatsIsOpenedAgainByTheNextStart) {
+    PluggedLine line(1);
+    std::optional<AmbRcSimulator> decoder(std::in_place);
+    line.PlugInto(decoder->DevicePath());
+    Timing timing;
+    gSettings.SetLapCounterType(LapCounterType_AMBrc);
+    gSettings.SetLapCounterPort(1);
+    timing.Start();
+    timing.controller.Stop(cLapCounter);
+
+    decoder.reset();
+    line.Unplug();
+    auto lossLogged = [&] {
+        std::string dump = WrittenText([&](FILE* file) { timing.controller.Dump(file); });
+        return dump.find("Serial line to the decoder lost") != std::string::npos;
+    };
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+         !lossLogged() && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(lossLogged());
+    decoder.emplace();
+    line.PlugInto(decoder->DevicePath());
+
+    timing.controller.Start(cLapCounter);
+    decoder->SendPassing(4000001, "2.00", 150, 0);
+    EXPECT_EQ(timing.client.WaitForHits(1), (std::vector<RecordedHit>{{4000001, 200, 100, 0}}));
+    EXPECT_TRUE(timing.signals.StatusTexts().empty()) << "a loss while not timing is no alarm";
+    EXPECT_TRUE(timing.signals.Sounds().empty());
+}
