@@ -66,6 +66,28 @@ private:
     }
 };
 
+// An AMBrc decoder on COM1, through a line that can be pulled and plugged back.
+struct SerialDecoder {
+    SerialDecoder() { PlugBack(); }
+    void Pull() {
+        decoder.reset();
+        line.Unplug();
+    }
+    void PlugBack() {
+        decoder.emplace();
+        line.PlugInto(decoder->DevicePath());
+    }
+    AmbRcSimulator* operator->() { return &*decoder; }
+
+    PluggedLine line{1};
+    std::optional<AmbRcSimulator> decoder;
+};
+
+void SelectSerialDecoder() {
+    gSettings.SetLapCounterType(LapCounterType_AMBrc);
+    gSettings.SetLapCounterPort(1);
+}
+
 void SelectNetworkDecoder() {
     gSettings.SetLapCounterType(LapCounterType_AMBrc3);
     gSettings.SetLapCounterPort(cLapCounterPortTcpIp);
@@ -93,25 +115,20 @@ TEST(Reconnector, WaitsLongerAfterEachFailedAttemptUpToTheLongest) {
 
 TEST(LostLinkConcurrency, ASerialDecoderPulledAndPluggedBackIsTakenUpAgain) {
     TestClock clock;
-    PluggedLine line(1);
-    std::optional<AmbRcSimulator> decoder(std::in_place);
-    line.PlugInto(decoder->DevicePath());
+    SerialDecoder decoder;
     Timing timing;
-    gSettings.SetLapCounterType(LapCounterType_AMBrc);
-    gSettings.SetLapCounterPort(1);
+    SelectSerialDecoder();
     timing.Start();
     decoder->SendPassing(4000000, "1.00", 150, 0);
     ASSERT_EQ(timing.client.WaitForHits(1).size(), 1u);
 
-    decoder.reset();
-    line.Unplug();
+    decoder.Pull();
     EXPECT_EQ(timing.signals.WaitForSounds(3), cThreeAlerts);
     EXPECT_EQ(timing.signals.StatusTexts(), (std::vector<std::string>{cDisconnected}));
     EXPECT_TRUE(timing.controller.IsReconnecting());
 
     clock.now = 66500;
-    decoder.emplace();
-    line.PlugInto(decoder->DevicePath());
+    decoder.PlugBack();
     EXPECT_EQ(timing.signals.WaitForStatusTexts(2, cBackWithinMs),
               (std::vector<std::string>{cDisconnected, cReconnected}));
     // The decoder is told how long timing has run.
@@ -180,17 +197,13 @@ TEST(LostLinkConcurrency, StopWhileReconnectingEndsTheAttemptsAtOnce) {
 }
 
 TEST(LostLinkConcurrency, ASerialLineLostBetweenHeatsIsOpenedAgainByTheNextStart) {
-    PluggedLine line(1);
-    std::optional<AmbRcSimulator> decoder(std::in_place);
-    line.PlugInto(decoder->DevicePath());
+    SerialDecoder decoder;
     Timing timing;
-    gSettings.SetLapCounterType(LapCounterType_AMBrc);
-    gSettings.SetLapCounterPort(1);
+    SelectSerialDecoder();
     timing.Start();
     timing.controller.Stop(cLapCounter);
 
-    decoder.reset();
-    line.Unplug();
+    decoder.Pull();
     auto lossLogged = [&] {
         std::string dump = WrittenText([&](FILE* file) { timing.controller.Dump(file); });
         return dump.find("Serial line to the decoder lost") != std::string::npos;
@@ -200,8 +213,7 @@ TEST(LostLinkConcurrency, ASerialLineLostBetweenHeatsIsOpenedAgainByTheNextStart
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(lossLogged());
-    decoder.emplace();
-    line.PlugInto(decoder->DevicePath());
+    decoder.PlugBack();
 
     timing.controller.Start(cLapCounter);
     decoder->SendPassing(4000001, "2.00", 150, 0);
