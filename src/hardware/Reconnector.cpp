@@ -28,13 +28,13 @@ int Reconnector::Delays::Before(int attempt) const {
     return static_cast<int>(std::min<long long>(wait, longestMs));
 }
 
-bool Reconnector::Begin(Delays delays, Attempt attempt) {
+bool Reconnector::Begin(Delays delays, Attempt attempt, Back back) {
     if (trying) return false;
-    // The thread of the last attempts has ended, or is about to, once it cleared the flag.
+    // The thread of the last attempts is done, or is finishing what follows its success.
     if (thread.joinable()) thread.join();
     trying = true;
-    thread = std::jthread([this, delays, attempt = std::move(attempt)](std::stop_token stop) {
-        Run(stop, delays, attempt);
+    thread = std::jthread([this, delays, attempt = std::move(attempt), back = std::move(back)](std::stop_token stop) {
+        Run(stop, delays, attempt, back);
     });
     return true;
 }
@@ -46,13 +46,19 @@ void Reconnector::Cancel() {
     trying = false;
 }
 
-void Reconnector::Run(std::stop_token stop, Delays delays, const Attempt& attempt) {
+void Reconnector::Run(std::stop_token stop, Delays delays, const Attempt& attempt, const Back& back) {
     SetCurrentThreadName(threadName);
     for (int n = 0; WaitUnlessStopped(delays.Before(n), stop); ++n) {
+        bool succeeded = false;
         try {
-            if (attempt(stop)) break;
+            succeeded = attempt(stop);
         } catch (const VantrelException&) {
             // A refused attempt is a failed one: the next follows after its wait.
+        }
+        if (succeeded) {
+            trying = false;
+            back();
+            return;
         }
     }
     trying = false;

@@ -316,17 +316,15 @@ void TimingHardwareController::OnSerialLineLost() {
     LinkLost(cSerialLineRetry, [](std::stop_token) { return GetCommControl().ReopenReadingPort(); });
 }
 
-void TimingHardwareController::LinkLost(Reconnector::Delays delays, std::function<bool(std::stop_token)> reopen) {
-    // A link that an attempt opened and that dropped again is the same loss.
-    if (reconnector.IsTrying()) return;
+void TimingHardwareController::LinkLost(Reconnector::Delays delays, Reconnector::Attempt reopen) {
+    // A link that an attempt opened and that dropped again is the same loss. A loss met while the
+    // return is reported is a new one, shown after it.
+    if (!reconnector.Begin(delays, std::move(reopen),
+                           [this, protocol = pCurrentHardware, since = startTime] { LinkBack(protocol, since); })) {
+        return;
+    }
     StatusMessageSink::ShowAmbConnection(0);
     QueueAlerts();
-    reconnector.Begin(delays, [this, reopen = std::move(reopen), protocol = pCurrentHardware,
-                               since = startTime](std::stop_token stop) {
-        if (!reopen(stop)) return false;
-        LinkBack(protocol, since);
-        return true;
-    });
 }
 
 void TimingHardwareController::LinkBack(TimerInterface* protocol, uint32_t since) {

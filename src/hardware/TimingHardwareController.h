@@ -156,7 +156,7 @@ private:
     // On the serial reader's thread, once per loss of the reading port's line.
     void OnSerialLineLost();
     // With the lock held, while started: reports the loss and tries `reopen` until the link is back.
-    void LinkLost(Reconnector::Delays delays, std::function<bool(std::stop_token)> reopen);
+    void LinkLost(Reconnector::Delays delays, Reconnector::Attempt reopen);
     // On the reconnecting thread.
     void LinkBack(TimerInterface* protocol, uint32_t since);
     void QueueAlerts();
