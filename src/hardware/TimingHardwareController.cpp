@@ -304,7 +304,12 @@ void TimingHardwareController::OnTcpDisconnected() {
     MutexGuard guard(mutex);
     if (currentState != TimingHardwareControllerState_Started) return;
     eventLog.Log("TCP-IP Server (AMBrc3 box) disconnected unexpectedly");
-    LinkLost(cNetworkRetry, [this](std::stop_token stop) { return ambRc3.Reconnect(stop); });
+    LinkLost(cNetworkRetry, [this](std::stop_token stop) {
+        tcpIp.AbandonConnectsOn(stop);
+        bool back = ambRc3.Reconnect(stop);
+        tcpIp.AbandonConnectsOn({});
+        return back;
+    });
 }
 
 // A line lost between heats is opened again by the next heat's first command.

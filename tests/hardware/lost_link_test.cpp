@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <netinet/in.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -94,6 +103,80 @@ void SelectNetworkDecoder() {
     gSettings.SetLapCounterIpAddress("127.0.0.1");
 }
 
+// Timing from a network decoder that then went away.
+struct DroppedNetworkDecoder {
+    DroppedNetworkDecoder() {
+        SelectNetworkDecoder();
+        timing.Start();
+        decoder.reset();
+    }
+
+    std::optional<AmbRc3Simulator> decoder{std::in_place, cFirstClock};
+    const uint16_t port = decoder->Port();
+    Timing timing{port};
+};
+
+// A decoder's port where no connection completes: its queue of one is full, and nobody accepts.
+class StalledPort {
+public:
+    explicit StalledPort(uint16_t port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int reuse = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        bool stalled = bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       listen(listener, 0) == 0 &&
+                       connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (!stalled) throw std::runtime_error("cannot stall the port");
+    }
+    ~StalledPort() {
+        close(filler);
+        close(listener);
+    }
+    StalledPort(const StalledPort&) = delete;
+    StalledPort& operator=(const StalledPort&) = delete;
+
+private:
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+};
+
+// Whether a connection to the loopback port is under way, as the system's table of sockets shows.
+bool ConnectingTo(uint16_t port) {
+    char remote[16];
+    snprintf(remote, sizeof remote, "0100007F:%04X", port);
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remoteAddress, state;
+        fields >> slot >> local >> remoteAddress >> state;
+        if (remoteAddress == remote && state == "02") return true;  // SYN_SENT
+    }
+    return false;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+         !condition() && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+// Stop, called while an attempt waits for the decoder, returns at once and leaves nothing trying.
+void ExpectStopEndsTheAttemptAtOnce(Timing& timing) {
+    auto began = std::chrono::steady_clock::now();
+    timing.controller.Stop(cLapCounter);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+    EXPECT_FALSE(timing.controller.IsReconnecting());
+    EXPECT_EQ(timing.controller.GetState(), TimingHardwareControllerState_Connected);
+    EXPECT_EQ(timing.signals.StatusTexts(), (std::vector<std::string>{cDisconnected}));
+}
+
 }  // namespace
 
 TEST(Reconnector, WaitsLongerAfterEachFailedAttemptUpToTheLongest) {
@@ -171,29 +254,28 @@ TEST(LostLinkConcurrency, ANetworkDecoderDroppedAndBackIsReconnectedWithTheRaceT
 }
 
 TEST(LostLinkConcurrency, StopWhileReconnectingEndsTheAttemptsAtOnce) {
-    std::optional<AmbRc3Simulator> decoder(std::in_place, cFirstClock);
-    const uint16_t port = decoder->Port();
-    Timing timing(port);
-    SelectNetworkDecoder();
-    timing.Start();
-    decoder.reset();
-    ASSERT_EQ(timing.signals.WaitForSounds(3), cThreeAlerts);
-
+    DroppedNetworkDecoder dropped;
+    ASSERT_EQ(dropped.timing.signals.WaitForSounds(3), cThreeAlerts);
     // A decoder that takes the connection but never tells its clock holds the attempt in its wait.
-    decoder.emplace(cFirstClock, port);
+    std::optional<AmbRc3Simulator>& decoder = dropped.decoder;
+    decoder.emplace(cFirstClock, dropped.port);
     decoder->SetSilent(true);
     ASSERT_TRUE(decoder->WaitForConnections(1, cBackWithinMs));
-    auto began = std::chrono::steady_clock::now();
-    timing.controller.Stop(cLapCounter);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
-    EXPECT_FALSE(timing.controller.IsReconnecting());
-    EXPECT_EQ(timing.controller.GetState(), TimingHardwareControllerState_Connected);
+    ExpectStopEndsTheAttemptAtOnce(dropped.timing);
     EXPECT_TRUE(decoder->WaitForClientClose(1000)) << "the attempt's link is closed";
 
     // The next attempt would have come two seconds after the one stopped.
     decoder->SetSilent(false);
     EXPECT_FALSE(decoder->WaitForConnections(2, 2500)) << "no attempt after the stop";
-    EXPECT_EQ(timing.signals.StatusTexts(), (std::vector<std::string>{cDisconnected}));
+}
+
+TEST(LostLinkConcurrency, StopEndsAnAttemptStillWaitingForTheConnection) {
+    DroppedNetworkDecoder dropped;
+    ASSERT_EQ(dropped.timing.signals.WaitForSounds(3), cThreeAlerts);
+    StalledPort stalled(dropped.port);
+    ASSERT_TRUE(WaitUntil([&] { return ConnectingTo(dropped.port); }, cBackWithinMs));
+    ExpectStopEndsTheAttemptAtOnce(dropped.timing);
+    EXPECT_FALSE(ConnectingTo(dropped.port)) << "the attempt's socket is closed";
 }
 
 TEST(LostLinkConcurrency, ASerialLineLostBetweenHeatsIsOpenedAgainByTheNextStart) {
@@ -204,15 +286,12 @@ TEST(LostLinkConcurrency, ASerialLineLostBetweenHeatsIsOpenedAgainByTheNextStart
     timing.controller.Stop(cLapCounter);
 
     decoder.Pull();
-    auto lossLogged = [&] {
-        std::string dump = WrittenText([&](FILE* file) { timing.controller.Dump(file); });
-        return dump.find("Serial line to the decoder lost") != std::string::npos;
-    };
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-         !lossLogged() && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(lossLogged());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::string dump = WrittenText([&](FILE* file) { timing.controller.Dump(file); });
+            return dump.find("Serial line to the decoder lost") != std::string::npos;
+        },
+        2000));
     decoder.PlugBack();
 
     timing.controller.Start(cLapCounter);
