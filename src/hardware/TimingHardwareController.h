@@ -106,8 +106,9 @@ public:
     // going ("!!! AMB DISCONNECTED !!!" and three alerts) and coming back ("AMB Reconnected", and the
     // decoder is told the seconds since the start).
     void Poll();
-    // A serial decoder's line or the network decoder's link that drops while timing runs is reported
-    // as the USB box is, and tried again until it is back or timing stops.
+    // Whether a lost link is being tried again. A serial decoder's line or the network decoder's link
+    // that drops while timing runs is reported as the USB box is, and tried again until it is back
+    // ("AMB Reconnected") or timing stops.
     bool IsReconnecting() const { return reconnector.IsTrying(); }
 
     // Where the alerts go (the announcements); none until it is set.
