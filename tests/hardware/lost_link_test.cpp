@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
@@ -194,6 +195,25 @@ TEST(Reconnector, WaitsLongerAfterEachFailedAttemptUpToTheLongest) {
         EXPECT_EQ(waits, c.waits) << c.name;
     }
     EXPECT_EQ(cNetworkRetry.Before(1000), 10000);
+}
+
+// What follows the return runs once the attempts are over, so that a loss it meets begins them anew.
+TEST(ReconnectorConcurrency, TriesUntilAnAttemptSucceedsAndIsOverBeforeWhatFollows) {
+    Reconnector reconnector("TestReconnect");
+    std::atomic<int> attempts{0};
+    std::promise<bool> tryingWhenBack;
+    ASSERT_TRUE(reconnector.Begin({10, 40}, [&](std::stop_token) { return ++attempts == 3; },
+                                  [&] { tryingWhenBack.set_value(reconnector.IsTrying()); }));
+    EXPECT_FALSE(reconnector.Begin({10, 10}, [](std::stop_token) { return true; }, [] {})) << "already under way";
+    std::future<bool> back = tryingWhenBack.get_future();
+    ASSERT_EQ(back.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_FALSE(back.get());
+    EXPECT_EQ(attempts, 3);
+
+    EXPECT_TRUE(reconnector.Begin({10, 10}, [](std::stop_token) { return false; }, [] {}));
+    EXPECT_TRUE(reconnector.IsTrying());
+    reconnector.Cancel();
+    EXPECT_FALSE(reconnector.IsTrying());
 }
 
 TEST(LostLinkConcurrency, ASerialDecoderPulledAndPluggedBackIsTakenUpAgain) {
