@@ -4,6 +4,7 @@
 
 #include "hardware/IOPort.h"
 #include "runtime/CheckAssertion.h"
+#include "runtime/Clock.h"
 #include "runtime/Mutex.h"
 #include "runtime/TextFunctions.h"
 #include "runtime/VantrelException.h"
@@ -58,11 +59,32 @@ bool CAmbRc3Interface::SendMessage(const CAmbRc3Message& message, CAmbRc3Message
 }
 
 bool CAmbRc3Interface::Connect() {
+    {
+        MutexGuard guard(mutex);
+        VANTREL_CHECK(!m_connected);
+    }
+    return OpenLink(false, {});
+}
+
+bool CAmbRc3Interface::Reconnect(std::stop_token stop) {
+    {
+        MutexGuard guard(mutex);
+        if (!m_connected && !dropped) return false;
+        if (m_connected) {
+            if (IOPort* port = GetPort(); VANTREL_CHECK(port != nullptr)) port->Disconnect(false);
+        }
+        // Passings are not counted until the new clock is known.
+        m_connected = false;
+        dropped = true;
+    }
+    return OpenLink(true, stop);
+}
+
+bool CAmbRc3Interface::OpenLink(bool resumed, std::stop_token stop) {
     IOPort* port = GetPort();
     try {
         {
             MutexGuard guard(mutex);
-            VANTREL_CHECK(!m_connected);
             if (!VANTREL_CHECK(port != nullptr)) return false;
             port->Connect(false);
             clockAnswered.Reset();
@@ -77,10 +99,13 @@ bool CAmbRc3Interface::Connect() {
             }
         }
         // The lock is let go so that the receive thread can deliver the answer.
-        bool answered = clockAnswered.Wait(clockWaitMs);
+        bool answered = clockAnswered.Wait(clockWaitMs, stop);
         MutexGuard guard(mutex);
         if (answered) {
+            if (!resumed) firstClockMs = clockAnsweredMs;
+            hundredthsAtClock = (static_cast<uint32_t>(clockAnsweredMs) - static_cast<uint32_t>(firstClockMs)) / 10;
             m_connected = true;
+            dropped = false;
         } else {
             waits.remove_if([](const CAmbRc3MessageWait& wait) {
                 return wait.request.GetType() == EAmbRc3MessageType_GetTime;
@@ -101,12 +126,14 @@ void CAmbRc3Interface::OnGetTimeResponse(const CAmbRc3Message& /*request*/, cons
     {
         MutexGuard guard(mutex);
         clockAtConnect = clock;
+        clockAnsweredMs = GetTimeMs();
     }
     clockAnswered.Set();
 }
 
 void CAmbRc3Interface::Disconnect() {
     MutexGuard guard(mutex);
+    if (std::exchange(dropped, false) && !m_connected) return;
     if (!VANTREL_CHECK(m_connected)) return;
     if (IOPort* port = GetPort(); VANTREL_CHECK(port != nullptr)) port->Disconnect(false);
     m_connected = false;
@@ -167,8 +194,9 @@ bool CAmbRc3Interface::HandlePassing(const CAmbRc3Message& passing, std::optiona
     }
     // A passing from before the clock was read, or too late for 32 bits of hundredths, has no time.
     uint64_t elapsedRtcTimeDecSec =
-        passingClock >= clockAtConnect ? (passingClock - clockAtConnect) / cMicrosecondsPerHundredth
-                                       : cMaxElapsedHundredths;
+        passingClock >= clockAtConnect
+            ? hundredthsAtClock + (passingClock - clockAtConnect) / cMicrosecondsPerHundredth
+            : cMaxElapsedHundredths;
     if (!CheckAssertion(elapsedRtcTimeDecSec < cMaxElapsedHundredths, "elapsedRtcTimeDecSec < 0xFFFFFFFF", __FILE__,
                         __LINE__)) {
         return true;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <stop_token>
 
 #include "hardware/AmbRc3Frame.h"
 #include "hardware/TimerInterface.h"
@@ -20,7 +21,8 @@ struct CAmbRc3MessageWait {
 };
 
 // The AMBrc3 decoder's binary protocol over TCP/IP. Connect opens the link and reads the decoder's
-// clock; a passing's time is the hundredths of a second since that clock.
+// clock; a passing's time is the hundredths of a second since that clock. A link that dropped is
+// opened again by Reconnect, which reads the clock afresh and keeps the times running on.
 class CAmbRc3Interface : public TimerInterface {
 public:
     static constexpr uint16_t cMaxMessageLength = 512;
@@ -33,6 +35,11 @@ public:
     // Connects the port and asks for the decoder's clock; false (the link closed again) when the port
     // cannot connect or no answer comes within the wait.
     bool Connect() override;
+    // After the link dropped while connected: closes what is left of it and connects again, the
+    // passings' times going on from the time at this connect. False, the link closed, when the port
+    // cannot connect or no clock answer comes (or stop is requested) within the wait.
+    bool Reconnect(std::stop_token stop);
+    // Closes the link; a link that dropped and was not taken up again is closed already.
     void Disconnect() override;
     // Passings go to hitCallback with the interface's lock let go; answers go to their waits.
     bool HandleMessage(const uint8_t* data, uint16_t length, const HitCallback& hitCallback,
@@ -44,6 +51,8 @@ public:
     bool IsConnected() const;
 
 private:
+    // Connects the port, asks for the clock and waits for the answer; `resumed` keeps the times going on.
+    bool OpenLink(bool resumed, std::stop_token stop);
     void OnGetTimeResponse(const CAmbRc3Message& request, const CAmbRc3Message& answer);
     // The hit a passing gives; none when not connected. False when a field is missing.
     bool HandlePassing(const CAmbRc3Message& passing, std::optional<TimerHit>& hit) const;
@@ -52,7 +61,11 @@ private:
     const int clockWaitMs;
     Mutex* mutex;  // "AmbRc3Interface": the connected flag, the clock and the waits
     bool m_connected = false;
-    uint64_t clockAtConnect = 0;  // microseconds
+    bool dropped = false;  // timing runs on a link that dropped and is not yet back
+    uint64_t clockAtConnect = 0;  // microseconds, at the last clock answer
+    int32_t clockAnsweredMs = 0;  // GetTimeMs at the last clock answer
+    int32_t firstClockMs = 0;     // GetTimeMs at Connect's clock answer
+    uint32_t hundredthsAtClock = 0;  // the passings' time at the last clock answer
     std::list<CAmbRc3MessageWait> waits;  // in sending order
     AutoResetEvent clockAnswered;
 };

@@ -5,6 +5,12 @@
 #include "runtime/Exceptions.h"
 #include "runtime/Mutex.h"
 
+namespace {
+
+uint8_t LineBit(ModemLine line) { return static_cast<uint8_t>(1u << static_cast<int>(line)); }
+
+}  // namespace
+
 // The ports' lock, taken after waking the reader from its wait on a port, so that a writer or a
 // closer need not sit out the reader's time-out.
 class CommControl::PortsLock {
@@ -39,6 +45,7 @@ void CommControl::OpenPort(int index) {
     ports[index].reset();
     std::string device = SerialPort::DevicePath(index);
     ports[index] = SerialPort::Open(device, *lines);
+    raisedLines[index] = 0;
     if (!ports[index]) {
         DebugTrace("### CommControl. Cannot open COM%i (%s)", index + 1, device.c_str());
         throw InvalidPortException(static_cast<uint8_t>(index + 1));
@@ -51,6 +58,7 @@ bool CommControl::SelectPort(int index) {
     if (!CheckAssertion(!connected, "!connected", __FILE__, __LINE__)) return false;
     OpenPort(index);
     readingPort = static_cast<uint8_t>(index);
+    readingPortLost = false;
     return true;
 }
 
@@ -78,6 +86,7 @@ void CommControl::CloseSelectedPort() {
     reader.SetReadingEnabled(false);
     if (readingPort != cNoPort) ReleasePort(readingPort);
     readingPort = cNoPort;
+    readingPortLost = false;
 }
 
 bool CommControl::EnableReading() {
@@ -95,9 +104,9 @@ bool CommControl::WriteData(const void* bytes, size_t count, int index) {
     SerialPort::WriteResult result;
     {
         PortsLock lock(*this);
+        // A write to the decoder's port takes a lost line up again and starts the reading of its answers.
+        if (index == readingPort && ReopenIfLost()) EnableReading();
         if (!IsOpen(index)) return false;
-        // A write to the decoder's port starts the reading of its answers.
-        if (index == readingPort) EnableReading();
         result = ports[index]->Write(bytes, count, cWriteTimeoutMs);
     }
     if (result == SerialPort::WriteResult::Refused) DebugTrace("### WriteCommData. WriteFile FAILED (COM)");
@@ -114,7 +123,32 @@ bool CommControl::IsOpen(int index) const { return index >= 0 && index < cPortCo
 bool CommControl::ChangeLine(int index, ModemLine line, bool raised) {
     PortsLock lock(*this);
     if (!IsOpen(index)) throw InvalidPortException(static_cast<uint8_t>(index + 1));
+    RecordLine(index, line, raised);
     return ports[index]->SetLine(line, raised);
+}
+
+void CommControl::RecordLine(int index, ModemLine line, bool raised) {
+    raisedLines[index] = raised ? raisedLines[index] | LineBit(line) : raisedLines[index] & ~LineBit(line);
+}
+
+// With the lock held. The device is looked up again: an adapter plugged back may stand elsewhere.
+bool CommControl::ReopenIfLost() {
+    if (readingPortLost) {
+        std::unique_ptr<SerialPort> port = SerialPort::Open(SerialPort::DevicePath(readingPort), *lines);
+        if (!port) return false;
+        for (ModemLine line : {ModemLine::Dtr, ModemLine::Rts}) {
+            if (raisedLines[readingPort] & LineBit(line)) port->SetLine(line, true);
+        }
+        ports[readingPort] = std::move(port);
+        readingPortLost = false;
+        DebugTrace("### CommControl. COM%i open again", readingPort + 1);
+    }
+    return IsOpen(readingPort);
+}
+
+bool CommControl::ReopenReadingPort() {
+    PortsLock lock(*this);
+    return ReopenIfLost();
 }
 
 bool CommControl::SetRts(int index) { return ChangeLine(index, ModemLine::Rts, true); }
@@ -122,10 +156,11 @@ bool CommControl::ClearRts(int index) { return ChangeLine(index, ModemLine::Rts,
 bool CommControl::SetDtr(int index) { return ChangeLine(index, ModemLine::Dtr, true); }
 bool CommControl::ClearDtr(int index) { return ChangeLine(index, ModemLine::Dtr, false); }
 
-void CommControl::SetReceiveCallback(PortDataCallback callback) {
+void CommControl::SetReceiveCallback(PortDataCallback callback, LineLostCallback lineLost) {
     {
         PortsLock lock(*this);
         receiveCallback = std::move(callback);
+        lineLostCallback = std::move(lineLost);
     }
     reader.WaitForDelivery();
 }
@@ -138,7 +173,7 @@ void CommControl::SetModemLines(ModemLines& modemLines) {
 bool CommControl::Connect(bool raiseRts) {
     PortsLock lock(*this);
     if (!CheckAssertion(!connected, "!connected", __FILE__, __LINE__)) return false;
-    if (!IsOpen(readingPort)) throw InvalidPortException(static_cast<uint8_t>(readingPort + 1));
+    if (!ReopenIfLost()) throw InvalidPortException(static_cast<uint8_t>(readingPort + 1));
     if (raiseRts) SetRts(readingPort);
     connected = EnableReading();
     return connected;
@@ -150,7 +185,12 @@ void CommControl::Disconnect(bool clearRts) {
     PortsLock lock(*this);
     if (!connected) return;
     connected = false;
-    if (clearRts && IsOpen(readingPort)) ClearRts(readingPort);
+    if (!clearRts) return;
+    if (IsOpen(readingPort)) {
+        ClearRts(readingPort);
+    } else {
+        RecordLine(readingPort, ModemLine::Rts, false);  // a lost port comes back with RTS low
+    }
 }
 
 bool CommControl::WriteCommData(const void* bytes, size_t count) {
@@ -163,10 +203,23 @@ bool CommControl::WriteCommData(const void* bytes, size_t count) {
 }
 
 long CommControl::ReadReadingPort(uint8_t* buffer, const PortWakeUp& wake, PortDataCallback& deliver) {
-    MutexGuard guard(mutex);
-    if (!IsOpen(readingPort)) return 0;
-    long count = ports[readingPort]->Read(buffer, cReadSize, cReadWaitMs, wake);
-    if (count > 0) deliver = receiveCallback;
+    LineLostCallback lost;
+    long count;
+    {
+        MutexGuard guard(mutex);
+        if (!IsOpen(readingPort)) return 0;
+        count = ports[readingPort]->Read(buffer, cReadSize, cReadWaitMs, wake);
+        if (count > 0) deliver = receiveCallback;
+        if (count < 0) {
+            // Closed at once, so that an adapter plugged back in gets its device name again.
+            ports[readingPort].reset();
+            readingPortLost = true;
+            DebugTrace("### ReadComm. COM%i lost", readingPort + 1);
+            lost = lineLostCallback;
+        }
+    }
+    // Outside the lock, which the controller's lock comes before.
+    if (lost) lost();
     return count;
 }
 

@@ -34,6 +34,9 @@ void ConnectFailureText(const TcpSocket::ConnectResult& result, const char* addr
         case TcpSocket::ConnectResult::Wait:
             snprintf(text, cTextSize, "Could not connect to server. Return value %ld", result.waitResult);
             break;
+        case TcpSocket::ConnectResult::Abandoned:
+            snprintf(text, cTextSize, "Connection attempt abandoned");
+            break;
         case TcpSocket::ConnectResult::Connected:
             break;
     }
@@ -89,6 +92,7 @@ bool CTcpIpClient::Connect(bool /*raiseRts*/) {
     auto connection = std::make_unique<Connection>();
     char address[sizeof serverAddress];
     uint16_t port;
+    std::stop_token stop;
     {
         MutexGuard guard(m_pMutex);
         if (!CheckAssertion(m_curConnectedEpoch == 0, "m_curConnectedEpoch == 0", __FILE__, __LINE__)) {
@@ -97,11 +101,12 @@ bool CTcpIpClient::Connect(bool /*raiseRts*/) {
         ReapEndedConnections();
         SafeStrCopy(address, serverAddress, sizeof address);
         port = serverPort;
+        stop = connectStop;
         connection->dataEntry = dataEntry;
         connection->disconnectionEntry = disconnectionEntry;
         connection->errorEntry = errorEntry;
     }
-    TcpSocket::ConnectResult result = TcpSocket::Connect(address, port, cConnectWaitMs);
+    TcpSocket::ConnectResult result = TcpSocket::Connect(address, port, cConnectWaitMs, stop);
     if (!result.socket) {
         char text[cTextSize];
         ConnectFailureText(result, address, text);
@@ -140,6 +145,11 @@ bool CTcpIpClient::WriteCommData(const void* bytes, size_t count) {
     MutexGuard guard(m_pMutex);
     if (!CheckAssertion(m_curConnectedEpoch != 0, "m_curConnectedEpoch != 0", __FILE__, __LINE__)) return false;
     return current->socket->Send(bytes, count, cSendWaitMs);
+}
+
+void CTcpIpClient::AbandonConnectsOn(std::stop_token stop) {
+    MutexGuard guard(m_pMutex);
+    connectStop = std::move(stop);
 }
 
 bool CTcpIpClient::IsConnected() const {

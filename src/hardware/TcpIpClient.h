@@ -49,6 +49,8 @@ public:
     bool WriteCommData(const void* bytes, size_t count) override;
 
     virtual bool IsConnected() const;
+    // Connects from now on give up once stop is requested; an empty token lets them wait again.
+    void AbandonConnectsOn(std::stop_token stop);
     // The current connection's number, 0 when not connected; each connection's is higher.
     uint32_t GetConnectedEpoch() const { return m_curConnectedEpoch; }
 
@@ -67,6 +69,7 @@ private:
     uint32_t nextEpoch = 1;
     char serverAddress[cMaxAddressLength + 1] = {};
     uint16_t serverPort = 0;
+    std::stop_token connectStop;
     PortDataCallback dataEntry;
     DisconnectionEntry disconnectionEntry;
     ErrorEntry errorEntry;

@@ -24,6 +24,11 @@ bool CheckHardware(const TimerInterface* protocol) {
     return CheckAssertion(protocol != nullptr, "pCurrentHardware != NULL", __FILE__, __LINE__);
 }
 
+// The whole seconds since a GetTimeMs time.
+int32_t SecondsSince(uint32_t startTime) {
+    return static_cast<int32_t>((static_cast<uint32_t>(GetTimeMs()) - startTime) / 1000);
+}
+
 // Lets go of a held lock for the life of the object (the protocol's waits for its decoder), and takes
 // it again as MutexGuard does, waiting on after a time-out.
 class MutexRelease {
@@ -60,6 +65,10 @@ struct TimingHardwareController::DeliveryGate {
         };
     }
 
+    static CommControl::LineLostCallback LineLostEntry(std::shared_ptr<DeliveryGate> gate) {
+        return [gate] { Pass(gate, [](TimingHardwareController& controller) { controller.OnSerialLineLost(); }); };
+    }
+
     Mutex* mutex;
     TimingHardwareController* controller;  // null once the controller has gone
 };
@@ -74,11 +83,12 @@ TimingHardwareController::TimingHardwareController(TimingHardwareSetup setup)
       ambRc3(setup.ambRc3ClockMs) {
     // Made first so that it is destroyed last: the destructor still unregisters the decoder's port.
     GetResourceRegister();
-    GetCommControl().SetReceiveCallback(DeliveryGate::DataEntry(gate));
+    GetCommControl().SetReceiveCallback(DeliveryGate::DataEntry(gate), DeliveryGate::LineLostEntry(gate));
     SetDumpSection(DumpSection_TimingHardware, [this](FILE* file) { Dump(file); });
 }
 
 TimingHardwareController::~TimingHardwareController() {
+    reconnector.Cancel();
     SetDumpSection(DumpSection_TimingHardware, {});
     {
         MutexGuard delivery(gate->mutex);
@@ -267,6 +277,8 @@ void TimingHardwareController::Start(TimingHardwareControllerClient client) {
 void TimingHardwareController::Stop(TimingHardwareControllerClient client) {
     MutexGuard guard(mutex);
     CheckState(TimingHardwareControllerState_Started, "currentState == TimingHardwareControllerState_Started", client);
+    // The attempts take none of the controller's locks, so they end while it is held.
+    reconnector.Cancel();
     if (CheckHardware(pCurrentHardware)) pCurrentHardware->Disconnect();
     currentState = TimingHardwareControllerState_Connected;
 }
@@ -280,7 +292,7 @@ void TimingHardwareController::Poll() {
     if (currentState != TimingHardwareControllerState_Started) return;
     if (change == USBControl::PollResult_Arrived) {
         StatusMessageSink::ShowAmbConnection(1);
-        ambrc.SendRunningTime(static_cast<int32_t>((static_cast<uint32_t>(GetTimeMs()) - startTime) / 1000));
+        ambrc.SendRunningTime(SecondsSince(startTime));
     } else if (change == USBControl::PollResult_Removed) {
         StatusMessageSink::ShowAmbConnection(0);
         QueueAlerts();
@@ -292,8 +304,39 @@ void TimingHardwareController::OnTcpDisconnected() {
     MutexGuard guard(mutex);
     if (currentState != TimingHardwareControllerState_Started) return;
     eventLog.Log("TCP-IP Server (AMBrc3 box) disconnected unexpectedly");
+    LinkLost(cNetworkRetry, [this](std::stop_token stop) {
+        tcpIp.AbandonConnectsOn(stop);
+        bool back = ambRc3.Reconnect(stop);
+        tcpIp.AbandonConnectsOn({});
+        return back;
+    });
+}
+
+// A line lost between heats is opened again by the next heat's first command.
+void TimingHardwareController::OnSerialLineLost() {
+    linkChanged = true;
+    eventLog.Log("Serial line to the decoder lost");
+    MutexGuard guard(mutex);
+    if (currentState != TimingHardwareControllerState_Started) return;
+    LinkLost(cSerialLineRetry, [](std::stop_token) { return GetCommControl().ReopenReadingPort(); });
+}
+
+void TimingHardwareController::LinkLost(Reconnector::Delays delays, Reconnector::Attempt reopen) {
+    // A link that an attempt opened and that dropped again is the same loss. A loss met while the
+    // return is reported is a new one, shown after it.
+    if (!reconnector.Begin(delays, std::move(reopen),
+                           [this, protocol = pCurrentHardware, since = startTime] { LinkBack(protocol, since); })) {
+        return;
+    }
     StatusMessageSink::ShowAmbConnection(0);
     QueueAlerts();
+}
+
+void TimingHardwareController::LinkBack(TimerInterface* protocol, uint32_t since) {
+    linkChanged = true;
+    eventLog.Log("Decoder link back");
+    StatusMessageSink::ShowAmbConnection(1);
+    if (protocol == &ambrc) ambrc.SendRunningTime(SecondsSince(since));
 }
 
 void TimingHardwareController::OnTcpError(const char* text) {

@@ -11,6 +11,7 @@
 #include "hardware/AMB20Interface.h"
 #include "hardware/AMBrcInterface.h"
 #include "hardware/AmbRc3Interface.h"
+#include "hardware/Reconnector.h"
 #include "hardware/TcpIpClient.h"
 #include "hardware/TimerInterface.h"
 #include "hardware/USBControl.h"
@@ -50,6 +51,11 @@ constexpr uint16_t cAMBrc3TcpPort = 5403;
 
 // The sound queued three times when the decoder goes away while timing runs.
 constexpr uint8_t cAlertSoundKind = 9;
+
+// How often a lost decoder link is tried again while timing runs: a serial line about once a second,
+// the network decoder from a second on, doubling up to ten.
+constexpr Reconnector::Delays cSerialLineRetry{1000, 1000};
+constexpr Reconnector::Delays cNetworkRetry{1000, 10000};
 
 // How long the protocols wait for their decoders, where the USB box is looked for and the decoder's
 // TCP/IP port; tests set their own.
@@ -100,6 +106,10 @@ public:
     // going ("!!! AMB DISCONNECTED !!!" and three alerts) and coming back ("AMB Reconnected", and the
     // decoder is told the seconds since the start).
     void Poll();
+    // Whether a lost link is being tried again. A serial decoder's line or the network decoder's link
+    // that drops while timing runs is reported as the USB box is, and tried again until it is back
+    // ("AMB Reconnected") or timing stops.
+    bool IsReconnecting() const { return reconnector.IsTrying(); }
 
     // Where the alerts go (the announcements); none until it is set.
     void SetSoundQueue(SoundQueue queue);
@@ -144,6 +154,12 @@ private:
     void ReportInvalidMessage(const uint8_t* bytes, size_t count, const char* reason);
     void OnTcpDisconnected();
     void OnTcpError(const char* text);
+    // On the serial reader's thread, once per loss of the reading port's line.
+    void OnSerialLineLost();
+    // With the lock held, while started: reports the loss and tries `reopen` until the link is back.
+    void LinkLost(Reconnector::Delays delays, Reconnector::Attempt reopen);
+    // On the reconnecting thread.
+    void LinkBack(TimerInterface* protocol, uint32_t since);
     void QueueAlerts();
 
     StringEventLog eventLog{"TimingHardwareController"};
@@ -176,6 +192,8 @@ private:
     // Set when a link is opened, re-opened or lost: the next delivery drops the old link's half
     // message instead of joining it to the new link's bytes.
     std::atomic<bool> linkChanged{false};
+    // Last, so that it has stopped before the parts its attempts use go.
+    Reconnector reconnector{"LinkReconnect"};
 };
 
 // The program's controller, built on first use.

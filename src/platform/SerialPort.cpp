@@ -80,11 +80,13 @@ long SerialPort::Read(uint8_t* buffer, size_t size, int timeoutMs, const PortWak
     pollfd waits[2] = {{fd, POLLIN, 0}, {wake.Fd(), POLLIN, 0}};
     if (poll(waits, 2, timeoutMs) < 0) return Retry() ? 0 : -1;
     if (waits[1].revents & POLLIN) wake.Clear();
+    const bool failed = (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     if (waits[0].revents & POLLIN) {
         ssize_t count = read(fd, buffer, size);
-        if (count >= 0) return count;
-        if (errno == EAGAIN || Retry()) return 0;
-    } else if ((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
+        // A terminal that hung up reads as its end: nothing, ever after.
+        if (count > 0 || (count == 0 && !failed)) return count;
+        if (count < 0 && (errno == EAGAIN || Retry())) return 0;
+    } else if (!failed) {
         return 0;
     }
     // A device that failed or hung up answers every poll at once: wait out the time-out instead.

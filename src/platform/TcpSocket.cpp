@@ -6,22 +6,49 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-// poll on one descriptor, retried after a signal with what is left of the wait.
-int PollFor(int fd, short events, int timeoutMs) {
+// poll on one descriptor, and on `wake` unless it is -1, retried after a signal with what is left of the wait.
+int PollFor(int fd, short events, int timeoutMs, int wake = -1) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        pollfd entry{fd, events, 0};
-        int result = poll(&entry, 1, timeoutMs);
+        pollfd entries[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
+        int result = poll(entries, wake >= 0 ? 2 : 1, timeoutMs);
         if (result >= 0 || errno != EINTR) return result;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         timeoutMs = left.count() > 0 ? static_cast<int>(left.count()) : 0;
     }
 }
+
+// An eventfd that a stop request signals, while it lives; none when no stop can come.
+class StopWake {
+public:
+    explicit StopWake(std::stop_token stop)
+        : event{stop.stop_possible() ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1},
+          signal(std::move(stop), Signal{event.fd}) {}
+    int Fd() const { return event.fd; }
+
+private:
+    struct Event {
+        int fd;
+        ~Event() {
+            if (fd >= 0) close(fd);
+        }
+    };
+    struct Signal {
+        int fd;
+        void operator()() const {
+            uint64_t one = 1;
+            [[maybe_unused]] ssize_t written = write(fd, &one, sizeof one);
+        }
+    };
+    Event event;
+    std::stop_callback<Signal> signal;  // gone before the event it writes to is closed
+};
 
 }  // namespace
 
@@ -30,7 +57,7 @@ bool TcpSocket::IsIpv4Address(const char* address) {
     return address != nullptr && inet_pton(AF_INET, address, &parsed) == 1;
 }
 
-TcpSocket::ConnectResult TcpSocket::Connect(const char* address, uint16_t port, int timeoutMs) {
+TcpSocket::ConnectResult TcpSocket::Connect(const char* address, uint16_t port, int timeoutMs, std::stop_token stop) {
     ConnectResult result;
     sockaddr_in server{};
     server.sin_family = AF_INET;
@@ -58,7 +85,12 @@ TcpSocket::ConnectResult TcpSocket::Connect(const char* address, uint16_t port, 
             result.error = errno;
             return result;
         }
-        int waited = PollFor(fd, POLLOUT, timeoutMs);
+        StopWake wake(stop);
+        int waited = PollFor(fd, POLLOUT, timeoutMs, wake.Fd());
+        if (stop.stop_requested()) {
+            result.step = ConnectResult::Abandoned;
+            return result;
+        }
         if (waited <= 0) {
             result.step = ConnectResult::Wait;
             result.waitResult = waited;

@@ -4,13 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 
 // One connected IPv4 TCP stream, non-blocking underneath. Sends never raise SIGPIPE.
 class TcpSocket {
 public:
     // How a connection attempt ended; error is the system's error number, waitResult poll's result.
     struct ConnectResult {
-        enum Step { Connected, BadAddress, Create, NonBlocking, Connect, Wait };
+        enum Step { Connected, BadAddress, Create, NonBlocking, Connect, Wait, Abandoned };
         Step step = Connected;
         long error = 0;
         long waitResult = 0;
@@ -33,8 +34,9 @@ public:
 
     // True when address is a dotted IPv4 address.
     static bool IsIpv4Address(const char* address);
-    // Connects to address:port, waiting at most timeoutMs for a connection under way.
-    static ConnectResult Connect(const char* address, uint16_t port, int timeoutMs);
+    // Connects to address:port, waiting at most timeoutMs for a connection under way, and no longer
+    // once stop is requested.
+    static ConnectResult Connect(const char* address, uint16_t port, int timeoutMs, std::stop_token stop = {});
 
     ~TcpSocket();
     TcpSocket(const TcpSocket&) = delete;

@@ -8,12 +8,14 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "hardware/CommControl.h"
 #include "runtime/Exceptions.h"
+#include "support/PluggedLine.h"
 #include "support/PseudoTerminal.h"
 #include "support/TempHome.h"
 
@@ -291,3 +293,37 @@ TEST_F(CommControlConcurrency, ADeliveryMayReplaceItsOwnCallback) {
 }
 
 }  // namespace
+
+TEST_F(CommControlConcurrency, ALineThatHangsUpIsReportedOnceAndOpensAgainWithTheLinesItHadRaised) {
+    PluggedLine line(1);
+    std::optional<PseudoTerminal> adapter(std::in_place);
+    line.PlugInto(adapter->DevicePath());
+    std::atomic<int> losses{0};
+    comm->SetReceiveCallback(receiver.Callback(), [&] { ++losses; });
+    comm->AcquirePort(0, false);
+    ASSERT_TRUE(comm->Connect(true));
+    comm->SetDtr(0);
+
+    adapter.reset();
+    line.Unplug();
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+         losses == 0 && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(comm->ReopenReadingPort());
+    EXPECT_FALSE(comm->WriteCommData("x", 1));
+
+    adapter.emplace();
+    line.PlugInto(adapter->DevicePath());
+    lines.Clear();
+    ASSERT_TRUE(comm->ReopenReadingPort());
+    std::vector<LineChange> raisedAgain = cOpened;
+    raisedAgain.insert(raisedAgain.end(), {{ModemLine::Dtr, true}, {ModemLine::Rts, true}});
+    EXPECT_EQ(lines.GetChanges(), raisedAgain);
+    const std::vector<uint8_t> bytes = CountingBytes(40);
+    adapter->Write(bytes);
+    EXPECT_EQ(receiver.WaitFor(bytes.size()), bytes);
+    EXPECT_EQ(losses, 1);
+    comm->Disconnect(true);
+    comm->CloseSelectedPort();
+}

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -80,6 +81,17 @@ TEST(SerialPort, PassesEveryByteUnchangedBothWays) {
 
     EXPECT_EQ(port->Write(bytes.data(), bytes.size(), 2000), SerialPort::WriteResult::Written);
     EXPECT_EQ(cable.Read(bytes.size(), 2000), bytes);
+}
+
+TEST(SerialPort, ReadsFailOnceTheOtherEndHangsUp) {
+    auto cable = std::make_unique<PseudoTerminal>();
+    auto port = SerialPort::Open(cable->DevicePath(), SystemModemLines());
+    ASSERT_NE(port, nullptr);
+    PortWakeUp wake;
+    cable.reset();
+    uint8_t buffer[16];
+    EXPECT_EQ(port->Read(buffer, sizeof buffer, 100, wake), -1);
+    EXPECT_EQ(port->Read(buffer, sizeof buffer, 100, wake), -1);
 }
 
 TEST(SerialPortConcurrency, WakeUpEndsAWaitingRead) {

@@ -24,6 +24,9 @@ public:
 
     bool Change(int fd, ModemLine line, bool raised) override;
 
+    // The far end's device, for a test that reaches it otherwise than through the COM port.
+    const std::string& DevicePath() const { return terminal.DevicePath(); }
+
     // A decoder that gives no sign of life (one that is unplugged or broken).
     void SetSilent(bool silent);
     bool IsOn() const;

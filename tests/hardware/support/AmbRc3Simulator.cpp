@@ -33,10 +33,14 @@ bool SendAll(int fd, const Bytes& bytes) {
 
 }  // namespace
 
-AmbRc3Simulator::AmbRc3Simulator(uint64_t clockMicroseconds) : clock(clockMicroseconds) {
+AmbRc3Simulator::AmbRc3Simulator(uint64_t clockMicroseconds, uint16_t listenPort) : clock(clockMicroseconds) {
     listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // The connections of a decoder that went from this port may still linger.
+    int reuse = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
+    address.sin_port = htons(listenPort);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     bind(listener, reinterpret_cast<sockaddr*>(&address), size);

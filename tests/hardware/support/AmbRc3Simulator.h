@@ -10,12 +10,12 @@ class CAmbRc3Message;
 
 using Bytes = std::vector<uint8_t>;
 
-// An AMBrc3 decoder listening on 127.0.0.1 (a port of the system's choice). It takes one connection at
-// a time, answers the clock request with its clock, and sends passings, other records and raw bytes
-// when the test asks.
+// An AMBrc3 decoder listening on 127.0.0.1 (a port of the system's choice, or the one given: a decoder
+// back on the network). It takes one connection at a time, answers the clock request with its clock,
+// and sends passings, other records and raw bytes when the test asks. Going, it closes the connection.
 class AmbRc3Simulator {
 public:
-    explicit AmbRc3Simulator(uint64_t clockMicroseconds = 5'000'000'000);
+    explicit AmbRc3Simulator(uint64_t clockMicroseconds = 5'000'000'000, uint16_t listenPort = 0);
     ~AmbRc3Simulator();
     AmbRc3Simulator(const AmbRc3Simulator&) = delete;
     AmbRc3Simulator& operator=(const AmbRc3Simulator&) = delete;

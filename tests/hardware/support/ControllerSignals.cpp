@@ -39,3 +39,12 @@ std::vector<uint8_t> ControllerSignals::WaitForSounds(size_t count) const {
     }
     return Sounds();
 }
+
+std::vector<std::string> ControllerSignals::WaitForStatusTexts(size_t count, int timeoutMs) const {
+    using Clock = std::chrono::steady_clock;
+    for (auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+         StatusTexts().size() < count && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return StatusTexts();
+}

@@ -20,6 +20,8 @@ public:
     std::vector<uint8_t> Sounds() const;
     // Waits up to two seconds for count queued sounds, then gives what came.
     std::vector<uint8_t> WaitForSounds(size_t count) const;
+    // Waits up to timeoutMs for count status texts, then gives what came.
+    std::vector<std::string> WaitForStatusTexts(size_t count, int timeoutMs) const;
 
 private:
     TimingHardwareController& controller;
