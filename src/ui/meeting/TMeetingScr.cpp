@@ -92,6 +92,8 @@ TMeetingScr::TMeetingScr(QWidget* owner) : TVantrelBaseScr(owner)
 
 TMeetingScr::~TMeetingScr()
 {
+    // The grids' focus goes as the base class deletes them, when this screen is no longer one.
+    disconnect(qApp, &QApplication::focusChanged, this, &TMeetingScr::GridFocusChanged);
     if (pMeetingScreen == this) {
         pMeetingScreen = nullptr;
         Meeting::SetSaveStateCallback(nullptr);
