@@ -65,6 +65,12 @@ std::unique_ptr<Fibre> FibreThread::TakeFirst()
     return job;
 }
 
+bool FibreThread::IsQueueEmpty()
+{
+    MutexGuard guard(pQueueMutex);
+    return queue.empty();
+}
+
 void FibreThread::Run(std::stop_token stop)
 {
     while (true) {
@@ -81,8 +87,9 @@ void FibreThread::Run(std::stop_token stop)
                 break;
             job->Run();
             job.reset();
-            // A breath between jobs for the threads that post them.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // A breath for the threads that post, taken only when no job waits: a backlog drains at once.
+            if (IsQueueEmpty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 }

@@ -37,6 +37,7 @@ public:
 private:
     void Run(std::stop_token stop);
     std::unique_ptr<Fibre> TakeFirst();
+    bool IsQueueEmpty();
 
     Mutex* pQueueMutex;
     std::deque<std::unique_ptr<Fibre>> queue;
