@@ -21,11 +21,12 @@ enum MutexEventType : uint8_t {
 // "UNUSED", "LK TRY", ... as dumps show the event.
 const char* MutexEventText(uint8_t type);
 
-// One record of a lock's own trace; type 0 is empty.
+// One record of a lock's own trace; type 0 is empty. The caller is the raw return address into the
+// code that called LockMutex or UnlockMutex: a dump turns it into the offset in its module.
 struct MutexEvent {
     uint8_t type = MutexEventType_None;
     uint32_t thread = 0;
-    uint32_t function = 0;
+    const void* caller = nullptr;
     uint32_t time = 0;
 };
 
@@ -46,9 +47,9 @@ private:
     friend int LockMutex(Mutex*);
     friend int UnlockMutex(Mutex*);
 
-    int Lock(uint32_t function);
-    int Unlock(uint32_t function);
-    void RecordEvent(uint8_t type, uint32_t function);
+    int Lock(const void* caller);
+    int Unlock(const void* caller);
+    void RecordEvent(uint8_t type, const void* caller, uint32_t time);
 
     pthread_mutex_t osMutex;
     bool hasOsMutex = false;

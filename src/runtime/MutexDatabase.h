@@ -7,12 +7,13 @@
 
 class Mutex;
 
-// One record of the global lock trace; type 0 is empty.
+// One record of the global lock trace; type 0 is empty. The caller is a raw return address, as in
+// MutexEvent.
 struct MutexDatabaseEvent {
     uint32_t handle = 0;
     uint8_t type = 0;
     uint32_t thread = 0;
-    uint32_t function = 0;
+    const void* caller = nullptr;
     uint32_t time = 0;
 };
 
