@@ -4,26 +4,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "hardware/CommControl.h"
-#include "hardware/TimingHardwareController.h"
-#include "model/settings/Settings.h"
-#include "platform/ModemLines.h"
-#include "runtime/PerformanceInfo.h"
-#include "runtime/SystemInfo.h"
 #include "runtime/DebugTrace.h"
-#include "runtime/ThreadId.h"
-#include "runtime/VantrelException.h"
-#include "runtime/VisualThread.h"
-#include "support/Amb20Simulator.h"
-#include "support/RaceMeeting.h"
+#include "support/LiveRace.h"
 #include "timing/DisplayRequests.h"
 #include "timing/race/DriverRaceData.h"
-#include "timing/race/LapCounter.h"
-#include "timing/race/RaceTimer.h"
 
 namespace {
 
@@ -68,38 +54,21 @@ double Microseconds(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-// A race of 20 cars timed from a System 20 decoder on a pseudo-terminal, through the controller, the
-// lap counter and the race timer, its clock ticking in real time. Latency: from the write of a
-// passing line's last byte to the display's car-passed call, one passing at a time; then a burst of
-// 100 passings in one write. Run with the debug trace written (1) and without (0).
+// A race of 20 cars timed from a decoder through the controller, the lap counter and the race timer,
+// its clock ticking in real time: AMB System 20 on a pseudo-terminal (road 0) or AMBrc3 on loopback
+// TCP (road 1). Latency: from the write of a passing's last byte to the lap counter's car-passed call
+// for the lap it counted, one passing at a time; then a burst of 100 passings in one write. Run with
+// the debug trace written (1) and without (0).
 void BM_PassingToDisplay(benchmark::State& state) {
     constexpr int cCars = 20;
     constexpr int cPassings = 1000;
     constexpr int cBurst = 100;
-    PerformanceInfo::SetSource(OsVersion_Linux);
-    VisualThread::SetVisualThreadId(CurrentThreadId());  // so the operator's Stop ends the race here
-    RaceLayout layout;
-    layout.length = RaceLayout::RaceLengthSeconds(86400);
-    layout.minimumLap = 1;
-    layout.startType = 2;
-    layout.cars = cCars;
-    RaceMeeting meeting(layout);
-    Amb20Simulator decoder;
-    GetCommControl().SetModemLines(decoder);
-    gSettings.SetLapCounterType(LapCounterType_AMB20);
-    gSettings.SetLapCounterPort(1);
-    TimingHardwareController controller;
-    gLapCounter.SetHardwareController(&controller);
     StampingDisplay display;
     DisplayRequests::Register(&display);
-    // The second run leaves the debug trace out, to show what its flushed lines cost.
-    if (state.range(0) == 0)
+    // The runs without the debug trace come last: once closed it stays closed.
+    if (state.range(1) == 0)
         CloseDebugTrace();
-
-    gRaceTimer.Start();
-    gRaceTimer.SetCountdown(0);
-    while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    LiveRace race(static_cast<LiveRace::Road>(state.range(0)), cCars);
 
     uint32_t raceTime = 0;
     auto nextTime = [&raceTime](int i) {
@@ -108,23 +77,24 @@ void BM_PassingToDisplay(benchmark::State& state) {
         return raceTime + static_cast<uint32_t>(i % cCars);
     };
     std::vector<double> latencies;
-    bool allCounted = true;
+    bool allCounted = race.IsRacing();
     for (auto _ : state) {
         for (int i = 0; i < cPassings; ++i) {
             size_t before = display.count.load();
-            decoder.SendPassing(i % cCars + 1, nextTime(i), 90);
+            race.Send(race.Passing(i % cCars + 1, nextTime(i)));
             Clock::time_point written = Clock::now();
             allCounted = display.WaitFor(before + 1) && allCounted;
             latencies.push_back(Microseconds(display.stamps[before] - written));
         }
-        std::string burst;
+        std::vector<uint8_t> burst;
         std::vector<uint8_t> expected;
         for (int i = 0; i < cBurst; ++i) {
-            burst += Amb20Simulator::PassingLine(i % cCars + 1, nextTime(i), 90);
+            std::vector<uint8_t> passing = race.Passing(i % cCars + 1, nextTime(i));
+            burst.insert(burst.end(), passing.begin(), passing.end());
             expected.push_back(static_cast<uint8_t>(i % cCars));
         }
         size_t before = display.count.load();
-        decoder.SendBytes(burst);
+        race.Send(burst);
         Clock::time_point written = Clock::now();
         bool burstCounted = display.WaitFor(before + cBurst);
         state.counters["burst_us"] = burstCounted ? Microseconds(display.stamps[before + cBurst - 1] - written) : -1;
@@ -137,16 +107,16 @@ void BM_PassingToDisplay(benchmark::State& state) {
     state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
     state.counters["max_us"] = latencies.back();
     state.counters["all_counted"] = allCounted;
-
-    try {
-        gRaceTimer.Stop(true);  // the only heat: the meeting is over
-    } catch (const VantrelException&) {
-    }
     DisplayRequests::Register(nullptr);
-    gLapCounter.SetHardwareController(nullptr);
-    GetCommControl().SetModemLines(SystemModemLines());
 }
 
 }  // namespace
 
-BENCHMARK(BM_PassingToDisplay)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassingToDisplay)
+    ->ArgNames({"road", "trace"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
