@@ -1,35 +1,25 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <chrono>
 #include <vector>
 
 #include "runtime/DebugTrace.h"
+#include "support/ArrivalStamps.h"
 #include "support/LiveRace.h"
 #include "timing/DisplayRequests.h"
 #include "timing/race/DriverRaceData.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ArrivalStamps::Clock;
 
 // Stands where the display manager will: stamps each car-passed request as it is called.
 class StampingDisplay : public DisplayRequests {
 public:
-    static constexpr size_t cMax = 2000;
-
     void PostRaceSelected(uint8_t, uint8_t, const uint8_t*) override {}
     void PostRaceStatus(RaceDisplayState, int32_t) override {}
-    void OnCarPassed(std::shared_ptr<const DriverRaceData> car) override {
-        size_t n = count.load(std::memory_order_relaxed);
-        if (n < cMax) {
-            stamps[n] = Clock::now();
-            cars[n] = car->GetCarIndex();
-        }
-        count.store(n + 1, std::memory_order_release);
-    }
+    void OnCarPassed(std::shared_ptr<const DriverRaceData> car) override { passed.Stamp(car->GetCarIndex()); }
     void PostRaceRefresh() override {}
     void PostRaceEnded() override {}
     void PostPracticeStarted() override {}
@@ -37,17 +27,7 @@ public:
     void PostPracticeCleared() override {}
     void PostPracticeStopped() override {}
 
-    bool WaitFor(size_t n) const {
-        auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (count.load(std::memory_order_acquire) < n)
-            if (Clock::now() > deadline)
-                return false;
-        return true;
-    }
-
-    std::atomic<size_t> count{0};
-    std::array<Clock::time_point, cMax> stamps;
-    std::array<uint8_t, cMax> cars;
+    ArrivalStamps passed;
 };
 
 double Microseconds(Clock::duration d) {
@@ -56,9 +36,10 @@ double Microseconds(Clock::duration d) {
 
 // A race of 20 cars timed from a decoder through the controller, the lap counter and the race timer,
 // its clock ticking in real time: AMB System 20 on a pseudo-terminal (road 0) or AMBrc3 on loopback
-// TCP (road 1). Latency: from the write of a passing's last byte to the lap counter's car-passed call
-// for the lap it counted, one passing at a time; then a burst of 100 passings in one write. Run with
-// the debug trace written (1) and without (0).
+// TCP (road 1). Latency: from the write of a passing (stamped as the write begins: over TCP the
+// reader may count the lap before the writer's call returns) to the lap counter's car-passed call for
+// the lap it counted, one passing at a time; then a burst of 100 passings in one write. Run with the
+// debug trace written (1) and without (0).
 void BM_PassingToDisplay(benchmark::State& state) {
     constexpr int cCars = 20;
     constexpr int cPassings = 1000;
@@ -80,11 +61,12 @@ void BM_PassingToDisplay(benchmark::State& state) {
     bool allCounted = race.IsRacing();
     for (auto _ : state) {
         for (int i = 0; i < cPassings; ++i) {
-            size_t before = display.count.load();
-            race.Send(race.Passing(i % cCars + 1, nextTime(i)));
+            size_t before = display.passed.Count();
+            std::vector<uint8_t> passing = race.Passing(i % cCars + 1, nextTime(i));
             Clock::time_point written = Clock::now();
-            allCounted = display.WaitFor(before + 1) && allCounted;
-            latencies.push_back(Microseconds(display.stamps[before] - written));
+            race.Send(passing);
+            allCounted = display.passed.WaitFor(before + 1) && allCounted;
+            latencies.push_back(Microseconds(display.passed.stamps[before] - written));
         }
         std::vector<uint8_t> burst;
         std::vector<uint8_t> expected;
@@ -93,14 +75,14 @@ void BM_PassingToDisplay(benchmark::State& state) {
             burst.insert(burst.end(), passing.begin(), passing.end());
             expected.push_back(static_cast<uint8_t>(i % cCars));
         }
-        size_t before = display.count.load();
-        race.Send(burst);
+        size_t before = display.passed.Count();
         Clock::time_point written = Clock::now();
-        bool burstCounted = display.WaitFor(before + cBurst);
-        state.counters["burst_us"] = burstCounted ? Microseconds(display.stamps[before + cBurst - 1] - written) : -1;
+        race.Send(burst);
+        bool burstCounted = display.passed.WaitFor(before + cBurst);
+        state.counters["burst_us"] = burstCounted ? Microseconds(display.passed.stamps[before + cBurst - 1] - written) : -1;
         state.counters["burst_in_order"] =
-            burstCounted && std::equal(expected.begin(), expected.end(), display.cars.begin() + before);
-        state.counters["burst_counted"] = static_cast<double>(display.count.load() - before);
+            burstCounted && std::equal(expected.begin(), expected.end(), display.passed.tags.begin() + before);
+        state.counters["burst_counted"] = static_cast<double>(display.passed.Count() - before);
     }
     std::sort(latencies.begin(), latencies.end());
     state.counters["p50_us"] = latencies[latencies.size() / 2];
