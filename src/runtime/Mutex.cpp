@@ -59,9 +59,10 @@ void Mutex::DumpTrace(FILE* file) const
 void Mutex::RecordEvent(uint8_t type, const void* caller, uint32_t time)
 {
     uint32_t thread = CurrentThreadId();
-    events.Add({type, thread, caller, time});
+    const MutexEvent event{hMutex, type, thread, caller, time};
+    events.Add(event);
     if (MutexDatabase* database = ExistingMutexDatabase())
-        database->RecordEvent({hMutex, type, thread, caller, time});
+        database->RecordEvent(event);
 }
 
 int Mutex::Lock(const void* caller)
@@ -79,8 +80,9 @@ int Mutex::Lock(const void* caller)
         settled = static_cast<uint32_t>(GetTimeMs());
     }
     if (result == 0) {
-        owner = CurrentThreadId();
-        lockCount++;
+        // Only the holder writes these, so plain loads and stores do.
+        owner.store(CurrentThreadId(), std::memory_order_relaxed);
+        lockCount.store(lockCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         RecordEvent(MutexEventType_LockOk, caller, settled);
         return 0;
     }
@@ -96,7 +98,7 @@ int Mutex::Unlock(const void* caller)
     if (!CheckAssertion(hasOsMutex, "hMutex != NULL", __FILE__, __LINE__))
         return -1;
     uint32_t thread = CurrentThreadId();
-    if (owner != thread) {
+    if (owner.load(std::memory_order_relaxed) != thread) {
         RecordEvent(MutexEventType_UnlockSkip, caller, static_cast<uint32_t>(GetTimeMs()));
         char text[120];
         snprintf(text, sizeof text, "Release on mutex 0x%08X by thread 0x%08X. Locked by thread 0x%08X. Lock Count %i",
@@ -104,9 +106,11 @@ int Mutex::Unlock(const void* caller)
         CheckAssertion(false, "false", __FILE__, __LINE__, text);
         return 0;
     }
-    CheckAssertion(lockCount > 0, "lockCount > 0", __FILE__, __LINE__);
-    if (--lockCount == 0)
-        owner = 0;
+    const int32_t count = lockCount.load(std::memory_order_relaxed) - 1;
+    CheckAssertion(count >= 0, "lockCount > 0", __FILE__, __LINE__);
+    lockCount.store(count, std::memory_order_relaxed);
+    if (count <= 0)
+        owner.store(0, std::memory_order_relaxed);
     if (pthread_mutex_unlock(&osMutex) != 0) {
         RecordEvent(MutexEventType_UnlockFail, caller, static_cast<uint32_t>(GetTimeMs()));
         char text[60];

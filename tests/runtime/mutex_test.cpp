@@ -208,4 +208,41 @@ TEST_F(MutexTest, NullLockIsReportedAndRefused)
     DeleteMutex(nullptr);
 }
 
+
+// Lock records are written without a lock: a snapshot taken while four threads write holds only
+// whole records, each one's fields telling the same number, oldest first within each writer.
+TEST(LockEventLogConcurrency, SnapshotsWhileThreadsWriteHoldOnlyWholeRecords)
+{
+    LockEventLog<25> log;
+    std::atomic<int> written{0};
+    std::vector<std::jthread> writers;  // stopped and joined however the test ends
+    for (uint32_t writer = 1; writer <= 4; writer++)
+        writers.emplace_back([&, writer](std::stop_token stop) {
+            for (uint32_t n = writer << 24; !stop.stop_requested(); n++) {
+                log.Add({n, static_cast<uint8_t>(writer), n, reinterpret_cast<const void*>(uintptr_t{n}), n});
+                written++;
+            }
+        });
+    while (written < 1000) {
+    }
+    int whole = 0;
+    for (int i = 0; i < 2000; i++) {
+        MutexEvent records[25];
+        ASSERT_TRUE(log.Snapshot(records, 25));
+        uint32_t last[5] = {};
+        for (const MutexEvent& record : records) {
+            if (record.type == MutexEventType_None)
+                continue;
+            ASSERT_EQ(record.thread, record.handle);
+            ASSERT_EQ(record.time, record.handle);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(record.caller), record.handle);
+            ASSERT_EQ(record.handle >> 24, record.type);
+            EXPECT_GT(record.handle, last[record.type]);
+            last[record.type] = record.handle;
+            whole++;
+        }
+    }
+    EXPECT_GT(whole, 0);
+}
+
 }
