@@ -28,11 +28,12 @@ public:
     {
         const uint64_t number = next.fetch_add(1, std::memory_order_relaxed);
         Slot& slot = ring[number % N];
+        // Released stores and acquired loads order the mark and the fields as a fence would; on the
+        // processors the program runs on they are plain moves.
         slot.sequence.store(2 * number + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-        slot.caller.store(reinterpret_cast<uintptr_t>(event.caller), std::memory_order_relaxed);
-        slot.threadAndTime.store(event.thread | uint64_t{event.time} << 32, std::memory_order_relaxed);
-        slot.handleAndType.store(event.handle | uint64_t{event.type} << 32, std::memory_order_relaxed);
+        slot.caller.store(reinterpret_cast<uintptr_t>(event.caller), std::memory_order_release);
+        slot.threadAndTime.store(event.thread | uint64_t{event.time} << 32, std::memory_order_release);
+        slot.handleAndType.store(event.handle | uint64_t{event.type} << 32, std::memory_order_release);
         slot.sequence.store(2 * number + 2, std::memory_order_release);
     }
 
@@ -50,10 +51,9 @@ public:
             const Slot& slot = ring[number % N];
             if (number >= end || slot.sequence.load(std::memory_order_acquire) != 2 * number + 2)
                 continue;
-            const uint64_t caller = slot.caller.load(std::memory_order_relaxed);
-            const uint64_t threadAndTime = slot.threadAndTime.load(std::memory_order_relaxed);
-            const uint64_t handleAndType = slot.handleAndType.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+            const uint64_t caller = slot.caller.load(std::memory_order_acquire);
+            const uint64_t threadAndTime = slot.threadAndTime.load(std::memory_order_acquire);
+            const uint64_t handleAndType = slot.handleAndType.load(std::memory_order_acquire);
             if (slot.sequence.load(std::memory_order_relaxed) != 2 * number + 2)
                 continue;
             out[j] = {static_cast<uint32_t>(handleAndType), static_cast<uint8_t>(handleAndType >> 32),
