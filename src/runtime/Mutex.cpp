@@ -109,7 +109,7 @@ int Mutex::Unlock(const void* caller)
     const int32_t count = lockCount.load(std::memory_order_relaxed) - 1;
     CheckAssertion(count >= 0, "lockCount > 0", __FILE__, __LINE__);
     lockCount.store(count, std::memory_order_relaxed);
-    if (count <= 0)
+    if (count == 0)
         owner.store(0, std::memory_order_relaxed);
     if (pthread_mutex_unlock(&osMutex) != 0) {
         RecordEvent(MutexEventType_UnlockFail, caller, static_cast<uint32_t>(GetTimeMs()));
