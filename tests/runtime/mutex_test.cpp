@@ -11,6 +11,7 @@
 #include "runtime/CheckAssertion.h"
 #include "runtime/Mutex.h"
 #include "runtime/MutexDatabase.h"
+#include "runtime/StackTrace.h"
 #include "runtime/ThreadId.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
@@ -176,6 +177,28 @@ TEST_F(MutexTest, OwnTraceKeepsTheLast25OldestFirstAndTheGlobalTraceAll)
     std::string all = WrittenText([](FILE* file) { GetMutexDatabase().Dump(file); });
     EXPECT_EQ(CountOf(all, "    " + Hex(mutex->GetHandle()) + "    "), 45);
     EXPECT_NE(all.find("   Mutex Handle " + Hex(mutex->GetHandle()) + ". TestMutex.\n"), std::string::npos);
+}
+
+// Both calls return here: their results are added, so the compiler cannot jump to UnlockMutex instead.
+__attribute__((noinline)) int LockAndUnlock(Mutex* mutex)
+{
+    int locked = LockMutex(mutex);
+    return locked + UnlockMutex(mutex);
+}
+
+// Records keep the raw return address; the dump shows it as the offset of the calling code.
+TEST_F(MutexTest, FunctionColumnIsTheOffsetOfTheCallingCode)
+{
+    ASSERT_EQ(LockAndUnlock(mutex), 1);
+    const uint32_t start = StackTrace::CodeOffset(reinterpret_cast<const void*>(&LockAndUnlock));
+    std::string own = WrittenText([&](FILE* file) { mutex->DumpTrace(file); });
+    auto lines = SectionLines(own, "---- Mutex Trace (TestMutex) ----");
+    ASSERT_EQ(lines.size(), 3u) << own;
+    for (const std::string& line : lines) {
+        uint32_t function = static_cast<uint32_t>(std::stoul(line.substr(26, 10), nullptr, 16));
+        EXPECT_GT(function, start) << line;
+        EXPECT_LT(function, start + 0x200) << line;
+    }
 }
 
 TEST_F(MutexTest, The51stLockIsReportedOnceUnlistedAndStillLocks)
