@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <string>
 #include <thread>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 #include "hardware/PortReader.h"
@@ -110,5 +113,53 @@ void BM_BurstOf100Passings(benchmark::State& state) {
         line.Send(burst);
 }
 BENCHMARK(BM_BurstOf100Passings)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// What the machine itself gives: a bare thread in a blocking read(2) on the pseudo-terminal, as a C
+// program would read it, with the race benchmark's pattern: 1000 passings, each written once the one
+// before has been read, stamped as its write begins; then 100 in one write.
+void BM_BareReaderLatency(benchmark::State& state) {
+    PseudoTerminal terminal;
+    int fd = open(terminal.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios settings{};
+    tcgetattr(fd, &settings);
+    cfmakeraw(&settings);
+    tcsetattr(fd, TCSANOW, &settings);
+    std::atomic<size_t> received{0};
+    std::atomic<Clock::time_point> lastRead{};
+    std::atomic<bool> stopping{false};
+    std::thread reader([&] {
+        uint8_t buffer[4096];
+        while (!stopping) {
+            ssize_t count = read(fd, buffer, sizeof buffer);
+            if (count <= 0)
+                return;
+            lastRead = Clock::now();
+            received += static_cast<size_t>(count);
+        }
+    });
+    auto send = [&](const std::string& bytes) {
+        size_t expected = received.load() + bytes.size();
+        Clock::time_point written = Clock::now();
+        terminal.Write(bytes.data(), bytes.size());
+        while (received.load() < expected) {
+        }
+        return std::chrono::duration<double, std::micro>(lastRead.load() - written).count();
+    };
+    std::vector<double> latencies;
+    std::string burst;
+    for (int i = 0; i < 100; ++i)
+        burst += cPassing;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i)
+            latencies.push_back(send(cPassing));
+        state.counters["burst_us"] = send(burst);
+    }
+    ReportPercentiles(state, latencies);
+    stopping = true;
+    terminal.Write("x", 1);
+    reader.join();
+    close(fd);
+}
+BENCHMARK(BM_BareReaderLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <mutex>
+
 #include "runtime/Mutex.h"
 
 namespace {
@@ -20,6 +22,18 @@ void BM_LockUnlock(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LockUnlock);
+
+// What BM_LockUnlock is measured against: a bare std::mutex taken and let go.
+void BM_StdMutexPair(benchmark::State& state) {
+    static std::mutex mutex;
+    for (auto _ : state) {
+        mutex.lock();
+        benchmark::ClobberMemory();
+        mutex.unlock();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StdMutexPair);
 
 // Reader threads, the race timer and the screens taking one lock at once, each for a short change.
 void BM_GuardContended(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "runtime/ApplicationInfo.h"
 #include "runtime/Clock.h"
+#include "runtime/DebugTrace.h"
 #include "runtime/DumpSections.h"
 #include "runtime/MutexDatabase.h"
 #include "runtime/PerformanceInfo.h"
@@ -113,6 +114,8 @@ void WriteDebugDump(const char* sourcePath, int line, const char* expressionText
     if (writingDump)
         return;
     writingDump = true;
+    // What was traced up to the failure is in the trace file before the dump tells of it.
+    FlushDebugTrace();
     std::string name;
     if (FILE* file = CreateNextDump(name)) {
         fprintf(file, "Assertion: %s.\n", OrEmpty(expressionText));

@@ -2,11 +2,15 @@
 
 #include <string>
 
-// One line per event, stamped with the millisecond clock and flushed at once; opens the trace when needed.
+// One line per event, stamped with the millisecond clock as it is traced; opens the trace when needed.
+// The line goes into a buffer that a writer thread empties into the file every 10 ms, and that a
+// crash (a fatal signal, abort, an uncaught exception) or a failed check's dump empties first.
 void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes every line traced so far into the file before it returns.
+void FlushDebugTrace();
 // The first call of the run empties and opens the trace file; later calls do nothing.
 void OpenDebugTrace();
-// Closes the file; lines traced after it are dropped.
+// Writes the lines traced so far and closes the file; lines traced after it are dropped.
 void CloseDebugTrace();
 // The application directory followed by "Vantrel_debug.txt".
 std::string DebugTraceFileName();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -53,8 +54,12 @@ private:
 
     bool Acquire(int line) const
     {
-        timespec deadline = RealtimeDeadlineAfter(cWaitMs);
-        int result = pthread_mutex_timedlock(&lock, &deadline);
+        // A free lock is taken without working out the wait's deadline.
+        int result = pthread_mutex_trylock(&lock);
+        if (result == EBUSY) {
+            timespec deadline = RealtimeDeadlineAfter(cWaitMs);
+            result = pthread_mutex_timedlock(&lock, &deadline);
+        }
         if (result == 0)
             return true;
         char text[80];

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "runtime/CheckAssertion.h"
 #include "runtime/Mutex.h"
@@ -65,6 +64,23 @@ std::unique_ptr<Fibre> FibreThread::TakeFirst()
     return job;
 }
 
+bool FibreThread::IsQueueEmpty()
+{
+    MutexGuard guard(pQueueMutex);
+    return queue.empty();
+}
+
+void FibreThread::Breathe(std::stop_token stop)
+{
+    if (!IsQueueEmpty())
+        return;
+    std::unique_lock lock(wakeMutex);
+    // Jobs posted before this point are in the queue, where the drain goes on to them; a later post
+    // ends the breath.
+    wakePending = false;
+    wakeCondition.wait_for(lock, stop, std::chrono::milliseconds(1), [this] { return wakePending; });
+}
+
 void FibreThread::Run(std::stop_token stop)
 {
     while (true) {
@@ -81,8 +97,7 @@ void FibreThread::Run(std::stop_token stop)
                 break;
             job->Run();
             job.reset();
-            // A breath between jobs for the threads that post them.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Breathe(stop);
         }
     }
 }

@@ -37,6 +37,10 @@ public:
 private:
     void Run(std::stop_token stop);
     std::unique_ptr<Fibre> TakeFirst();
+    bool IsQueueEmpty();
+    // A breath of 1 ms between jobs for the threads that post them, taken only while no job waits
+    // and over as soon as one is posted: a backlog drains at once.
+    void Breathe(std::stop_token stop);
 
     Mutex* pQueueMutex;
     std::deque<std::unique_ptr<Fibre>> queue;

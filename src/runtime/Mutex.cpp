@@ -52,63 +52,73 @@ void Mutex::DumpTrace(FILE* file) const
         for (const MutexEvent& record : records)
             if (record.type != MutexEventType_None)
                 fprintf(file, "   %8i    %-7s    0x%08X    0x%08X\n", static_cast<int>(record.time),
-                        MutexEventText(record.type), record.function, record.thread);
+                        MutexEventText(record.type), StackTrace::CodeOffset(record.caller), record.thread);
     fprintf(file, "\n");
 }
 
-void Mutex::RecordEvent(uint8_t type, uint32_t function)
+void Mutex::RecordEvent(uint8_t type, const void* caller, uint32_t time)
 {
     uint32_t thread = CurrentThreadId();
-    uint32_t time = static_cast<uint32_t>(GetTimeMs());
-    events.Add({type, thread, function, time});
+    const MutexEvent event{hMutex, type, thread, caller, time};
+    events.Add(event);
     if (MutexDatabase* database = ExistingMutexDatabase())
-        database->RecordEvent({hMutex, type, thread, function, time});
+        database->RecordEvent(event);
 }
 
-int Mutex::Lock(uint32_t function)
+int Mutex::Lock(const void* caller)
 {
     if (!CheckAssertion(hasOsMutex, "hMutex != NULL", __FILE__, __LINE__))
         return -1;
-    RecordEvent(MutexEventType_LockTry, function);
-    timespec deadline = RealtimeDeadlineAfter(waitMs);
-    int result = pthread_mutex_timedlock(&osMutex, &deadline);
+    const uint32_t tried = static_cast<uint32_t>(GetTimeMs());
+    RecordEvent(MutexEventType_LockTry, caller, tried);
+    // A free lock is taken at once, without working out the wait's deadline or reading the clock again.
+    int result = pthread_mutex_trylock(&osMutex);
+    uint32_t settled = tried;
+    if (result == EBUSY) {
+        timespec deadline = RealtimeDeadlineAfter(waitMs);
+        result = pthread_mutex_timedlock(&osMutex, &deadline);
+        settled = static_cast<uint32_t>(GetTimeMs());
+    }
     if (result == 0) {
-        owner = CurrentThreadId();
-        lockCount++;
-        RecordEvent(MutexEventType_LockOk, function);
+        // Only the holder writes these, so plain loads and stores do.
+        owner.store(CurrentThreadId(), std::memory_order_relaxed);
+        lockCount.store(lockCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        RecordEvent(MutexEventType_LockOk, caller, settled);
         return 0;
     }
-    RecordEvent(MutexEventType_LockFail, function);
+    RecordEvent(MutexEventType_LockFail, caller, settled);
     char text[80];
     snprintf(text, sizeof text, "Wait on mutex 0x%08X returned %i", hMutex, result);
     CheckAssertion(false, "false", __FILE__, __LINE__, text);
     return result;
 }
 
-int Mutex::Unlock(uint32_t function)
+int Mutex::Unlock(const void* caller)
 {
     if (!CheckAssertion(hasOsMutex, "hMutex != NULL", __FILE__, __LINE__))
         return -1;
     uint32_t thread = CurrentThreadId();
-    if (owner != thread) {
-        RecordEvent(MutexEventType_UnlockSkip, function);
+    if (owner.load(std::memory_order_relaxed) != thread) {
+        RecordEvent(MutexEventType_UnlockSkip, caller, static_cast<uint32_t>(GetTimeMs()));
         char text[120];
         snprintf(text, sizeof text, "Release on mutex 0x%08X by thread 0x%08X. Locked by thread 0x%08X. Lock Count %i",
                  hMutex, thread, owner.load(), lockCount.load());
         CheckAssertion(false, "false", __FILE__, __LINE__, text);
         return 0;
     }
-    CheckAssertion(lockCount > 0, "lockCount > 0", __FILE__, __LINE__);
-    if (--lockCount == 0)
-        owner = 0;
+    const int32_t count = lockCount.load(std::memory_order_relaxed) - 1;
+    CheckAssertion(count >= 0, "lockCount > 0", __FILE__, __LINE__);
+    lockCount.store(count, std::memory_order_relaxed);
+    if (count == 0)
+        owner.store(0, std::memory_order_relaxed);
     if (pthread_mutex_unlock(&osMutex) != 0) {
-        RecordEvent(MutexEventType_UnlockFail, function);
+        RecordEvent(MutexEventType_UnlockFail, caller, static_cast<uint32_t>(GetTimeMs()));
         char text[60];
         snprintf(text, sizeof text, "Release on mutex 0x%08X returned false", hMutex);
         CheckAssertion(false, "false", __FILE__, __LINE__, text);
         return 0;
     }
-    RecordEvent(MutexEventType_UnlockOk, function);
+    RecordEvent(MutexEventType_UnlockOk, caller, static_cast<uint32_t>(GetTimeMs()));
     return 1;
 }
 
@@ -120,12 +130,12 @@ int LockMutex(Mutex* mutex)
 {
     if (!CheckAssertion(mutex != nullptr, "mutex != NULL", __FILE__, __LINE__))
         return -1;
-    return mutex->Lock(StackTrace::CodeOffset(__builtin_return_address(0)));
+    return mutex->Lock(__builtin_return_address(0));
 }
 
 int UnlockMutex(Mutex* mutex)
 {
     if (!CheckAssertion(mutex != nullptr, "mutex != NULL", __FILE__, __LINE__))
         return -1;
-    return mutex->Unlock(StackTrace::CodeOffset(__builtin_return_address(0)));
+    return mutex->Unlock(__builtin_return_address(0));
 }

@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include "runtime/EventLog.h"
+#include "runtime/LockEventLog.h"
 
 enum MutexEventType : uint8_t {
     MutexEventType_None,
@@ -20,14 +21,6 @@ enum MutexEventType : uint8_t {
 
 // "UNUSED", "LK TRY", ... as dumps show the event.
 const char* MutexEventText(uint8_t type);
-
-// One record of a lock's own trace; type 0 is empty.
-struct MutexEvent {
-    uint8_t type = MutexEventType_None;
-    uint32_t thread = 0;
-    uint32_t function = 0;
-    uint32_t time = 0;
-};
 
 // The program's one lock type: recursive, a bounded wait, traced in its own ring and the registry's.
 class Mutex {
@@ -46,9 +39,9 @@ private:
     friend int LockMutex(Mutex*);
     friend int UnlockMutex(Mutex*);
 
-    int Lock(uint32_t function);
-    int Unlock(uint32_t function);
-    void RecordEvent(uint8_t type, uint32_t function);
+    int Lock(const void* caller);
+    int Unlock(const void* caller);
+    void RecordEvent(uint8_t type, const void* caller, uint32_t time);
 
     pthread_mutex_t osMutex;
     bool hasOsMutex = false;
@@ -58,7 +51,7 @@ private:
     std::atomic<uint32_t> owner{0};
     std::atomic<int32_t> lockCount{0};
     char name[50];
-    EventLog<MutexEvent, 25> events;
+    LockEventLog<25> events;
 };
 
 // Null when memory is exhausted. Every lock but the registry's own is registered.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/Mutex.h"
+#include "runtime/StackTrace.h"
 
 namespace {
 std::atomic<MutexDatabase*> existingDatabase{nullptr};
@@ -71,7 +72,7 @@ void MutexDatabase::Dump(FILE* file)
     for (const MutexDatabaseEvent& record : records)
         if (record.type != MutexEventType_None)
             fprintf(file, "   %8i    0x%08X    %-7s    0x%08X    0x%08X\n", static_cast<int>(record.time),
-                    record.handle, MutexEventText(record.type), record.function, record.thread);
+                    record.handle, MutexEventText(record.type), StackTrace::CodeOffset(record.caller), record.thread);
     fprintf(file, "\n");
 
     for (const Mutex* mutex : mutexes)

@@ -3,18 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runtime/EventLog.h"
+#include "runtime/LockEventLog.h"
 
 class Mutex;
 
-// One record of the global lock trace; type 0 is empty.
-struct MutexDatabaseEvent {
-    uint32_t handle = 0;
-    uint8_t type = 0;
-    uint32_t thread = 0;
-    uint32_t function = 0;
-    uint32_t time = 0;
-};
+// One record of the global lock trace: the lock's handle with its event.
+using MutexDatabaseEvent = MutexEvent;
 
 // The registry of every lock with the trace of all their events. Built by the first Mutex, never destroyed.
 class MutexDatabase {
@@ -33,7 +27,7 @@ public:
 private:
     Mutex* pDatabaseMutex;
     Mutex* mutexes[cMaxNoMutexes] = {};
-    EventLog<MutexDatabaseEvent, 400> events;
+    LockEventLog<400> events;
 };
 
 // The registry, created on first use.

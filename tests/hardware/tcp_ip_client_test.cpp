@@ -30,6 +30,7 @@ TempHome& Home() {
 
 // Whether the trace holds a line of exactly this text after its clock stamp.
 bool TraceHasLine(const std::string& text) {
+    FlushDebugTrace();
     std::ifstream file(DebugTraceFileName());
     for (std::string line; std::getline(file, line);) {
         size_t stamp = line.find_first_not_of(" 0123456789");

@@ -174,6 +174,7 @@ TEST_F(USBControlConcurrency, CarriesBytesBothWaysAndTracesWhatItReads) {
     EXPECT_EQ(receiver.WaitFor(stream.size()), stream);
     EXPECT_LE(receiver.LargestDelivery(), USBControl::cReadSize);
 
+    FlushDebugTrace();
     std::ifstream trace(DebugTraceFileName());
     std::stringstream traced;
     traced << trace.rdbuf();

@@ -63,6 +63,7 @@ protected:
 
     // The trace lines written since the test began, without their clock stamps.
     std::vector<std::string> TraceSince(std::streamoff start) {
+        FlushDebugTrace();
         std::ifstream in(DebugTraceFileName());
         in.seekg(start);
         std::vector<std::string> lines;
@@ -73,6 +74,7 @@ protected:
 
     std::streamoff TraceSize() {
         OpenDebugTrace();
+        FlushDebugTrace();
         std::ifstream in(DebugTraceFileName(), std::ios::ate);
         return in.tellg();
     }

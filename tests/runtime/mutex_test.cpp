@@ -11,6 +11,7 @@
 #include "runtime/CheckAssertion.h"
 #include "runtime/Mutex.h"
 #include "runtime/MutexDatabase.h"
+#include "runtime/StackTrace.h"
 #include "runtime/ThreadId.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
@@ -178,6 +179,28 @@ TEST_F(MutexTest, OwnTraceKeepsTheLast25OldestFirstAndTheGlobalTraceAll)
     EXPECT_NE(all.find("   Mutex Handle " + Hex(mutex->GetHandle()) + ". TestMutex.\n"), std::string::npos);
 }
 
+// Both calls return here: their results are added, so the compiler cannot jump to UnlockMutex instead.
+__attribute__((noinline)) int LockAndUnlock(Mutex* mutex)
+{
+    int locked = LockMutex(mutex);
+    return locked + UnlockMutex(mutex);
+}
+
+// Records keep the raw return address; the dump shows it as the offset of the calling code.
+TEST_F(MutexTest, FunctionColumnIsTheOffsetOfTheCallingCode)
+{
+    ASSERT_EQ(LockAndUnlock(mutex), 1);
+    const uint32_t start = StackTrace::CodeOffset(reinterpret_cast<const void*>(&LockAndUnlock));
+    std::string own = WrittenText([&](FILE* file) { mutex->DumpTrace(file); });
+    auto lines = SectionLines(own, "---- Mutex Trace (TestMutex) ----");
+    ASSERT_EQ(lines.size(), 3u) << own;
+    for (const std::string& line : lines) {
+        uint32_t function = static_cast<uint32_t>(std::stoul(line.substr(26, 10), nullptr, 16));
+        EXPECT_GT(function, start) << line;
+        EXPECT_LT(function, start + 0x200) << line;
+    }
+}
+
 TEST_F(MutexTest, The51stLockIsReportedOnceUnlistedAndStillLocks)
 {
     std::vector<Mutex*> locks;
@@ -206,6 +229,43 @@ TEST_F(MutexTest, NullLockIsReportedAndRefused)
     EXPECT_EQ(LockMutex(nullptr), -1);
     EXPECT_EQ(UnlockMutex(nullptr), -1);
     DeleteMutex(nullptr);
+}
+
+
+// Lock records are written without a lock: a snapshot taken while four threads write holds only
+// whole records, each one's fields telling the same number, oldest first within each writer.
+TEST(LockEventLogConcurrency, SnapshotsWhileThreadsWriteHoldOnlyWholeRecords)
+{
+    LockEventLog<25> log;
+    std::atomic<int> written{0};
+    std::vector<std::jthread> writers;  // stopped and joined however the test ends
+    for (uint32_t writer = 1; writer <= 4; writer++)
+        writers.emplace_back([&, writer](std::stop_token stop) {
+            for (uint32_t n = writer << 24; !stop.stop_requested(); n++) {
+                log.Add({n, static_cast<uint8_t>(writer), n, reinterpret_cast<const void*>(uintptr_t{n}), n});
+                written++;
+            }
+        });
+    while (written < 1000) {
+    }
+    int whole = 0;
+    for (int i = 0; i < 2000; i++) {
+        MutexEvent records[25];
+        ASSERT_TRUE(log.Snapshot(records, 25));
+        uint32_t last[5] = {};
+        for (const MutexEvent& record : records) {
+            if (record.type == MutexEventType_None)
+                continue;
+            ASSERT_EQ(record.thread, record.handle);
+            ASSERT_EQ(record.time, record.handle);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(record.caller), record.handle);
+            ASSERT_EQ(record.handle >> 24, record.type);
+            EXPECT_GT(record.handle, last[record.type]);
+            last[record.type] = record.handle;
+            whole++;
+        }
+    }
+    EXPECT_GT(whole, 0);
 }
 
 }

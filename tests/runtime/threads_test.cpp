@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -110,6 +111,22 @@ TEST(FibreThreadConcurrency, RunsSixHundredJobsHeldBehindOneInPostingOrder)
     ASSERT_EQ(order.size(), 600u);
     for (int i = 0; i < 600; i++)
         EXPECT_EQ(order[i], i);
+}
+
+// The thread's breath of 1 ms comes only when the queue is empty: 300 waiting jobs would otherwise
+// take at least 300 ms.
+TEST(FibreThreadConcurrency, ABacklogRunsWithoutABreathBetweenItsJobs)
+{
+    FibreThread fibres("BacklogFibreThread");
+    std::latch release(1);
+    Recorder ran;
+    fibres.Post([&] { release.wait(); });
+    for (int i = 0; i < 300; i++)
+        fibres.Post([&ran, i] { ran.Add(i); });
+    auto released = std::chrono::steady_clock::now();
+    release.count_down();
+    ASSERT_EQ(ran.WaitFor(300).size(), 300u);
+    EXPECT_LT(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(150));
 }
 
 TEST(FibreThreadConcurrency, StopAllThreadsJoinsAFibreThreadBlockedInItsWait)

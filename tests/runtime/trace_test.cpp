@@ -1,13 +1,22 @@
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
 #include <regex>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "runtime/Clock.h"
 #include "runtime/DebugTrace.h"
+#include "runtime/TraceRing.h"
 #include "runtime/VantrelException.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
@@ -21,13 +30,19 @@ TempHome& Home()
     return home;
 }
 
-std::vector<std::string> TraceLines()
+std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
-    std::istringstream in(ReadFileText(DebugTraceFileName()));
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+std::vector<std::string> TraceLines()
+{
+    FlushDebugTrace();
+    return Lines(ReadFileText(DebugTraceFileName()));
 }
 
 TEST(TraceTest, LinesAreStampedFlushedAndBesideTheProgram)
@@ -82,3 +97,132 @@ TEST(TraceCloseTest, LinesAfterCloseAreDropped)
 }
 
 }
+
+namespace {
+
+TEST(TraceStampTest, StampIsPrintfsEightPlacesAndThreeSpaces)
+{
+    for (int32_t time : {0, 7, -1, 1234, 12345678, 123456789, -1234567, INT_MAX, INT_MIN}) {
+        char expected[32];
+        snprintf(expected, sizeof expected, "%8i   ", time);
+        char stamp[32];
+        EXPECT_EQ(std::string(stamp, FormatTraceStamp(time, stamp)), expected) << time;
+    }
+}
+
+TEST(TraceTest, LinesReachTheFileUnaskedSoonAfter)
+{
+    Home();
+    DebugTrace("&&& TraceTest::Unasked.");
+    bool written = false;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+         !written && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+        written = ReadFileText(DebugTraceFileName()).find("&&& TraceTest::Unasked.\n") != std::string::npos;
+    EXPECT_TRUE(written);
+}
+
+// Lines longer than the tracing thread's buffer and than one write, then more lines at once than the
+// trace's buffer holds.
+TEST(TraceTest, LongLinesAndAFloodBeyondTheBufferComeOutWholeAndInOrder)
+{
+    Home();
+    const std::string longLine(5000, 'l'), longerThanAWrite(70000, 'w'), flood(1000, 'f');
+    DebugTrace("### long %s", longLine.c_str());
+    DebugTrace("### longer %s", longerThanAWrite.c_str());
+    constexpr int cFloodLines = 1500;
+    for (int i = 0; i < cFloodLines; i++)
+        DebugTrace("### flood %i %s", i, flood.c_str());
+    auto lines = TraceLines();
+    auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("### long ") != std::string::npos;
+    });
+    ASSERT_GE(lines.end() - at, 2 + cFloodLines);
+    EXPECT_EQ(at->substr(11), "### long " + longLine);
+    EXPECT_EQ(at[1].substr(11), "### longer " + longerThanAWrite);
+    for (int i = 0; i < cFloodLines; i++)
+        ASSERT_EQ(at[2 + i].substr(11), "### flood " + std::to_string(i) + " " + flood) << i;
+}
+
+// The trace test's child, run in the current home: it traces 200 lines and ends as `how` says.
+class TraceChild {
+public:
+    explicit TraceChild(const char* how)
+    {
+        int pipeEnds[2];
+        EXPECT_EQ(pipe(pipeEnds), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        char* arguments[] = {const_cast<char*>(VANTREL_TRACE_CHILD), const_cast<char*>(how), nullptr};
+        EXPECT_EQ(posix_spawn(&pid, VANTREL_TRACE_CHILD, &actions, nullptr, arguments, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        output = pipeEnds[0];
+    }
+    ~TraceChild() { close(output); }
+
+    // The first line the child writes on its output; empty when it ends first.
+    std::string ReadLine()
+    {
+        std::string line;
+        char c;
+        while (read(output, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+    // The signal that ended the child; 0 when it exited.
+    int WaitForEnd()
+    {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+
+    pid_t pid = -1;
+
+private:
+    int output = -1;
+};
+
+// Whether the child's trace holds its 200 lines, stamped and in order, and nothing else.
+void ExpectChildLines(const TempHome& home, const std::string& how)
+{
+    auto lines = Lines(ReadFileText(home.File("Vantrel_debug.txt")));
+    ASSERT_EQ(lines.size(), 200u) << how;
+    std::regex stamped("^ *-?[0-9]+   &&& TraceChild\\. Line ([0-9]+)$");
+    for (int i = 0; i < 200; i++) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(lines[i], match, stamped)) << how << ": " << lines[i];
+        EXPECT_EQ(std::stoi(match[1]), i) << how;
+    }
+}
+
+TEST(TraceCrashTest, LinesTracedJustBeforeACrashAreInTheFile)
+{
+    struct Case {
+        const char* how;
+        int signal;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"segv", SIGSEGV}, {"abort", SIGABRT}, {"throw", SIGABRT}, {"check", SIGKILL}}) {
+        TempHome home;
+        TraceChild child(c.how);
+        EXPECT_EQ(child.WaitForEnd(), c.signal) << c.how;
+        ExpectChildLines(home, c.how);
+    }
+}
+
+TEST(TraceCrashTest, AKillLosesNoLineTracedAHundredMillisecondsBefore)
+{
+    TempHome home;
+    TraceChild child("kill");
+    ASSERT_EQ(child.ReadLine(), "traced");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(child.pid, SIGKILL);
+    EXPECT_EQ(child.WaitForEnd(), SIGKILL);
+    ExpectChildLines(home, "kill");
+}
+
+}  // namespace

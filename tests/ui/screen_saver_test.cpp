@@ -57,6 +57,7 @@ protected:
 
 std::string TraceText()
 {
+    FlushDebugTrace();
     std::ifstream file(DebugTraceFileName());
     std::stringstream text;
     text << file.rdbuf();

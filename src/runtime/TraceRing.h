@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+// The debug trace's lines on their way from the threads that trace them to the file: a preallocated
+// ring of stamped texts. Appending copies the text in under a short lock and never writes, flushes or
+// allocates; a drain writes what has been appended to a file descriptor with write(2) alone, so that
+// a crash handler may run one.
+class TraceRing {
+public:
+    static constexpr size_t cCapacity = size_t{1} << 20;
+
+    TraceRing() = default;
+    TraceRing(const TraceRing&) = delete;
+    TraceRing& operator=(const TraceRing&) = delete;
+
+    // Stamps the text with GetTimeMs as it goes in, so that stamps rise in the order of the lines;
+    // false when the ring has no room for it until a drain. A text beyond the ring's room is cut.
+    bool Append(const char* text, size_t length);
+    bool IsEmpty() const { return drained.load(std::memory_order_relaxed) == appended.load(std::memory_order_acquire); }
+
+    // Drains run one at a time: BeginDrain waits for the one in progress, at most waitMs when that is
+    // not negative, and says whether it got its turn.
+    bool BeginDrain(int waitMs);
+    void EndDrain();
+    // Writes each line appended so far as "%8i   <text>\n" to fd (nothing when fd is negative) and
+    // frees its room, using scratch to gather the lines into few writes.
+    void DrainTo(int fd, char* scratch, size_t scratchSize);
+
+private:
+    // Each line: its stamp and length, then its text, padded so that the next line starts at a
+    // multiple of 8 and no header is split by the ring's end.
+    struct Header {
+        int32_t time;
+        uint32_t length;
+    };
+
+    void CopyIn(uint64_t position, const void* data, size_t size);
+    void CopyOut(uint64_t position, void* data, size_t size) const;
+    void WriteText(int fd, uint64_t position, size_t size) const;
+
+    std::mutex appendLock;
+    std::atomic<uint64_t> appended{0};
+    std::atomic<uint64_t> drained{0};
+    std::atomic<bool> draining{false};
+    alignas(8) char bytes[cCapacity];
+};
+
+// As printf's "%8i   ": the stamp right-aligned in eight places and three spaces; returns its length.
+// Safe in a signal handler.
+size_t FormatTraceStamp(int32_t time, char* out);
