@@ -52,6 +52,7 @@ public:
         home.reset();
     }
     static std::string Text() {
+        FlushDebugTrace();
         std::stringstream text;
         text << std::ifstream(path).rdbuf();
         return text.str();
