@@ -79,14 +79,6 @@ MemberCrystals CrystalSorter::GetUsableCrystals(const Driver& driver) {
     return usable;
 }
 
-bool CrystalSorter::CrystalsTooClose(uint8_t a, uint8_t b, int window) const {
-    int low = a - window < 0 ? 0 : a - window;
-    int high = a + window > lastCrystal ? lastCrystal : a + window;
-    if (b < low || b > high || a == cNoCrystal || b == cNoCrystal)
-        return false;
-    return crystalFacts[a].band == crystalFacts[b].band && crystalFacts[a].check && crystalFacts[b].check;
-}
-
 bool CrystalSorter::CheckClashes(Driver& driver, bool adjacentCheck, bool neighbourCheck,
                                  std::vector<DriverCrystalClash>& clashes) {
     uint8_t crystal = GetEffectiveCrystal(driver);

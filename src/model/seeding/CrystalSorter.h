@@ -5,6 +5,7 @@
 
 #include "model/archive/MemberCrystals.h"
 #include "model/meeting/RaceTable.h"
+#include "model/settings/CrystalDatabase.h"
 
 class Driver;
 
@@ -61,8 +62,15 @@ public:
     static uint8_t GetEffectiveCrystal(const Driver& driver);
     // The member's crystals in its order without the blocked ones; none for a missing member.
     static MemberCrystals GetUsableCrystals(const Driver& driver);
-    // b lies within window table positions of a in the same checked band.
-    bool CrystalsTooClose(uint8_t a, uint8_t b, int window) const;
+    // b lies within window table positions of a in the same checked band. Inline: the clash tests
+    // ask it for every pair of drivers they look at.
+    bool CrystalsTooClose(uint8_t a, uint8_t b, int window) const {
+        int low = a - window < 0 ? 0 : a - window;
+        int high = a + window > lastCrystal ? lastCrystal : a + window;
+        if (b < low || b > high || a == cNoCrystal || b == cNoCrystal)
+            return false;
+        return crystalFacts[a].band == crystalFacts[b].band && crystalFacts[a].check && crystalFacts[b].check;
+    }
 
 private:
     // What the closeness rule reads of a crystal's table entry and band.
