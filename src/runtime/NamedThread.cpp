@@ -3,9 +3,12 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/ThreadName.h"
+#include "runtime/DebugTrace.h"
 #include "runtime/ThreadDatabase.h"
 #include "runtime/ThreadId.h"
 
@@ -35,19 +38,27 @@ void NamedThread::Stop()
     thread.join();
 }
 
+ThreadPriorityGrant NamedThread::RaisePriority(ThreadPriorityLevel level)
+{
+    ThreadPriorityGrant grant = RaiseThreadPriority(kernelId, level);
+    DebugTrace("%s priority: %s", name.c_str(), GetThreadPriorityGrantText(grant));
+    return grant;
+}
+
 NamedThread* CreateNamedThread(const char* name, NamedThread::Body body)
 {
     auto* created = new NamedThread;
+    created->name = name;
     created->handle = NextHandleSerial();
-    std::promise<uint32_t> started;
-    std::future<uint32_t> id = started.get_future();
+    std::promise<std::pair<uint32_t, pid_t>> started;
+    auto ids = started.get_future();
     created->thread = std::jthread([started = std::move(started), threadName = std::string(name),
                                     body = std::move(body)](std::stop_token stop) mutable {
         SetCurrentThreadName(threadName.c_str());
-        started.set_value(CurrentThreadId());
+        started.set_value({CurrentThreadId(), CurrentKernelThreadId()});
         body(stop);
     });
-    created->id = id.get();
+    std::tie(created->id, created->kernelId) = ids.get();
     GetThreadDatabase().Register(name, created->handle, created->id);
     Threads& threads = GetThreads();
     std::lock_guard lock(threads.mutex);

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +24,9 @@
 #include "model/meeting/MeetingFile.h"
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
+#include "platform/ThreadPriority.h"
 #include "runtime/CheckAssertion.h"
+#include "runtime/DebugTrace.h"
 #include "runtime/MessageBox.h"
 #include "support/AmbRcSimulator.h"
 #include "support/FakeUsbTree.h"
@@ -464,4 +467,27 @@ TEST_F(MainWindowThreads, DeviceChangesPollTheDecodersUsbBox)
     }
     run.controller.Stop(TimingHardwareControllerClient_LapCounter);
     run.controller.Disconnect(TimingHardwareControllerClient_LapCounter);
+}
+
+// The race clock and the announcements are raised at start-up, each saying in the trace what the
+// system granted; no system bus only means the desktop's service cannot be asked.
+TEST_F(MainWindow, StartUpTracesThePriorityGrantedToTheClockAndTheAnnouncements)
+{
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + home.File("no-system-bus")).c_str(), 1);
+    {
+        MainWindowRun run;
+        EXPECT_EQ(MainDlg->GetCurrentScreen(), MeetingScr);
+        std::ifstream file(DebugTraceFileName());
+        const std::string trace((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const std::string thread : {"RaceTimerClockThread", "AudioThread"}) {
+            const size_t at = trace.find(thread + " priority: ");
+            ASSERT_NE(at, std::string::npos) << trace;
+            const std::string line = trace.substr(at, trace.find('\n', at) - at);
+            bool known = false;
+            for (int grant = 0; grant <= ThreadPriorityGrant_None; ++grant)
+                known |= line == thread + " priority: " + GetThreadPriorityGrantText(ThreadPriorityGrant(grant));
+            EXPECT_TRUE(known) << line;
+        }
+    }
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }

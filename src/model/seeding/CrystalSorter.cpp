@@ -17,13 +17,6 @@ int32_t gIndentation = 0;
 
 constexpr int cIndentStep = 3;
 
-std::vector<Driver*> DriversOfRace(RaceTable& table, uint8_t race) {
-    std::vector<Driver*> drivers;
-    if (race < RaceTable::cMaxNoOfRaces)
-        table.GetRaceRecord(race).GetDrivers(drivers);
-    return drivers;
-}
-
 // Closes the progress window however the allocation ends.
 class ProgressScope {
 public:
@@ -53,44 +46,50 @@ struct Attempt {
 
 void SetCrystalSortProgress(CrystalSortProgress* progress) { gProgress = progress; }
 
-CrystalSorter::CrystalSorter(RaceTable& table) : raceTable(table) {}
+CrystalSorter::CrystalSorter(RaceTable& table) : raceTable(table) {
+    const CrystalTable& crystals = gCrystalDatabase.GetCurrentTable();
+    lastCrystal = crystals.GetEntryCount() - 1;
+    for (unsigned crystal = 0; crystal <= UINT8_MAX; ++crystal)
+        crystalFacts[crystal] = {crystals.GetBand(uint8_t(crystal)), crystals.GetBandSpacing(uint8_t(crystal)),
+                                 crystals.GetBandCheck(uint8_t(crystal))};
+}
+
+const std::vector<Driver*>& CrystalSorter::DriversOfRace(uint8_t race) {
+    static const std::vector<Driver*> none;
+    if (race >= RaceTable::cMaxNoOfRaces)
+        return none;
+    if (!raceRead[race]) {
+        raceTable.GetRaceRecord(race).GetDrivers(raceDrivers[race]);
+        raceRead[race] = true;
+    }
+    return raceDrivers[race];
+}
 
 uint8_t CrystalSorter::GetEffectiveCrystal(const Driver& driver) {
     return driver.GetSuggestedCrystal() != cNoCrystal ? driver.GetSuggestedCrystal() : driver.GetCrystal();
 }
 
-std::vector<uint8_t> CrystalSorter::GetUsableCrystals(const Driver& driver) {
-    std::vector<uint8_t> usable;
+MemberCrystals CrystalSorter::GetUsableCrystals(const Driver& driver) {
+    MemberCrystals usable;
     if (!gArchive.MemberExists(driver.GetMemberNumber()))
         return usable;
     for (uint8_t crystal : gArchive.GetMember(driver.GetMemberNumber()).GetCrystals())
         if (!gSettings.IsCrystalBlocked(crystal))
-            usable.push_back(crystal);
+            usable.Add(crystal);
     return usable;
-}
-
-bool CrystalSorter::CrystalsTooClose(uint8_t a, uint8_t b, int window) {
-    const CrystalTable& table = gCrystalDatabase.GetCurrentTable();
-    int last = table.GetEntryCount() - 1;
-    int low = a - window < 0 ? 0 : a - window;
-    int high = a + window > last ? last : a + window;
-    if (b < low || b > high || a == cNoCrystal || b == cNoCrystal)
-        return false;
-    return table.GetBand(a) == table.GetBand(b) && table.GetBandCheck(a) && table.GetBandCheck(b);
 }
 
 bool CrystalSorter::CheckClashes(Driver& driver, bool adjacentCheck, bool neighbourCheck,
                                  std::vector<DriverCrystalClash>& clashes) {
-    const CrystalTable& table = gCrystalDatabase.GetCurrentTable();
     uint8_t crystal = GetEffectiveCrystal(driver);
     uint8_t race = driver.GetRace();
-    for (Driver* other : DriversOfRace(raceTable, race)) {
+    for (Driver* other : DriversOfRace(race)) {
         if (other == &driver)
             continue;
         uint8_t theirs = GetEffectiveCrystal(*other);
         if (CrystalsTooClose(theirs, crystal, 0))
             clashes.push_back({other, CrystalClash_SameCrystal});
-        else if (adjacentCheck && CrystalsTooClose(theirs, crystal, table.GetBandSpacing(theirs) - 1))
+        else if (adjacentCheck && CrystalsTooClose(theirs, crystal, crystalFacts[theirs].spacing - 1))
             clashes.push_back({other, CrystalClash_TooClose});
     }
     if (neighbourCheck && race < RaceTable::cMaxNoOfRaces) {
@@ -108,14 +107,14 @@ bool CrystalSorter::CheckClashes(Driver& driver, bool adjacentCheck, bool neighb
 // nobody, any more than it does within its own race.
 void CrystalSorter::AddNeighbourClashes(uint8_t race, const Driver& driver, uint8_t crystal,
                                         std::vector<DriverCrystalClash>& clashes) {
-    for (Driver* other : DriversOfRace(raceTable, race))
+    for (Driver* other : DriversOfRace(race))
         if (other != &driver && CrystalsTooClose(GetEffectiveCrystal(*other), crystal, 0))
             clashes.push_back({other, CrystalClash_NeighbourRace});
 }
 
 bool CrystalSorter::HasClash(Driver& driver, bool adjacent, bool neighbour) {
-    std::vector<DriverCrystalClash> clashes;
-    return CheckClashes(driver, adjacent, neighbour, clashes);
+    probe.clear();
+    return CheckClashes(driver, adjacent, neighbour, probe);
 }
 
 bool CrystalSorter::IsCrystalRejected(Driver& driver, bool adjacent, bool neighbour) {
@@ -125,21 +124,27 @@ bool CrystalSorter::IsCrystalRejected(Driver& driver, bool adjacent, bool neighb
 bool CrystalSorter::FindFreeCrystals(Driver& driver, bool keepAdjacent, bool keepNeighbour,
                                      std::vector<uint8_t>& crystals) {
     uint8_t saved = driver.GetSuggestedCrystal();
-    std::vector<uint8_t> lists[4];
-    for (uint8_t crystal : GetUsableCrystals(driver)) {
+    const MemberCrystals usable = GetUsableCrystals(driver);
+    // Each crystal's list: 0 to 3, or 4 when it qualifies for none.
+    ranks.clear();
+    for (uint8_t crystal : usable) {
         driver.SetSuggestedCrystal(crystal);
         if (!HasClash(driver, true, true))
-            lists[0].push_back(crystal);
+            ranks.push_back(0);
         else if (!keepNeighbour && !HasClash(driver, true, false))
-            lists[1].push_back(crystal);
+            ranks.push_back(1);
         else if (!keepAdjacent && !HasClash(driver, false, true))
-            lists[2].push_back(crystal);
+            ranks.push_back(2);
         else if (!keepAdjacent && !keepNeighbour && !HasClash(driver, false, false))
-            lists[3].push_back(crystal);
+            ranks.push_back(3);
+        else
+            ranks.push_back(4);
     }
     driver.SetSuggestedCrystal(saved);
-    for (const std::vector<uint8_t>& list : lists)
-        crystals.insert(crystals.end(), list.begin(), list.end());
+    for (uint8_t rank = 0; rank < 4; ++rank)
+        for (size_t i = 0; i < ranks.size(); ++i)
+            if (ranks[i] == rank)
+                crystals.push_back(usable.begin()[i]);
     return !crystals.empty();
 }
 
@@ -151,9 +156,9 @@ bool CrystalSorter::SuggestCrystal(Driver& driver, bool allowMoves, bool keepAdj
     driver.SetVisited(1);
     uint8_t before = driver.GetSuggestedCrystal();
     bool success = !IsCrystalRejected(driver, adjacent, neighbour);
-    std::vector<uint8_t> free;
-    if (!success && FindFreeCrystals(driver, keepAdjacent, keepNeighbour, free)) {
-        driver.SetSuggestedCrystal(free.front());
+    freeCrystals.clear();
+    if (!success && FindFreeCrystals(driver, keepAdjacent, keepNeighbour, freeCrystals)) {
+        driver.SetSuggestedCrystal(freeCrystals.front());
         moves.push_back({&driver, before});
         success = true;
     } else if (!success && allowMoves && SuggestByMoving(driver, keepAdjacent, keepNeighbour, adjacent, neighbour, moves)) {
@@ -265,7 +270,7 @@ void CrystalSorter::SortAllRaces(bool adjacentCheck, bool neighbourCheck) {
     ProgressScope progress;
     uint8_t raceCount = raceTable.GetRaceCount();
     for (uint8_t race = 0; race < raceCount; ++race) {
-        std::vector<Driver*> drivers = DriversOfRace(raceTable, race);
+        const std::vector<Driver*>& drivers = DriversOfRace(race);
         for (auto driver = drivers.rbegin(); driver != drivers.rend(); ++driver) {
             CheckAssertion((*driver)->GetSuggestedCrystal() == cNoCrystal,
                            "driversInRace[ driverIdx ]->GetSuggestedCrystal() == cCrystalInvalid", __FILE__,

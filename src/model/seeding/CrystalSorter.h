@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/archive/MemberCrystals.h"
+#include "model/meeting/RaceTable.h"
+#include "model/settings/CrystalDatabase.h"
+
 class Driver;
-class RaceTable;
 
 // What the allocation over the whole race table shows while it runs; the screens register their
 // progress window. Called on the user-interface thread only.
@@ -40,7 +43,9 @@ struct DriverCrystalMove {
 // Chooses for drivers one of their members' own crystals so that no two cars of a race share one,
 // close crystals of a band keep apart (adjacent check) and a crystal is not used again in the race
 // before or after (neighbour check), moving other drivers to another of their crystals when that
-// helps. Made for one allocation; works on the drivers' suggested crystals and visited marks.
+// helps. Made for one allocation; works on the drivers' suggested crystals and visited marks. An
+// allocation moves no driver between races and changes no crystal table, so each race's drivers
+// and the table's bands are read once, when first needed.
 class CrystalSorter {
 public:
     explicit CrystalSorter(RaceTable& raceTable);
@@ -56,11 +61,27 @@ public:
     // The suggestion when one is set, else the current crystal.
     static uint8_t GetEffectiveCrystal(const Driver& driver);
     // The member's crystals in its order without the blocked ones; none for a missing member.
-    static std::vector<uint8_t> GetUsableCrystals(const Driver& driver);
-    // b lies within window table positions of a in the same checked band.
-    static bool CrystalsTooClose(uint8_t a, uint8_t b, int window);
+    static MemberCrystals GetUsableCrystals(const Driver& driver);
+    // b lies within window table positions of a in the same checked band. Inline: the clash tests
+    // ask it for every pair of drivers they look at.
+    bool CrystalsTooClose(uint8_t a, uint8_t b, int window) const {
+        int low = a - window < 0 ? 0 : a - window;
+        int high = a + window > lastCrystal ? lastCrystal : a + window;
+        if (b < low || b > high || a == cNoCrystal || b == cNoCrystal)
+            return false;
+        return crystalFacts[a].band == crystalFacts[b].band && crystalFacts[a].check && crystalFacts[b].check;
+    }
 
 private:
+    // What the closeness rule reads of a crystal's table entry and band.
+    struct CrystalBandFacts {
+        uint8_t band;
+        uint8_t spacing;
+        uint8_t check;
+    };
+
+    // The drivers of the race in slot order; none past the table.
+    const std::vector<Driver*>& DriversOfRace(uint8_t race);
     bool TryCrystal(Driver& driver, bool allowMoves, bool keepAdjacent, bool keepNeighbour, bool adjacent,
                     bool neighbour);
     bool SuggestCrystal(Driver& driver, bool allowMoves, bool keepAdjacent, bool keepNeighbour, bool adjacent,
@@ -78,4 +99,12 @@ private:
 
     RaceTable& raceTable;
     uint8_t depth = 0;
+    int lastCrystal;
+    CrystalBandFacts crystalFacts[UINT8_MAX + 1];
+    std::vector<Driver*> raceDrivers[RaceTable::cMaxNoOfRaces];
+    bool raceRead[RaceTable::cMaxNoOfRaces] = {};
+    // Reused by the steps that do not nest, so that a clash test or a crystal search allocates nothing.
+    std::vector<DriverCrystalClash> probe;
+    std::vector<uint8_t> ranks;
+    std::vector<uint8_t> freeCrystals;
 };

@@ -110,6 +110,11 @@ AudioOut::~AudioOut()
     thread->Stop();
 }
 
+void AudioOut::RaisePriority()
+{
+    thread->RaisePriority(ThreadPriority_TimeCritical);
+}
+
 void AudioOut::LoadSounds()
 {
     loaded = false;

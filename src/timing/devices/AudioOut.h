@@ -66,6 +66,8 @@ public:
     bool IsLoaded() const;
     // The main window installs the platform's player; it must outlive every later sound.
     void SetPlayer(SoundPlayer& player);
+    // "AudioThread" at the time-critical priority, above the race clock, as far as the system grants; traced.
+    void RaisePriority();
 
     // A request beyond the 100 waiting ones is dropped.
     void Enqueue(const SoundData& soundData);

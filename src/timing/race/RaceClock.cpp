@@ -15,6 +15,10 @@ RaceClock::~RaceClock() {
     Shutdown();
 }
 
+void RaceClock::RaisePriority() {
+    thread->RaisePriority(ThreadPriority_Highest);
+}
+
 void RaceClock::Shutdown() {
     if (thread)
         thread->Stop();

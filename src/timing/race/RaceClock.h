@@ -49,6 +49,9 @@ public:
     uint64_t GetTicksRun() const;
     bool WaitForTicks(uint64_t count, int timeoutMs) const;
 
+    // The clock thread at the highest priority the system grants; traced.
+    void RaisePriority();
+
     // Stops the thread for good (before what its tick uses goes).
     void Shutdown();
 

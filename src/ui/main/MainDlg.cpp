@@ -25,6 +25,7 @@
 #include "platform/ProcessSetup.h"
 #include "platform/qt/DeviceChangeSource.h"
 #include "platform/qt/DisplayScreens.h"
+#include "platform/qt/RealtimeKit.h"
 #include "platform/qt/VisualThreadHandOff.h"
 #include "runtime/ApplicationInfo.h"
 #include "runtime/CheckAssertion.h"
@@ -40,6 +41,7 @@
 #include "timing/devices/HeatBoard.h"
 #include "timing/devices/LightsControl.h"
 #include "timing/practice/PracticeTimer.h"
+#include "timing/race/RaceTimer.h"
 #include "ui/archive/TArchiveScr.h"
 #include "ui/championship/TChampScr.h"
 #include "ui/drivers/TDriversScr.h"
@@ -99,6 +101,17 @@ void Guarded(Step step)
     }
 }
 
+// On a busy PC the cues and the lights keep their time: the race clock and the announcements run
+// as high as the desktop's real-time service or the process' own privileges allow.
+void RaiseTimingThreads()
+{
+    RealtimeKit realtimeKit(QDBusConnection::systemBus());
+    SetRealtimeService(&realtimeKit);
+    gRaceTimer.GetClock().RaisePriority();
+    gAudioOut.RaisePriority();
+    SetRealtimeService(nullptr);
+}
+
 }  // namespace
 
 TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController& controller)
@@ -119,6 +132,7 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     OpenDebugTrace();
     // After the trace is open, so that a missing screen-saver service is written down.
     screenSaver.Inhibit();
+    RaiseTimingThreads();
     SystemInfo::Detect();
     PerformanceInfo::SetSource(SystemInfo::GetOsVersion());
 
