@@ -22,6 +22,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/FieldControls.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/print/TPrintChampTablesDlg.h"
 
@@ -88,9 +89,11 @@ void TChampPointsScr::MakeGrid()
     PointsGrid->SetRowCount(2);
     const char* headings[] = {"Pos", "Name", "%", "Best"};
     const int widths[] = {25, 120, 25, 30};
+    // A position, a percentage and a best total at their widest.
+    const QStringList widest[] = {{"100"}, {cLongestMemberName}, {"100"}, {"12500"}};
     for (int col = 0; col < cRoundColumn; ++col) {
         PointsGrid->SetCell(col, 0, headings[col]);
-        PointsGrid->SetColWidth(col, widths[col]);
+        PointsGrid->FitColWidth(col, widths[col], widest[col]);
     }
     PointsGrid->verticalHeader()->hide();
     PointsGrid->verticalHeader()->setDefaultSectionSize(16);
@@ -186,7 +189,7 @@ void TChampPointsScr::FillTable(ChampTable& table)
     PointsGrid->SetColCount(cRoundColumn + roundColumns);
     for (int round = 0; round < roundColumns; ++round) {
         PointsGrid->SetCell(cRoundColumn + round, 0, (sorted ? "B" : "R") + QString::number(round + 1));
-        PointsGrid->SetColWidth(cRoundColumn + round, 30);
+        PointsGrid->FitColWidth(cRoundColumn + round, 30, {"250"});
     }
     PointsGrid->SetRowCount(std::max<int>(static_cast<int>(members.size()) + 1, 2));
     for (int col = 0; col < PointsGrid->ColCount(); ++col)

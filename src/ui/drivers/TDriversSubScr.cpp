@@ -12,6 +12,7 @@
 #include "platform/qt/QtText.h"
 #include "runtime/CheckAssertion.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
 
 namespace {
@@ -30,7 +31,7 @@ TDriversSubScr::TDriversSubScr(QWidget* owner) : TVantrelBaseScr(owner)
     const int widths[] = {120, 120, 40};
     for (int column = 0; column < 3; ++column) {
         DriverList->SetCell(column, 0, headings[column]);
-        DriverList->SetColWidth(column, widths[column]);
+        DriverList->FitColWidth(column, widths[column], {column == 0 ? cLongestMemberName : "4095"});
     }
     DriverList->verticalHeader()->hide();
     DriverList->verticalHeader()->setDefaultSectionSize(16);

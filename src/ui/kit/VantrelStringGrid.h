@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QStringList>
 #include <QTableWidget>
 
 class QComboBox;
@@ -43,6 +44,8 @@ public:
     QString Cell(int col, int row) const;
     void SetCell(int col, int row, const QString& text);
     void SetColWidth(int col, int width);
+    // At least width, and wide enough for the column's heading and each of its widest values.
+    void FitColWidth(int col, int width, const QStringList& widest = {});
     int ColWidth(int col) const;
     int CurrentCol() const;
     int CurrentRow() const;

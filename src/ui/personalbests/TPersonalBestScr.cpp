@@ -100,7 +100,7 @@ TVantrelStringGrid* TPersonalBestScr::MakeGrid(QWidget* parent, const char* name
     grid->SetRowCount(2);
     for (int col = 0; col < grid->ColCount(); ++col) {
         grid->SetCell(col, 0, columns[col].first);
-        grid->SetColWidth(col, columns[col].second);
+        grid->FitColWidth(col, columns[col].second);
     }
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(cRowHeight);

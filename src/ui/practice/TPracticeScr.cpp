@@ -31,6 +31,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/StrengthBar.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/print/TPracticeResultsPrintDlg.h"
@@ -134,9 +135,11 @@ void TPracticeScr::MakeCarsGrid()
     CarsGrid->SetRowCount(cCarsGridFirstRows + 1);
     const char* headings[] = {"Pos", "Driver", "Laps", "Best Run", "Last", "Fastest", "Last Run Best", "Tr"};
     const int widths[] = {25, 120, 37, 80, 55, 55, 90, 25};
+    const QStringList widest[] = {{"100"},    {"Transponder 9999999", cLongestMemberName}, {"9999"}, {"999 / 9999.99"}, {"999.99"},
+                                  {"999.99"}, {"999 / 9999.99"},       {}};
     for (int col = 0; col < 8; ++col) {
         CarsGrid->SetCell(col, 0, headings[col]);
-        CarsGrid->SetColWidth(col, widths[col]);
+        CarsGrid->FitColWidth(col, widths[col], widest[col]);
     }
     for (int row = 1; row <= cCarsGridFirstRows; ++row)
         CarsGrid->SetCell(Col_Pos, row, QString::number(row));
@@ -165,8 +168,8 @@ void TPracticeScr::MakeLapsGrid()
         DriverLapsGrid->SetCell(col, 0, "Lap");
         DriverLapsGrid->SetCell(col + 1, 0, "Time");
         DriverLapsGrid->SetCell(col + 2, 0, QString());
-        DriverLapsGrid->SetColWidth(col, 25);
-        DriverLapsGrid->SetColWidth(col + 1, 55);
+        DriverLapsGrid->FitColWidth(col, 25, {"999"});
+        DriverLapsGrid->FitColWidth(col + 1, 55, {"999.99"});
         DriverLapsGrid->SetColWidth(col + 2, 18);
     }
     DriverLapsGrid->verticalHeader()->hide();

@@ -19,7 +19,9 @@
 #include "platform/qt/QtText.h"
 #include "runtime/MessageBox.h"
 #include "runtime/VantrelException.h"
+#include "ui/ControlFunctions.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 
 TCrystalFindDlg* CrystalFindDlg = nullptr;
 
@@ -39,12 +41,9 @@ QTableWidget* MakeGrid(QWidget* parent, const char* name, const QStringList& hea
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int width = grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth();
-    for (size_t column = 0; column < widths.size(); ++column) {
-        grid->setColumnWidth(static_cast<int>(column), widths[column]);
-        width += widths[column];
-    }
-    grid->setFixedWidth(width);
+    for (size_t column = 0; column < widths.size(); ++column)
+        FitColumn(grid, static_cast<int>(column), widths[column]);
+    grid->setFixedWidth(ScrolledGridWidth(grid));
     return grid;
 }
 

@@ -81,8 +81,8 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
     InfoGrid->SetRowCount(cSlots + 1);
     InfoGrid->SetCell(0, 0, "Name");
     InfoGrid->SetCell(1, 0, "Xtal");
-    InfoGrid->SetColWidth(0, 120);
-    InfoGrid->SetColWidth(1, 44);
+    InfoGrid->FitColWidth(0, 120);
+    InfoGrid->FitColWidth(1, 44);
     InfoGrid->verticalHeader()->hide();
     InfoGrid->verticalHeader()->setDefaultSectionSize(16);
     InfoGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -109,7 +109,7 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
 
 void TRaceTableScr::resizeEvent(QResizeEvent* event)
 {
-    const int infoWidth = 120 + 44 + InfoGrid->verticalScrollBar()->sizeHint().width() + 4;
+    const int infoWidth = ScrolledGridWidth(InfoGrid);
     const int top = 18;
     RaceLabel->setGeometry(width() - infoWidth, 0, infoWidth, 16);
     RaceGrid->setGeometry(0, top, width() - infoWidth - 4, height() - 16 - top);
