@@ -70,8 +70,11 @@ void CheckCells(const QTableView* grid, std::vector<std::string>& cuts)
     }
 }
 
-// A grid that cannot scroll sideways shows every column whole, and no neighbour lies over it (its
-// own drop-down list over a cell aside).
+// The widget's place in its window.
+QRect InWindow(const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint()), widget->size()); }
+
+// A grid that cannot scroll sideways shows every column whole, and neither a neighbour (its own
+// drop-down list over a cell aside) nor another grid of the window lies over it.
 void CheckColumnsShow(const QTableView* grid, std::vector<std::string>& cuts)
 {
     for (const QObject* object : grid->parentWidget()->children()) {
@@ -81,6 +84,10 @@ void CheckColumnsShow(const QTableView* grid, std::vector<std::string>& cuts)
             neighbour->geometry().intersects(grid->geometry()))
             cuts.push_back(Name(grid) + " lies under " + Name(neighbour));
     }
+    for (const QTableView* other : grid->window()->findChildren<QTableView*>())
+        if (other != grid && other->isVisible() && other->parentWidget() != grid->parentWidget() &&
+            InWindow(other).intersects(InWindow(grid)))
+            cuts.push_back(Name(grid) + " meets " + Name(other));
     if (grid->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         return;
     const int last = grid->horizontalHeader()->count() - 1;
@@ -239,6 +246,7 @@ TEST_F(TextFit, EveryScreenShowsItsTextsWholeAt800By600)
     };
     for (const Case& c : cases) {
         QWidget* shown = c.show();
+        EXPECT_EQ(shown->size(), QSize(800, 600)) << c.view;
         if (shown->isAncestorOf(RaceScr) && RaceScr->isVisible())
             FillRaceGrids();
         EXPECT_EQ(CutTexts(shown), std::vector<std::string>()) << c.view;

@@ -23,7 +23,8 @@ TEntriesScr::TEntriesScr(QWidget* owner) : TVantrelBaseScr(owner)
     TotalsGrid->FitColWidth(1, 25, {"999"});
     TotalsGrid->verticalHeader()->hide();
     TotalsGrid->verticalHeader()->setDefaultSectionSize(16);
-    TotalsGrid->setMaximumWidth(ScrolledGridWidth(TotalsGrid));
+    // As wide as its columns, which the pages beside it make room for.
+    setFixedWidth(ScrolledGridWidth(TotalsGrid));
     TotalsGrid->setFocusPolicy(Qt::NoFocus);
     TotalsGrid->setSelectionMode(QAbstractItemView::NoSelection);
     TotalsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
