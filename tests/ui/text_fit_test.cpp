@@ -73,10 +73,12 @@ void CheckCells(const QTableView* grid, std::vector<std::string>& cuts)
 // The widget's place in its window.
 QRect InWindow(const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint()), widget->size()); }
 
-// A grid that cannot scroll sideways shows every column whole, and neither a neighbour (its own
-// drop-down list over a cell aside) nor another grid of the window lies over it.
+// A grid stands inside its parent, shows every column whole unless it can scroll sideways, and neither
+// a neighbour (its own drop-down list over a cell aside) nor another grid of the window lies over it.
 void CheckColumnsShow(const QTableView* grid, std::vector<std::string>& cuts)
 {
+    if (!grid->parentWidget()->rect().contains(grid->geometry()))
+        cuts.push_back(Name(grid) + " stands out of " + Name(grid->parentWidget()));
     for (const QObject* object : grid->parentWidget()->children()) {
         const auto* neighbour = qobject_cast<const QWidget*>(object);
         if (neighbour && neighbour != grid && neighbour->isVisible() && !neighbour->isWindow() &&

@@ -82,14 +82,13 @@ void TChampDetailsScr::MakeControls()
     SelectMemberTypesBtn->setObjectName("SelectMemberTypesBtn");
 
     TablesGrid = new TVantrelStringGrid(this, "TablesGrid", 0, 1);
-    TablesGrid->SetColCount(cColumns);
+    TablesGrid->SetColumns({{"Class Name", 120},
+                            {"Overall", 50, {"250"}},
+                            {"F1", 40, {"250"}},
+                            {"F2", 40, {"250"}},
+                            {"F3", 40, {"250"}},
+                            {"F4", 40, {"250"}}});
     TablesGrid->SetRowCount(2);
-    const char* headings[] = {"Class Name", "Overall", "F1", "F2", "F3", "F4"};
-    const int widths[] = {120, 50, 40, 40, 40, 40};
-    for (int col = 0; col < cColumns; ++col) {
-        TablesGrid->SetCell(col, 0, headings[col]);
-        TablesGrid->FitColWidth(col, widths[col], {col == 0 ? QString() : "250"});
-    }
     TablesGrid->verticalHeader()->hide();
     TablesGrid->verticalHeader()->setDefaultSectionSize(16);
     TablesGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);

@@ -85,16 +85,10 @@ TChampPointsScr::TChampPointsScr(QWidget* owner) : TVantrelBaseScr(owner)
 void TChampPointsScr::MakeGrid()
 {
     PointsGrid = new TVantrelStringGrid(this, "PointsGrid", 0, 1);
+    // A position, a percentage and a best total at their widest.
+    PointsGrid->SetColumns({{"Pos", 25, {"100"}}, {"Name", 120, {cLongestMemberName}}, {"%", 25, {"100"}}, {"Best", 30, {"12500"}}});
     PointsGrid->SetColCount(cRoundColumn + 1);
     PointsGrid->SetRowCount(2);
-    const char* headings[] = {"Pos", "Name", "%", "Best"};
-    const int widths[] = {25, 120, 25, 30};
-    // A position, a percentage and a best total at their widest.
-    const QStringList widest[] = {{"100"}, {cLongestMemberName}, {"100"}, {"12500"}};
-    for (int col = 0; col < cRoundColumn; ++col) {
-        PointsGrid->SetCell(col, 0, headings[col]);
-        PointsGrid->FitColWidth(col, widths[col], widest[col]);
-    }
     PointsGrid->verticalHeader()->hide();
     PointsGrid->verticalHeader()->setDefaultSectionSize(16);
     PointsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

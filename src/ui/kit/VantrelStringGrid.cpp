@@ -135,6 +135,15 @@ void TVantrelStringGrid::FitColWidth(int col, int width, const QStringList& wide
         setColumnWidth(col - fixedCols, FittedColumnWidth(this, col - fixedCols, width + (showGrid() ? 1 : 0), widest));
 }
 
+void TVantrelStringGrid::SetColumns(const std::vector<GridColumn>& columns)
+{
+    SetColCount(static_cast<int>(columns.size()));
+    for (int col = 0; col < ColCount(); ++col) {
+        SetCell(col, 0, columns[col].heading);
+        FitColWidth(col, columns[col].width, columns[col].widest);
+    }
+}
+
 int TVantrelStringGrid::ColWidth(int col) const
 {
     return col < fixedCols ? verticalHeader()->width() : columnWidth(col - fixedCols) - (showGrid() ? 1 : 0);

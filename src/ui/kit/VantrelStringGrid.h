@@ -20,6 +20,13 @@ enum EGridCellType { EGridCellType_Text = 0, EGridCellType_Combo = 1 };
 constexpr int cMaxNoCustomCols = 64;
 constexpr int cMaxNoCustomRows = 128;
 
+// A column as a screen lays it out: its heading, the width it was drawn with, and its widest values.
+struct GridColumn {
+    QString heading;
+    int width;
+    QStringList widest = {};
+};
+
 // The program's grid. Its fixed row and column (none or one each) are Qt's headers, yet every
 // operation counts columns and rows with them included, as the grid's cells are numbered: cell
 // (1, 1) is the first data cell of a grid with a fixed row and column. The grid draws every cell
@@ -46,6 +53,8 @@ public:
     void SetColWidth(int col, int width);
     // At least width, and wide enough for the column's heading and each of its widest values.
     void FitColWidth(int col, int width, const QStringList& widest = {});
+    // One column for each, headed in the fixed row and fitted as FitColWidth fits it.
+    void SetColumns(const std::vector<GridColumn>& columns);
     int ColWidth(int col) const;
     int CurrentCol() const;
     int CurrentRow() const;

@@ -236,18 +236,15 @@ void TMeetingScr::MakeDetails()
 void TMeetingScr::MakeGrids()
 {
     ClassesGrid = new TVantrelStringGrid(this, "ClassesGrid", 0, 1);
-    ClassesGrid->SetColCount(6);
-    ClassesGrid->SetRowCount(cClassRows + 1);
-    const char* headings[] = {"Class Name", "Heat Len", "Race Gap", "Min Lap", "Last Lap", "Heat Start Type"};
-    const int widths[] = {120, 55, 55, 48, 48, 90};
     // The longest texts of each column's range: a race length in laps or time, the race gap, minimum
     // lap and last lap as compact durations.
-    const QStringList widest[] = {
-        {}, {"15000 laps", "23h59m59s"}, {"1h59m59s"}, {"59s"}, {"1m59s"}, {}};
-    for (int col = 0; col < 6; ++col) {
-        ClassesGrid->SetCell(col, 0, headings[col]);
-        ClassesGrid->FitColWidth(col, widths[col], widest[col]);
-    }
+    ClassesGrid->SetColumns({{"Class Name", 120},
+                             {"Heat Len", 55, {"15000 laps", "23h59m59s"}},
+                             {"Race Gap", 55, {"1h59m59s"}},
+                             {"Min Lap", 48, {"59s"}},
+                             {"Last Lap", 48, {"1m59s"}},
+                             {"Heat Start Type", 90}});
+    ClassesGrid->SetRowCount(cClassRows + 1);
     ClassesGrid->SetColCellType(cStartTypeColumn, EGridCellType_Combo);
     for (int type = 0; type < 3; ++type) {
         const QString item = type < 2 ? Term(eRegionString_StaggeredStart + type) : "Rolling";

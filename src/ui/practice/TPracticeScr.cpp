@@ -131,16 +131,15 @@ void TPracticeScr::MakeToolBar()
 void TPracticeScr::MakeCarsGrid()
 {
     CarsGrid = new TVantrelStringGrid(this, "CarsGrid", 0, 1);
-    CarsGrid->SetColCount(8);
+    CarsGrid->SetColumns({{"Pos", 25, {"100"}},
+                          {"Driver", 120, {"Transponder 9999999", cLongestMemberName}},
+                          {"Laps", 37, {"9999"}},
+                          {"Best Run", 80, {"999 / 9999.99"}},
+                          {"Last", 55, {"999.99"}},
+                          {"Fastest", 55, {"999.99"}},
+                          {"Last Run Best", 90, {"999 / 9999.99"}},
+                          {"Tr", 25}});
     CarsGrid->SetRowCount(cCarsGridFirstRows + 1);
-    const char* headings[] = {"Pos", "Driver", "Laps", "Best Run", "Last", "Fastest", "Last Run Best", "Tr"};
-    const int widths[] = {25, 120, 37, 80, 55, 55, 90, 25};
-    const QStringList widest[] = {{"100"},    {"Transponder 9999999", cLongestMemberName}, {"9999"}, {"999 / 9999.99"}, {"999.99"},
-                                  {"999.99"}, {"999 / 9999.99"},       {}};
-    for (int col = 0; col < 8; ++col) {
-        CarsGrid->SetCell(col, 0, headings[col]);
-        CarsGrid->FitColWidth(col, widths[col], widest[col]);
-    }
     for (int row = 1; row <= cCarsGridFirstRows; ++row)
         CarsGrid->SetCell(Col_Pos, row, QString::number(row));
     CarsGrid->verticalHeader()->hide();

@@ -40,20 +40,10 @@ QColor CarColour(const DriverRaceData& car)
     }
 }
 
-struct Column {
-    const char* heading;
-    int width;
-    QStringList widest;
-};
-
-// Each column wide enough for its heading and its widest value, the grid as wide as its columns.
-void SetHeadings(TVantrelStringGrid* grid, const std::vector<Column>& columns, int extra = 0)
+// The grid as wide as its columns.
+void SetHeadings(TVantrelStringGrid* grid, const std::vector<GridColumn>& columns, int extra = 0)
 {
-    grid->SetColCount(static_cast<int>(columns.size()));
-    for (int col = 0; col < static_cast<int>(columns.size()); ++col) {
-        grid->SetCell(col, 0, columns[col].heading);
-        grid->FitColWidth(col, columns[col].width, columns[col].widest);
-    }
+    grid->SetColumns(columns);
     FitGridWidth(grid);
     grid->setFixedWidth(grid->width() + extra);
 }
