@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -75,7 +74,7 @@ QRect InWindow(const QWidget* widget) { return QRect(widget->mapTo(widget->windo
 
 // A grid stands inside its parent, shows every column whole unless it can scroll sideways, and neither
 // a neighbour (its own drop-down list over a cell aside) nor another grid of the window lies over it.
-void CheckColumnsShow(const QTableView* grid, std::vector<std::string>& cuts)
+void CheckPlace(const QTableView* grid, std::vector<std::string>& cuts)
 {
     if (!grid->parentWidget()->rect().contains(grid->geometry()))
         cuts.push_back(Name(grid) + " stands out of " + Name(grid->parentWidget()));
@@ -137,7 +136,7 @@ std::vector<std::string> CutTexts(QWidget* root)
             continue;
         CheckHeadings(grid, cuts);
         CheckCells(grid, cuts);
-        CheckColumnsShow(grid, cuts);
+        CheckPlace(grid, cuts);
     }
     for (QComboBox* box : root->findChildren<QComboBox*>())
         if (box->isVisible())

@@ -6,11 +6,16 @@
 #include <QStyle>
 #include <QTableView>
 
+namespace {
+
+// What a cell's text needs beside it: the item delegate's margins on both sides and the grid line.
 int CellTextPadding(const QTableView* grid)
 {
     const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     return 2 * margin + (grid->showGrid() ? 1 : 0);
 }
+
+}  // namespace
 
 int FittedColumnWidth(const QTableView* grid, int section, int width, const QStringList& widest)
 {

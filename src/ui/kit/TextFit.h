@@ -7,9 +7,6 @@ class QTableView;
 // Widths in pixels were chosen for a narrower font than ours: a column is made wide enough for its
 // heading and its widest value in the grid's own font and style, never narrower than it was meant.
 
-// What a cell's text needs beside it: the item delegate's margins on both sides and the grid line.
-int CellTextPadding(const QTableView* grid);
-
 // The width of the grid's column (a Qt section: a fixed column is none) that shows its heading and each
 // of the widest values whole; at least width.
 int FittedColumnWidth(const QTableView* grid, int section, int width, const QStringList& widest = {});
