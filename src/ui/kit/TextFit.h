@@ -14,5 +14,12 @@ int FittedColumnWidth(const QTableView* grid, int section, int width, const QStr
 // Gives the column that width.
 void FitColumn(QTableView* grid, int section, int width, const QStringList& widest = {});
 
+// A column as a screen lays it out: its heading, the width it was drawn with, and its widest values.
+struct GridColumn {
+    QString heading;
+    int width;
+    QStringList widest = {};
+};
+
 // A member's name as long as the archive holds (twenty letters), for the columns that show names.
 inline const QString cLongestMemberName = "Sebastian Schumacher";

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+#include "ui/kit/TextFit.h"
+
 class QComboBox;
 class QPainter;
 class QStyleOptionViewItem;
@@ -19,13 +21,6 @@ enum EGridCellType { EGridCellType_Text = 0, EGridCellType_Combo = 1 };
 // beyond are drawn plainly and their setters do nothing.
 constexpr int cMaxNoCustomCols = 64;
 constexpr int cMaxNoCustomRows = 128;
-
-// A column as a screen lays it out: its heading, the width it was drawn with, and its widest values.
-struct GridColumn {
-    QString heading;
-    int width;
-    QStringList widest = {};
-};
 
 // The program's grid. Its fixed row and column (none or one each) are Qt's headers, yet every
 // operation counts columns and rows with them included, as the grid's cells are numbered: cell
