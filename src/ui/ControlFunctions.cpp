@@ -197,6 +197,11 @@ void SelectLastGridRow(QAbstractItemView* grid)
     grid->scrollTo(model->index(lastRow, 0, grid->rootIndex()), QAbstractItemView::PositionAtBottom);
 }
 
+int GridWidth(const QTableView* grid)
+{
+    return FullWidth(grid);
+}
+
 void FitGridWidth(QTableView* grid)
 {
     grid->resize(FullWidth(grid), grid->height());

@@ -52,7 +52,8 @@ void SetGridSelection(QAbstractItemView* grid, int left, int top, int right, int
 // to the bottom of the view. Nothing happens when the grid has no rows.
 void SelectLastGridRow(QAbstractItemView* grid);
 
-// Makes the grid exactly as wide as its frame, row header and columns.
+// The width of the grid's frame, row header and columns; FitGridWidth makes the grid so wide.
+int GridWidth(const QTableView* grid);
 void FitGridWidth(QTableView* grid);
 // The width that shows every column of the grid beside its vertical scroll bar.
 int ScrolledGridWidth(const QTableView* grid);

@@ -8,6 +8,7 @@
 #include "model/archive/Archive.h"
 #include "platform/qt/QtText.h"
 #include "runtime/Exceptions.h"
+#include "ui/ControlFunctions.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/VantrelStringGrid.h"
 
@@ -39,11 +40,12 @@ TArchiveDetailsScr::TArchiveDetailsScr(QWidget* owner) : TVantrelBaseScr(owner)
     ClassesLabel = MakeBoldLabel(this, "Class Names:");
     CarNamesLabel = MakeBoldLabel(this, "Car Makes:");
     MemberTypesLabel = MakeBoldLabel(this, "Member Types:");
-    ClassesGrid = MakeGrid("ClassesGrid", Archive::cMaxNoOfClasses, 120,
+    // Each list as wide as a long name of its kind.
+    ClassesGrid = MakeGrid("ClassesGrid", Archive::cMaxNoOfClasses, 120, "Electric Touring",
                            [](uint8_t i, const QString& text) { SetName(gArchive.GetClass(i), text); });
-    CarNamesGrid = MakeGrid("CarNamesGrid", Archive::cMaxNoOfCarMakes, 72,
+    CarNamesGrid = MakeGrid("CarNamesGrid", Archive::cMaxNoOfCarMakes, 72, "Schumacher",
                             [](uint8_t i, const QString& text) { SetName(gArchive.GetCarMake(i), text); });
-    MemberTypesGrid = MakeGrid("MemberTypesGrid", Archive::cMaxNoOfMemberTypes, 80,
+    MemberTypesGrid = MakeGrid("MemberTypesGrid", Archive::cMaxNoOfMemberTypes, 80, "Non-Member",
                                [](uint8_t i, const QString& text) { SetName(gArchive.GetMemberType(i), text); });
 
     auto* layout = new QGridLayout(this);
@@ -57,18 +59,19 @@ TArchiveDetailsScr::TArchiveDetailsScr(QWidget* owner) : TVantrelBaseScr(owner)
     layout->setColumnStretch(3, 1);
 }
 
-TVantrelStringGrid* TArchiveDetailsScr::MakeGrid(const char* name, int rows, int width, NameSetter setter)
+TVantrelStringGrid* TArchiveDetailsScr::MakeGrid(const char* name, int rows, int width, const char* widest,
+                                                 NameSetter setter)
 {
     auto* grid = new TVantrelStringGrid(this, name, 0, 0);
     grid->SetColCount(1);
     grid->SetRowCount(grid->FixedRows() + rows);
-    grid->SetColWidth(0, width);
+    grid->FitColWidth(0, width, {widest});
     grid->verticalHeader()->setDefaultSectionSize(16);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     // Wide enough for the names, high enough for the twelve class names.
-    grid->setFixedSize(width + grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth(),
+    grid->setFixedSize(ScrolledGridWidth(grid),
                        Archive::cMaxNoOfClasses * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
     grid->SetOnSetEditText([grid, setter](int, int row, const QString& text) {
         CheckOnVisualThread(cSource);

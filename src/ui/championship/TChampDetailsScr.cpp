@@ -82,15 +82,13 @@ void TChampDetailsScr::MakeControls()
     SelectMemberTypesBtn->setObjectName("SelectMemberTypesBtn");
 
     TablesGrid = new TVantrelStringGrid(this, "TablesGrid", 0, 1);
-    TablesGrid->SetColCount(cColumns);
+    TablesGrid->SetColumns({{"Class Name", 120},
+                            {"Overall", 50, {"250"}},
+                            {"F1", 40, {"250"}},
+                            {"F2", 40, {"250"}},
+                            {"F3", 40, {"250"}},
+                            {"F4", 40, {"250"}}});
     TablesGrid->SetRowCount(2);
-    const char* headings[] = {"Class Name", "Overall", "F1", "F2", "F3", "F4"};
-    // "Overall" needs more than the formula columns' 40 pixels to be read whole.
-    const int widths[] = {120, 50, 40, 40, 40, 40};
-    for (int col = 0; col < cColumns; ++col) {
-        TablesGrid->SetCell(col, 0, headings[col]);
-        TablesGrid->SetColWidth(col, widths[col]);
-    }
     TablesGrid->verticalHeader()->hide();
     TablesGrid->verticalHeader()->setDefaultSectionSize(16);
     TablesGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -100,8 +98,7 @@ void TChampDetailsScr::MakeControls()
     TablesGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int col = cOverallColumn; col < cColumns; ++col)
         TablesGrid->setItemDelegateForColumn(col, new DigitCellDelegate(TablesGrid, {}));
-    TablesGrid->setFixedWidth(120 + 50 + 4 * 40 + cColumns + TablesGrid->verticalScrollBar()->sizeHint().width() +
-                              2 * TablesGrid->frameWidth());
+    TablesGrid->setFixedWidth(ScrolledGridWidth(TablesGrid));
 
     auto* form = new QGridLayout(this);
     form->setContentsMargins(4, 4, 4, 4);

@@ -22,6 +22,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/FieldControls.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/print/TPrintChampTablesDlg.h"
 
@@ -84,14 +85,10 @@ TChampPointsScr::TChampPointsScr(QWidget* owner) : TVantrelBaseScr(owner)
 void TChampPointsScr::MakeGrid()
 {
     PointsGrid = new TVantrelStringGrid(this, "PointsGrid", 0, 1);
+    // A position, a percentage and a best total at their widest.
+    PointsGrid->SetColumns({{"Pos", 25, {"100"}}, {"Name", 120, {cLongestMemberName}}, {"%", 25, {"100"}}, {"Best", 30, {"12500"}}});
     PointsGrid->SetColCount(cRoundColumn + 1);
     PointsGrid->SetRowCount(2);
-    const char* headings[] = {"Pos", "Name", "%", "Best"};
-    const int widths[] = {25, 120, 25, 30};
-    for (int col = 0; col < cRoundColumn; ++col) {
-        PointsGrid->SetCell(col, 0, headings[col]);
-        PointsGrid->SetColWidth(col, widths[col]);
-    }
     PointsGrid->verticalHeader()->hide();
     PointsGrid->verticalHeader()->setDefaultSectionSize(16);
     PointsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -186,7 +183,7 @@ void TChampPointsScr::FillTable(ChampTable& table)
     PointsGrid->SetColCount(cRoundColumn + roundColumns);
     for (int round = 0; round < roundColumns; ++round) {
         PointsGrid->SetCell(cRoundColumn + round, 0, (sorted ? "B" : "R") + QString::number(round + 1));
-        PointsGrid->SetColWidth(cRoundColumn + round, 30);
+        PointsGrid->FitColWidth(cRoundColumn + round, 30, {"250"});
     }
     PointsGrid->SetRowCount(std::max<int>(static_cast<int>(members.size()) + 1, 2));
     for (int col = 0; col < PointsGrid->ColCount(); ++col)

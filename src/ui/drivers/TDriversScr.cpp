@@ -55,7 +55,6 @@ TDriversScr::TDriversScr(QWidget* owner) : TVantrelBaseScr(owner)
     DriversSubScr = new TDriversSubScr(this);
     RaceTableScr = new TRaceTableScr(this);
     EntriesScr = new TEntriesScr(this);
-    EntriesScr->setMaximumWidth(168);
     TimesScr = new TTimesScr(this);
 
     ArchiveSubScreen->SetCallbacks([this](uint16_t member) { OnMemberSelected(member); },

@@ -12,6 +12,7 @@
 #include "platform/qt/QtText.h"
 #include "runtime/CheckAssertion.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
 
 namespace {
@@ -24,14 +25,8 @@ TDriversSubScr::TDriversSubScr(QWidget* owner) : TVantrelBaseScr(owner)
     setMinimumHeight(170);
     ListLabel = new QLabel("Entered Drivers:", this);
     DriverList = new TVantrelStringGrid(this, "DriverList", 0, 1);
-    DriverList->SetColCount(3);
+    DriverList->SetColumns({{"Name", 120, {cLongestMemberName}}, {"Class", 120}, {"Archive", 40, {"4095"}}});
     DriverList->SetRowCount(2);
-    const char* headings[] = {"Name", "Class", "Archive"};
-    const int widths[] = {120, 120, 40};
-    for (int column = 0; column < 3; ++column) {
-        DriverList->SetCell(column, 0, headings[column]);
-        DriverList->SetColWidth(column, widths[column]);
-    }
     DriverList->verticalHeader()->hide();
     DriverList->verticalHeader()->setDefaultSectionSize(16);
     DriverList->setSelectionBehavior(QAbstractItemView::SelectRows);

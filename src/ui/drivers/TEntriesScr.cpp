@@ -7,6 +7,7 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "platform/qt/QtText.h"
+#include "ui/ControlFunctions.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/VantrelStringGrid.h"
 
@@ -18,11 +19,12 @@ TEntriesScr::TEntriesScr(QWidget* owner) : TVantrelBaseScr(owner)
     TotalsGrid->SetRowCount(2);
     TotalsGrid->SetCell(0, 0, "Class");
     TotalsGrid->SetCell(1, 0, "Tot");
-    TotalsGrid->SetColWidth(0, 120);
-    TotalsGrid->SetColWidth(1, 25);
+    TotalsGrid->FitColWidth(0, 120);
+    TotalsGrid->FitColWidth(1, 25, {"999"});
     TotalsGrid->verticalHeader()->hide();
     TotalsGrid->verticalHeader()->setDefaultSectionSize(16);
-    TotalsGrid->setMaximumWidth(168);
+    // As wide as its columns, which the pages beside it make room for.
+    setFixedWidth(ScrolledGridWidth(TotalsGrid));
     TotalsGrid->setFocusPolicy(Qt::NoFocus);
     TotalsGrid->setSelectionMode(QAbstractItemView::NoSelection);
     TotalsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

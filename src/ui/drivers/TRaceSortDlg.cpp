@@ -17,10 +17,12 @@
 #include "model/settings/Settings.h"
 #include "platform/qt/QtText.h"
 #include "ui/DialogButtons.h"
+#include "ui/ControlFunctions.h"
 #include "ui/DigitCellDelegate.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 #include "ui/drivers/TClassOrderDlg.h"
 #include "ui/drivers/TCombineClassesDlg.h"
 #include "ui/main/InfoMessageDlg.h"
@@ -44,9 +46,9 @@ TRaceSortDlg::TRaceSortDlg(QWidget* parent) : QDialog(parent)
     ClassesGrid->setHorizontalHeaderLabels({"Class", "Drivers", "Races", "Smallest", "Cars/Race"});
     ClassesGrid->verticalHeader()->hide();
     ClassesGrid->verticalHeader()->setDefaultSectionSize(16);
-    ClassesGrid->horizontalHeader()->setDefaultSectionSize(50);
-    ClassesGrid->setColumnWidth(0, 140);
-    ClassesGrid->setColumnWidth(cSizeColumn, 60);
+    const int widths[] = {140, 50, 50, 50, 60};
+    for (int col = 0; col <= cSizeColumn; ++col)
+        FitColumn(ClassesGrid, col, widths[col], {"100"});
     ClassesGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ClassesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     ClassesGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -55,7 +57,7 @@ TRaceSortDlg::TRaceSortDlg(QWidget* parent) : QDialog(parent)
     sizeHooks.closed = [this] { editedRow = -1; };
     sizeHooks.typed = [this](int row, const QString& text) { RaceSizeTyped(row, text); };
     ClassesGrid->setItemDelegateForColumn(cSizeColumn, new DigitCellDelegate(ClassesGrid, sizeHooks));
-    ClassesGrid->setMinimumSize(140 + 3 * 50 + 60 + 24, 180);
+    ClassesGrid->setMinimumSize(ScrolledGridWidth(ClassesGrid), 180);
     (new QVBoxLayout(gridBox))->addWidget(ClassesGrid);
 
     auto* sortOn = new QGroupBox("Sort On", this);

@@ -43,6 +43,7 @@ QComboBox* MakeComboBox(QWidget* parent, const char* name, std::initializer_list
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const char* item : items)
         box->addItem(item);
     return box;

@@ -18,5 +18,5 @@ QLabel* MakeFileLabel(QWidget* parent, const char* name);
 // A push button named for the form, with its hint when one is given.
 QPushButton* MakePushButton(QWidget* parent, const char* name, const char* caption, const char* hint = nullptr);
 
-// A drop-down list named for the form, holding the items given.
+// A drop-down list named for the form, holding the items given, as wide as its longest item.
 QComboBox* MakeComboBox(QWidget* parent, const char* name, std::initializer_list<const char*> items = {});

@@ -13,6 +13,7 @@
 
 #include "runtime/CheckAssertion.h"
 #include "ui/ControlFunctions.h"
+#include "ui/kit/TextFit.h"
 
 namespace {
 
@@ -124,6 +125,23 @@ void TVantrelStringGrid::SetColWidth(int col, int width)
         verticalHeader()->setFixedWidth(width);
     else
         setColumnWidth(col - fixedCols, width + (showGrid() ? 1 : 0));
+}
+
+void TVantrelStringGrid::FitColWidth(int col, int width, const QStringList& widest)
+{
+    if (col < fixedCols)
+        SetColWidth(col, width);
+    else
+        setColumnWidth(col - fixedCols, FittedColumnWidth(this, col - fixedCols, width + (showGrid() ? 1 : 0), widest));
+}
+
+void TVantrelStringGrid::SetColumns(const std::vector<GridColumn>& columns)
+{
+    SetColCount(static_cast<int>(columns.size()));
+    for (int col = 0; col < ColCount(); ++col) {
+        SetCell(col, 0, columns[col].heading);
+        FitColWidth(col, columns[col].width, columns[col].widest);
+    }
 }
 
 int TVantrelStringGrid::ColWidth(int col) const

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include <QColor>
+#include <QStringList>
 #include <QTableWidget>
+
+#include "ui/kit/TextFit.h"
 
 class QComboBox;
 class QPainter;
@@ -43,6 +46,10 @@ public:
     QString Cell(int col, int row) const;
     void SetCell(int col, int row, const QString& text);
     void SetColWidth(int col, int width);
+    // At least width, and wide enough for the column's heading and each of its widest values.
+    void FitColWidth(int col, int width, const QStringList& widest = {});
+    // One column for each, headed in the fixed row and fitted as FitColWidth fits it.
+    void SetColumns(const std::vector<GridColumn>& columns);
     int ColWidth(int col) const;
     int CurrentCol() const;
     int CurrentRow() const;

@@ -176,10 +176,12 @@ void TMeetingScr::MakeDetails()
     auto* qualifying = new QGridLayout(QualifyingGroup);
     qualifying->addWidget(new QLabel("Number Of Rounds:", QualifyingGroup), 0, 0);
     qualifying->addWidget(QualRoundsEdit, 0, 1);
+    // Each list stands under its label, so that the three groups fit beside each other with their
+    // longest items showing.
     qualifying->addWidget(QualResultsLabel, 1, 0);
-    qualifying->addWidget(QualResultsBox, 1, 1);
-    qualifying->addWidget(QualCountLabel, 2, 0);
-    qualifying->addWidget(QualCountRoundsEdit, 2, 1);
+    qualifying->addWidget(QualResultsBox, 2, 0, 1, 2);
+    qualifying->addWidget(QualCountLabel, 3, 0);
+    qualifying->addWidget(QualCountRoundsEdit, 3, 1);
 
     FinalsGroup = new QGroupBox(this);
     FinalsGroup->setObjectName("FinalsGroup");
@@ -198,7 +200,7 @@ void TMeetingScr::MakeDetails()
     finals->addWidget(FinalCountLabel, 1, 0);
     finals->addWidget(FinalCountRoundsEdit, 1, 1);
     finals->addWidget(FinalTieBreakLabel, 2, 0);
-    finals->addWidget(FinalTieBreakBox, 2, 1);
+    finals->addWidget(FinalTieBreakBox, 3, 0, 1, 2);
 
     auto* misc = new QGroupBox("Misc", this);
     misc->setObjectName("MiscGroup");
@@ -209,7 +211,7 @@ void TMeetingScr::MakeDetails()
     miscLayout->addWidget(InterRoundGapEdit, 0, 1);
     miscLayout->addWidget(new QLabel("Minutes", misc), 0, 2);
     miscLayout->addWidget(new QLabel("Rules:", misc), 1, 0);
-    miscLayout->addWidget(RulesTypeCombo, 1, 1, 1, 2);
+    miscLayout->addWidget(RulesTypeCombo, 2, 0, 1, 3);
 
     auto* details = new QGridLayout;
     details->addWidget(new QLabel("Date:", this), 0, 0);
@@ -238,23 +240,24 @@ void TMeetingScr::MakeDetails()
 void TMeetingScr::MakeGrids()
 {
     ClassesGrid = new TVantrelStringGrid(this, "ClassesGrid", 0, 1);
-    ClassesGrid->SetColCount(6);
+    // The longest texts of each column's range: a race length in laps or time, the race gap, minimum
+    // lap and last lap as compact durations.
+    ClassesGrid->SetColumns({{"Class Name", 120},
+                             {"Heat Len", 55, {"15000 laps", "23h59m59s"}},
+                             {"Race Gap", 55, {"1h59m59s"}},
+                             {"Min Lap", 48, {"59s"}},
+                             {"Last Lap", 48, {"1m59s"}},
+                             {"Heat Start Type", 90}});
     ClassesGrid->SetRowCount(cClassRows + 1);
-    const char* headings[] = {"Class Name", "Heat Len", "Race Gap", "Min Lap", "Last Lap", "Heat Start Type"};
-    const int widths[] = {120, 55, 55, 48, 48, 90};
-    for (int col = 0; col < 6; ++col) {
-        ClassesGrid->SetCell(col, 0, headings[col]);
-        ClassesGrid->SetColWidth(col, widths[col]);
-    }
     ClassesGrid->SetColCellType(cStartTypeColumn, EGridCellType_Combo);
-    for (int type = 0; type < 3; ++type)
-        ClassesGrid->AddColComboItem(cStartTypeColumn, type < 2 ? Term(eRegionString_StaggeredStart + type) : "Rolling",
-                                     type);
+    for (int type = 0; type < 3; ++type) {
+        const QString item = type < 2 ? Term(eRegionString_StaggeredStart + type) : "Rolling";
+        ClassesGrid->AddColComboItem(cStartTypeColumn, item, type);
+        ClassesGrid->FitColWidth(cStartTypeColumn, ClassesGrid->ColWidth(cStartTypeColumn), {item});
+    }
     AdvancedGrid = new TVantrelStringGrid(this, "AdvancedGrid", 0, 1);
     AdvancedGrid->SetColCount(4);
     AdvancedGrid->SetRowCount(cClassRows + 1);
-    for (int col = 0; col < 4; ++col)
-        AdvancedGrid->SetColWidth(col, 48);
     AdvancedGrid->setStyleSheet("QTableWidget { background-color: rgb(234, 255, 244); }");
     for (TVantrelStringGrid* grid : {ClassesGrid, AdvancedGrid}) {
         grid->verticalHeader()->hide();
@@ -271,6 +274,8 @@ void TMeetingScr::MakeGrids()
     ClassesGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ClassesGrid->setTabKeyNavigation(true);
     AdvancedGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Beside the whole class grid the final lengths may lack the room: they scroll sideways.
+    AdvancedGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     AdvancedGridLabel = new QLabel(this);
     AdvancedGridLabel->setObjectName("AdvancedGridLabel");
 
@@ -279,12 +284,9 @@ void TMeetingScr::MakeGrids()
     grids->addWidget(AdvancedGridLabel, 0, 1);
     grids->addWidget(ClassesGrid, 1, 0);
     grids->addWidget(AdvancedGrid, 1, 1);
-    grids->setColumnStretch(2, 1);
+    grids->setColumnStretch(1, 1);
     static_cast<QVBoxLayout*>(layout())->addLayout(grids, 1);
-    const int classesWidth = 120 + 55 + 55 + 48 + 48 + 90 + 6 + 2 * ClassesGrid->frameWidth();
-    ClassesGrid->setFixedWidth(classesWidth);
-    AdvancedGrid->setFixedWidth(4 * 49 + AdvancedGrid->verticalScrollBar()->sizeHint().width() +
-                                2 * AdvancedGrid->frameWidth());
+    ClassesGrid->setFixedWidth(GridWidth(ClassesGrid));
     const int height = 16 * (cClassRows + 1) + 8;
     ClassesGrid->setMinimumHeight(std::min(height, 160));
     AdvancedGrid->setMinimumHeight(std::min(height, 160));
@@ -384,8 +386,11 @@ void TMeetingScr::UpdateRegionTexts()
     FinalsGroup->setTitle(Term(eRegionString_Finals));
     AdvancedGridLabel->setText(Term(eRegionString_Final) + " Lengths:");
     const char* letters[] = {"A ", "B ", "C ", "D-Z "};
-    for (int col = 0; col < 4; ++col)
+    for (int col = 0; col < 4; ++col) {
         AdvancedGrid->SetCell(col, 0, letters[col] + Term(eRegionString_Final));
+        AdvancedGrid->FitColWidth(col, 48, {"15000 laps", "23h59m59s"});
+    }
+    AdvancedGrid->setMaximumWidth(ScrolledGridWidth(AdvancedGrid));
 }
 
 void TMeetingScr::UpdateAll()

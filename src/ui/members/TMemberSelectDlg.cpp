@@ -8,7 +8,9 @@
 #include "model/archive/Archive.h"
 #include "platform/qt/QtText.h"
 #include "ui/DialogButtons.h"
+#include "ui/ControlFunctions.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 
 TMemberSelectDlg* MemberSelectDlg = nullptr;
 
@@ -31,9 +33,10 @@ TMemberSelectDlg::TMemberSelectDlg(QWidget* parent) : QDialog(parent)
     MemberList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemberList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int widths[] = {30, 120, 120, 30};
+    const QStringList widest[] = {{"4095"}, {cLongestMemberName}, {}, {}};
     for (int column = 0; column < 4; ++column)
-        MemberList->setColumnWidth(column, widths[column]);
-    MemberList->setMinimumWidth(30 + 120 + 120 + 30 + 22);
+        FitColumn(MemberList, column, widths[column], widest[column]);
+    MemberList->setMinimumWidth(ScrolledGridWidth(MemberList));
 
     QDialogButtonBox* buttons = MakeOkCancelButtons(this, "&OK", "OKBtn", "&Cancel");
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {

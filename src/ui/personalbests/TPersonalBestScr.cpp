@@ -28,6 +28,7 @@
 #include "runtime/VantrelException.h"
 #include "ui/ControlFunctions.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/personalbests/TMergePersonalBestDlgs.h"
@@ -92,22 +93,16 @@ void TPersonalBestScr::MakeToolBar()
     ConnectCommand(AddResultsBtn, [this] { AddResultsBtnClick(); });
 }
 
-TVantrelStringGrid* TPersonalBestScr::MakeGrid(QWidget* parent, const char* name,
-                                               const std::vector<std::pair<const char*, int>>& columns)
+TVantrelStringGrid* TPersonalBestScr::MakeGrid(QWidget* parent, const char* name, const std::vector<GridColumn>& columns)
 {
     auto* grid = new TVantrelStringGrid(parent, name, 0, 1);
-    grid->SetColCount(static_cast<int>(columns.size()));
+    grid->SetColumns(columns);
     grid->SetRowCount(2);
-    for (int col = 0; col < grid->ColCount(); ++col) {
-        grid->SetCell(col, 0, columns[col].first);
-        grid->SetColWidth(col, columns[col].second);
-    }
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(cRowHeight);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->SetHideSelection(false);
     grid->setFixedWidth(ScrolledGridWidth(grid));
@@ -140,9 +135,12 @@ QWidget* TPersonalBestScr::MakeResultsPage()
                 Guarded([this] { RefreshBestResults(); });
         });
     }
-    BestResultGrid = MakeGrid(page, "BestResultGrid", {{"Driver", 119}, {"Best Time", 76}, {"Best Lap", 52}});
+    BestResultGrid = MakeGrid(page, "BestResultGrid",
+                              {{"Driver", 119, {cLongestMemberName}}, {"Best Time", 76, {"999 / 9999.99"}},
+                               {"Best Lap", 52, {"999.99"}}});
     DriverResultGrid = MakeGrid(page, "DriverResultGrid",
-                                {{"Date", 72}, {"Meeting", 150}, {"Best Time", 76}, {"Best Lap", 56}});
+                                {{"Date", 72, {"31/12/2026"}}, {"Meeting", 150}, {"Best Time", 76, {"999 / 9999.99"}},
+                                 {"Best Lap", 56, {"999.99"}}});
     connect(BestResultGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!filling && row >= 0)
             Guarded([this, row] { RefreshDriverResults(row + 1); });
@@ -170,8 +168,9 @@ QWidget* TPersonalBestScr::MakeResultsPage()
                       Qt::AlignLeft);
     auto* layout = new QHBoxLayout(page);
     layout->addLayout(best);
-    layout->addLayout(driver);
-    layout->addStretch(1);
+    layout->addLayout(driver, 1);
+    // A driver's results give way where the page lacks the room for all their columns: they scroll sideways.
+    DriverResultGrid->setMinimumWidth(0);
     return page;
 }
 

@@ -15,6 +15,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TVantrelStringGrid;
+struct GridColumn;
 
 // The personal-best screen: the store's best results per track and class, one driver's results,
 // its classes and meetings; results of the loaded meeting added, single results, drivers, classes
@@ -46,7 +47,7 @@ private:
     void MakeToolBar();
     QWidget* MakeResultsPage();
     QWidget* MakeOverviewPage();
-    TVantrelStringGrid* MakeGrid(QWidget* parent, const char* name, const std::vector<std::pair<const char*, int>>& columns);
+    TVantrelStringGrid* MakeGrid(QWidget* parent, const char* name, const std::vector<GridColumn>& columns);
     QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, void (TPersonalBestScr::*click)());
     // Runs a handler; a VantrelException is shown.
     void Guarded(const std::function<void()>& action);

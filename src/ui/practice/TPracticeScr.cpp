@@ -31,6 +31,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/StrengthBar.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/print/TPracticeResultsPrintDlg.h"
@@ -130,14 +131,15 @@ void TPracticeScr::MakeToolBar()
 void TPracticeScr::MakeCarsGrid()
 {
     CarsGrid = new TVantrelStringGrid(this, "CarsGrid", 0, 1);
-    CarsGrid->SetColCount(8);
+    CarsGrid->SetColumns({{"Pos", 25, {"100"}},
+                          {"Driver", 120, {"Transponder 9999999", cLongestMemberName}},
+                          {"Laps", 37, {"9999"}},
+                          {"Best Run", 80, {"999 / 9999.99"}},
+                          {"Last", 55, {"999.99"}},
+                          {"Fastest", 55, {"999.99"}},
+                          {"Last Run Best", 90, {"999 / 9999.99"}},
+                          {"Tr", 25}});
     CarsGrid->SetRowCount(cCarsGridFirstRows + 1);
-    const char* headings[] = {"Pos", "Driver", "Laps", "Best Run", "Last", "Fastest", "Last Run Best", "Tr"};
-    const int widths[] = {25, 120, 37, 80, 55, 55, 90, 25};
-    for (int col = 0; col < 8; ++col) {
-        CarsGrid->SetCell(col, 0, headings[col]);
-        CarsGrid->SetColWidth(col, widths[col]);
-    }
     for (int row = 1; row <= cCarsGridFirstRows; ++row)
         CarsGrid->SetCell(Col_Pos, row, QString::number(row));
     CarsGrid->verticalHeader()->hide();
@@ -165,8 +167,8 @@ void TPracticeScr::MakeLapsGrid()
         DriverLapsGrid->SetCell(col, 0, "Lap");
         DriverLapsGrid->SetCell(col + 1, 0, "Time");
         DriverLapsGrid->SetCell(col + 2, 0, QString());
-        DriverLapsGrid->SetColWidth(col, 25);
-        DriverLapsGrid->SetColWidth(col + 1, 55);
+        DriverLapsGrid->FitColWidth(col, 25, {"999"});
+        DriverLapsGrid->FitColWidth(col + 1, 55, {"999.99"});
         DriverLapsGrid->SetColWidth(col + 2, 18);
     }
     DriverLapsGrid->verticalHeader()->hide();

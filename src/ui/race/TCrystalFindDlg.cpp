@@ -19,7 +19,9 @@
 #include "platform/qt/QtText.h"
 #include "runtime/MessageBox.h"
 #include "runtime/VantrelException.h"
+#include "ui/ControlFunctions.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 
 TCrystalFindDlg* CrystalFindDlg = nullptr;
 
@@ -27,11 +29,10 @@ namespace {
 
 constexpr const char* cSource = "Forms\\CrystalFindForm";
 
-QTableWidget* MakeGrid(QWidget* parent, const char* name, const QStringList& headings, const std::vector<int>& widths)
+QTableWidget* MakeGrid(QWidget* parent, const char* name, const std::vector<GridColumn>& columns)
 {
-    auto* grid = new QTableWidget(1, static_cast<int>(headings.size()), parent);
+    auto* grid = new QTableWidget(1, static_cast<int>(columns.size()), parent);
     grid->setObjectName(name);
-    grid->setHorizontalHeaderLabels(headings);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(16);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -39,12 +40,11 @@ QTableWidget* MakeGrid(QWidget* parent, const char* name, const QStringList& hea
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int width = grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth();
-    for (size_t column = 0; column < widths.size(); ++column) {
-        grid->setColumnWidth(static_cast<int>(column), widths[column]);
-        width += widths[column];
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        grid->setHorizontalHeaderItem(column, new QTableWidgetItem(columns[column].heading));
+        FitColumn(grid, column, columns[column].width, columns[column].widest);
     }
-    grid->setFixedWidth(width);
+    grid->setFixedWidth(ScrolledGridWidth(grid));
     return grid;
 }
 
@@ -86,7 +86,8 @@ TCrystalFindDlg::TCrystalFindDlg(QWidget* parent) : QDialog(parent)
     search->setObjectName("SearchBtn");
     search->setDefault(true);
     connect(search, &QPushButton::clicked, this, &TCrystalFindDlg::Search);
-    DriverSelectGrid = MakeGrid(select, "DriverSelectGrid", {"Car", "Driver", "Xtal"}, {25, 120, 44});
+    DriverSelectGrid =
+        MakeGrid(select, "DriverSelectGrid", {{"Car", 25, {"100"}}, {"Driver", 120, {cLongestMemberName}}, {"Xtal", 44}});
     connect(DriverSelectGrid, &QTableWidget::currentCellChanged, this,
             [this](int row) { DriverChosen(row); });
     auto* selectLayout = new QGridLayout(select);
@@ -99,7 +100,7 @@ TCrystalFindDlg::TCrystalFindDlg(QWidget* parent) : QDialog(parent)
 
     auto* matching = new QGroupBox("Matching Drivers", this);
     matching->setObjectName("GroupBox2");
-    DriverResultsGrid = MakeGrid(matching, "DriverResultsGrid", {"Race", "Driver"}, {32, 120});
+    DriverResultsGrid = MakeGrid(matching, "DriverResultsGrid", {{"Race", 32, {"20"}}, {"Driver", 120, {cLongestMemberName}}});
     DriverResultsGrid->setFocusPolicy(Qt::NoFocus);
     DriverResultsGrid->setStyleSheet("QTableWidget { background-color: rgb(234, 255, 244); }");
     (new QVBoxLayout(matching))->addWidget(DriverResultsGrid);

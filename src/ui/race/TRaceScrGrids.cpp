@@ -15,6 +15,7 @@
 #include "timing/race/LapCounter.h"
 #include "ui/ControlFunctions.h"
 #include "ui/kit/StrengthBar.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/main/MainDlg.h"
 #include "ui/race/TRaceScr.h"
@@ -39,14 +40,10 @@ QColor CarColour(const DriverRaceData& car)
     }
 }
 
-// Each column at least as wide as its heading, the grid as wide as its columns.
-void SetHeadings(TVantrelStringGrid* grid, const std::vector<std::pair<const char*, int>>& columns, int extra = 0)
+// The grid as wide as its columns.
+void SetHeadings(TVantrelStringGrid* grid, const std::vector<GridColumn>& columns, int extra = 0)
 {
-    grid->SetColCount(static_cast<int>(columns.size()));
-    for (int col = 0; col < static_cast<int>(columns.size()); ++col) {
-        grid->SetCell(col, 0, columns[col].first);
-        grid->SetColWidth(col, std::max(columns[col].second, grid->horizontalHeader()->sectionSizeHint(col)));
-    }
+    grid->SetColumns(columns);
     FitGridWidth(grid);
     grid->setFixedWidth(grid->width() + extra);
 }
@@ -57,7 +54,13 @@ void TRaceScr::MakeGrids()
 {
     CarsGrid = new TVantrelStringGrid(this, "CarsGrid", 0, 1);
     SetHeadings(CarsGrid,
-                {{"Pos", 25}, {"Car", 25}, {"Driver", 120}, {"Laps", 37}, {"Time", 55}, {"Last", 55}, {"Fastest", 55},
+                {{"Pos", 25, {"100"}},
+                 {"Car", 25, {"100F"}},
+                 {"Driver", 120, {"Transponder 9999999", cLongestMemberName}},
+                 {"Laps", 37, {"9999"}},
+                 {"Time", 55, {"9999.99"}},
+                 {"Last", 55, {"999.99"}},
+                 {"Fastest", 55, {"999.99"}},
                  {"Tr", 25}},
                 CarsGrid->verticalScrollBar()->sizeHint().width());
     CarsGrid->SetHideSelection(false);
@@ -68,6 +71,10 @@ void TRaceScr::MakeGrids()
     AuxGrid->SetDisabledBehaviourActive(false);
     AuxGrid->setEnabled(false);
     AuxGrid->setStyleSheet("QTableWidget { background-color: rgb(234, 255, 244); color: black; }");
+    // The side grid is disabled only to keep the focus off it: its headings stay as legible as the cars grid's.
+    QPalette headings = AuxGrid->horizontalHeader()->palette();
+    headings.setColor(QPalette::Disabled, QPalette::ButtonText, headings.color(QPalette::Active, QPalette::ButtonText));
+    AuxGrid->horizontalHeader()->setPalette(headings);
     AuxGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (TVantrelStringGrid* grid : {CarsGrid, AuxGrid}) {
         grid->verticalHeader()->hide();
@@ -159,13 +166,13 @@ void TRaceScr::SetAuxColumns()
 {
     switch (auxGridMode) {
     case AuxGridMode_Marshalls:
-        SetHeadings(AuxGrid, {{"Marshalls", 120}});
+        SetHeadings(AuxGrid, {{"Marshalls", 120, {cLongestMemberName}}});
         break;
     case AuxGridMode_Predictions:
-        SetHeadings(AuxGrid, {{"Predicted", 80}, {"Imp", 25}, {"Pos", 25}});
+        SetHeadings(AuxGrid, {{"Predicted", 80, {"999 / 9999.99"}}, {"Imp", 25, {"YES"}}, {"Pos", 25, {"100"}}});
         break;
     case AuxGridMode_Gaps:
-        SetHeadings(AuxGrid, {{"To Leader", 55}, {"To Next", 55}});
+        SetHeadings(AuxGrid, {{"To Leader", 55, {"+ 999 Laps", "+ 999.99"}}, {"To Next", 55, {"+ 999 Laps", "+ 999.99"}}});
         break;
     default:
         break;

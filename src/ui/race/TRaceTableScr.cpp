@@ -34,12 +34,11 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
 {
     setObjectName("RaceTableScr");
     resize(384, 255);
-    setMinimumSize(300, 170);
+    setMinimumHeight(170);
     setMaximumWidth(421);
 
-    auto* title = new QLabel("Race Table:", this);
-    title->setStyleSheet("font-weight: bold;");
-    title->setGeometry(0, 0, 120, 16);
+    TitleLabel = new QLabel("Race Table:", this);
+    TitleLabel->setStyleSheet("font-weight: bold;");
     RaceLabel = new QLabel("Race:", this);
     RaceLabel->setObjectName("RaceLabel");
     RaceLabel->setStyleSheet("font-weight: bold;");
@@ -82,8 +81,8 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
     InfoGrid->SetRowCount(cSlots + 1);
     InfoGrid->SetCell(0, 0, "Name");
     InfoGrid->SetCell(1, 0, "Xtal");
-    InfoGrid->SetColWidth(0, 120);
-    InfoGrid->SetColWidth(1, 44);
+    InfoGrid->FitColWidth(0, 120);
+    InfoGrid->FitColWidth(1, 44);
     InfoGrid->verticalHeader()->hide();
     InfoGrid->verticalHeader()->setDefaultSectionSize(16);
     InfoGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -103,6 +102,9 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
             &QScrollBar::setValue);
     connect(InfoGrid->verticalScrollBar(), &QScrollBar::valueChanged, RaceGrid->verticalScrollBar(),
             &QScrollBar::setValue);
+    // Room for the whole info grid and, beside it, the slot numbers and one race.
+    setMinimumWidth(ScrolledGridWidth(InfoGrid) + 4 + 2 * RaceGrid->frameWidth() +
+                    RaceGrid->verticalHeader()->sizeHint().width() + RaceGrid->columnWidth(0));
 
     AddShortcut("InsertSpace1", QKeySequence(Qt::CTRL | Qt::Key_F9), [this] { InsertSpace(); });
     AddShortcut("DeleteSpace1", QKeySequence(Qt::CTRL | Qt::Key_F10), [this] { DeleteSpace(); });
@@ -110,9 +112,12 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
 
 void TRaceTableScr::resizeEvent(QResizeEvent* event)
 {
-    const int infoWidth = 120 + 44 + InfoGrid->verticalScrollBar()->sizeHint().width() + 4;
+    const int infoWidth = ScrolledGridWidth(InfoGrid);
     const int top = 18;
-    RaceLabel->setGeometry(width() - infoWidth, 0, infoWidth, 16);
+    // Over the info grid, or past the title where the race grid is narrower than the title.
+    TitleLabel->setGeometry(0, 0, TitleLabel->sizeHint().width(), 16);
+    const int raceLabelX = std::max(width() - infoWidth, TitleLabel->width() + 4);
+    RaceLabel->setGeometry(raceLabelX, 0, width() - raceLabelX, 16);
     RaceGrid->setGeometry(0, top, width() - infoWidth - 4, height() - 16 - top);
     FitGridHeight(RaceGrid, height() - 16 + top);
     // The info grid has no header column, so it stands 17 pixels lower to line its rows up.

@@ -57,6 +57,7 @@ private:
     // A member moved one slot by a shift, without a new crystal.
     void ShiftMember(uint8_t race, uint8_t fromSlot, uint8_t toSlot);
 
+    QLabel* TitleLabel;
     QLabel* RaceLabel;
     QTableWidget* RaceGrid;
     TVantrelStringGrid* InfoGrid;

@@ -12,6 +12,7 @@
 #include "model/meeting/Meeting.h"
 #include "platform/qt/QtText.h"
 #include "runtime/VantrelException.h"
+#include "ui/ControlFunctions.h"
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/VantrelStringGrid.h"
@@ -50,9 +51,11 @@ TTimesScr::TTimesScr(QWidget* owner) : TVantrelBaseScr(owner)
     TimesGrid = new TVantrelStringGrid(this, "TimesGrid");
     TimesGrid->SetColCount(3);
     TimesGrid->SetRowCount(2);
+    TimesGrid->SetCell(cLapsCol, 0, "Laps");
+    TimesGrid->SetCell(cTimeCol, 0, "Time");
     TimesGrid->SetColWidth(0, 55);
-    TimesGrid->SetColWidth(cLapsCol, 30);
-    TimesGrid->SetColWidth(cTimeCol, 55);
+    TimesGrid->FitColWidth(cLapsCol, 30, {"9999"});
+    TimesGrid->FitColWidth(cTimeCol, 55, {"9999.99"});
     TimesGrid->verticalHeader()->setDefaultSectionSize(16);
     TimesGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     TimesGrid->horizontalHeader()->setFixedHeight(16);
@@ -61,10 +64,7 @@ TTimesScr::TTimesScr(QWidget* owner) : TVantrelBaseScr(owner)
     TimesGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                                QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     TimesGrid->setItemDelegate(new TimesCellDelegate(TimesGrid));
-    TimesGrid->setFixedWidth(TimesGrid->verticalHeader()->width() + TimesGrid->columnWidth(0) + TimesGrid->columnWidth(1) +
-                             TimesGrid->verticalScrollBar()->sizeHint().width() + 2 * TimesGrid->frameWidth());
-    TimesGrid->SetCell(cLapsCol, 0, "Laps");
-    TimesGrid->SetCell(cTimeCol, 0, "Time");
+    TimesGrid->setFixedWidth(ScrolledGridWidth(TimesGrid));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 0, 0);

@@ -50,8 +50,8 @@ TTransponderFrame::TTransponderFrame(QWidget* parent) : QFrame(parent)
     TrStrengthBar->setGeometry(3, 3, 14, cHeight - 6);
     TrNoLabel = MakeLabel(this, "TrNoLabel", "No:", true, {21, 4, 26, 16});
     TrNoValue = MakeLabel(this, "TrNoValue", "", false, {46, 4, 66, 16});
-    BatteryLabel = MakeLabel(this, "BatteryLabel", "Battery:", true, {21, 22, 50, 16});
-    BatteryValue = MakeLabel(this, "BatteryValue", "", false, {70, 22, 42, 16});
+    BatteryLabel = MakeLabel(this, "BatteryLabel", "Battery:", true, {21, 22, 52, 16});
+    BatteryValue = MakeLabel(this, "BatteryValue", "", false, {73, 22, 39, 16});
     ShowUnused();
 }
 

@@ -1,0 +1,284 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
+#include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
+#include "support/MainWindowRun.h"
+#include "support/ScreenFixture.h"
+#include "ui/kit/VantrelBaseScr.h"
+#include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/MainDlg.h"
+
+namespace {
+
+std::string Name(const QWidget* widget)
+{
+    return widget->objectName().isEmpty() ? widget->metaObject()->className() : widget->objectName().toStdString();
+}
+
+std::string Cut(const QWidget* widget, const QString& text, int needed, int has)
+{
+    return Name(widget) + " \"" + text.toStdString() + "\" needs " + std::to_string(needed) + ", has " +
+           std::to_string(has);
+}
+
+// Headings as the header style draws them: the text between the style's margins.
+void CheckHeadings(const QTableView* grid, std::vector<std::string>& cuts)
+{
+    const QHeaderView* header = grid->horizontalHeader();
+    if (header->isHidden())
+        return;
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int section = 0; section < header->count(); ++section) {
+        const QString text = grid->model()->headerData(section, Qt::Horizontal).toString();
+        const int needed = header->fontMetrics().horizontalAdvance(text) + margins;
+        if (!header->isSectionHidden(section) && needed > header->sectionSize(section))
+            cuts.push_back(Cut(grid, text, needed, header->sectionSize(section)));
+    }
+}
+
+// Cells between the item delegates' focus-frame margins (the grid's own drawing needs less).
+void CheckCells(const QTableView* grid, std::vector<std::string>& cuts)
+{
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const QAbstractItemModel* model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int col = 0; col < model->columnCount(); ++col) {
+            const QString text = model->index(row, col).data().toString();
+            const int width = grid->columnWidth(col) - (grid->showGrid() ? 1 : 0);
+            const int needed = grid->fontMetrics().horizontalAdvance(text) + margins;
+            if (!text.isEmpty() && needed > width)
+                cuts.push_back(Cut(grid, text, needed, width));
+        }
+    }
+}
+
+// The widget's place in its window.
+QRect InWindow(const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint()), widget->size()); }
+
+// A grid stands inside its parent, shows every column whole unless it can scroll sideways, and neither
+// a neighbour (its own drop-down list over a cell aside) nor another grid of the window lies over it.
+void CheckPlace(const QTableView* grid, std::vector<std::string>& cuts)
+{
+    if (!grid->parentWidget()->rect().contains(grid->geometry()))
+        cuts.push_back(Name(grid) + " stands out of " + Name(grid->parentWidget()));
+    for (const QObject* object : grid->parentWidget()->children()) {
+        const auto* neighbour = qobject_cast<const QWidget*>(object);
+        if (neighbour && neighbour != grid && neighbour->isVisible() && !neighbour->isWindow() &&
+            neighbour->objectName() != grid->objectName() + "_ComboBox" &&
+            neighbour->geometry().intersects(grid->geometry()))
+            cuts.push_back(Name(grid) + " lies under " + Name(neighbour));
+    }
+    for (const QTableView* other : grid->window()->findChildren<QTableView*>())
+        if (other != grid && other->isVisible() && other->parentWidget() != grid->parentWidget() &&
+            InWindow(other).intersects(InWindow(grid)))
+            cuts.push_back(Name(grid) + " meets " + Name(other));
+    if (grid->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        return;
+    const int last = grid->horizontalHeader()->count() - 1;
+    const int right = last < 0 ? 0 : grid->columnViewportPosition(last) + grid->columnWidth(last);
+    if (right > grid->viewport()->width())
+        cuts.push_back(Cut(grid, "last column", right, grid->viewport()->width()));
+}
+
+// A closed drop-down list shows its item in its edit field.
+void CheckComboBox(const QComboBox* box, std::vector<std::string>& cuts)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const int field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+    for (int item = 0; item < box->count(); ++item) {
+        const int needed = box->fontMetrics().horizontalAdvance(box->itemText(item));
+        if (needed > field)
+            cuts.push_back(Cut(box, box->itemText(item), needed, field));
+    }
+}
+
+// A push button's caption inside its frame, where the style draws it (the style's least width of a
+// button aside); a check box's or radio button's beside its indicator.
+void CheckButton(const QAbstractButton* button, std::vector<std::string>& cuts)
+{
+    const QStyle* style = button->style();
+    QString caption = button->text();
+    caption.remove('&');
+    int needed = button->minimumSizeHint().width();
+    if (qobject_cast<const QPushButton*>(button))
+        needed = button->fontMetrics().horizontalAdvance(caption) +
+                 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) +
+                 (button->icon().isNull() ? 0 : button->iconSize().width());
+    if (needed > button->width())
+        cuts.push_back(Cut(button, caption, needed, button->width()));
+}
+
+// Every grid, drop-down list, label and button shown below root, with the texts that do not fit.
+std::vector<std::string> CutTexts(QWidget* root)
+{
+    std::vector<std::string> cuts;
+    for (QTableView* grid : root->findChildren<QTableView*>()) {
+        if (!grid->isVisible())
+            continue;
+        CheckHeadings(grid, cuts);
+        CheckCells(grid, cuts);
+        CheckPlace(grid, cuts);
+    }
+    for (QComboBox* box : root->findChildren<QComboBox*>())
+        if (box->isVisible())
+            CheckComboBox(box, cuts);
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisible() && !label->wordWrap() && label->width() < label->minimumSizeHint().width())
+            cuts.push_back(Cut(label, label->text(), label->minimumSizeHint().width(), label->width()));
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (button->isVisible() && !qobject_cast<QToolButton*>(button))
+            CheckButton(button, cuts);
+    return cuts;
+}
+
+// The contrast of two colours as the web's accessibility rules count it: 1 for none, 21 for black on white.
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The club with its longest values: a four-digit member of a twenty-letter name, a long class name,
+// "Schumacher" among the car makes, a seven-digit transponder, all booked into the meeting; the
+// championship's Touring table with that member at 100 %.
+class TextFit : public ScreenTest {
+protected:
+    TextFit()
+    {
+        MakeClub();
+        gArchive.GetClass(2).Set("Electric Touring");
+        gArchive.GetCarMake(0).Set("Schumacher");
+        gArchive.GetMemberType(0).Set("Associate");
+        gArchive.AddMember(ArchiveMember(4095, "Sebastian Schumacher", 2, 255, 50, {5}, 0, 0, 2100000, 32767), true);
+        Book({1, 2, 3, 4, 5, 6, 4095});
+        gChampionship.Reset(false);
+        gChampionship.New();
+        gChampionship.SetNoOfRounds(12);
+        gChampionship.SetRoundsToCount(1);
+        gChampionship.SetClassTablePoints(0, 250);
+        gChampionship.GetClassTable(0).AddMember(4095);
+        gChampionship.GetClassTable(0).SetMemberRoundPoints(4095, 0, 250);
+        gSettings.Save();  // no region question at start
+        run = std::make_unique<MainWindowRun>();
+        run->window->resize(800, 600);
+        MainWindowRun::Settle();
+    }
+    ~TextFit() override
+    {
+        run.reset();
+        gChampionship.Reset(false);
+    }
+
+    QWidget* Show(TVantrelBaseScr* screen)
+    {
+        run->window->ShowScreenWithButton(screen);
+        MainWindowRun::Settle();
+        return run->window;
+    }
+    QWidget* Click(TVantrelBaseScr* screen, const char* button)
+    {
+        Show(screen);
+        Find<QToolButton>(screen, button)->click();
+        MainWindowRun::Settle();
+        return run->window;
+    }
+
+    std::unique_ptr<MainWindowRun> run;
+};
+
+// The cars of a heat as the race screen draws them, at their widest.
+void FillRaceGrids()
+{
+    auto* cars = Find<TVantrelStringGrid>(RaceScr, "CarsGrid");
+    const QStringList car = {"1", "100F", "Transponder 2100000", "9999", "9999.99", "999.99", "999.99"};
+    for (int col = 0; col < car.size(); ++col)
+        cars->SetCell(col, 1, car[col]);
+    auto* side = Find<TVantrelStringGrid>(RaceScr, "AuxGrid");
+    const QStringList predicted = {"999 / 9999.99", "YES", "100"};
+    for (int col = 0; col < side->ColCount(); ++col)
+        side->SetCell(col, 1, side->ColCount() == 3 ? predicted[col] : "+ 999 Laps");
+}
+
+}  // namespace
+
+TEST_F(TextFit, EveryScreenShowsItsTextsWholeAt800By600)
+{
+    struct Case {
+        const char* view;
+        std::function<QWidget*()> show;
+    };
+    const std::vector<Case> cases = {
+        {"meeting", [&] { return Show(MeetingScr); }},
+        {"drivers list", [&] { return Show(DriversScr); }},
+        {"drivers race table", [&] { return Click(DriversScr, "RaceTableBtn"); }},
+        {"practice", [&] { return Show(PracticeScr); }},
+        {"race, marshals", [&] { return Show(RaceScr); }},
+        {"race, predictions", [&] { return Click(RaceScr, "PredictionsBtn"); }},
+        {"race, gaps", [&] { return Click(RaceScr, "GapsBtn"); }},
+        {"results", [&] { return Show(ResultsScr); }},
+        {"archive", [&] { return Show(ArchiveScr); }},
+        {"championship details", [&] { return Show(ChampScr); }},
+        {"championship points", [&] { return Click(ChampScr, "PointsBtn"); }},
+        {"personal bests", [&] { return Show(PersonalBestScr); }},
+        {"settings", [&] { return Show(SettingsScr); }},
+    };
+    for (const Case& c : cases) {
+        QWidget* shown = c.show();
+        EXPECT_EQ(shown->size(), QSize(800, 600)) << c.view;
+        if (shown->isAncestorOf(RaceScr) && RaceScr->isVisible())
+            FillRaceGrids();
+        EXPECT_EQ(CutTexts(shown), std::vector<std::string>()) << c.view;
+        for (QTabWidget* tabs : shown->findChildren<QTabWidget*>()) {
+            for (int tab = 1; tabs->isVisible() && tab < tabs->count(); ++tab) {
+                tabs->setCurrentIndex(tab);
+                MainWindowRun::Settle();
+                EXPECT_EQ(CutTexts(shown), std::vector<std::string>()) << c.view << ", " << tabs->tabText(tab).toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(TextFit, EveryDialogShowsItsTextsWhole)
+{
+    Show(DriversScr);
+    for (QDialog* dialog : run->window->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+        dialog->show();
+        MainWindowRun::Settle();
+        EXPECT_EQ(CutTexts(dialog), std::vector<std::string>()) << Name(dialog);
+        dialog->hide();
+        MainWindowRun::Settle();
+    }
+}
+
+TEST_F(TextFit, TheSideGridsGreyedHeadingsAreLegible)
+{
+    Show(RaceScr);
+    auto* side = Find<TVantrelStringGrid>(RaceScr, "AuxGrid");
+    ASSERT_FALSE(side->isEnabled());
+    const QPalette headings = side->horizontalHeader()->palette();
+    EXPECT_GE(Contrast(headings.color(QPalette::Disabled, QPalette::ButtonText),
+                       headings.color(QPalette::Disabled, QPalette::Button)), 4.5);
+}
