@@ -91,3 +91,9 @@ bool Printer::NewPage() {
     log.Log("NewPage. Returning %i", started ? 1 : 0);
     return started;
 }
+
+bool Printer::TurnToLandscape() {
+    bool turned = job && job->TurnToLandscape();
+    log.Log("TurnToLandscape. Page turned %i", turned ? 1 : 0);
+    return turned;
+}

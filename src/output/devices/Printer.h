@@ -22,6 +22,7 @@ public:
     bool EndJob() override;
     void AbortJob() override { EndJob(); }
     bool NewPage() override;
+    bool TurnToLandscape() override;
 
     void Dump(FILE* file) const { log.Dump(file); }
 

@@ -86,6 +86,21 @@ std::string Unescaped(std::string text) {
 
 }  // namespace
 
+std::vector<std::string> PdfOutput::PageOrientations() const {
+    static const std::regex size(R"re(Page +[0-9]+ size: +([0-9.]+) x ([0-9.]+) pts)re");
+    static const std::regex rotation(R"re(Page +[0-9]+ rot: +([0-9]+))re");
+    std::vector<std::string> found;
+    std::istringstream lines(CommandOutput("pdfinfo -f 1 -l 9999 '" + path + "'"));
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, match, size))
+            found.push_back(Number(match[1]) > Number(match[2]) ? "landscape" : "portrait");
+        else if (std::regex_search(line, match, rotation) && match[1] != "0" && !found.empty())
+            found.back() = "turned";
+    }
+    return found;
+}
+
 PdfWords PdfOutput::Words() const {
     static const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
     static const std::regex word(

@@ -33,6 +33,9 @@ public:
     // The text of every page, laid out as printed (pdftotext -layout); pages end in a form feed.
     std::string Text() const;
     int Pages() const;
+    // Each page as pdfinfo gives it: "portrait" or "landscape" by its size in points, "turned"
+    // when the page is rotated for display.
+    std::vector<std::string> PageOrientations() const;
     PdfWords Words() const;
     // Page n (from 1) as a PNG beside the PDF; gives its path.
     std::string PagePng(int page) const;
