@@ -147,7 +147,8 @@ TEST(PageLayoutTest, LinesLeftKeepRoomForTheFooter) {
         PagedOutput out;
         ASSERT_TRUE(Start(out, footer));
         EXPECT_EQ(out.GetLinesLeft(), footer ? 73 : 75);
-        EXPECT_EQ(out.GetColumnsThatFit(9), 2000 / (20 * 9));
+        // Columns of "Car 00" in bold (120 wide) with gaps of two characters (40).
+        EXPECT_EQ(out.GetColumnsThatFit(9), (2000 + 40) / (120 + 40));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/archive/Archive.h"
+#include "model/meeting/Driver.h"
 #include "model/meeting/DriverList.h"
 #include "model/meeting/DriverPracticeData.h"
 #include "model/meeting/Meeting.h"
@@ -100,6 +102,27 @@ TEST_F(PrintoutTest, CopiesAndRefusalsOfThePrinter) {
     gSettings.SetPrinterName("");
     EXPECT_FALSE(gMeetingReports.PrintDriverList(printer, PrintFieldSet()));
     EXPECT_NE(PrinterLog().find("StartJob. Can't print; invalid printer name"), std::string::npos);
+}
+
+TEST_F(PrintoutTest, ALapTableShowsEveryCarOfATenCarHeatThatFitsThePage) {
+    // Six more cars fill the heat's slots 3 and 5 to 9.
+    const uint8_t carSlots[] = {3, 5, 6, 7, 8, 9};
+    for (uint16_t member = 5; member <= 10; member++) {
+        gArchive.AddMember(ArchiveMember(member, ("Driver " + std::to_string(member)).c_str(), 0, 0, 10, {}, 0, 0,
+                                         2100000 + member, 100 + member),
+                           true);
+        gMeeting.AddDriver(Driver(member, true, 0, carSlots[member - 5], 255, 0));
+        AddLaps(member, 0, {2600 + member, 2500 + member});
+    }
+    PdfOutput pdf(pdfPath);
+    DriverList list("Heat 1 - Round 1");
+    gMeeting.ListDrivers(0, list.GetDrivers(), 0, 0, Meeting::cNone);
+    ASSERT_TRUE(gResultsOutput.OutputRaceResult(printer, list, 0, 0, GraphKind_None, true, false));
+    ExpectInOrder(pdf.Text(), {"Lap", "Car 1", "Car 2", "Car 9", "Car 10", "1", "23.10", "26.10"});
+    EXPECT_EQ(pdf.PageOrientations(), std::vector<std::string>{"portrait"});
+    PdfWords printed = pdf.Words();
+    for (const PdfWords::Word& word : printed.words)
+        EXPECT_LE(word.xMax, printed.pages[word.page].width) << word.text;
 }
 
 // A table of one row: n cells of "Wolstenholme".

@@ -361,13 +361,18 @@ bool DCOutput::DrawTextLine(const char* text, uint8_t style, bool italic, uint8_
     return drawn;
 }
 
+// A lap table's columns, measured in its font as the fitted table will be: each as wide as a
+// car's bold heading or a time as long as the field, with the narrow gap between.
 int DCOutput::GetColumnsThatFit(int id) {
     if (!surface)
         return 0;
     FlushHeadings();
+    SelectStyle(TextStyle_BoldBody);
+    int width = surface->GetTextWidth("Car 00");
     SelectStyle(TextStyle_Body);
-    int divisor = metrics.averageCharWidth * (GetPrintField(id).width + cCellGap);
-    return divisor == 0 ? 0 : (pageWidth - leftMargin) / divisor;
+    width = std::max(width, surface->GetTextWidth(std::string(GetPrintField(id).width, '0')));
+    int gap = cNarrowCellGap * metrics.averageCharWidth;
+    return width + gap <= 0 ? 0 : (pageWidth - leftMargin + gap) / (width + gap);
 }
 
 int DCOutput::GetLinesLeft() {
