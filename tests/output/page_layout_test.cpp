@@ -228,6 +228,36 @@ TEST(PageLayoutTest, LabelFooterOnlyWhenItFits) {
     }
 }
 
+TEST(PageLayoutTest, LabelLinesAreAsHighInTheRightColumnAsInTheLeft) {
+    // Labels 1100 pixels wide: the right column's four cells (980 across) end past the page's edge.
+    LabelPreset& preset = gSettings.GetLabelPreset(9);
+    const LabelPreset saved = preset;
+    preset.SetWidth(1100);
+    preset.SetLeftMargin(0);
+    preset.SetColumnGap(0);
+    uint8_t before = gSettings.GetLabelPresetIndex();
+    gSettings.SetLabelPresetIndex(9);
+    PagedOutput out;
+    ASSERT_TRUE(Start(out, false));
+    out.StartLabels();
+    for (int column = 0; column < 2; column++) {
+        out.SelectLabel(column, 0);
+        for (const char* caption : {"Name:", "Class:"}) {
+            out.StartLabelLine();
+            for (uint8_t id = 41; id <= 44; id++)
+                out.AddCell(id, caption, id % 2 == 1);
+            out.EndLabelLine();
+        }
+    }
+    gSettings.SetLabelPresetIndex(before);
+    preset = saved;
+    std::vector<int> classTops;
+    for (const FakeSurface::Drawn& drawn : out.surface.texts)
+        if (drawn.text == "Class:")
+            classTops.push_back(drawn.y);
+    EXPECT_EQ(classTops, std::vector<int>(8, classTops.front()));
+}
+
 TEST(PageLayoutTest, ChartScalesAndRoom) {
     PagedOutput out;
     ASSERT_TRUE(Start(out, false));

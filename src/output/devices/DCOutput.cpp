@@ -344,8 +344,8 @@ bool DCOutput::AddText(const char* text, uint8_t style, bool italic, uint8_t hor
 bool DCOutput::DrawTextLine(const char* text, uint8_t style, bool italic, uint8_t horizontal, uint8_t vertical,
                             bool verticalText) {
     SelectStyle(style, italic, verticalText);
-    if (horizontal == TextAlignment_Left && !verticalText) {
-        // A line too long for the page is set smaller.
+    if (horizontal == TextAlignment_Left && !verticalText && *text) {
+        // A line too long for the page is set smaller; an empty one keeps its height wherever the pen is.
         int points = cStyleFonts[std::min<uint8_t>(style, TextStyle_Small)].points;
         while (points > cSmallestPoints && x + surface->GetTextWidth(text) > pageWidth)
             SelectStyle(style, italic, false, --points);
