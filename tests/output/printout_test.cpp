@@ -104,6 +104,12 @@ TEST_F(PrintoutTest, CopiesAndRefusalsOfThePrinter) {
     EXPECT_NE(PrinterLog().find("StartJob. Can't print; invalid printer name"), std::string::npos);
 }
 
+TEST_F(PrintoutTest, ADocumentThatCannotBeWrittenFailsTheReport) {
+    PdfOutput pdf(meeting.Home().File("missing/printout.pdf"));
+    EXPECT_FALSE(gMeetingReports.PrintDriverList(printer, PrintFieldSet()));
+    EXPECT_NE(PrinterLog().find("EndJob. EndDoc failed"), std::string::npos);
+}
+
 TEST_F(PrintoutTest, ALapTableShowsEveryCarOfATenCarHeatThatFitsThePage) {
     // Six more cars fill the heat's slots 3 and 5 to 9.
     const uint8_t carSlots[] = {3, 5, 6, 7, 8, 9};
@@ -143,7 +149,7 @@ TEST_F(PrintoutTest, AReportTooWideForPortraitGoesOnLandscapePagesFromTheTableTh
         std::vector<std::string> pages;
     };
     for (const Case& c : std::vector<Case>{{0, {"landscape"}}, {1, {"portrait", "landscape"}}}) {
-        PdfOutput pdf(pdfPath);
+        PdfOutput pdf(meeting.Home().File("wide-" + std::to_string(c.narrowCells) + ".pdf"));
         Printer& device = gResultsOutput.GetPrinter();
         ASSERT_TRUE(device.StartJob({"", "Wide Report", "", ""}, nullptr, nullptr, 1, true));
         if (c.narrowCells)

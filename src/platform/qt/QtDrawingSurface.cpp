@@ -20,7 +20,10 @@ QtDrawingSurface::QtDrawingSurface(QPaintDevice& device, QPainter& painter, QRec
 }
 
 bool QtDrawingSurface::Begin() {
-    return painter.isActive() || painter.begin(&device);
+    // A device that refused once (a file that cannot be written) is not asked again at each drawing.
+    if (!painter.isActive() && !refused)
+        refused = !painter.begin(&device);
+    return painter.isActive();
 }
 
 void QtDrawingSurface::SelectFont(const Font& selected) {

@@ -38,4 +38,5 @@ private:
     QRect printable;
     QFont font;
     bool vertical = false;
+    bool refused = false;
 };
