@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "model/settings/Settings.h"
+#include "output/devices/Printer.h"
 #include "output/reports/MeetingReports.h"
+#include "output/reports/ResultsOutput.h"
 #include "platform/PrintQueue.h"
 #include "platform/qt/SystemDevices.h"
 #include "support/PdfOutput.h"
@@ -55,6 +57,34 @@ TEST_F(CupsPrinting, AReportPrintedThroughAQueueComesOutAsAPdfThatHoldsIt) {
     EXPECT_NE(text.find("Heat Listing"), std::string::npos) << text;
     EXPECT_NE(text.find("Sam Hill"), std::string::npos) << text;
     EXPECT_NE(text.find("Produced by Vantrel"), std::string::npos) << text;
+}
+
+TEST_F(CupsPrinting, AReportThatTurnsReachesTheQueueWithItsLandscapePageTurnedOntoTheSheet) {
+    SmallMeeting meeting;
+    ASSERT_TRUE(cups->AddQueue("Wide_Reports"));
+    gSettings.SetPrinterName("Wide_Reports");
+    Printer& device = gResultsOutput.GetPrinter();
+    ASSERT_TRUE(device.StartJob({"", "Driver List", "", ""}, nullptr, nullptr, 1, true));
+    for (int cells : {1, 16}) {
+        device.StartTable(1, "");
+        device.StartRow();
+        for (int i = 0; i < cells; i++)
+            device.AddCell(3, "Wolstenholme", false);
+        device.EndRow(false);
+        device.EndTable();
+    }
+    ASSERT_TRUE(device.EndJob());
+    gSettings.SetPrinterName("");
+    ASSERT_TRUE(cups->WaitForOutput("Wide_Reports", 30)) << cups->Log();
+    // The print system lays the landscape page across the upright A4 sheet: its words run down it.
+    const std::string printed = cups->OutputOf("Wide_Reports");
+    EXPECT_EQ(PdfPageOrientations(printed), (std::vector<std::string>{"portrait", "portrait"}));
+    std::vector<int> namesAcross(2, 0), namesDown(2, 0);
+    for (const PdfWords::Word& word : PdfFileWords(printed).words)
+        if (word.text == "Wolstenholme")
+            (word.xMax - word.xMin > word.yMax - word.yMin ? namesAcross : namesDown)[word.page]++;
+    EXPECT_EQ(namesAcross, (std::vector<int>{1, 0}));
+    EXPECT_EQ(namesDown, (std::vector<int>{0, 16}));
 }
 
 TEST_F(CupsPrinting, AQueueThatRefusesJobsFailsTheReportAndOnlyThen) {

@@ -15,12 +15,6 @@ bool Start(PagedOutput& out, bool footer) {
     return out.StartJob({"", "", "", ""}, nullptr, "", 1, footer);
 }
 
-// Where a text drawn on a landscape page lies on that page: the sheet is turned a quarter, its
-// foot the page's left edge.
-DrawingSurface::Point OnLandscape(const FakeSurface& surface, const FakeSurface::Drawn& drawn) {
-    return {surface.pageHeight - drawn.y, drawn.x};
-}
-
 void AddRow(PagedOutput& out, const std::vector<std::string>& texts, uint8_t id = 3) {
     out.StartRow();
     for (const std::string& text : texts)
@@ -77,12 +71,12 @@ TEST(PageLayoutTest, ARowTooWideNarrowsItsGapsThenItsFontThenTurnsThePage) {
         const FakeSurface::Drawn* second = out.surface.Find(texts[1]);
         ASSERT_NE(second, nullptr) << c.cells;
         EXPECT_EQ(second->font.points, c.points) << c.cells;
-        EXPECT_EQ(second->font.vertical, c.landscape) << c.cells;
-        // The report's heading waited for the table and is turned with it.
-        EXPECT_EQ(out.surface.Find("Report")->font.vertical, c.landscape) << c.cells;
+        EXPECT_EQ(second->landscape, c.landscape) << c.cells;
+        EXPECT_FALSE(second->font.vertical) << c.cells;
+        // The report's heading waited for the table: the first page itself is landscape.
+        EXPECT_EQ(out.surface.Find("Report")->landscape, c.landscape) << c.cells;
         EXPECT_EQ(out.pages, 0) << c.cells;
-        int secondX = c.landscape ? OnLandscape(out.surface, *second).x : second->x;
-        EXPECT_EQ(secondX, c.secondX) << c.cells;
+        EXPECT_EQ(second->x, c.secondX) << c.cells;
     }
 }
 
@@ -100,12 +94,12 @@ TEST(PageLayoutTest, OnlyATableAfterTheFirstTurnsOnAPageOfItsOwn) {
     out.EndTable();
     ASSERT_TRUE(out.EndJob());
     EXPECT_EQ(out.pages, 1);
-    EXPECT_FALSE(out.surface.Find("Smith")->font.vertical);
-    // The rest of the report stays turned, its footer too.
+    EXPECT_FALSE(out.surface.Find("Smith")->landscape);
+    // The rest of the report stays on landscape pages, its footer too.
     for (const char* text : {"Wide", "Jones.....", "Narrow again", "Brown"})
-        EXPECT_TRUE(out.surface.Find(text)->font.vertical) << text;
-    EXPECT_TRUE(out.surface.texts.back().font.vertical);
-    EXPECT_EQ(OnLandscape(out.surface, *out.surface.Find("Wide")).y, 0);
+        EXPECT_TRUE(out.surface.Find(text)->landscape) << text;
+    EXPECT_TRUE(out.surface.texts.back().landscape);
+    EXPECT_EQ(out.surface.Find("Wide")->y, 0);
 }
 
 TEST(PageLayoutTest, ALineTooLongForThePageIsSetSmaller) {
@@ -135,16 +129,17 @@ TEST(PageLayoutTest, WideRowsContinueUnderTheFirstRoundColumn) {
         out.AddCell(16, std::to_string(round + 9).c_str(), false);
     out.EndRow(false);
     out.EndTable();
-    DrawingSurface::Point first = OnLandscape(out.surface, *out.surface.Find("10"));
-    DrawingSurface::Point last = OnLandscape(out.surface, *out.surface.Find("70"));
-    DrawingSurface::Point wrapped = OnLandscape(out.surface, *out.surface.Find("71"));
-    EXPECT_EQ(out.surface.Find("10")->font.points, 6);
+    const FakeSurface::Drawn& first = *out.surface.Find("10");
+    const FakeSurface::Drawn& last = *out.surface.Find("70");
+    const FakeSurface::Drawn& wrapped = *out.surface.Find("71");
+    EXPECT_EQ(first.font.points, 6);
+    EXPECT_TRUE(first.landscape);
     EXPECT_EQ(first.x, 60 + 24);
     EXPECT_EQ(last.x, first.x + 60 * 48);
     EXPECT_EQ(last.y, first.y);
     EXPECT_EQ(wrapped.x, first.x);
     EXPECT_EQ(wrapped.y, first.y + 24);
-    EXPECT_EQ(OnLandscape(out.surface, *out.surface.Find("72")).x, first.x + 48);
+    EXPECT_EQ(out.surface.Find("72")->x, first.x + 48);
 }
 
 TEST(PageLayoutTest, LinesLeftKeepRoomForTheFooter) {
@@ -152,7 +147,8 @@ TEST(PageLayoutTest, LinesLeftKeepRoomForTheFooter) {
         PagedOutput out;
         ASSERT_TRUE(Start(out, footer));
         EXPECT_EQ(out.GetLinesLeft(), footer ? 73 : 75);
-        EXPECT_EQ(out.GetColumnsThatFit(9), 2000 / (20 * 9));
+        // Columns of "Car 00" in bold (120 wide) with gaps of two characters (40).
+        EXPECT_EQ(out.GetColumnsThatFit(9), (2000 + 40) / (120 + 40));
     }
 }
 
@@ -232,6 +228,36 @@ TEST(PageLayoutTest, LabelFooterOnlyWhenItFits) {
     }
 }
 
+TEST(PageLayoutTest, LabelLinesAreAsHighInTheRightColumnAsInTheLeft) {
+    // Labels 1100 pixels wide: the right column's four cells (980 across) end past the page's edge.
+    LabelPreset& preset = gSettings.GetLabelPreset(9);
+    const LabelPreset saved = preset;
+    preset.SetWidth(1100);
+    preset.SetLeftMargin(0);
+    preset.SetColumnGap(0);
+    uint8_t before = gSettings.GetLabelPresetIndex();
+    gSettings.SetLabelPresetIndex(9);
+    PagedOutput out;
+    ASSERT_TRUE(Start(out, false));
+    out.StartLabels();
+    for (int column = 0; column < 2; column++) {
+        out.SelectLabel(column, 0);
+        for (const char* caption : {"Name:", "Class:"}) {
+            out.StartLabelLine();
+            for (uint8_t id = 41; id <= 44; id++)
+                out.AddCell(id, caption, id % 2 == 1);
+            out.EndLabelLine();
+        }
+    }
+    gSettings.SetLabelPresetIndex(before);
+    preset = saved;
+    std::vector<int> classTops;
+    for (const FakeSurface::Drawn& drawn : out.surface.texts)
+        if (drawn.text == "Class:")
+            classTops.push_back(drawn.y);
+    EXPECT_EQ(classTops, std::vector<int>(8, classTops.front()));
+}
+
 TEST(PageLayoutTest, ChartScalesAndRoom) {
     PagedOutput out;
     ASSERT_TRUE(Start(out, false));
@@ -258,7 +284,7 @@ TEST(PageLayoutTest, ChartScalesAndRoom) {
     EXPECT_EQ(small.pages, 1);
 }
 
-TEST(PageLayoutTest, AChartOnALandscapePageHasItsAxisTitleAboveThePlot) {
+TEST(PageLayoutTest, AChartOnALandscapePageHasItsAxisTitleUpItsSide) {
     PagedOutput out;
     ASSERT_TRUE(Start(out, false));
     out.StartTable(1, "");
@@ -266,17 +292,16 @@ TEST(PageLayoutTest, AChartOnALandscapePageHasItsAxisTitleAboveThePlot) {
     out.EndTable();
     ASSERT_TRUE(out.StartGraph({1, 3, 1, 4, 2, true, 1, "Lap", "Position"}));
     out.EndGraph();
-    // Text cannot run up a turned page: the title stands over the top of the y axis.
     const std::vector<FakeSurface::Drawn>& texts = out.surface.texts;
     auto titleAt = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.text == "Position"; });
     auto placeOne = std::find_if(titleAt, texts.end(), [](const auto& t) { return t.text == "1"; });
     ASSERT_NE(placeOne, texts.end());
-    DrawingSurface::Point title = OnLandscape(out.surface, *titleAt);
-    DrawingSurface::Point top = OnLandscape(out.surface, *placeOne);  // the y axis's first label
-    EXPECT_LT(title.y, top.y);
-    EXPECT_GT(title.x, top.x);
+    // The title runs up the page left of the y axis's labels.
+    EXPECT_TRUE(titleAt->font.vertical);
+    EXPECT_LT(titleAt->x, placeOne->x);
     for (const char* text : {"Position", "Lap", "1", "4"}) {
-        DrawingSurface::Point at = OnLandscape(out.surface, *out.surface.Find(text));
+        const FakeSurface::Drawn& at = *out.surface.Find(text);
+        EXPECT_TRUE(at.landscape) << text;
         EXPECT_TRUE(at.x >= 0 && at.x < 3000 && at.y >= 0 && at.y < 2000) << text;
     }
 }

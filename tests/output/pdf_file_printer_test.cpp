@@ -72,10 +72,15 @@ TEST_F(PdfFilePrinter, TheChosenPdfFilePrinterKeepsEveryReportInTheDataFolder) {
     ASSERT_TRUE(gMeetingReports.PrintRaceList(printer));
     ASSERT_TRUE(gMeetingReports.PrintRaceList(printer));
     ASSERT_TRUE(gMeetingReports.OutputStartOrder(printer, 1));
+    ASSERT_TRUE(gMeetingReports.PrintEnvelopeLabels(printer));
+    ASSERT_TRUE(gMeetingReports.PrintRaceList(printer));
     gSettings.SetPrinterName("");
-    // The start order has no title of its own: the meeting's title and the round name it.
+    // The start order has no title of its own: the meeting's title and the round name it. The
+    // labels, with no heading at all, go by the report's name, which the next report does not keep.
     const std::string startOrder = "Winter Cup:  18_12_2026 - Start Order - Round 2.pdf";
-    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"Heat Listing.pdf", "Heat Listing (2).pdf", startOrder}));
+    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"Heat Listing.pdf", "Heat Listing (2).pdf", startOrder,
+                                                      "Envelope Labels.pdf", "Heat Listing (3).pdf"}));
+    EXPECT_NE(PdfFileText(folder + "Envelope Labels.pdf").find("Sam Hill"), std::string::npos);
     for (const char* file : {"Heat Listing.pdf", "Heat Listing (2).pdf"}) {
         const std::string text = PdfFileText(folder + file);
         EXPECT_NE(text.find("Heat Listing"), std::string::npos) << text;

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "model/archive/Archive.h"
+#include "model/meeting/Driver.h"
 #include "model/meeting/DriverList.h"
 #include "model/meeting/DriverPracticeData.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
+#include "output/devices/Printer.h"
 #include "output/graph/Graph.h"
 #include "output/reports/MeetingReports.h"
 #include "output/reports/ResultsOutput.h"
@@ -98,6 +102,80 @@ TEST_F(PrintoutTest, CopiesAndRefusalsOfThePrinter) {
     gSettings.SetPrinterName("");
     EXPECT_FALSE(gMeetingReports.PrintDriverList(printer, PrintFieldSet()));
     EXPECT_NE(PrinterLog().find("StartJob. Can't print; invalid printer name"), std::string::npos);
+}
+
+TEST_F(PrintoutTest, ADocumentThatCannotBeWrittenFailsTheReport) {
+    PdfOutput pdf(meeting.Home().File("missing/printout.pdf"));
+    EXPECT_FALSE(gMeetingReports.PrintDriverList(printer, PrintFieldSet()));
+    EXPECT_NE(PrinterLog().find("EndJob. EndDoc failed"), std::string::npos);
+}
+
+TEST_F(PrintoutTest, ALapTableShowsEveryCarOfATenCarHeatThatFitsThePage) {
+    // Six more cars fill the heat's slots 3 and 5 to 9.
+    const uint8_t carSlots[] = {3, 5, 6, 7, 8, 9};
+    for (uint16_t member = 5; member <= 10; member++) {
+        gArchive.AddMember(ArchiveMember(member, ("Driver " + std::to_string(member)).c_str(), 0, 0, 10, {}, 0, 0,
+                                         2100000 + member, 100 + member),
+                           true);
+        gMeeting.AddDriver(Driver(member, true, 0, carSlots[member - 5], 255, 0));
+        AddLaps(member, 0, {2600 + member, 2500 + member});
+    }
+    PdfOutput pdf(pdfPath);
+    DriverList list("Heat 1 - Round 1");
+    gMeeting.ListDrivers(0, list.GetDrivers(), 0, 0, Meeting::cNone);
+    ASSERT_TRUE(gResultsOutput.OutputRaceResult(printer, list, 0, 0, GraphKind_None, true, false));
+    ExpectInOrder(pdf.Text(), {"Lap", "Car 1", "Car 2", "Car 9", "Car 10", "1", "23.10", "26.10"});
+    EXPECT_EQ(pdf.PageOrientations(), std::vector<std::string>{"portrait"});
+    PdfWords printed = pdf.Words();
+    for (const PdfWords::Word& word : printed.words)
+        EXPECT_LE(word.xMax, printed.pages[word.page].width) << word.text;
+}
+
+// A table of one row: n cells of "Wolstenholme".
+void WideTable(BasicOutput& device, const char* caption, int cells) {
+    device.StartTable(1, caption);
+    device.StartRow();
+    for (int i = 0; i < cells; i++)
+        device.AddCell(3, "Wolstenholme", false);
+    device.EndRow(false);
+    device.EndTable();
+}
+
+TEST_F(PrintoutTest, AReportTooWideForPortraitGoesOnLandscapePagesFromTheTableThatTurns) {
+    // Sixteen names are too wide for a portrait A4 page even at 6 points, and fit one line across
+    // a landscape one.
+    struct Case {
+        int narrowCells;  // a first table that fits upright; 0 for none
+        std::vector<std::string> pages;
+    };
+    for (const Case& c : std::vector<Case>{{0, {"landscape"}}, {1, {"portrait", "landscape"}}}) {
+        PdfOutput pdf(meeting.Home().File("wide-" + std::to_string(c.narrowCells) + ".pdf"));
+        Printer& device = gResultsOutput.GetPrinter();
+        ASSERT_TRUE(device.StartJob({"", "Wide Report", "", ""}, nullptr, nullptr, 1, true));
+        if (c.narrowCells)
+            WideTable(device, "Narrow", c.narrowCells);
+        WideTable(device, "Wide", 16);
+        ASSERT_TRUE(device.StartGraph({1, 3, 1, 4, 2, true, 1, "Lap", "Position"}));
+        device.EndGraph();
+        ASSERT_TRUE(device.EndJob());
+        EXPECT_EQ(pdf.PageOrientations(), c.pages) << c.narrowCells;
+        PdfWords printed = pdf.Words();
+        ASSERT_EQ(printed.pages.size(), c.pages.size());
+        std::vector<double> nameTops;
+        for (const PdfWords::Word& word : printed.words) {
+            const PdfWords::Page& page = printed.pages[word.page];
+            EXPECT_TRUE(word.xMin >= 0 && word.yMin >= 0 && word.xMax <= page.width && word.yMax <= page.height)
+                << word.text << " on page " << word.page + 1;
+            // Every word reads across its page, the title and footer of the turned report too; only
+            // the chart's y-axis title runs up it.
+            if (word.text.size() > 3)
+                EXPECT_EQ(word.xMax - word.xMin > word.yMax - word.yMin, word.text != "Position") << word.text;
+            if (word.text == "Wolstenholme" && word.page + 1 == static_cast<int>(c.pages.size()))
+                nameTops.push_back(word.yMin);
+        }
+        ASSERT_EQ(nameTops.size(), 16u) << c.narrowCells;
+        EXPECT_EQ(std::count(nameTops.begin(), nameTops.end(), nameTops.front()), 16) << c.narrowCells;
+    }
 }
 
 }  // namespace

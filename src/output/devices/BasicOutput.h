@@ -51,6 +51,9 @@ public:
     // Opens the medium and writes the heading lines; false when the job cannot go on.
     virtual bool StartJob(const ReportHeadings& headings, const std::vector<const char*>* tableTitles,
                           const char* fileName, uint8_t copies, bool footer) = 0;
+    // The name the next job goes by where the medium names its jobs (a printer's document); an
+    // empty one leaves it to the headings.
+    virtual void SetJobName(const std::string& name) { (void)name; }
     // Writes the footer when asked for, closes the medium; true on success.
     virtual bool EndJob() = 0;
     // Ends a job cut short by an error: the medium is closed and nothing half-written is kept.

@@ -30,8 +30,7 @@ constexpr int cLineWidth = 2;
 
 void DCOutput::SelectStyle(uint8_t style, bool italic, bool vertical, int points) {
     const StyleFont& font = cStyleFonts[std::min<uint8_t>(style, TextStyle_Small)];
-    // On a landscape page every text runs up the sheet.
-    surface->SelectFont({points ? points : font.points, font.bold, italic, vertical || landscape});
+    surface->SelectFont({points ? points : font.points, font.bold, italic, vertical});
     metrics = surface->GetTextMetrics();
 }
 
@@ -49,20 +48,20 @@ void DCOutput::ResetPage() {
     y = topMargin;
     x = leftMargin;
     tablesOnPage = 0;
-    pageUsed = false;
 }
 
 void DCOutput::SetPageSize() {
-    pageWidth = landscape ? surface->GetPageHeight() : surface->GetPageWidth();
-    pageHeight = landscape ? surface->GetPageWidth() : surface->GetPageHeight();
+    pageWidth = surface->GetPageWidth();
+    pageHeight = surface->GetPageHeight();
 }
 
+// The job's first page turns while it is blank; otherwise a landscape page follows.
 void DCOutput::TurnToLandscape() {
     if (landscape)
         return;
-    if (pageUsed)
-        pageControl.NewPage();
     landscape = true;
+    if (!pageControl.TurnToLandscape())
+        pageControl.NewPage();
     SetPageSize();
     ResetPage();
 }
@@ -239,14 +238,11 @@ void DCOutput::LayOutTable(const HeldTable& table) {
         return;
     std::optional<TableFit> fit = FitTable(table, pageWidth - leftMargin);
     if (!fit && !landscape) {
-        fit = FitTable(table, surface->GetPageHeight() - leftMargin);
-        if (fit)
-            TurnToLandscape();
-    }
-    if (!fit) {
         TurnToLandscape();
-        fit = WrappedFit(table);
+        fit = FitTable(table, pageWidth - leftMargin);
     }
+    if (!fit)
+        fit = WrappedFit(table);
     FlushHeadings();
     std::vector<HeldTable::Placement> placed = table.Place(fit->widths, fit->gap, leftMargin, pageWidth, fit->wrap);
     // A table that does not fit below the one before starts a page; the first of a page stays.
@@ -296,24 +292,8 @@ void DCOutput::DrawRow(const HeldTable& table, const HeldTable::Row& row, const 
 
 void DCOutput::Rule() {
     y += RuleHalf();
-    DrawLines({{leftMargin, y}, {pageWidth, y}}, 0, 1);
+    surface->DrawLines({{leftMargin, y}, {pageWidth, y}}, 0, 1);
     y += RuleHalf();
-}
-
-bool DCOutput::DrawText(int atX, int atY, const std::string& text) {
-    pageUsed = pageUsed || !text.empty();
-    if (!landscape)
-        return surface->DrawText(atX, atY, text);
-    // The landscape page's left edge is the sheet's foot, its top the sheet's left edge.
-    return surface->DrawText(atY, surface->GetPageHeight() - atX, text);
-}
-
-void DCOutput::DrawLines(std::vector<DrawingSurface::Point> points, uint32_t colour, int width) {
-    pageUsed = true;
-    if (landscape)
-        for (DrawingSurface::Point& p : points)
-            p = {p.y, surface->GetPageHeight() - p.x};
-    surface->DrawLines(points, colour, width);
 }
 
 bool DCOutput::DrawAt(int atX, int atY, const std::string& text, uint8_t horizontal) {
@@ -322,7 +302,7 @@ bool DCOutput::DrawAt(int atX, int atY, const std::string& text, uint8_t horizon
         atX -= width;
     else if (horizontal == TextAlignment_Centre)
         atX -= width / 2;
-    return DrawText(atX, atY, text);
+    return surface->DrawText(atX, atY, text);
 }
 
 bool DCOutput::AddCell(uint8_t id, const char* text, bool bold) {
@@ -364,8 +344,8 @@ bool DCOutput::AddText(const char* text, uint8_t style, bool italic, uint8_t hor
 bool DCOutput::DrawTextLine(const char* text, uint8_t style, bool italic, uint8_t horizontal, uint8_t vertical,
                             bool verticalText) {
     SelectStyle(style, italic, verticalText);
-    if (horizontal == TextAlignment_Left && !verticalText) {
-        // A line too long for the page is set smaller.
+    if (horizontal == TextAlignment_Left && !verticalText && *text) {
+        // A line too long for the page is set smaller; an empty one keeps its height wherever the pen is.
         int points = cStyleFonts[std::min<uint8_t>(style, TextStyle_Small)].points;
         while (points > cSmallestPoints && x + surface->GetTextWidth(text) > pageWidth)
             SelectStyle(style, italic, false, --points);
@@ -375,19 +355,24 @@ bool DCOutput::DrawTextLine(const char* text, uint8_t style, bool italic, uint8_
         atY -= verticalText ? 0 : metrics.height;
     else if (vertical == TextAlignment_Middle)
         atY += verticalText ? surface->GetTextWidth(text) / 2 : -LineHeight() / 2;
-    bool drawn = verticalText ? DrawText(x, atY, text) : DrawAt(x, atY, text, horizontal);
+    bool drawn = verticalText ? surface->DrawText(x, atY, text) : DrawAt(x, atY, text, horizontal);
     y += LineHeight();
     x = leftMargin;
     return drawn;
 }
 
+// A lap table's columns, measured in its font as the fitted table will be: each as wide as a
+// car's bold heading or a time as long as the field, with the narrow gap between.
 int DCOutput::GetColumnsThatFit(int id) {
     if (!surface)
         return 0;
     FlushHeadings();
+    SelectStyle(TextStyle_BoldBody);
+    int width = surface->GetTextWidth("Car 00");
     SelectStyle(TextStyle_Body);
-    int divisor = metrics.averageCharWidth * (GetPrintField(id).width + cCellGap);
-    return divisor == 0 ? 0 : (pageWidth - leftMargin) / divisor;
+    width = std::max(width, surface->GetTextWidth(std::string(GetPrintField(id).width, '0')));
+    int gap = cNarrowCellGap * metrics.averageCharWidth;
+    return width + gap <= 0 ? 0 : (pageWidth - leftMargin + gap) / (width + gap);
 }
 
 int DCOutput::GetLinesLeft() {
@@ -459,15 +444,9 @@ bool DCOutput::StartGraph(const GraphFrame& frame) {
             last = at;
         }
     }
-    if (landscape) {
-        // Text cannot run up a page that is itself turned: the title stands above the axis.
-        x = plotLeft, y = plotTop - l4;
-        DrawTextLine(frame.yTitle.c_str(), TextStyle_BoldBody, false, TextAlignment_Left, TextAlignment_Top, false);
-    } else {
-        x = plotLeft - m - l4 - MmX(0.3);
-        y = plotTop + plotHeight / 2;
-        DrawTextLine(frame.yTitle.c_str(), TextStyle_BoldBody, false, TextAlignment_Left, TextAlignment_Middle, true);
-    }
+    x = plotLeft - m - l4 - MmX(0.3);
+    y = plotTop + plotHeight / 2;
+    DrawTextLine(frame.yTitle.c_str(), TextStyle_BoldBody, false, TextAlignment_Left, TextAlignment_Middle, true);
     if (frame.yMax != frame.yMin) {
         int last = 0;
         for (int32_t j = frame.yMin; j <= frame.yMax; j++) {
@@ -484,7 +463,7 @@ bool DCOutput::StartGraph(const GraphFrame& frame) {
             last = at;
         }
     }
-    DrawLines({{plotLeft, plotTop}, {plotLeft, plotBottom}, {plotLeft + plotWidth, plotBottom}}, 0, 1);
+    surface->DrawLines({{plotLeft, plotTop}, {plotLeft, plotBottom}, {plotLeft + plotWidth, plotBottom}}, 0, 1);
     x = leftMargin;
     y = plotBottom;
     return true;
@@ -496,7 +475,7 @@ void DCOutput::DrawGraphLine(const GraphLine& line) {
     std::vector<DrawingSurface::Point> points;
     for (int i = 0; i < line.GetPointCount(); i++)
         points.push_back({GraphX(line.GetPoint(i).x), GraphY(line.GetPoint(i).y)});
-    DrawLines(points, line.GetColour(), cLineWidth);
+    surface->DrawLines(points, line.GetColour(), cLineWidth);
     x = points.back().x + MmX(0.3);
     y = points.back().y;
     DrawTextLine(line.GetName(), TextStyle_Small, false, TextAlignment_Left, TextAlignment_Middle, false);

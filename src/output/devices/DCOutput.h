@@ -14,13 +14,16 @@ class PageControl {
 public:
     virtual ~PageControl() = default;
     virtual bool NewPage() = 0;
+    // Lays the pages out landscape from the next one on; true when the page under way turned as
+    // well (nothing is drawn on the job yet).
+    virtual bool TurnToLandscape() = 0;
 };
 
 // Lays a report out on a page: a pen position, seven text styles, tables of print-field cells,
 // page breaks, rules, lap charts and sheets of envelope labels. Every length comes from the
 // surface's own resolution and font metrics. A table is held until its end and then fitted to the
 // page: columns as wide as their texts, then narrower gaps, then a smaller font down to a legible
-// floor, then the rest of the report turned to landscape; only a row that fits none of these
+// floor, then the rest of the report on landscape pages; only a row that fits none of these
 // continues on further lines. The heading block waits for the first table, so that a report
 // turned at its first table is landscape from its top.
 class DCOutput : public BasicOutput {
@@ -76,8 +79,6 @@ private:
     int LineHeight() const { return metrics.height + metrics.externalLeading; }
     int StyleLineHeight(uint8_t style);
     bool DrawAt(int atX, int atY, const std::string& text, uint8_t horizontal);
-    bool DrawText(int atX, int atY, const std::string& text);
-    void DrawLines(std::vector<DrawingSurface::Point> points, uint32_t colour, int width);
     void EmptyLine() { DrawTextLine("", TextStyle_Body, false, TextAlignment_Left, TextAlignment_Top, false); }
     void Rule();
     int RuleHalf() const { return static_cast<int>(0.4 * LineHeight()); }
@@ -125,6 +126,5 @@ private:
     bool headingsPending = false;
     std::optional<HeldTable> held;
     bool inLabels = false;
-    bool landscape = false;  // drawn turned a quarter on the sheet: the landscape left is the sheet's foot
-    bool pageUsed = false;
+    bool landscape = false;
 };

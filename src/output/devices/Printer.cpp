@@ -8,9 +8,12 @@
 
 namespace {
 
-// The report's title names the job; a report without one goes by all its heading lines (the
-// start order by the meeting's title and its round, a driver's practice by the driver).
-std::string ReportName(const ReportHeadings& headings) {
+// The report's own name or else its title names the job; a report without either goes by all its
+// heading lines (the start order by the meeting's title and its round, a driver's practice by the
+// driver).
+std::string ReportName(const std::string& jobName, const ReportHeadings& headings) {
+    if (!jobName.empty())
+        return jobName;
     if (!headings[1].empty())
         return headings[1];
     std::string name;
@@ -50,7 +53,7 @@ bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const c
     }
     int maxCopies = jobSource->GetMaxCopies(name);
     int printed = maxCopies > 1 ? std::min<int>(copies, maxCopies) : 1;
-    job = jobSource->Start(name, ReportName(headings), printed);
+    job = jobSource->Start(name, ReportName(jobName, headings), printed);
     if (!job) {
         log.Log("StartJob. SetPrinter failed");
         return false;
@@ -90,4 +93,10 @@ bool Printer::NewPage() {
         ResetPage();
     log.Log("NewPage. Returning %i", started ? 1 : 0);
     return started;
+}
+
+bool Printer::TurnToLandscape() {
+    bool turned = job && job->TurnToLandscape();
+    log.Log("TurnToLandscape. Page turned %i", turned ? 1 : 0);
+    return turned;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "output/devices/DCOutput.h"
 #include "platform/qt/PrintJob.h"
@@ -17,11 +18,13 @@ public:
     // The printers jobs go to (the system's by default); tests print into PDF files.
     void SetJobSource(PrintJobSource* source);
 
+    void SetJobName(const std::string& name) override { jobName = name; }
     bool StartJob(const ReportHeadings& headings, const std::vector<const char*>* tableTitles,
                   const char* fileName, uint8_t copies, bool footer) override;
     bool EndJob() override;
     void AbortJob() override { EndJob(); }
     bool NewPage() override;
+    bool TurnToLandscape() override;
 
     void Dump(FILE* file) const { log.Dump(file); }
 
@@ -30,4 +33,5 @@ private:
     std::unique_ptr<PrintJobSource> systemPrinters;
     PrintJobSource* jobSource;
     std::unique_ptr<PrintJob> job;
+    std::string jobName;
 };

@@ -76,7 +76,7 @@ bool ResultsOutput::OutputLabels(const OutputTarget& target, const std::vector<D
                 }
         }
         device->EndLabels();
-    });
+    }, "Envelope Labels");
 }
 
 void ResultsOutput::WriteLabel(const Driver& driver) {

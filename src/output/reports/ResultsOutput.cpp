@@ -55,9 +55,10 @@ void ResultsOutput::ReplaceDevice(uint8_t kind, BasicOutput* replacement) {
 // is held throughout, as reports also run on the thread that ended a race.
 bool ResultsOutput::RunReport(const OutputTarget& target, const ReportHeadings& headings,
                               const std::vector<const char*>* titles, bool footer,
-                              const std::function<void()>& tables) {
+                              const std::function<void()>& tables, const char* jobName) {
     MutexGuard guard(mutex);
     BasicOutput& selected = SelectOutput(target.kind);
+    selected.SetJobName(jobName);
     if (!selected.StartJob(headings, titles, target.fileName, target.copies, footer))
         return false;
     try {

@@ -97,7 +97,8 @@ public:
 private:
     struct ChosenResult;
     bool RunReport(const OutputTarget& target, const ReportHeadings& headings,
-                   const std::vector<const char*>* titles, bool footer, const std::function<void()>& tables);
+                   const std::vector<const char*>* titles, bool footer, const std::function<void()>& tables,
+                   const char* jobName = "");
 
     // Tables and rows shared by the reports.
     void WriteHeadingCells(const ResultsTableSpec& tableSpec);

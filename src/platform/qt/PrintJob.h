@@ -12,6 +12,9 @@ public:
     virtual DrawingSurface& GetSurface() = 0;
     // Ends the page and starts the next.
     virtual bool NewPage() = 0;
+    // Lays the pages out landscape from the next one on; true when the page under way turned as
+    // well, which it does while nothing is drawn in the document yet.
+    virtual bool TurnToLandscape() = 0;
     // Ends the last page and the document; the document is ended even when the page is not.
     virtual bool End() = 0;
 };

@@ -14,9 +14,16 @@ QString ToQString(const std::string& text) {
 
 }  // namespace
 
-QtDrawingSurface::QtDrawingSurface(QPainter& painter, int pageWidth, int pageHeight, QPoint offset)
-    : painter(painter), pageWidth(pageWidth), pageHeight(pageHeight), offset(offset) {
+QtDrawingSurface::QtDrawingSurface(QPaintDevice& device, QPainter& painter, QRect printable)
+    : device(device), painter(painter), printable(printable) {
     SelectFont({10, false, false, false});
+}
+
+bool QtDrawingSurface::Begin() {
+    // A device that refused once (a file that cannot be written) is not asked again at each drawing.
+    if (!painter.isActive() && !refused)
+        refused = !painter.begin(&device);
+    return painter.isActive();
 }
 
 void QtDrawingSurface::SelectFont(const Font& selected) {
@@ -25,20 +32,25 @@ void QtDrawingSurface::SelectFont(const Font& selected) {
     font.setWeight(selected.bold ? QFont::Bold : QFont::Normal);
     font.setItalic(selected.italic);
     vertical = selected.vertical;
-    painter.setFont(font);
 }
 
 DrawingSurface::TextMetrics QtDrawingSurface::GetTextMetrics() const {
-    QFontMetrics metrics(painter.font(), painter.device());
+    QFontMetrics metrics(font, &device);
     return {metrics.ascent() + metrics.descent(), metrics.leading(), metrics.averageCharWidth()};
 }
 
 int QtDrawingSurface::GetTextWidth(const std::string& text) const {
-    return QFontMetrics(painter.font(), painter.device()).horizontalAdvance(ToQString(text));
+    return QFontMetrics(font, &device).horizontalAdvance(ToQString(text));
 }
 
 bool QtDrawingSurface::DrawText(int x, int y, const std::string& text) {
-    int ascent = QFontMetrics(painter.font(), painter.device()).ascent();
+    // An empty line only moves the pen: it leaves the page blank, free to turn.
+    if (text.empty())
+        return true;
+    if (!Begin())
+        return false;
+    int ascent = QFontMetrics(font, &device).ascent();
+    painter.setFont(font);
     painter.setPen(Qt::black);
     if (!vertical) {
         painter.drawText(x, y + ascent, ToQString(text));
@@ -53,6 +65,8 @@ bool QtDrawingSurface::DrawText(int x, int y, const std::string& text) {
 }
 
 void QtDrawingSurface::DrawLines(const std::vector<Point>& points, uint32_t colour, int width) {
+    if (!Begin())
+        return;
     QPolygon line;
     for (const Point& p : points)
         line << QPoint(p.x, p.y);

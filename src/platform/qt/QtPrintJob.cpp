@@ -2,7 +2,6 @@
 
 #include <QPageLayout>
 #include <QPrinterInfo>
-#include <unistd.h>
 
 #include "platform/FileSystem.h"
 #include "platform/PrintQueue.h"
@@ -56,32 +55,37 @@ std::string PdfFileStem(const std::string& document) {
 
 }  // namespace
 
-std::unique_ptr<QtPrintJob> QtPrintJob::Begin(std::unique_ptr<QPrinter> printer) {
-    std::unique_ptr<QtPrintJob> job(new QtPrintJob(std::move(printer)));
-    if (!job->painter.isActive())
-        return nullptr;
-    return job;
-}
-
-QtPrintJob::QtPrintJob(std::unique_ptr<QPrinter> device) : printer(std::move(device)) {
-    if (!painter.begin(printer.get()))
-        return;
-    int resolution = printer->resolution();
-    QRect printable = printer->pageLayout().paintRectPixels(resolution);
-    surface = std::make_unique<QtDrawingSurface>(painter, printable.width(), printable.height(), printable.topLeft());
-}
+QtPrintJob::QtPrintJob(std::unique_ptr<QPrinter> device)
+    : printer(std::move(device)), surface(*printer, painter, Printable()) {}
 
 QtPrintJob::~QtPrintJob() {
     if (painter.isActive())
         painter.end();
 }
 
+QRect QtPrintJob::Printable() const {
+    return printer->pageLayout().paintRectPixels(printer->resolution());
+}
+
 bool QtPrintJob::NewPage() {
-    return printer->newPage();
+    // A page left blank from the start is still a page of the document.
+    if (!surface.Begin() || !printer->newPage())
+        return false;
+    surface.SetPrintable(Printable());
+    return true;
+}
+
+bool QtPrintJob::TurnToLandscape() {
+    // Qt takes a new layout for the page it starts next; before the painter begins, that is the first.
+    printer->setPageOrientation(QPageLayout::Landscape);
+    if (painter.isActive())
+        return false;
+    surface.SetPrintable(Printable());
+    return true;
 }
 
 bool QtPrintJob::End() {
-    return painter.end();
+    return surface.Begin() && painter.end();
 }
 
 bool SystemPrintJobSource::HasPrinter(const std::string& name) {
@@ -104,20 +108,17 @@ std::unique_ptr<PrintJob> SystemPrintJobSource::Start(const std::string& name, c
     auto printer = std::make_unique<QPrinter>(CupsPrinter(name), QPrinter::HighResolution);
     printer->setDocName(QString::fromStdString(Windows1252ToUtf8(document)));
     printer->setCopyCount(copies);
-    return QtPrintJob::Begin(std::move(printer));
+    return std::make_unique<QtPrintJob>(std::move(printer));
 }
 
 std::unique_ptr<PrintJob> SystemPrintJobSource::StartPdfFile(const std::string& document) {
     const std::string path = CreateNumberedFile(pdfFolder(), PdfFileStem(document), ".pdf");
     if (path.empty())
         return nullptr;
-    std::unique_ptr<PrintJob> job = QtPrintJob::Begin(PdfPrinter(path, document));
-    if (!job)
-        unlink(path.c_str());
-    return job;
+    return std::make_unique<QtPrintJob>(PdfPrinter(path, document));
 }
 
 std::unique_ptr<PrintJob> PdfPrintJobSource::Start(const std::string&, const std::string& document, int copies) {
     lastCopies = copies;
-    return QtPrintJob::Begin(PdfPrinter(path, document));
+    return std::make_unique<QtPrintJob>(PdfPrinter(path, document));
 }

@@ -10,23 +10,24 @@
 #include "platform/qt/PrintJob.h"
 #include "platform/qt/QtDrawingSurface.h"
 
-// A print job on a QPrinter, set up by its source (a CUPS printer or a PDF file).
+// A print job on a QPrinter, set up by its source (a CUPS printer or a PDF file). The document
+// begins with its first drawing, so a report turned before it draws is landscape from its top.
 class QtPrintJob : public PrintJob {
 public:
-    // Null when the painter cannot begin on the printer.
-    static std::unique_ptr<QtPrintJob> Begin(std::unique_ptr<QPrinter> printer);
+    explicit QtPrintJob(std::unique_ptr<QPrinter> printer);
     ~QtPrintJob() override;
 
-    DrawingSurface& GetSurface() override { return *surface; }
+    DrawingSurface& GetSurface() override { return surface; }
     bool NewPage() override;
+    bool TurnToLandscape() override;
     bool End() override;
 
 private:
-    explicit QtPrintJob(std::unique_ptr<QPrinter> printer);
+    QRect Printable() const;
 
     std::unique_ptr<QPrinter> printer;
     QPainter painter;
-    std::unique_ptr<QtDrawingSurface> surface;
+    QtDrawingSurface surface;
 };
 
 // The system's printers (CUPS), found by name through QPrinterInfo, and the "PDF file" printer, which

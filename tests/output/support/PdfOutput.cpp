@@ -45,7 +45,8 @@ PdfOutput::PdfOutput(const std::string& path, int maxCopies) : path(path), sourc
 
 PdfOutput::~PdfOutput() {
     // VANTREL_KEEP_PDFS names a folder that keeps every printout, to look at them.
-    if (const char* keep = std::getenv("VANTREL_KEEP_PDFS"))
+    const char* keep = std::getenv("VANTREL_KEEP_PDFS");
+    if (keep && std::filesystem::exists(path))
         std::filesystem::copy_file(path, std::filesystem::path(keep) / std::filesystem::path(path).filename(),
                                    std::filesystem::copy_options::overwrite_existing);
     gResultsOutput.GetPrinter().SetJobSource(nullptr);
@@ -86,7 +87,30 @@ std::string Unescaped(std::string text) {
 
 }  // namespace
 
+std::vector<std::string> PdfOutput::PageOrientations() const {
+    return PdfPageOrientations(path);
+}
+
+std::vector<std::string> PdfPageOrientations(const std::string& path) {
+    static const std::regex size(R"re(Page +[0-9]+ size: +([0-9.]+) x ([0-9.]+) pts)re");
+    static const std::regex rotation(R"re(Page +[0-9]+ rot: +([0-9]+))re");
+    std::vector<std::string> found;
+    std::istringstream lines(CommandOutput("pdfinfo -f 1 -l 9999 '" + path + "'"));
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, match, size))
+            found.push_back(Number(match[1]) > Number(match[2]) ? "landscape" : "portrait");
+        else if (std::regex_search(line, match, rotation) && match[1] != "0" && !found.empty())
+            found.back() = "turned";
+    }
+    return found;
+}
+
 PdfWords PdfOutput::Words() const {
+    return PdfFileWords(path);
+}
+
+PdfWords PdfFileWords(const std::string& path) {
     static const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
     static const std::regex word(
         R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">(.*)</word>)re");

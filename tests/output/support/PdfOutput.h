@@ -33,6 +33,7 @@ public:
     // The text of every page, laid out as printed (pdftotext -layout); pages end in a form feed.
     std::string Text() const;
     int Pages() const;
+    std::vector<std::string> PageOrientations() const;
     PdfWords Words() const;
     // Page n (from 1) as a PNG beside the PDF; gives its path.
     std::string PagePng(int page) const;
@@ -44,6 +45,10 @@ private:
 
 // The text of a PDF file as PdfOutput::Text gives it.
 std::string PdfFileText(const std::string& path);
+PdfWords PdfFileWords(const std::string& path);
+// Each page as pdfinfo gives it: "portrait" or "landscape" by its size in points, "turned" when
+// the page is rotated for display.
+std::vector<std::string> PdfPageOrientations(const std::string& path);
 
 // Qt's fonts need an application; made once for the test program.
 void EnsureGuiApplication();
