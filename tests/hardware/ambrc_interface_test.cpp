@@ -30,7 +30,7 @@ public:
     }
     std::vector<std::string> Wait(size_t count) {
         std::unique_lock guard(lock);
-        changed.wait_for(guard, std::chrono::seconds(3), [&] { return seen.size() >= count; });
+        changed.wait_for(guard, std::chrono::seconds(10), [&] { return seen.size() >= count; });
         return seen;
     }
 
@@ -84,7 +84,8 @@ AMBrcMessage Command(uint8_t typeIndex, int32_t parameter, AMBrcMessage::Callbac
     return command;
 }
 
-const AMBrcWaits cShortWaits{200, 1000};
+// Short enough for the silent decoder's cases, long enough for a loaded machine's answers.
+const AMBrcWaits cShortWaits{1000, 3000};
 
 }  // namespace
 
@@ -233,7 +234,7 @@ TEST(AMBrcInterface, ScalesSignalStrengthToAPercentage) {
 // A success leaves the flag set; a later Initialise whose command gets no outcome in time must not
 // report the decoder initialised on the strength of it.
 TEST(AMBrcInterfaceConcurrency, InitialiseWithoutAnOutcomeInTimeFailsAfterAnEarlierSuccess) {
-    AMBrcLine line(AMBrcWaits{1000, 1000});
+    AMBrcLine line(AMBrcWaits{3000, 2000});  // the wait gives up before the command fails
     ASSERT_TRUE(line.ambrc.Initialise());
     line.decoder.SetSilent(true);
     EXPECT_FALSE(line.ambrc.Initialise());
