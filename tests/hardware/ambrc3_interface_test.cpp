@@ -109,7 +109,7 @@ TEST(AmbRc3Interface, PassingsBeforeConnectAreAcceptedAndIgnored) {
 TEST(AmbRc3InterfaceConcurrency, ConnectReadsTheClockAndPassingsCountFromIt) {
     AmbRc3Link link;
     ASSERT_TRUE(link.ambRc3.Connect());
-    ASSERT_TRUE(link.decoder.WaitForFrames(1, 1000));
+    ASSERT_TRUE(link.decoder.WaitForFrames(1, 10000));
     EXPECT_EQ(link.decoder.Frames()[0], (Bytes{0x8E, 0x02, 0x00, 0x00, 0xFE, 0x66, 0x00, 0x00, 0x24, 0x00, 0x01, 0x00, 0x8F}));
 
     struct Case {

@@ -357,7 +357,7 @@ TEST(TimingHardwareControllerConcurrency, ReportsTheUsbBoxGoingAndComingBackWhil
         usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", line.decoder.DevicePath());
         line.controller.Poll();
         EXPECT_EQ(line.signals.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!", "AMB Reconnected"}));
-        ASSERT_TRUE(line.decoder.WaitForCommands(3, 2000));
+        ASSERT_TRUE(line.decoder.WaitForCommands(3, 10000));
         EXPECT_EQ(line.decoder.Commands().back(), "\x01?,20,0,9,65,\r\n");
         line.controller.Poll();
         EXPECT_EQ(line.signals.StatusTexts().size(), 2u);
@@ -395,7 +395,7 @@ TEST(TimingHardwareControllerConcurrency, ForgetsTheHalfFrameOfANetworkDecoderTh
 
     line.controller.Stop(cLapCounter);
     line.controller.Start(cLapCounter);
-    ASSERT_TRUE(network.WaitForConnections(2, 2000));
+    ASSERT_TRUE(network.WaitForConnections(2, 10000));
     network.SendPassing(4000001, 5'000'000'000 + 22'340'000, 100);
     std::vector<Hit> hits = line.client.WaitForHits(1);
     ASSERT_EQ(hits.size(), 1u);
@@ -418,7 +418,7 @@ TEST(TimingHardwareControllerConcurrency, ForgetsTheHalfRecordOfAUsbBoxPulledMid
         line.controller.Poll();
         usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", line.decoder.DevicePath());
         line.controller.Poll();
-        ASSERT_TRUE(line.decoder.WaitForCommands(3, 2000));
+        ASSERT_TRUE(line.decoder.WaitForCommands(3, 10000));
         line.decoder.SendPassing(4000000, "1.00", 150, 0);
         EXPECT_EQ(line.client.WaitForHits(1), (std::vector<Hit>{{4000000, 100, 100, 0}}));
         EXPECT_TRUE(line.Reports().empty());

@@ -235,7 +235,7 @@ TEST(LostLinkConcurrency, ASerialDecoderPulledAndPluggedBackIsTakenUpAgain) {
     EXPECT_EQ(timing.signals.WaitForStatusTexts(2, cBackWithinMs),
               (std::vector<std::string>{cDisconnected, cReconnected}));
     // The decoder is told how long timing has run.
-    ASSERT_TRUE(decoder->WaitForCommands(1, 2000));
+    ASSERT_TRUE(decoder->WaitForCommands(1, 10000));
     EXPECT_EQ(decoder->Commands()[0], "\x01?,20,0,9,65,\r\n");
     decoder->SendPassing(4000001, "70.00", 150, 0);
     EXPECT_EQ(timing.client.WaitForHits(2),

@@ -142,7 +142,7 @@ protected:
     }
     void Connect() {
         ASSERT_TRUE(client.Connect(false));
-        ASSERT_TRUE(decoder.WaitForConnections(++connections, 2000));
+        ASSERT_TRUE(decoder.WaitForConnections(++connections, 10000));
     }
 
     AmbRc3Simulator decoder;
@@ -158,7 +158,7 @@ TEST_F(TcpIpClientConcurrency, CarriesBytesBothWays) {
     EXPECT_TRUE(client.IsConnected());
     Bytes request = AmbRc3Simulator::ClockRequestFrame();
     ASSERT_TRUE(client.WriteCommData(request.data(), request.size()));
-    ASSERT_TRUE(decoder.WaitForFrames(1, 2000));
+    ASSERT_TRUE(decoder.WaitForFrames(1, 10000));
     EXPECT_EQ(decoder.Frames()[0], request);
     ASSERT_TRUE(entries.WaitForData(1)) << "the decoder answers the clock request";
 

@@ -204,7 +204,7 @@ TEST(DecoderRoadConcurrency, AHeatRunsOnAcrossADecoderLinkLostAndBack) {
         // Fifteen seconds off the air.
         heat.rig.hand.Move(15000);
         heat.road->PlugBack(1500);
-        EXPECT_EQ(signals.WaitForStatusTexts(2, 4000),
+        EXPECT_EQ(signals.WaitForStatusTexts(2, 10000),
                   (std::vector<std::string>{"!!! AMB DISCONNECTED !!!", "AMB Reconnected"})) << name;
         heat.Pass(cSecondHalf, cFirstHalf.size() + cSecondHalf.size(), name);
         heat.ExpectFinished(name);

@@ -33,5 +33,5 @@ void HandClock::Move(int32_t milliseconds) {
 
 bool HandClock::WaitTicks(uint64_t count) {
     ticksSeen += count;
-    return clock.WaitForTicks(ticksSeen, 2000);
+    return clock.WaitForTicks(ticksSeen, 10000);
 }

@@ -15,7 +15,7 @@ public:
 
     int32_t Now() const;
     void Move(int32_t milliseconds);
-    // Waits until the clock's thread has run `count` more ticks (false after two seconds).
+    // Waits until the clock's thread has run `count` more ticks (false after ten seconds).
     bool WaitTicks(uint64_t count = 1);
     // A second on, and that second's tick run.
     bool NextTick() {
