@@ -76,8 +76,9 @@ void QtSoundPlayer::Start(std::span<const uint8_t> samples, const QAudioFormat& 
     if (sink) {
         sink->disconnect(context);
         sink->stop();
-        delete sink;
-        delete buffer;
+        // Gone once the sound server's calls into the stopped sink are over, not while one may run.
+        sink->deleteLater();
+        buffer->deleteLater();
     }
     buffer = new QBuffer(context);
     buffer->setData(QByteArray::fromRawData(reinterpret_cast<const char*>(samples.data()),
