@@ -60,8 +60,9 @@ public:
     bool IsLocked() const { return locked; }
 
     // Raise FileLoadException / FileSaveException (path, FileKind_Archive) on failure; a path
-    // without the "kar" extension touches nothing. A failed load leaves the archive empty; a failed
-    // merge or save keeps what the archive holds, and a failed save also its state and the old file.
+    // without the "kar" extension, and a file that cannot be read or is no archive, touch nothing.
+    // A load that fails once the file is being read leaves the archive empty; a failed merge or
+    // save keeps what the archive holds, and a failed save also its state and the old file.
     void Load(const char* path, bool tell);
     // Adds the members of another archive file; code 19 when no archive is loaded.
     void Merge(const char* path);

@@ -134,6 +134,34 @@ public:
         return true;
     }
 
+    // A load's kind check passes over a file's records without keeping anything, by the rules above.
+    // A run of plain fields of width bytes in all, passed over when it fits whole.
+    bool Pass(size_t width) {
+        if (!Take(width))
+            return false;
+        if (!file->Skip(width))
+            Fail();
+        return true;
+    }
+    // Up to count nested records that hold no record of their own, passed over while the size
+    // value is not used up.
+    void PassNested(uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (!Nested([this](RecordInput* nested) { return RecordReader(nested, fileKind).Finish(); }))
+                return;
+    }
+    // Raises the record's FileLoadException unless the file holds what its kind fixes here.
+    void Require(bool holds) const {
+        if (!holds)
+            Fail();
+    }
+    // Finish for the kind check: nested records whose size values add up past the record's own
+    // are no framing a writer makes.
+    uint32_t FinishPass() {
+        Require(consumed <= size);
+        return Finish();
+    }
+
     // Skips the bytes beyond the fields read; returns the size value.
     uint32_t Finish() {
         if (consumed < size && !file->Skip(size - consumed))
