@@ -150,6 +150,8 @@ private:
     // The first member of the class (not none) that matches.
     const ArchiveMember* FirstInClass(uint8_t classIndex, const std::function<bool(const ArchiveMember&)>& matches) const;
     void MergeMember(std::unique_ptr<ArchiveMember> member, const NameTables& tables);
+    // A member as just constructed, in the block of a spare one when there is one.
+    std::unique_ptr<ArchiveMember> NewMember();
     bool SlotInUse(uint8_t (ArchiveMember::*field)() const, uint8_t slot) const;
     template <class Name, size_t N>
     uint8_t MapName(Name (&mine)[N], const Name (&theirs)[N], uint8_t slot, uint8_t (ArchiveMember::*field)() const);
@@ -160,6 +162,8 @@ private:
     static inline OwnerCallbacks callbacks;
 
     std::vector<std::unique_ptr<ArchiveMember>> members;
+    // The members of the archive last cleared, their blocks kept for the next load to read into.
+    std::vector<std::unique_ptr<ArchiveMember>> spareMembers;
     CarMakeName carMakes[cMaxNoOfCarMakes];
     MemberTypeName memberTypes[cMaxNoOfMemberTypes];
     ArchiveClassName classNames[cMaxNoOfClasses];

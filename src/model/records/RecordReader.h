@@ -41,15 +41,16 @@ public:
     bool U32(uint32_t& value) { return Little(value); }
     bool I32(int32_t& value) { return Little(value); }
     // Several fields in a row, each read only when it fits whole, as one call for each would read
-    // them; the bounds are looked at once when all of them fit, as they mostly do.
+    // them; the bounds are looked at once when all of them fit, as they mostly do. A char array is a
+    // text field, as Text reads it.
     template <class... Values>
     bool Fields(Values&... values) {
         constexpr size_t total = (sizeof(Values) + ...);
         if (!Fits(total) || total > file->GetRemaining())
-            return (Little(values) && ...);
+            return (One(values) && ...);
         const uint8_t* next = file->Next(total);
         consumed += total;
-        ((values = FromLittleEndian<Values>(next), next += sizeof(Values)), ...);
+        ((Put(values, next), next += sizeof(Values)), ...);
         return true;
     }
     bool Bytes(void* data, size_t count) {
@@ -146,9 +147,15 @@ public:
     // Up to count nested records that hold no record of their own, passed over while the size
     // value is not used up.
     void PassNested(uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i)
-            if (!Nested([this](RecordInput* nested) { return RecordReader(nested, fileKind).Finish(); }))
-                return;
+        for (uint32_t i = 0; i < count && HasMore(); ++i) {
+            const uint8_t* sizeField = file->Next(sizeof size);
+            if (!sizeField)
+                Fail();
+            uint32_t nestedSize = FromLittleEndian<uint32_t>(sizeField);
+            if (!file->Skip(nestedSize))
+                Fail();
+            consumed += nestedSize;
+        }
     }
     // Raises the record's FileLoadException unless the file holds what its kind fixes here.
     void Require(bool holds) const {
@@ -185,6 +192,19 @@ private:
         }
         return static_cast<Value>(raw);
     }
+    template <class Value>
+    static void Put(Value& value, const uint8_t* bytes) {
+        value = FromLittleEndian<Value>(bytes);
+    }
+    template <size_t N>
+    static void Put(char (&text)[N], const uint8_t* bytes) {
+        memcpy(text, bytes, N);
+        text[N - 1] = '\0';
+    }
+    template <class Value>
+    bool One(Value& value) { return Little(value); }
+    template <size_t N>
+    bool One(char (&text)[N]) { return Text(text, N); }
     template <class Value>
     bool Little(Value& value) {
         uint8_t bytes[sizeof(Value)];
