@@ -256,7 +256,9 @@ TEST_F(ArchiveScreen, AFileOfAnotherKindIsRefusedAndTheArchiveStaysShown)
         std::function<void()> watch;
     } watching;
     bool shownWhenBoxed = false;
-    watching.watch = [&] { shownWhenBoxed = Find<QWidget>(screen, "NewMemberBtn")->isEnabled() && ListedNames() == names; };
+    watching.watch = [&] {
+        shownWhenBoxed = Find<QWidget>(screen, "NewMemberBtn")->isEnabled() && ListedNames() == names;
+    };
     SetMessagePresenter(&watching);
     std::vector<KindFile> files = FilesOfEveryKind(home.Path());
     std::ofstream(home.File("text.txt")) << "not an archive";

@@ -114,7 +114,8 @@ TEST_F(ChampScreen, AFileOfAnotherKindIsRefusedAndTheModifiedChampionshipStaysWi
         chooser.answers = {renamed};
         presenter.Clear();
         Get<QToolButton>("LoadChampBtn")->click();
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not load '" + renamed + "'.\nFile is damaged or missing."})
+        const std::string refusal = "Could not load '" + renamed + "'.\nFile is damaged or missing.";
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{refusal})
             << file.kind;
         EXPECT_TRUE(gChampionship.IsModified()) << file.kind;
         EXPECT_EQ(gChampionship.GetNoOfRounds(), 10) << file.kind;

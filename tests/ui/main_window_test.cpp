@@ -296,7 +296,8 @@ TEST_F(MainWindow, CommandLineFilesOfAnotherKindAreRefusedAndNothingIsLoaded)
             DefaultMessagePresenter().Clear();
             MainWindowRun run({"vantrel", renamed});
             EXPECT_EQ(MainDlg->GetCurrentScreen(), *o.screen) << what;
-            EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not load '" + renamed + "'.\nFile is damaged or missing."})
+            const std::string refusal = "Could not load '" + renamed + "'.\nFile is damaged or missing.";
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{refusal})
                 << what;
             EXPECT_FALSE(gMeeting.IsLoaded() || gArchive.IsLoaded() || gChampionship.IsLoaded()) << what;
             EXPECT_FALSE(Action("ShowDriversScreen")->isEnabled()) << what;

@@ -206,7 +206,8 @@ TEST_F(MeetingScreen, AFileOfAnotherKindIsRefusedAndTheModifiedMeetingStaysWitho
             presenter.Clear();
             load.command();
             const std::string what = std::string(file.kind) + " as " + load.extension;
-            EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not load '" + renamed + "'.\nFile is damaged or missing."})
+            const std::string refusal = "Could not load '" + renamed + "'.\nFile is damaged or missing.";
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{refusal})
                 << what;
             EXPECT_TRUE(gMeeting.IsModified()) << what;
             EXPECT_EQ(gMeeting.GetNoOfDrivers(), 3) << what;

@@ -70,7 +70,8 @@ public:
 
     // FileLoadException (path, 8) for a path without the "kch" extension, a file that cannot be
     // opened or is no championship (nothing touched), or one that fails once it is being read (the
-    // championship is then reset). Loads the championship's archive; a failure there leaves the championship loaded.
+    // championship is then reset). Loads the championship's archive; a failure there leaves the
+    // championship loaded.
     void Load(const char* path, bool tell);
     // Nothing unless loaded and modified; code 29 without a file name.
     void Save();

@@ -43,15 +43,20 @@ std::string DefaultSettingsFile(const std::string& path)
 
 std::vector<KindFile> FilesOfEveryKind(const std::string& folder)
 {
+    auto meeting = [](RecordOutput* out) {
+        MeetingFile::WriteRecord(gMeeting, out, false);
+        gMeeting.GetRaceTable().WriteRecord(out);
+    };
+    auto meetingTemplate = [](RecordOutput* out) { MeetingFile::WriteRecord(gMeeting, out, true); };
+    auto archive = [](RecordOutput* out) { gArchive.WriteRecord(out); };
+    auto championship = [](RecordOutput* out) { gChampionship.WriteRecord(out); };
+    auto store = [](RecordOutput* out) { gPersonalBestManager.WriteRecord(out); };
     return {
-        {"meeting", Written(folder + "kind.kmt", [](RecordOutput* out) {
-             MeetingFile::WriteRecord(gMeeting, out, false);
-             gMeeting.GetRaceTable().WriteRecord(out);
-         })},
-        {"template", Written(folder + "kind.ktp", [](RecordOutput* out) { MeetingFile::WriteRecord(gMeeting, out, true); })},
-        {"archive", Written(folder + "kind.kar", [](RecordOutput* out) { gArchive.WriteRecord(out); })},
-        {"championship", Written(folder + "kind.kch", [](RecordOutput* out) { gChampionship.WriteRecord(out); })},
-        {"personal bests", Written(folder + "kind.kpb", [](RecordOutput* out) { gPersonalBestManager.WriteRecord(out); })},
+        {"meeting", Written(folder + "kind.kmt", meeting)},
+        {"template", Written(folder + "kind.ktp", meetingTemplate)},
+        {"archive", Written(folder + "kind.kar", archive)},
+        {"championship", Written(folder + "kind.kch", championship)},
+        {"personal bests", Written(folder + "kind.kpb", store)},
         {"settings", DefaultSettingsFile(folder + "kind.ini")},
     };
 }
