@@ -42,9 +42,10 @@ public:
     bool I32(int32_t& value) { return Little(value); }
     // Several fields in a row, each read only when it fits whole, as one call for each would read
     // them; the bounds are looked at once when all of them fit, as they mostly do. A char array is a
-    // text field, as Text reads it.
+    // text field, as Text reads it. Always inlined: called out of line for each member, it took a
+    // tenth of a big archive's load.
     template <class... Values>
-    bool Fields(Values&... values) {
+    [[gnu::always_inline]] bool Fields(Values&... values) {
         constexpr size_t total = (sizeof(Values) + ...);
         if (!Fits(total) || total > file->GetRemaining())
             return (One(values) && ...);
