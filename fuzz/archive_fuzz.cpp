@@ -1,5 +1,6 @@
-// The archive file, loaded and merged: a load ends loaded or in the archive's FileLoadException with
-// nothing loaded; a merge into a saved archive adds members or raises and keeps the archive as it was.
+// The archive file, loaded and merged: a load ends loaded or in the archive's FileLoadException,
+// with the archive as it was (a file that is no archive's) or nothing loaded (one that failed while
+// it was read); a merge into a saved archive adds members or raises and keeps the archive as it was.
 #include "model/archive/Archive.h"
 #include "runtime/CheckAssertion.h"
 #include "runtime/Exceptions.h"
@@ -38,14 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string& saved = SavedArchive();
     std::string path = WriteInput("input.kar", data, size);
     int dumps = DumpsWritten();
+    const std::vector<uint8_t> held = RecordBytes();
+    const bool wasLoaded = gArchive.IsLoaded();
     try {
         gArchive.Load(path.c_str(), false);
         if (!gArchive.IsLoaded())
             Broken("a loaded archive is not loaded");
         RecordBytes();
     } catch (const VantrelException& e) {
-        if (!IsLoadOf(e, FileKind_Archive) || gArchive.IsLoaded() || gArchive.GetMemberCount() != 0)
-            Broken("a refused archive left something loaded");
+        bool kept = gArchive.IsLoaded() == wasLoaded && RecordBytes() == held;
+        bool emptied = !gArchive.IsLoaded() && gArchive.GetMemberCount() == 0;
+        if (!IsLoadOf(e, FileKind_Archive) || !(kept || emptied))
+            Broken("a refused archive left something half loaded");
     }
 
     gArchive.Load(saved.c_str(), false);

@@ -535,6 +535,7 @@ TEST_F(ArchiveFileTest, FailedLoadsAndSaveWithoutName) {
     EXPECT_EQ(gArchive.GetState(), SaveState_Saved);  // a wrong extension touches nothing
     EXPECT_EQ(Numbers(), std::vector<uint16_t>{1});
 
+    // A file cut short is no archive's: refused before anything is read.
     std::vector<uint8_t> damaged = FileBytes(ours);
     damaged.resize(100);
     std::string broken = home.File("broken.kar");
@@ -546,8 +547,9 @@ TEST_F(ArchiveFileTest, FailedLoadsAndSaveWithoutName) {
         EXPECT_STREQ(e.GetFileName(), broken.c_str());
         EXPECT_EQ(e.GetFileKind(), FileKind_Archive);
     }
-    EXPECT_EQ(gArchive.GetState(), SaveState_None);
-    EXPECT_EQ(gArchive.GetMemberCount(), 0);
+    EXPECT_EQ(gArchive.GetState(), SaveState_Saved);
+    EXPECT_EQ(Numbers(), std::vector<uint16_t>{1});
+    gArchive.Reset(false);
 
     try {
         gArchive.Merge(ours.c_str());

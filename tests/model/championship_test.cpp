@@ -136,7 +136,7 @@ TEST_F(ChampionshipTest, SavedFileLoadsBackWholeAndWritesTheSameBytes) {
     EXPECT_EQ(FileBytes(again), first);
 }
 
-TEST_F(ChampionshipTest, DamagedFilesLeaveNothingLoaded) {
+TEST_F(ChampionshipTest, DamagedFilesAreRefusedOrLeaveNothingLoaded) {
     std::string good = home.File("good.kch");
     SaveFilledChampionship(good);
     const std::vector<uint8_t> bytes = FileBytes(good);
@@ -151,16 +151,21 @@ TEST_F(ChampionshipTest, DamagedFilesLeaveNothingLoaded) {
     tooLong[0] = 0xFF;
     tooLong[1] = 0xFF;
 
+    // Records that do not fill the file as a championship's do are refused before anything is
+    // taken; a file that fails once it is being read leaves nothing loaded.
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        bool refused;
     };
-    for (const Case& c : std::vector<Case>{{"a member twice in a table", duplicate},
-                                           {"cut inside the tables", cutInTables},
-                                           {"cut inside the texts", cutInTexts},
-                                           {"a size beyond the file", tooLong},
-                                           {"empty", {}}}) {
+    for (const Case& c : std::vector<Case>{{"a member twice in a table", duplicate, false},
+                                           {"cut inside the tables", cutInTables, true},
+                                           {"cut inside the texts", cutInTexts, true},
+                                           {"a size beyond the file", tooLong, true},
+                                           {"empty", {}, true}}) {
         gChampionship.Load(good.c_str(), false);
+        const uint16_t members = gChampionship.GetClassTable(0).GetMemberCount();
+        const std::string description = gChampionship.GetDescription();
         std::string path = home.File("damaged.kch");
         WriteFile(path, c.bytes);
         try {
@@ -169,6 +174,13 @@ TEST_F(ChampionshipTest, DamagedFilesLeaveNothingLoaded) {
         } catch (const FileLoadException& e) {
             EXPECT_EQ(e.GetFileKind(), FileKind_Championship) << c.what;
             EXPECT_EQ(std::string(e.GetFileName()), path) << c.what;
+        }
+        if (c.refused) {
+            EXPECT_EQ(gChampionship.GetState(), SaveState_Saved) << c.what;
+            EXPECT_EQ(gChampionship.GetClassTable(0).GetMemberCount(), members) << c.what;
+            EXPECT_EQ(gChampionship.GetDescription(), description) << c.what;
+            EXPECT_EQ(gChampionship.GetFileName(), good) << c.what;
+            continue;
         }
         EXPECT_EQ(gChampionship.GetState(), SaveState_None) << c.what;
         EXPECT_EQ(gChampionship.GetClassTable(0).GetMemberCount(), 0) << c.what;

@@ -136,6 +136,15 @@ bool SavesAndLoadsAgain(const std::function<void()>& saveAndLoad, std::vector<in
     return true;
 }
 
+// What an owner holds, as far as a load can change it: its record's size value, save state and
+// file name. A refused load leaves it as it was.
+template <class Owner>
+std::string Held(const Owner& owner)
+{
+    return std::to_string(owner.GetRecordSize()) + ";" + std::to_string(owner.IsLoaded()) +
+           std::to_string(owner.IsModified()) + ";" + owner.GetFileName();
+}
+
 class DamagedFiles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -155,6 +164,11 @@ protected:
         gMeeting.Reset(false);
         gChampionship.Reset(false);
         gArchive.Reset(false);
+    }
+    static std::string MeetingHeld()
+    {
+        return std::to_string(MeetingFile::GetRecordSize(gMeeting, false)) + ";" + std::to_string(gMeeting.IsLoaded()) +
+               std::to_string(gMeeting.IsModified()) + ";" + gMeeting.GetFileName();
     }
     static void FillMeeting()
     {
@@ -181,18 +195,23 @@ protected:
     std::string archivePath;
 };
 
-TEST_F(DamagedFiles, ArchiveLoadsOrRaisesAndLeavesNothingLoaded)
+TEST_F(DamagedFiles, ArchiveLoadsOrIsRefusedOrLeavesNothingLoaded)
 {
     Bytes valid = FileBytes(archivePath);
     std::string path = home.File("damaged.kar");
-    FeedDamage(path, valid, 1000, cMutations, [&] { gArchive.Load(path.c_str(), false); },
+    std::string before;
+    FeedDamage(path, valid, 1000, cMutations, [&] {
+        before = Held(gArchive);
+        gArchive.Load(path.c_str(), false);
+    },
                [&](const VantrelException* e) {
                    if (!e)
                        return gArchive.IsLoaded() && SavesAndLoadsAgain([&] {
                                   gArchive.SaveAs(home.File("again.kar").c_str());
                                   gArchive.Load(home.File("again.kar").c_str(), false);
                               });
-                   return IsLoadOf(e, FileKind_Archive) && !gArchive.IsLoaded() && gArchive.GetMemberCount() == 0;
+                   return IsLoadOf(e, FileKind_Archive) &&
+                          (Held(gArchive) == before || (!gArchive.IsLoaded() && gArchive.GetMemberCount() == 0));
                });
 }
 
@@ -214,7 +233,7 @@ TEST_F(DamagedFiles, ArchiveMergeAddsOrRaisesAndKeepsTheArchive)
                });
 }
 
-TEST_F(DamagedFiles, ChampionshipLoadsOrRaisesAndLeavesNothingLoaded)
+TEST_F(DamagedFiles, ChampionshipLoadsOrIsRefusedOrLeavesNothingLoaded)
 {
     gChampionship.New();
     gChampionship.SetDescription("Winter Series");
@@ -231,18 +250,23 @@ TEST_F(DamagedFiles, ChampionshipLoadsOrRaisesAndLeavesNothingLoaded)
     std::string valid = home.File("series.kch");
     gChampionship.SaveAs(valid.c_str());
     std::string path = home.File("damaged.kch");
-    FeedDamage(path, FileBytes(valid), 3000, cMutationsWithSaves, [&] { gChampionship.Load(path.c_str(), false); },
+    std::string before;
+    FeedDamage(path, FileBytes(valid), 3000, cMutationsWithSaves, [&] {
+        before = Held(gChampionship);
+        gChampionship.Load(path.c_str(), false);
+    },
                [&](const VantrelException* e) {
                    if (!e || IsLoadOf(e, FileKind_Archive))
                        return gChampionship.IsLoaded() && SavesAndLoadsAgain([&] {
                                   gChampionship.SaveAs(home.File("again.kch").c_str());
                                   gChampionship.Load(home.File("again.kch").c_str(), false);
                               }, {FileKind_Archive});
-                   return IsLoadOf(e, FileKind_Championship) && !gChampionship.IsLoaded();
+                   return IsLoadOf(e, FileKind_Championship) &&
+                          (Held(gChampionship) == before || !gChampionship.IsLoaded());
                });
 }
 
-TEST_F(DamagedFiles, MeetingAndTemplateLoadOrRaiseAndLeaveNoMeeting)
+TEST_F(DamagedFiles, MeetingAndTemplateLoadOrAreRefusedOrLeaveNoMeeting)
 {
     FillMeeting();
     std::string validMeeting = home.File("cup.kmt"), validTemplate = home.File("cup.ktp");
@@ -252,8 +276,12 @@ TEST_F(DamagedFiles, MeetingAndTemplateLoadOrRaiseAndLeaveNoMeeting)
         bool isTemplate = valid == validTemplate;
         std::string path = home.File(isTemplate ? "damaged.ktp" : "damaged.kmt");
         int16_t kind = isTemplate ? FileKind_Template : FileKind_Meeting;
+        std::string before;
         FeedDamage(path, FileBytes(valid), isTemplate ? 5000 : 4000, cMutationsWithSaves / 2,
-                   [&] { MeetingFile::Load(gMeeting, path.c_str(), 0); },
+                   [&] {
+                       before = MeetingHeld();
+                       MeetingFile::Load(gMeeting, path.c_str(), 0);
+                   },
                    [&, kind](const VantrelException* e) {
                        std::string again = home.File(isTemplate ? "again.ktp" : "again.kmt");
                        if (!e || IsLoadOf(e, FileKind_Archive) || IsLoadOf(e, FileKind_Championship))
@@ -261,7 +289,8 @@ TEST_F(DamagedFiles, MeetingAndTemplateLoadOrRaiseAndLeaveNoMeeting)
                                       MeetingFile::SaveAs(gMeeting, again.c_str());
                                       MeetingFile::Load(gMeeting, again.c_str(), 0);
                                   }, {FileKind_Archive, FileKind_Championship});
-                       return IsLoadOf(e, kind) && !gMeeting.IsLoaded() && gMeeting.GetNoOfDrivers() == 0;
+                       return IsLoadOf(e, kind) && (MeetingHeld() == before ||
+                                                    (!gMeeting.IsLoaded() && gMeeting.GetNoOfDrivers() == 0));
                    });
     }
 }

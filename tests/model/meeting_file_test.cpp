@@ -359,7 +359,7 @@ TEST_F(MeetingFileTest, StoredPathsAreLookedForBesideTheFileThenInTheDataDirecto
     gSettings = Settings();
 }
 
-TEST_F(MeetingFileTest, DamagedFilesRaiseTheirKindAndLeaveNoMeeting)
+TEST_F(MeetingFileTest, DamagedFilesRaiseTheirKindAndLeaveTheMeeting)
 {
     FillMeeting();
     struct Kind {
@@ -398,9 +398,9 @@ TEST_F(MeetingFileTest, DamagedFilesRaiseTheirKindAndLeaveNoMeeting)
                 EXPECT_EQ(e.GetFileKind(), k.kind) << k.name << ", " << d.what;
                 EXPECT_STREQ(e.GetFileName(), path.c_str());
             }
-            EXPECT_FALSE(gMeeting.IsLoaded()) << k.name << ", " << d.what;
-            EXPECT_EQ(gMeeting.GetQualifyingRounds(), 0) << k.name << ", " << d.what;
-            EXPECT_EQ(gMeeting.GetNoOfDrivers(), 0) << k.name << ", " << d.what;
+            // Refused before anything was taken.
+            EXPECT_TRUE(gMeeting.IsLoaded()) << k.name << ", " << d.what;
+            EXPECT_EQ(gMeeting.GetQualifyingRounds(), 2) << k.name << ", " << d.what;
             EXPECT_EQ(gListenerCalls, 1) << k.name << ", " << d.what;
         }
     }

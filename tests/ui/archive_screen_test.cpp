@@ -16,6 +16,7 @@
 #include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
 #include "runtime/VisualThread.h"
+#include "support/KindFiles.h"
 #include "support/MainWindowRun.h"
 #include "support/PdfOutput.h"
 #include "support/ScreenFixture.h"
@@ -241,14 +242,10 @@ TEST_F(ArchiveScreen, WithNoArchiveOnlyNewAndLoadWorkAndCtrlNDoesNothing)
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(ArchiveScreen, AFailedLoadRefreshesForTheEmptyArchiveThenShowsTheError)
+TEST_F(ArchiveScreen, AFileOfAnotherKindIsRefusedAndTheArchiveStaysShown)
 {
     SaveClubAs(home.File("club.kar"));
-    {
-        std::ofstream damaged(home.File("damaged.kar"), std::ios::binary);
-        damaged << "not an archive";
-    }
-    chooser.answers = {home.File("damaged.kar")};
+    const std::vector<std::string> names = ListedNames();
     // What the screen looks like when the error box comes up.
     struct WatchingPresenter : RecordingMessagePresenter {
         int Present(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon,
@@ -259,18 +256,32 @@ TEST_F(ArchiveScreen, AFailedLoadRefreshesForTheEmptyArchiveThenShowsTheError)
         }
         std::function<void()> watch;
     } watching;
-    bool disabledWhenShown = false;
-    watching.watch = [&] { disabledWhenShown = !Find<QWidget>(screen, "NewMemberBtn")->isEnabled(); };
+    bool shownWhenBoxed = false;
+    watching.watch = [&] {
+        shownWhenBoxed = Find<QWidget>(screen, "NewMemberBtn")->isEnabled() && ListedNames() == names;
+    };
     SetMessagePresenter(&watching);
-    Click("LoadArchiveBtn");
+    std::vector<KindFile> files = FilesOfEveryKind(home.Path());
+    std::ofstream(home.File("text.txt")) << "not an archive";
+    files.push_back({"text", home.File("text.txt")});
+    for (const KindFile& file : files) {
+        if (file.kind == std::string("archive"))
+            continue;
+        const std::string renamed = CopyAs(file.path, ".kar");
+        chooser.answers = {renamed};
+        watching.Clear();
+        shownWhenBoxed = false;
+        Click("LoadArchiveBtn");
+        ASSERT_EQ(watching.GetBoxes().size(), 1u) << file.kind;
+        EXPECT_EQ(watching.GetBoxes()[0].caption, "Error");
+        EXPECT_EQ(watching.GetBoxes()[0].text, "Could not load '" + renamed + "'.\nFile is damaged or missing.");
+        EXPECT_TRUE(shownWhenBoxed) << file.kind;
+        EXPECT_EQ(gArchive.GetFileName(), home.File("club.kar")) << file.kind;
+        EXPECT_FALSE(gArchive.IsModified()) << file.kind;
+        EXPECT_EQ(ListedNames(), names) << file.kind;
+    }
     SetMessagePresenter(&presenter);
-    ASSERT_EQ(chooser.asked.size(), 1u);
-    EXPECT_EQ(chooser.asked[0].title, "Load Archive");
-    ASSERT_EQ(watching.GetBoxes().size(), 1u);
-    EXPECT_EQ(watching.GetBoxes()[0].caption, "Error");
-    EXPECT_TRUE(disabledWhenShown);
-    EXPECT_FALSE(gArchive.IsLoaded());
-    EXPECT_TRUE(ListedNames().empty());
+    EXPECT_EQ(chooser.asked.back().title, "Load Archive");
 }
 
 TEST_F(ArchiveScreen, NameCellsStoreEachKeystrokeCutToTheirSize)

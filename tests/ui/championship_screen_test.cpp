@@ -18,6 +18,7 @@
 #include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
 #include "runtime/VisualThread.h"
+#include "support/KindFiles.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
 #include "ui/championship/TChampPointsScr.h"
@@ -101,6 +102,27 @@ protected:
     TChampScr* screen = nullptr;
     ScriptedChooser chooser;
 };
+
+TEST_F(ChampScreen, AFileOfAnotherKindIsRefusedAndTheModifiedChampionshipStaysWithoutAQuestion)
+{
+    ShowPoints();
+    const std::vector<std::string> names = Names();
+    for (const KindFile& file : FilesOfEveryKind(home.Path())) {
+        if (file.kind == std::string("championship"))
+            continue;
+        const std::string renamed = CopyAs(file.path, ".kch");
+        chooser.answers = {renamed};
+        presenter.Clear();
+        Get<QToolButton>("LoadChampBtn")->click();
+        const std::string refusal = "Could not load '" + renamed + "'.\nFile is damaged or missing.";
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{refusal})
+            << file.kind;
+        EXPECT_TRUE(gChampionship.IsModified()) << file.kind;
+        EXPECT_EQ(gChampionship.GetNoOfRounds(), 10) << file.kind;
+        EXPECT_EQ(Names(), names) << file.kind;
+    }
+    EXPECT_EQ(chooser.asked.back().title, "Load Championship");
+}
 
 TEST_F(ChampScreen, RulesFieldsAndPointsCellsStoreWhenLeftAndARefusalPutsTheStoredValueBack)
 {

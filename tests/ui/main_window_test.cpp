@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
+#include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "platform/ThreadPriority.h"
@@ -30,6 +32,7 @@
 #include "runtime/MessageBox.h"
 #include "support/AmbRcSimulator.h"
 #include "support/FakeUsbTree.h"
+#include "support/KindFiles.h"
 #include "support/MainWindowRun.h"
 #include "support/QtApp.h"
 #include "support/ScreenFixture.h"
@@ -314,6 +317,81 @@ TEST_F(MainWindow, TheClassGridsHintStaysWhileTheGridOrItsCellEditorHasTheFocus)
     pMeetingScreen->findChild<QWidget*>("DescriptionEdit")->setFocus();
     MainWindowRun::Settle();
     EXPECT_EQ(MainDlg->GetStatusPanelText(2), "") << "the grid left";
+}
+
+TEST_F(MainWindow, CommandLineFilesOfAnotherKindAreRefusedAndNothingIsLoaded)
+{
+    gArchive.New();
+    gArchive.AddMember(ArchiveMember(7, "Ann Lee", 0, 255, 0, {}, 255, 255, 0, 0), true);
+    gMeeting.New(true);
+    gMeeting.SetDescription("Club Cup");
+    gChampionship.New();
+    const std::vector<KindFile> files = FilesOfEveryKind(home.Path());
+    gMeeting.Reset(false);
+    gChampionship.Reset(false);
+    gArchive.Reset(false);
+    struct Opened {
+        const char* extension;
+        const char* ownKind;
+        TVantrelBaseScr** screen;
+    };
+    const Opened opened[] = {
+        {".kmt", "meeting", &MeetingScr}, {".ktp", "template", &MeetingScr},
+        {".kar", "archive", &ArchiveScr}, {".kch", "championship", &ChampScr}};
+    for (const Opened& o : opened) {
+        for (const KindFile& file : files) {
+            if (file.kind == std::string(o.ownKind))
+                continue;
+            const std::string renamed = CopyAs(file.path, o.extension);
+            const std::string what = std::string(file.kind) + " as " + o.extension;
+            DefaultMessagePresenter().Clear();
+            MainWindowRun run({"vantrel", renamed});
+            EXPECT_EQ(MainDlg->GetCurrentScreen(), *o.screen) << what;
+            const std::string refusal = "Could not load '" + renamed + "'.\nFile is damaged or missing.";
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{refusal})
+                << what;
+            EXPECT_FALSE(gMeeting.IsLoaded() || gArchive.IsLoaded() || gChampionship.IsLoaded()) << what;
+            EXPECT_FALSE(Action("ShowDriversScreen")->isEnabled()) << what;
+        }
+    }
+}
+
+TEST_F(MainWindow, AStoreOfAnotherKindIsSetAsideAtStartUpAndNotSavedOver)
+{
+    gArchive.New();
+    gArchive.AddMember(ArchiveMember(7, "Ann Lee", 0, 255, 0, {}, 255, 255, 0, 0), true);
+    gMeeting.New(true);
+    gChampionship.New();
+    const std::vector<KindFile> files = FilesOfEveryKind(home.Path());
+    gMeeting.Reset(false);
+    gChampionship.Reset(false);
+    gArchive.Reset(false);
+    const std::filesystem::path store = gSettings.GetPersonalBestsFileName();
+    std::filesystem::create_directories(store.parent_path());
+    for (const KindFile& file : files) {
+        if (file.kind == std::string("personal bests"))
+            continue;
+        std::filesystem::copy_file(file.path, store);
+        {
+            MainWindowRun run;
+            EXPECT_TRUE(gPersonalBestManager.GetResults().empty() && gPersonalBestManager.GetClasses().empty())
+                << file.kind;
+            EXPECT_TRUE(BoxTexts().empty()) << file.kind;
+        }
+        EXPECT_FALSE(std::filesystem::exists(store)) << file.kind;
+        // Kept aside with its bytes, under a name of its own.
+        auto bytes = [](const std::filesystem::path& path) {
+            std::ostringstream text;
+            text << std::ifstream(path, std::ios::binary).rdbuf();
+            return text.str();
+        };
+        std::vector<std::filesystem::path> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(store.parent_path()))
+            aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u) << file.kind;
+        EXPECT_EQ(bytes(aside[0]), bytes(file.path)) << file.kind;
+        std::filesystem::remove(aside[0]);
+    }
 }
 
 TEST_F(MainWindow, CloseIsRefusedWhileTheDecoderIsHeld)

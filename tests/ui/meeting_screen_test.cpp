@@ -12,6 +12,7 @@
 #include "model/meeting/Meeting.h"
 #include "platform/qt/FileChooser.h"
 #include "runtime/VisualThread.h"
+#include "support/KindFiles.h"
 #include "support/ScreenFixture.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelStringGrid.h"
@@ -180,6 +181,45 @@ TEST_F(MeetingScreen, DriverListsImportWhateverTheExtensionsCaseAndSaveAsNeedsAM
     EXPECT_EQ(asked[0].defaultSuffix, "kmt");
     EXPECT_TRUE(asked[0].overwritePrompt);
     EXPECT_TRUE(gMeeting.IsModified());
+}
+
+TEST_F(MeetingScreen, AFileOfAnotherKindIsRefusedAndTheModifiedMeetingStaysWithoutAQuestion)
+{
+    Book({1, 2, 4});
+    auto* description = Find<QLineEdit>(screen, "DescriptionEdit");
+    description->setFocus();
+    description->setText("club cup");
+    QTest::keyClick(description, Qt::Key_Return);
+    const std::vector<KindFile> files = FilesOfEveryKind(home.Path());
+    struct Load {
+        std::function<void()> command;
+        const char* extension;
+        const char* ownKind;
+    };
+    const Load loads[] = {
+        {[this] { Find<QToolButton>(screen, "LoadMeetingBtn")->click(); }, ".kmt", "meeting"},
+        {[this] { MenuAction(Find<QToolButton>(screen, "TemplateBtn"), "New from &Template")->trigger(); }, ".ktp",
+         "template"},
+    };
+    for (const Load& load : loads) {
+        for (const KindFile& file : files) {
+            if (file.kind == std::string(load.ownKind))
+                continue;
+            const std::string renamed = CopyAs(file.path, load.extension);
+            answers = {renamed};
+            presenter.Clear();
+            load.command();
+            const std::string what = std::string(file.kind) + " as " + load.extension;
+            const std::string refusal = "Could not load '" + renamed + "'.\nFile is damaged or missing.";
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{refusal})
+                << what;
+            EXPECT_TRUE(gMeeting.IsModified()) << what;
+            EXPECT_EQ(gMeeting.GetNoOfDrivers(), 3) << what;
+            EXPECT_STREQ(gMeeting.GetDescription(), "Club Cup") << what;
+            EXPECT_EQ(description->text(), "Club Cup") << what;
+            EXPECT_EQ(gArchive.GetMemberCount(), 6) << what;
+        }
+    }
 }
 
 TEST_F(MeetingScreen, ASaveFirstYesWhoseSaveDidNotHappenKeepsTheMeeting)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <strings.h>
 #include <utility>
 
@@ -105,6 +107,9 @@ void Archive::ClearParts(bool tell) {
         name.Clear();
     for (ArchiveClassName& name : classNames)
         name.Clear();
+    if (spareMembers.empty())
+        spareMembers.swap(members);
+    std::move(members.begin(), members.end(), std::back_inserter(spareMembers));
     members.clear();
     std::fill(std::begin(numberIndex), std::end(numberIndex), -1);
     SetDefaultCarMakes();
@@ -167,6 +172,15 @@ uint16_t Archive::GetNextFreeNumber() const {
         if (numberIndex[number] < 0)
             return number;
     throw VantrelException(MessageCode_ArchiveFull);
+}
+
+std::unique_ptr<ArchiveMember> Archive::NewMember() {
+    if (spareMembers.empty())
+        return std::make_unique<ArchiveMember>();
+    ArchiveMember* spare = spareMembers.back().release();
+    spareMembers.pop_back();
+    std::destroy_at(spare);
+    return std::unique_ptr<ArchiveMember>(std::construct_at(spare));
 }
 
 void Archive::TakeMember(std::unique_ptr<ArchiveMember> member) {

@@ -60,8 +60,9 @@ public:
     bool IsLocked() const { return locked; }
 
     // Raise FileLoadException / FileSaveException (path, FileKind_Archive) on failure; a path
-    // without the "kar" extension touches nothing. A failed load leaves the archive empty; a failed
-    // merge or save keeps what the archive holds, and a failed save also its state and the old file.
+    // without the "kar" extension, and a file that cannot be read or is no archive, touch nothing.
+    // A load that fails once the file is being read leaves the archive empty; a failed merge or
+    // save keeps what the archive holds, and a failed save also its state and the old file.
     void Load(const char* path, bool tell);
     // Adds the members of another archive file; code 19 when no archive is loaded.
     void Merge(const char* path);
@@ -149,6 +150,8 @@ private:
     // The first member of the class (not none) that matches.
     const ArchiveMember* FirstInClass(uint8_t classIndex, const std::function<bool(const ArchiveMember&)>& matches) const;
     void MergeMember(std::unique_ptr<ArchiveMember> member, const NameTables& tables);
+    // A member as just constructed, in the block of a spare one when there is one.
+    std::unique_ptr<ArchiveMember> NewMember();
     bool SlotInUse(uint8_t (ArchiveMember::*field)() const, uint8_t slot) const;
     template <class Name, size_t N>
     uint8_t MapName(Name (&mine)[N], const Name (&theirs)[N], uint8_t slot, uint8_t (ArchiveMember::*field)() const);
@@ -159,6 +162,8 @@ private:
     static inline OwnerCallbacks callbacks;
 
     std::vector<std::unique_ptr<ArchiveMember>> members;
+    // The members of the archive last cleared, their blocks kept for the next load to read into.
+    std::vector<std::unique_ptr<ArchiveMember>> spareMembers;
     CarMakeName carMakes[cMaxNoOfCarMakes];
     MemberTypeName memberTypes[cMaxNoOfMemberTypes];
     ArchiveClassName classNames[cMaxNoOfClasses];

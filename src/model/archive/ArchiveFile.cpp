@@ -18,11 +18,31 @@ bool HasArchiveExtension(const char* path) {
     return extension && strcasecmp(extension, "kar") == 0;
 }
 
-// A .kar file read by readContents; any other name raises FileLoadException before anything is read.
+// The archive record as its reader takes it: the members, then the three name tables, each
+// written with its capacity as its count. Every layout has held the member count.
+void PassArchiveRecord(RecordInput* file) {
+    RecordReader reader(file, FileKind_Archive);
+    uint16_t count = 0;
+    reader.Require(reader.U16(count));
+    reader.PassNested(count);
+    for (uint16_t capacity : {Archive::cMaxNoOfCarMakes, Archive::cMaxNoOfMemberTypes, Archive::cMaxNoOfClasses}) {
+        if (!reader.U16(count))
+            break;
+        reader.Require(count == capacity);
+        reader.PassNested(count);
+    }
+    reader.FinishPass();
+}
+
+// A .kar file read by readContents once it is seen to be an archive; any other name, or a file of
+// another kind, raises FileLoadException before anything is read.
 void LoadArchiveFile(const char* path, const std::function<void(RecordInput*)>& readContents) {
     if (!HasArchiveExtension(path))
         throw FileLoadException(path, FileKind_Archive);
-    LoadFile(path, FileKind_Archive, readContents);
+    LoadFile(path, FileKind_Archive, [&readContents](RecordInput* file) {
+        CheckFileKind(file, FileKind_Archive, PassArchiveRecord);
+        readContents(file);
+    });
 }
 
 template <class Name, size_t N>
@@ -65,7 +85,7 @@ uint32_t Archive::ReadRecord(RecordInput* file, bool merge) {
     uint16_t count = 0;
     if (reader.U16(count)) {
         for (uint16_t i = 0; i < count; ++i) {
-            auto member = std::make_unique<ArchiveMember>();
+            auto member = NewMember();
             if (!reader.Nested([&](RecordInput* f) { return member->ReadRecord(f); }))
                 break;
             uint16_t number = member->GetNumber();

@@ -276,26 +276,16 @@ uint32_t ArchiveMember::ReadRecord(RecordInput* file) {
     if (IsLocked())
         throw VantrelException(MessageCode_TimingRunning);
     RecordReader reader(file, FileKind_Archive);
-    reader.Fields(number, associationNumber, transponder, classIndex, formula, ability, carMake);
-    reader.Text(name, cNameSize);
     uint16_t flagCount = 0;
     // Always 46 flag bytes, whatever the count says; a larger count's surplus is skipped.
-    if (reader.U16(flagCount))
+    if (reader.Fields(number, associationNumber, transponder, classIndex, formula, ability, carMake, name, flagCount))
         if (const uint8_t* flags = reader.CountedView(std::max<uint16_t>(flagCount, cCrystalFlagCount)))
             AddFlaggedCrystals(flags);
-    reader.U8(memberType);
     uint16_t count = 0;
-    if (reader.U16(count) && reader.Take(count)) {
-        uint8_t chunk[64];
-        for (size_t left = count; left > 0;) {
-            size_t taken = std::min(left, sizeof chunk);
-            if (!file->Read(chunk, taken))
-                throw FileLoadException("", FileKind_Archive);
-            for (size_t i = 0; i < taken; ++i)
-                crystals.Add(chunk[i]);
-            left -= taken;
-        }
-    }
+    if (reader.Fields(memberType, count))
+        if (const uint8_t* listed = reader.CountedView(count))
+            for (uint16_t i = 0; i < count; ++i)
+                crystals.Add(listed[i]);
     uint32_t size = reader.Finish();
     NotifySaved();
     return size;

@@ -169,6 +169,14 @@ void ChampTable::WriteRecord(RecordOutput* file) const {
     NotifySaved();
 }
 
+uint32_t ChampTable::PassRecord(RecordInput* file) {
+    RecordReader reader(file, FileKind_Championship);
+    uint16_t count = 0;
+    if (reader.Pass(2) && reader.U16(count))
+        reader.PassNested(count);
+    return reader.FinishPass();
+}
+
 uint32_t ChampTable::ReadRecord(RecordInput* file) {
     RecordReader reader(file, FileKind_Championship);
     try {

@@ -71,6 +71,8 @@ public:
     void WriteRecord(RecordOutput* file) const;
     // Into a cleared table; any error while reading the rows clears the table and is raised again.
     uint32_t ReadRecord(RecordInput* file);
+    // Passes over a table record as ReadRecord takes it, for a load's kind check; gives its size value.
+    static uint32_t PassRecord(RecordInput* file);
     void NotifySaved() const { notifier.NotifySaved(); }
 
     static void SetChangedHook(ChangeHook hook) { notifier.SetHook(hook); }

@@ -131,6 +131,7 @@ void Championship::Load(const char* path, bool tell) {
     if (!HasChampionshipExtension(name.c_str()))
         throw FileLoadException(name.c_str(), FileKind_Championship);
     LoadFile(name.c_str(), FileKind_Championship, [&](RecordInput* file) {
+        CheckFileKind(file, FileKind_Championship, PassRecord);
         Close(tell);
         try {
             ReadRecord(file);
@@ -245,6 +246,37 @@ void Championship::ReadTables(RecordReader& reader) {
             if (!readInto(c < cMaxNoOfClasses && f < cMaxNoOfFormulas ? &formulaTables[c][f] : nullptr))
                 return;
     }
+}
+
+void Championship::PassRecord(RecordInput* file) {
+    RecordReader reader(file, FileKind_Championship);
+    // Tables as counted: false when the record ends among them.
+    auto passTables = [&reader](uint16_t count, uint16_t capacity) {
+        reader.Require(count == capacity);
+        for (uint16_t i = 0; i < count; ++i)
+            if (!reader.Nested(ChampTable::PassRecord))
+                return false;
+        return true;
+    };
+    // Texts and rules, then the class tables, which every layout has held; each class's formula tables.
+    uint16_t count = 0;
+    reader.Require(reader.Pass(sizeof description + sizeof archivePath + 7) && reader.U16(count));
+    if (passTables(count, cMaxNoOfClasses) && reader.U16(count)) {
+        reader.Require(count == cMaxNoOfClasses);
+        for (uint16_t c = 0; c < count; ++c) {
+            uint16_t formulas = 0;
+            if (!reader.U16(formulas) || !passTables(formulas, cMaxNoOfFormulas))
+                break;
+        }
+    }
+    // Update abilities, the member types, multi-leg mode and the A-final point.
+    uint16_t typeCount = 0;
+    if (reader.Pass(1) && reader.U16(typeCount)) {
+        reader.Require(typeCount == cMaxNoOfMemberTypes);
+        reader.Pass(typeCount);
+    }
+    reader.Pass(2);
+    reader.FinishPass();
 }
 
 uint32_t Championship::ReadRecord(RecordInput* file) {

@@ -68,9 +68,10 @@ public:
     bool HasFileName() const { return fileName[0] != 0; }
     std::string GetFileName() const { return fileName; }
 
-    // FileLoadException (path, 8) for a path without the "kch" extension (nothing touched), a
-    // file that cannot be opened, or one that cannot be read whole (the championship is then
-    // reset). Loads the championship's archive; a failure there leaves the championship loaded.
+    // FileLoadException (path, 8) for a path without the "kch" extension, a file that cannot be
+    // opened or is no championship (nothing touched), or one that fails once it is being read (the
+    // championship is then reset). Loads the championship's archive; a failure there leaves the
+    // championship loaded.
     void Load(const char* path, bool tell);
     // Nothing unless loaded and modified; code 29 without a file name.
     void Save();
@@ -84,6 +85,9 @@ public:
     void WriteRecord(RecordOutput* file) const;
     // Into a reset championship. Numbers of rounds beyond what a table holds are limited to it.
     uint32_t ReadRecord(RecordInput* file);
+    // Passes over the record as ReadRecord takes it, for a load's kind check: every count is the
+    // one the writer writes.
+    static void PassRecord(RecordInput* file);
 
     static void SetStateChangedCallback(StateChangedCallback callback) { callbacks.stateChanged = callback; }
     static void SetSaveQueryCallback(SaveQueryCallback callback) { callbacks.saveQuery = callback; }

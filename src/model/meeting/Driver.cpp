@@ -436,6 +436,16 @@ void Driver::WriteRecord(RecordOutput* file) const {
     NotifySaved();
 }
 
+uint32_t Driver::PassRecord(RecordInput* file) {
+    RecordReader reader(file, FileKind_Meeting);
+    // Member, paid, race, car, both crystals; the rounds; exclude from the finals sort, transponder.
+    uint16_t count = 0;
+    if (reader.Pass(7) && reader.U16(count))
+        reader.PassNested(count);
+    reader.Pass(5);
+    return reader.FinishPass();
+}
+
 uint32_t Driver::ReadRecord(RecordInput* file) {
     if (IsLocked())
         throw VantrelException(MessageCode_TimingRunning);

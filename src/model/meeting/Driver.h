@@ -120,6 +120,8 @@ public:
     void WriteRecord(RecordOutput* file) const;
     // Code 30 while locked. Gives the size value read.
     uint32_t ReadRecord(RecordInput* file);
+    // Passes over a driver record as ReadRecord takes it, for a load's kind check; gives its size value.
+    static uint32_t PassRecord(RecordInput* file);
 
     // The meeting marks each driver it takes into its list; copies start unheld.
     void Hold();

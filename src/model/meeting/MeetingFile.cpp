@@ -63,13 +63,6 @@ void MeetingFile::Load(Meeting& meeting, const char* fileName, int profileNo)
         case FileType::Other:
             break;
         }
-    } catch (const FileLoadException& e) {
-        // A half-read meeting or template is no meeting; a driver list was read before it changed anything.
-        int16_t kind = e.GetFileKind();
-        if (kind == FileKind_Meeting || kind == FileKind_Template)
-            meeting.Reset(false);
-        meeting.NotifyListeners();
-        throw;
     } catch (...) {
         meeting.NotifyListeners();
         throw;
@@ -79,7 +72,6 @@ void MeetingFile::Load(Meeting& meeting, const char* fileName, int profileNo)
 
 void MeetingFile::LoadMeetingFile(Meeting& meeting, const char* fileName)
 {
-    meeting.Close(false);
     ReadFile(meeting, fileName, false);
     meeting.SetFileName(fileName);
     meeting.SetSaved();
@@ -90,7 +82,6 @@ void MeetingFile::LoadMeetingFile(Meeting& meeting, const char* fileName)
 
 void MeetingFile::LoadTemplateFile(Meeting& meeting, const char* fileName)
 {
-    meeting.Close(false);
     ReadFile(meeting, fileName, true);
     meeting.SetModified();
     LoadNamedFiles(meeting, fileName, false);
@@ -155,9 +146,21 @@ void MeetingFile::ReadFile(Meeting& meeting, const char* fileName, bool isTempla
 {
     int16_t kind = isTemplate ? FileKind_Template : FileKind_Meeting;
     LoadFile(fileName, kind, [&](RecordInput* file) {
-        ReadRecord(meeting, file, isTemplate);
-        if (!isTemplate)
-            meeting.raceTable.ReadRecord(file);
+        CheckFileKind(file, kind, [isTemplate](RecordInput* passed) {
+            PassRecord(passed, isTemplate);
+            if (!isTemplate)
+                RaceTable::PassRecord(passed);
+        });
+        meeting.Close(false);
+        try {
+            ReadRecord(meeting, file, isTemplate);
+            if (!isTemplate)
+                meeting.raceTable.ReadRecord(file);
+        } catch (const FileLoadException&) {
+            // A half-read meeting or template is no meeting.
+            meeting.Reset(false);
+            throw;
+        }
     });
 }
 

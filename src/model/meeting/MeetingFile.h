@@ -17,8 +17,9 @@ class MeetingFile {
 public:
     // Code 30 while a race runs. By extension: a meeting file, a template or a driver list;
     // anything else loads nothing. The listeners are told afterwards, whatever happened.
-    // A meeting file or template that cannot be read leaves no meeting and raises
-    // FileLoadException (fileName, 2 or 0x100); a driver list that cannot be read leaves the
+    // A meeting file or template that cannot be read, or is not of its kind, raises
+    // FileLoadException (fileName, 2 or 0x100) with the meeting as it was; one that fails once it
+    // is being read leaves no meeting. A driver list that cannot be read leaves the
     // meeting as it was and raises FileLoadException (fileName, 0x80). Errors of the archive or
     // championship the file names, and a partly failed import (code 54), pass on with the meeting kept.
     static void Load(Meeting& meeting, const char* fileName, int profileNo);
@@ -35,6 +36,9 @@ public:
     // Into a meeting just reset; a driver of member 4096 or above, or of a member already read,
     // is dropped. Gives the size value read.
     static uint32_t ReadRecord(Meeting& meeting, RecordInput* file, bool isTemplate);
+    // Passes over the meeting block as ReadRecord takes it, for a load's kind check: the tables of
+    // class timings and class groups hold the twelve the writer writes.
+    static void PassRecord(RecordInput* file, bool isTemplate);
 
     // Where a path stored in a file is opened: the path with its backslashes as slashes when that
     // exists, else its file name beside the file that named it, else in the data directory,
@@ -44,6 +48,7 @@ public:
 private:
     static void LoadMeetingFile(Meeting& meeting, const char* fileName);
     static void LoadTemplateFile(Meeting& meeting, const char* fileName);
+    // Closes the meeting once the file is seen to be of its kind, then reads it.
     static void ReadFile(Meeting& meeting, const char* fileName, bool isTemplate);
     static void WriteFile(const Meeting& meeting, const char* fileName, bool isTemplate);
     // The archive and championship the meeting names; their stored paths keep their bytes.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/meeting/Driver.h"
+#include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
 #include "runtime/Exceptions.h"
 #include "runtime/FileFunctions.h"
@@ -188,19 +189,44 @@ void RaceTable::WriteRecord(RecordOutput* file) const {
     NotifySaved();
 }
 
-uint32_t RaceTable::ReadRecord(RecordInput* file) {
+namespace {
+
+// The size value, then, when it states a byte, the race count and the race records, read by
+// readRaces (count, file), which gives their size values added up; then what the size value has
+// beyond them is skipped. Gives the size value.
+template <class ReadRaces>
+uint32_t ReadBlock(RecordInput* file, ReadRaces&& readRaces) {
     uint32_t size = ReadLittle<uint32_t>(file);
     uint64_t consumed = 0;
     if (size >= 1) {
         uint16_t count = ReadLittle<uint16_t>(file);
-        consumed = 2;
-        raceCount = static_cast<uint8_t>(std::min<uint16_t>(count, cMaxNoOfRaces));
-        Race scratch;
-        for (uint16_t race = 0; race < count; ++race)
-            consumed += (race < cMaxNoOfRaces ? races[race] : scratch).ReadRecord(file);
+        consumed = 2 + readRaces(count, file);
     }
     if (consumed < size && !file->Skip(size - consumed))
         throw FileLoadException("", FileKind_Meeting);
+    return size;
+}
+
+}  // namespace
+
+uint32_t RaceTable::ReadRecord(RecordInput* file) {
+    uint32_t size = ReadBlock(file, [this](uint16_t count, RecordInput* races) {
+        raceCount = static_cast<uint8_t>(std::min<uint16_t>(count, cMaxNoOfRaces));
+        Race scratch;
+        uint64_t sizes = 0;
+        for (uint16_t race = 0; race < count; ++race)
+            sizes += (race < cMaxNoOfRaces ? this->races[race] : scratch).ReadRecord(races);
+        return sizes;
+    });
     NotifySaved();
     return size;
+}
+
+uint32_t RaceTable::PassRecord(RecordInput* file) {
+    return ReadBlock(file, [](uint16_t count, RecordInput* races) {
+        uint64_t sizes = 0;
+        for (uint16_t race = 0; race < count; ++race)
+            sizes += RecordReader(races, FileKind_Meeting).Finish();
+        return sizes;
+    });
 }

@@ -55,6 +55,8 @@ public:
     void WriteRecord(RecordOutput* file) const;
     // Races beyond 20 are read and dropped; gives the size value read.
     uint32_t ReadRecord(RecordInput* file);
+    // Passes over the block as ReadRecord takes it, for a load's kind check.
+    static uint32_t PassRecord(RecordInput* file);
 
     // The change hook of the table (and of its races): false after a change, true after a write or read.
     static void SetChangedCallback(ChangeHook callback);

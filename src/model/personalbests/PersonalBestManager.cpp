@@ -179,7 +179,10 @@ void CPersonalBestManager::Open(const char* path)
 void CPersonalBestManager::Load(const char* path)
 {
     CPersonalBestManager read;
-    LoadFile(path, FileKind_PersonalBests, [&read](RecordInput* file) { read.ReadRecord(file); });
+    LoadFile(path, FileKind_PersonalBests, [&read](RecordInput* file) {
+        CheckFileKind(file, FileKind_PersonalBests, PassRecord);
+        read.ReadRecord(file);
+    });
     *this = std::move(read);
 }
 
@@ -246,6 +249,21 @@ uint32_t CPersonalBestManager::ReadRecord(RecordInput* file)
     if (reader.U32(resultCount))
         ReadList(reader, resultCount, results);
     return reader.Finish();
+}
+
+void CPersonalBestManager::PassRecord(RecordInput* file)
+{
+    RecordReader reader(file, FileKind_PersonalBests);
+    uint16_t classCount = 0, meetingCount = 0;
+    uint32_t resultCount = 0;
+    reader.Require(reader.U16(classCount));
+    reader.PassNested(classCount);
+    reader.Require(reader.U16(meetingCount));
+    reader.PassNested(meetingCount);
+    reader.Require(reader.U32(resultCount));
+    reader.PassNested(resultCount);
+    reader.Require(reader.GetRemaining() == 0);
+    reader.FinishPass();
 }
 
 // ---- adding

@@ -149,6 +149,9 @@ public:
     uint32_t GetRecordSize() const;
     void WriteRecord(RecordOutput* file) const;
     uint32_t ReadRecord(RecordInput* file);
+    // Passes over the store record as ReadRecord takes it, for a load's kind check: the store has
+    // one layout, its three counts and its entries and nothing else.
+    static void PassRecord(RecordInput* file);
 
 private:
     template <class Matches>

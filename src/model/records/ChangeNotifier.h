@@ -15,14 +15,16 @@ public:
     // A class whose objects report only once their owner holds them needs no quiet start.
     constexpr explicit ChangeNotifier(bool on) : enabled(on) {}
 
-    void SetHook(ChangeHook newHook) { hook.store(newHook); }
-    void SetEnabled(bool on) { enabled.store(on); }
-    bool IsEnabled() const { return enabled.load(); }
+    // Release and acquire, not sequentially consistent: a load sets them once per object read, and
+    // a full fence for each made a big archive's load a tenth slower.
+    void SetHook(ChangeHook newHook) { hook.store(newHook, std::memory_order_release); }
+    void SetEnabled(bool on) { enabled.store(on, std::memory_order_release); }
+    bool IsEnabled() const { return enabled.load(std::memory_order_acquire); }
 
     // hook(saved) when the flag is on and a hook is installed; forwarders pass their flag on with it.
     void Notify(bool saved) const {
-        ChangeHook current = hook.load();
-        if (enabled.load() && current)
+        ChangeHook current = hook.load(std::memory_order_acquire);
+        if (IsEnabled() && current)
             current(saved);
     }
     void NotifyChanged() const { Notify(false); }

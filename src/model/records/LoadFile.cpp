@@ -36,6 +36,14 @@ void LoadFile(const char* path, int16_t fileKind, const std::function<void(Recor
         spareBuffer = std::move(used);
 }
 
+void CheckFileKind(RecordInput* file, int16_t fileKind, const std::function<void(RecordInput*)>& passOver)
+{
+    passOver(file);
+    if (file->GetRemaining() != 0)
+        throw FileLoadException("", fileKind);
+    file->Rewind();
+}
+
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& contents, size_t limit)
 {
     contents.clear();

@@ -75,6 +75,8 @@ public:
         return true;
     }
     size_t GetPosition() const { return static_cast<size_t>(next - bytes.data()); }
+    // Back to the first byte, for a second pass over the file.
+    void Rewind() { next = bytes.data(); }
     size_t GetRemaining() const { return static_cast<size_t>(end - next); }
     // Hands the buffer back once reading is done, for the next file to be read into.
     std::vector<uint8_t> TakeBuffer() {

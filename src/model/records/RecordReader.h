@@ -41,15 +41,17 @@ public:
     bool U32(uint32_t& value) { return Little(value); }
     bool I32(int32_t& value) { return Little(value); }
     // Several fields in a row, each read only when it fits whole, as one call for each would read
-    // them; the bounds are looked at once when all of them fit, as they mostly do.
+    // them; the bounds are looked at once when all of them fit, as they mostly do. A char array is a
+    // text field, as Text reads it. Always inlined: called out of line for each member, it took a
+    // tenth of a big archive's load.
     template <class... Values>
-    bool Fields(Values&... values) {
+    [[gnu::always_inline]] bool Fields(Values&... values) {
         constexpr size_t total = (sizeof(Values) + ...);
         if (!Fits(total) || total > file->GetRemaining())
-            return (Little(values) && ...);
+            return (One(values) && ...);
         const uint8_t* next = file->Next(total);
         consumed += total;
-        ((values = FromLittleEndian<Values>(next), next += sizeof(Values)), ...);
+        ((Put(values, next), next += sizeof(Values)), ...);
         return true;
     }
     bool Bytes(void* data, size_t count) {
@@ -134,6 +136,40 @@ public:
         return true;
     }
 
+    // A load's kind check passes over a file's records without keeping anything, by the rules above.
+    // A run of plain fields of width bytes in all, passed over when it fits whole.
+    bool Pass(size_t width) {
+        if (!Take(width))
+            return false;
+        if (!file->Skip(width))
+            Fail();
+        return true;
+    }
+    // Up to count nested records that hold no record of their own, passed over while the size
+    // value is not used up.
+    void PassNested(uint32_t count) {
+        for (uint32_t i = 0; i < count && HasMore(); ++i) {
+            const uint8_t* sizeField = file->Next(sizeof size);
+            if (!sizeField)
+                Fail();
+            uint32_t nestedSize = FromLittleEndian<uint32_t>(sizeField);
+            if (!file->Skip(nestedSize))
+                Fail();
+            consumed += nestedSize;
+        }
+    }
+    // Raises the record's FileLoadException unless the file holds what its kind fixes here.
+    void Require(bool holds) const {
+        if (!holds)
+            Fail();
+    }
+    // Finish for the kind check: nested records whose size values add up past the record's own
+    // are no framing a writer makes.
+    uint32_t FinishPass() {
+        Require(consumed <= size);
+        return Finish();
+    }
+
     // Skips the bytes beyond the fields read; returns the size value.
     uint32_t Finish() {
         if (consumed < size && !file->Skip(size - consumed))
@@ -157,6 +193,19 @@ private:
         }
         return static_cast<Value>(raw);
     }
+    template <class Value>
+    static void Put(Value& value, const uint8_t* bytes) {
+        value = FromLittleEndian<Value>(bytes);
+    }
+    template <size_t N>
+    static void Put(char (&text)[N], const uint8_t* bytes) {
+        memcpy(text, bytes, N);
+        text[N - 1] = '\0';
+    }
+    template <class Value>
+    bool One(Value& value) { return Little(value); }
+    template <size_t N>
+    bool One(char (&text)[N]) { return Text(text, N); }
     template <class Value>
     bool Little(Value& value) {
         uint8_t bytes[sizeof(Value)];
