@@ -15,10 +15,11 @@ struct MutexEvent {
 };
 
 // A fixed ring of the N most recent lock records that takes no lock: every lock and unlock of the
-// program writes two records, so a record costs a slot claimed with one atomic add and three stores.
-// Each slot carries the number of its record, odd while the record is written, so a snapshot leaves
-// out a slot that is being written. A writer held up mid-record while N further records pass may
-// leave its slot mixing two records; the ring is for reading in dumps, and that much is allowed.
+// program writes two records, so a record costs a slot claimed with one atomic add, a compare-and-swap
+// and four stores. Each slot carries the number of its record, odd while the record is written, so a
+// snapshot leaves out a slot that is being written. A writer takes its slot only from a record older
+// than its own that is whole: one held up mid-record while N further records pass keeps the slot, and
+// the later record is dropped rather than mixed with it.
 template <int N>
 class LockEventLog {
 public:
@@ -28,9 +29,14 @@ public:
     {
         const uint64_t number = next.fetch_add(1, std::memory_order_relaxed);
         Slot& slot = ring[number % N];
+        uint64_t held = slot.sequence.load(std::memory_order_relaxed);
+        do {
+            if (held % 2 == 1 || held > 2 * number)
+                return;  // still being written, or already taken by a later record
+        } while (!slot.sequence.compare_exchange_weak(held, 2 * number + 1, std::memory_order_acquire,
+                                                      std::memory_order_relaxed));
         // Released stores and acquired loads order the mark and the fields as a fence would; on the
         // processors the program runs on they are plain moves.
-        slot.sequence.store(2 * number + 1, std::memory_order_relaxed);
         slot.caller.store(reinterpret_cast<uintptr_t>(event.caller), std::memory_order_release);
         slot.threadAndTime.store(event.thread | uint64_t{event.time} << 32, std::memory_order_release);
         slot.handleAndType.store(event.handle | uint64_t{event.type} << 32, std::memory_order_release);
