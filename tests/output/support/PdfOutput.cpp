@@ -86,7 +86,9 @@ std::string Unescaped(std::string text) {
 
 }  // namespace
 
-PdfWords PdfOutput::Words() const {
+PdfWords PdfOutput::Words() const { return PdfFileWords(path); }
+
+PdfWords PdfFileWords(const std::string& path) {
     static const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
     static const std::regex word(
         R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">(.*)</word>)re");

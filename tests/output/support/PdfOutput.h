@@ -42,8 +42,9 @@ private:
     PdfPrintJobSource source;
 };
 
-// The text of a PDF file as PdfOutput::Text gives it.
+// The text of a PDF file as PdfOutput::Text gives it, its words as PdfOutput::Words.
 std::string PdfFileText(const std::string& path);
+PdfWords PdfFileWords(const std::string& path);
 
 // Qt's fonts need an application; made once for the test program.
 void EnsureGuiApplication();
