@@ -196,8 +196,8 @@ protected:
         ASSERT_FALSE(gArchive.IsModified()) << NoBoxes();
         ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
     }
-    // The meeting on that archive: no finals, one-minute heats 45 s apart, 5 s the shortest lap, 30 s
-    // to finish the last.
+    // The meeting on that archive, saved: no finals, one-minute heats 45 s apart, 5 s the shortest
+    // lap, 30 s to finish the last.
     void MakeMeeting(int qualifyingRounds)
     {
         Show(MeetingScr);
@@ -221,6 +221,9 @@ protected:
         ASSERT_EQ(gMeeting.GetFinalRounds(), 0);
         ASSERT_EQ(gMeeting.GetClassTiming(1).GetHeatLength().GetSeconds(), 60u);
         ASSERT_EQ(gMeeting.GetClassTiming(1).GetRaceGap(), 45);
+        chooser.answers = {home.File("club.kmt")};
+        Click(MeetingScr, "SaveMeetingBtn");
+        ASSERT_FALSE(gMeeting.IsModified()) << NoBoxes();
         ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
     }
     // Every member booked, the Touring four in heats of two with no crystal shared in a heat.
@@ -393,6 +396,7 @@ TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIs
     ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
 
     ASSERT_NO_FATAL_FAILURE(RunMeeting());
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1), "");
     Show(ResultsScr);
     auto* report = Find<QComboBox>(ResultsScr, "ResultTypeBox");
     report->setCurrentIndex(report->findText("Driver Results"));
@@ -483,7 +487,9 @@ TEST_F(RaceDayOnACupsQueue, EveryReportPrintsEveryColumnAndItsFooterOnThePage)
     ASSERT_NO_FATAL_FAILURE(MakeMeeting(1));
     ASSERT_NO_FATAL_FAILURE(BookAndSort());
     ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    // No printer chosen while the heats ran: their automatic printouts said so in the status bar.
     ASSERT_NO_FATAL_FAILURE(RunMeeting());
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1), "Automatic printout failed: Could not print the listing.");
 
     Show(SettingsScr);
     auto* printers = Find<QComboBox>(SettingsScr, "PrinterNameBox");
