@@ -503,6 +503,17 @@ TEST_F(RaceDayOnACupsQueue, EveryReportPrintsEveryColumnAndItsFooterOnThePage)
 
     Show(DriversScr);
     ExpectEverythingOnPaper(Printed([] { Click(DriversScr, "PrintBtn"); }), {}, "Race list");
+    auto* print = Find<QToolButton>(DriversScr, "PrintBtn");
+    const PdfWords driverList = Printed([print] {
+        WhenModal([](QWidget* fields) {
+            Find<QCheckBox>(fields, "FullCrystalListCheckBox")->setChecked(true);
+            Click(fields, "OkBtn");
+        });
+        MenuAction(print, "Print Alphabetical Driver List")->trigger();
+    });
+    ExpectEverythingOnPaper(driverList, {{"Smithers", 1}, {"695", 1}}, "Driver list");
+    // Labels have no footer.
+    ExpectEveryWordOnItsPage(Printed([print] { MenuAction(print, "Print Envelope Labels")->trigger(); }), "Labels");
     Show(ResultsScr);
     auto* report = Find<QComboBox>(ResultsScr, "ResultTypeBox");
     for (const char* name : {"Heat Result", "Qualifying (Overall)", "Driver Results"}) {
