@@ -130,6 +130,26 @@ TEST_F(MeetingScreen, ClassCellsReadDurationsAndRefuseWhatTheFieldCannotHold)
     EXPECT_EQ(Grid("AdvancedGrid")->Cell(0, 1), "5m");
 }
 
+TEST_F(MeetingScreen, ACellEditorTakesOnlyTheKeysItsColumnAccepts)
+{
+    struct Case {
+        const char* grid;
+        int col;
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case& c : std::vector<Case>{{"ClassesGrid", 1, "1x0m", "10m"},
+                                           {"ClassesGrid", 2, "4,5S!", "45S"},
+                                           {"ClassesGrid", 3, "q2w0", "20"},
+                                           {"ClassesGrid", 4, "3 0", "30"},
+                                           {"AdvancedGrid", 0, "8z", "8"}}) {
+        QLineEdit* editor = TypeIntoCell(Grid(c.grid), 0, c.col, c.typed);
+        ASSERT_NE(editor, nullptr) << c.grid << " " << c.col;
+        EXPECT_EQ(editor->text().toStdString(), c.kept) << c.grid << " " << c.col << " " << c.typed;
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+}
+
 TEST_F(MeetingScreen, CtrlTabGoesToTheFinalLengthsAndFromTheirLastRowBackToTheFirstClass)
 {
     TVantrelStringGrid* classes = Grid("ClassesGrid");

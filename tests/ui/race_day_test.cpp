@@ -1,10 +1,15 @@
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,13 +23,16 @@
 #include "model/settings/Settings.h"
 #include "output/reports/ResultsOutput.h"
 #include "platform/qt/FileChooser.h"
+#include "platform/qt/SystemDevices.h"
 #include "runtime/PerformanceInfo.h"
 #include "runtime/SystemInfo.h"
 #include "support/AmbRcSimulator.h"
 #include "support/CarLaps.h"
 #include "support/HandClock.h"
 #include "support/MainWindowRun.h"
+#include "support/PaperChecks.h"
 #include "support/PdfOutput.h"
+#include "support/PrivateCups.h"
 #include "support/ScreenFixture.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"
@@ -130,6 +138,7 @@ protected:
         std::vector<Driver*> drivers;
         gMeeting.GetRaceDrivers(drivers, race);
         ASSERT_EQ(drivers.size(), 2u);
+        const uint8_t round = gMeeting.GetCurrentRound();
         while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
             ASSERT_TRUE(hand->NextTick()) << "countdown of race " << int(race);
         const std::vector<uint32_t> crossings[] = {Crossings(race, 0), Crossings(race, 1)};
@@ -151,10 +160,121 @@ protected:
             3000));
         MainWindowRun::Settle();
         for (uint32_t car = 0; car < 2; ++car) {
-            const RaceResult& result = drivers[car]->GetRoundResult(0);
+            const RaceResult& result = drivers[car]->GetRoundResult(round);
             EXPECT_EQ(result.GetLaps(), crossings[car].size() - 1) << int(race) << " " << car;
             EXPECT_EQ(result.GetTime(), (crossings[car].back() - crossings[car].front()) * 100) << int(race);
         }
+    }
+
+    // The archive: two classes and six members with their transponders and crystals, saved.
+    void MakeArchive()
+    {
+        Show(ArchiveScr);
+        Click(ArchiveScr, "NewArchiveBtn");
+        MainWindowRun::Settle();
+        ASSERT_TRUE(gArchive.IsLoaded());
+        TypeCell(ArchiveScr, "ClassesGrid", 0, 0, "Touring");
+        TypeCell(ArchiveScr, "ClassesGrid", 1, 0, "Buggy");
+        EXPECT_STREQ(gArchive.GetClass(1).GetText(), "Buggy");
+        for (const NewMember& member : cClub) {
+            Click(ArchiveScr, "NewMemberBtn");
+            auto* name = Find<QLineEdit>(ArchiveScr, "NameEdit");
+            name->setFocus();
+            QTest::keyClicks(name, member.name);
+            Find<QComboBox>(ArchiveScr, "ClassBox")->setCurrentIndex(member.classIndex);
+            Type(ArchiveScr, "TrEdit", member.transponder);
+            Type(ArchiveScr, "CrystalEdit", member.crystal);
+            Click(ArchiveScr, "AddMemberBtn");
+        }
+        ASSERT_EQ(gArchive.GetMemberCount(), 6) << NoBoxes();
+        EXPECT_STREQ(gArchive.GetMember(6).GetName(), "Fred Black");
+        EXPECT_EQ(gArchive.GetMember(6).GetClass(), 1);
+        EXPECT_EQ(gArchive.GetMember(6).GetTransponder(), 3000006u);
+        EXPECT_EQ(gArchive.GetMember(6).GetCrystals(), (std::vector<uint8_t>{3}));
+        chooser.answers = {archivePath};
+        Click(ArchiveScr, "SaveArchiveBtn");
+        ASSERT_FALSE(gArchive.IsModified()) << NoBoxes();
+        ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    }
+    // The meeting on that archive, saved: no finals, one-minute heats 45 s apart, 5 s the shortest
+    // lap, 30 s to finish the last.
+    void MakeMeeting(int qualifyingRounds)
+    {
+        Show(MeetingScr);
+        Click(MeetingScr, "NewMeetingBtn");
+        MainWindowRun::Settle();
+        ASSERT_TRUE(gMeeting.IsLoaded());
+        chooser.answers = {archivePath};
+        Click(MeetingScr, "SelectArchiveBtn");
+        ASSERT_EQ(gArchive.GetMemberCount(), 6) << NoBoxes();
+        Type(MeetingScr, "DescriptionEdit", "club day");
+        Type(MeetingScr, "QualRoundsEdit", QString::number(qualifyingRounds));
+        Type(MeetingScr, "FinalRoundsEdit", "0");
+        for (int row : {0, 1}) {
+            TypeCell(MeetingScr, "ClassesGrid", row, 1, "1m");
+            TypeCell(MeetingScr, "ClassesGrid", row, 2, "45s");
+            TypeCell(MeetingScr, "ClassesGrid", row, 3, "5");
+            TypeCell(MeetingScr, "ClassesGrid", row, 4, "30");
+        }
+        ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+        ASSERT_EQ(gMeeting.GetQualifyingRounds(), qualifyingRounds);
+        ASSERT_EQ(gMeeting.GetFinalRounds(), 0);
+        ASSERT_EQ(gMeeting.GetClassTiming(1).GetHeatLength().GetSeconds(), 60u);
+        ASSERT_EQ(gMeeting.GetClassTiming(1).GetRaceGap(), 45);
+        chooser.answers = {home.File("club.kmt")};
+        Click(MeetingScr, "SaveMeetingBtn");
+        ASSERT_FALSE(gMeeting.IsModified()) << NoBoxes();
+        ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    }
+    // Every member booked, the Touring four in heats of two with no crystal shared in a heat.
+    void BookAndSort()
+    {
+        Show(DriversScr);
+        for (const NewMember& member : cClub) {
+            Type(DriversScr, "SearchEdit", member.name);
+            Click(DriversScr, "BookInBtn");
+        }
+        ASSERT_EQ(gMeeting.GetNoOfDrivers(), 6) << NoBoxes();
+        WhenModal([&](QWidget* sortDialog) {
+            QLineEdit* editor = OpenCellEditor(Find<QTableWidget>(sortDialog, "ClassesGrid"), 0, 4);
+            ASSERT_NE(editor, nullptr);
+            editor->setFocus();
+            editor->selectAll();
+            QTest::keyClicks(editor, "2");
+            QTest::keyClick(editor, Qt::Key_Return);
+            Click(sortDialog, "OKBtn");
+        });
+        Click(DriversScr, "SortRacesBtn");
+        ASSERT_EQ(gMeeting.GetNoOfRaces(), 3) << NoBoxes();
+        for (uint8_t race = 0; race < 3; ++race) {
+            std::vector<Driver*> inRace;
+            gMeeting.GetRaceDrivers(inRace, race);
+            ASSERT_EQ(inRace.size(), 2u) << int(race);
+            EXPECT_NE(inRace[0]->GetCrystal(), inRace[1]->GetCrystal()) << int(race);
+        }
+    }
+    // The decoder: an AMBrc on COM1.
+    void ChooseDecoder()
+    {
+        Show(SettingsScr);
+        Choose(SettingsScr, "LapCounterTypeBox", LapCounterType_AMBrc);
+        Choose(SettingsScr, "PortBox", 1);
+        ASSERT_EQ(gSettings.GetLapCounterType(), LapCounterType_AMBrc);
+        ASSERT_EQ(gSettings.GetLapCounterPort(), 1);
+        ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    }
+    // Go on the race screen, then every heat of every round counted down, timed and stored in turn,
+    // until the meeting is over.
+    void RunMeeting()
+    {
+        Show(RaceScr);
+        Click(RaceScr, "StartBtn");
+        for (int round = 0; round < gMeeting.GetQualifyingRounds(); ++round)
+            for (uint8_t race = 0; race < 3; ++race)
+                ASSERT_NO_FATAL_FAILURE(RunHeat(race)) << "round " << round;
+        EXPECT_EQ(BoxTexts(),
+                  (std::vector<std::string>{"The Meeting is now over.\nSave all files before you close Vantrel."}));
+        presenter.Clear();
     }
 
     std::string NoBoxes() const { return BoxTexts().empty() ? std::string() : BoxTexts().front(); }
@@ -163,104 +283,16 @@ protected:
     std::unique_ptr<HandClock> hand = std::make_unique<HandClock>(gRaceTimer.GetClock());
     std::unique_ptr<MainWindowRun> run;
     ScriptedChooser chooser;
+    const std::string archivePath = home.File("club.kar");
 };
 
 TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
 {
-    // The archive: two classes and six members with their transponders and crystals.
-    Show(ArchiveScr);
-    Click(ArchiveScr, "NewArchiveBtn");
-    MainWindowRun::Settle();
-    ASSERT_TRUE(gArchive.IsLoaded());
-    TypeCell(ArchiveScr, "ClassesGrid", 0, 0, "Touring");
-    TypeCell(ArchiveScr, "ClassesGrid", 1, 0, "Buggy");
-    EXPECT_STREQ(gArchive.GetClass(1).GetText(), "Buggy");
-    for (const NewMember& member : cClub) {
-        Click(ArchiveScr, "NewMemberBtn");
-        auto* name = Find<QLineEdit>(ArchiveScr, "NameEdit");
-        name->setFocus();
-        QTest::keyClicks(name, member.name);
-        Find<QComboBox>(ArchiveScr, "ClassBox")->setCurrentIndex(member.classIndex);
-        Type(ArchiveScr, "TrEdit", member.transponder);
-        Type(ArchiveScr, "CrystalEdit", member.crystal);
-        Click(ArchiveScr, "AddMemberBtn");
-    }
-    ASSERT_EQ(gArchive.GetMemberCount(), 6) << NoBoxes();
-    EXPECT_STREQ(gArchive.GetMember(6).GetName(), "Fred Black");
-    EXPECT_EQ(gArchive.GetMember(6).GetClass(), 1);
-    EXPECT_EQ(gArchive.GetMember(6).GetTransponder(), 3000006u);
-    EXPECT_EQ(gArchive.GetMember(6).GetCrystals(), (std::vector<uint8_t>{3}));
-    const std::string archivePath = home.File("club.kar");
-    chooser.answers = {archivePath};
-    Click(ArchiveScr, "SaveArchiveBtn");
-    ASSERT_FALSE(gArchive.IsModified()) << NoBoxes();
-    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
-
-    // The meeting on that archive: one qualifying round, no finals, one-minute heats 45 s apart, 5 s
-    // the shortest lap, 30 s to finish the last.
-    Show(MeetingScr);
-    Click(MeetingScr, "NewMeetingBtn");
-    MainWindowRun::Settle();
-    ASSERT_TRUE(gMeeting.IsLoaded());
-    chooser.answers = {archivePath};
-    Click(MeetingScr, "SelectArchiveBtn");
-    ASSERT_EQ(gArchive.GetMemberCount(), 6) << NoBoxes();
-    Type(MeetingScr, "DescriptionEdit", "club day");
-    Type(MeetingScr, "QualRoundsEdit", "1");
-    Type(MeetingScr, "FinalRoundsEdit", "0");
-    for (int row : {0, 1}) {
-        TypeCell(MeetingScr, "ClassesGrid", row, 1, "1m");
-        TypeCell(MeetingScr, "ClassesGrid", row, 2, "45s");
-        TypeCell(MeetingScr, "ClassesGrid", row, 3, "5");
-        TypeCell(MeetingScr, "ClassesGrid", row, 4, "30");
-    }
-    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
-    ASSERT_EQ(gMeeting.GetQualifyingRounds(), 1);
-    ASSERT_EQ(gMeeting.GetFinalRounds(), 0);
-    ASSERT_EQ(gMeeting.GetClassTiming(1).GetHeatLength().GetSeconds(), 60u);
-    ASSERT_EQ(gMeeting.GetClassTiming(1).GetRaceGap(), 45);
-    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
-
-    // Every member booked, the Touring four in heats of two with no crystal shared in a heat.
-    Show(DriversScr);
-    for (const NewMember& member : cClub) {
-        Type(DriversScr, "SearchEdit", member.name);
-        Click(DriversScr, "BookInBtn");
-    }
-    ASSERT_EQ(gMeeting.GetNoOfDrivers(), 6) << NoBoxes();
-    WhenModal([&](QWidget* sortDialog) {
-        QLineEdit* editor = OpenCellEditor(Find<QTableWidget>(sortDialog, "ClassesGrid"), 0, 4);
-        ASSERT_NE(editor, nullptr);
-        editor->setFocus();
-        editor->selectAll();
-        QTest::keyClicks(editor, "2");
-        QTest::keyClick(editor, Qt::Key_Return);
-        Click(sortDialog, "OKBtn");
-    });
-    Click(DriversScr, "SortRacesBtn");
-    ASSERT_EQ(gMeeting.GetNoOfRaces(), 3) << NoBoxes();
-    for (uint8_t race = 0; race < 3; ++race) {
-        std::vector<Driver*> inRace;
-        gMeeting.GetRaceDrivers(inRace, race);
-        ASSERT_EQ(inRace.size(), 2u) << int(race);
-        EXPECT_NE(inRace[0]->GetCrystal(), inRace[1]->GetCrystal()) << int(race);
-    }
-
-    // The decoder: an AMBrc on COM1.
-    Show(SettingsScr);
-    Choose(SettingsScr, "LapCounterTypeBox", LapCounterType_AMBrc);
-    Choose(SettingsScr, "PortBox", 1);
-    ASSERT_EQ(gSettings.GetLapCounterType(), LapCounterType_AMBrc);
-    ASSERT_EQ(gSettings.GetLapCounterPort(), 1);
-    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
-
-    // The three heats from the race screen: Go, then each counted down, timed and stored in turn.
-    Show(RaceScr);
-    Click(RaceScr, "StartBtn");
-    for (uint8_t race = 0; race < 3; ++race)
-        RunHeat(race);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The Meeting is now over.\nSave all files before you close Vantrel."}));
-    presenter.Clear();
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    ASSERT_NO_FATAL_FAILURE(RunMeeting());
 
     // The season's championship: five rounds, 10 points for the first of each class; the meeting's
     // points added as round 1 rank the Touring drivers as their qualifying results do.
@@ -333,6 +365,168 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
         EXPECT_LT(written.find(winner), written.find(second)) << file;
     }
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+}
+
+// A PC with no printer: the print system has no queue, and the operator picks the PDF file printer.
+TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIsShownWhereAsked)
+{
+    setenv("CUPS_SERVER", home.File("no-print-server.sock").c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(2));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+
+    // Nothing chosen to print on yet: the race list says so where it was asked for.
+    Show(DriversScr);
+    presenter.Clear();
+    Click(DriversScr, "PrintBtn");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Could not print the listing."}));
+    presenter.Clear();
+
+    // The settings screen offers the PDF file printer; the next round's start order is printed too.
+    Show(SettingsScr);
+    auto* printers = Find<QComboBox>(SettingsScr, "PrinterNameBox");
+    ASSERT_EQ(printers->count(), 1);
+    Choose(SettingsScr, "PrinterNameBox", printers->findText(cPdfFilePrinter));
+    ASSERT_STREQ(gSettings.GetPrinterName(), cPdfFilePrinter);
+    Type(SettingsScr, "PrintStartOrderBox", "1");
+    ASSERT_EQ(gSettings.GetPrintStartOrderCopies(), 1);
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    Show(DriversScr);
+    Click(DriversScr, "PrintBtn");
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+
+    ASSERT_NO_FATAL_FAILURE(RunMeeting());
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1), "");
+    Show(ResultsScr);
+    auto* report = Find<QComboBox>(ResultsScr, "ResultTypeBox");
+    report->setCurrentIndex(report->findText("Driver Results"));
+    Click(ResultsScr, "PrintBtn");
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+
+    // Each printout in a file of its own, named after its report and holding it: the race list, the
+    // six heats' results, the overall results after each round, the start order of round 2, and the
+    // driver results asked for at the end.
+    const std::string folder = gSettings.GetDataDirectory();
+    std::map<std::string, std::string> printed;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".pdf")
+            printed[entry.path().filename().string()] = PdfFileText(entry.path().string());
+    // The start order goes by the meeting's title, its date's slashes made file-name safe.
+    std::string startOrder = gMeeting.GetTitle() + " - Start Order - Round 2.pdf";
+    std::replace(startOrder.begin(), startOrder.end(), '/', '_');
+    struct Printout {
+        std::string file;
+        std::string holds;
+        bool everyone;  // names every member
+    };
+    std::vector<Printout> expected{{"Heat Listing.pdf", "Heat Listing", true},
+                                   {"Qualifying Results - Round 1.pdf", "Qualifying Results - Round 1", true},
+                                   {"Qualifying Results - Round 2.pdf", "Qualifying Results - Round 2", true},
+                                   {startOrder, "Start Order - Round 2", false},  // car numbers only
+                                   {"Driver Results.pdf", "Driver Results", true}};
+    for (const char* round : {"1", "2"})
+        for (const char* heat : {"1", "2", "3"}) {
+            const std::string title = std::string("Heat ") + heat + " - Round " + round;
+            expected.push_back({title + ".pdf", title, false});
+        }
+    std::string missing;
+    for (const Printout& printout : expected) {
+        const auto file = printed.find(printout.file);
+        if (file == printed.end()) {
+            missing += " '" + printout.file + "'";
+            continue;
+        }
+        const std::string& text = file->second;
+        EXPECT_NE(text.find(printout.holds), std::string::npos) << printout.file << ":\n" << text;
+        EXPECT_NE(text.find("Produced by Vantrel"), std::string::npos) << printout.file << ":\n" << text;
+        for (const NewMember& member : cClub)
+            EXPECT_TRUE(!printout.everyone || text.find(member.name) != std::string::npos)
+                << member.name << " not in " << printout.file << ":\n" << text;
+        printed.erase(file);
+    }
+    EXPECT_EQ(missing, "") << "not printed";
+    for (const auto& [file, text] : printed)
+        ADD_FAILURE() << "printed too: " << file;
+}
+
+// A club PC with a CUPS queue: every report from the screens, every optional column on, comes out of
+// the queue with each word on its page and the footer on its last.
+class RaceDayOnACupsQueue : public RaceDay {
+protected:
+    // The print server starts before anything asks the print system for its printers.
+    static void SetUpTestSuite() { cups = new PrivateCups; }
+    static void TearDownTestSuite()
+    {
+        delete cups;
+        cups = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!cups->Failure().empty())
+            GTEST_SKIP() << "No private print server: " << cups->Failure();
+    }
+
+    // Runs the print command and gives the words of the job the queue wrote.
+    PdfWords Printed(const std::function<void()>& print)
+    {
+        std::filesystem::remove(cups->OutputOf(cQueue));
+        print();
+        EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+        EXPECT_TRUE(cups->WaitForOutput(cQueue, 30)) << cups->Log();
+        return PdfFileWords(cups->OutputOf(cQueue));
+    }
+
+    static constexpr const char* cQueue = "Race_Control";
+    static inline PrivateCups* cups = nullptr;
+};
+
+TEST_F(RaceDayOnACupsQueue, EveryReportPrintsEveryColumnAndItsFooterOnThePage)
+{
+    ASSERT_TRUE(cups->AddQueue(cQueue));
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    // No printer chosen while the heats ran: their automatic printouts said so in the status bar.
+    ASSERT_NO_FATAL_FAILURE(RunMeeting());
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1), "Automatic printout failed: Could not print the listing.");
+
+    Show(SettingsScr);
+    auto* printers = Find<QComboBox>(SettingsScr, "PrinterNameBox");
+    Choose(SettingsScr, "PrinterNameBox", printers->findText(cQueue));
+    ASSERT_STREQ(gSettings.GetPrinterName(), cQueue);
+    for (const char* column : {"PrintArcNoCheck", "PrintXtalsCheck", "PrintFormulasCheck", "PrintCarMakesCheck",
+                               "PrintMemTypesCheck", "PrintBRCAsCheck", "PrintPaidCheck", "PrintLaptimesCheck"})
+        if (auto* check = Find<QCheckBox>(SettingsScr, column); !check->isChecked())
+            check->click();
+    EXPECT_TRUE(gSettings.GetPrintArcNo() && gSettings.GetPrintCrystals() && gSettings.GetPrintLapTimes());
+
+    Show(DriversScr);
+    ExpectEverythingOnPaper(Printed([] { Click(DriversScr, "PrintBtn"); }), {}, "Race list");
+    auto* print = Find<QToolButton>(DriversScr, "PrintBtn");
+    const PdfWords driverList = Printed([print] {
+        WhenModal([](QWidget* fields) {
+            Find<QCheckBox>(fields, "FullCrystalListCheckBox")->setChecked(true);
+            Click(fields, "OkBtn");
+        });
+        MenuAction(print, "Print Alphabetical Driver List")->trigger();
+    });
+    ExpectEverythingOnPaper(driverList, {{"Smithers", 1}, {"695", 1}}, "Driver list");
+    // Labels have no footer.
+    ExpectEveryWordOnItsPage(Printed([print] { MenuAction(print, "Print Envelope Labels")->trigger(); }), "Labels");
+    Show(ResultsScr);
+    auto* report = Find<QComboBox>(ResultsScr, "ResultTypeBox");
+    for (const char* name : {"Heat Result", "Qualifying (Overall)", "Driver Results"}) {
+        report->setCurrentIndex(report->findText(name));
+        if (auto* race = ResultsScr->findChild<QLineEdit*>("RaceEdit"); race->isEnabled())
+            race->setText("1");
+        if (auto* round = ResultsScr->findChild<QLineEdit*>("RoundEdit"); round->isEnabled())
+            round->setText("1");
+        const std::string csv = home.File(std::string(name) + ".csv");
+        chooser.answers = {csv};
+        Click(ResultsScr, "CSVButton");
+        ExpectEverythingOnPaper(Printed([] { Click(ResultsScr, "PrintBtn"); }), CsvWords(csv), name);
+    }
 }
 
 }  // namespace

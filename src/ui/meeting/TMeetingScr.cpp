@@ -762,8 +762,9 @@ bool TMeetingScr::eventFilter(QObject* watched, QEvent* event)
 {
     const bool inGrid = watched == ClassesGrid || watched == AdvancedGrid;
     const bool inViewport = watched == ClassesGrid->viewport() || watched == AdvancedGrid->viewport();
-    if (inViewport && event->type() == QEvent::ChildAdded) {
-        // Each cell editor takes the grid's key rules too.
+    if (inViewport && event->type() == QEvent::ChildPolished) {
+        // Each cell editor takes the grid's key rules too: only once it is polished is it built as
+        // a line edit (when added, it is still being constructed).
         if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
             editor->installEventFilter(this);
     }

@@ -43,7 +43,7 @@ private:
     PdfPrintJobSource source;
 };
 
-// The text of a PDF file as PdfOutput::Text gives it.
+// The text of a PDF file as PdfOutput::Text gives it, its words as PdfOutput::Words.
 std::string PdfFileText(const std::string& path);
 PdfWords PdfFileWords(const std::string& path);
 // Each page as pdfinfo gives it: "portrait" or "landscape" by its size in points, "turned" when
