@@ -118,7 +118,7 @@ TEST_F(PrintoutTest, ALapTableShowsEveryCarOfATenCarHeatThatFitsThePage) {
                                          2100000 + member, 100 + member),
                            true);
         gMeeting.AddDriver(Driver(member, true, 0, carSlots[member - 5], 255, 0));
-        AddLaps(member, 0, {2600 + member, 2500 + member});
+        AddLaps(member, 0, {2600u + member, 2500u + member});
     }
     PdfOutput pdf(pdfPath);
     DriverList list("Heat 1 - Round 1");
@@ -168,8 +168,9 @@ TEST_F(PrintoutTest, AReportTooWideForPortraitGoesOnLandscapePagesFromTheTableTh
                 << word.text << " on page " << word.page + 1;
             // Every word reads across its page, the title and footer of the turned report too; only
             // the chart's y-axis title runs up it.
-            if (word.text.size() > 3)
+            if (word.text.size() > 3) {
                 EXPECT_EQ(word.xMax - word.xMin > word.yMax - word.yMin, word.text != "Position") << word.text;
+            }
             if (word.text == "Wolstenholme" && word.page + 1 == static_cast<int>(c.pages.size()))
                 nameTops.push_back(word.yMin);
         }
