@@ -6,7 +6,7 @@
 
 #include "display/DisplayManager.h"
 #include "display/DisplayViews.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/ArrivalStamps.h"
 #include "support/LiveRace.h"
 

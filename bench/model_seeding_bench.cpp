@@ -6,7 +6,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/records/RandomNumber.h"
 #include "model/seeding/CrystalSorter.h"
-#include "runtime/DebugTrace.h"
+#include "runtime/trace/DebugTrace.h"
 #include "support/ClubDay.h"
 #include "support/TempHome.h"
 

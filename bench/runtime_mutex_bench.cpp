@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "runtime/Mutex.h"
+#include "runtime/locks/Mutex.h"
 
 namespace {
 

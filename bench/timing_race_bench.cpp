@@ -4,7 +4,7 @@
 #include <chrono>
 #include <vector>
 
-#include "runtime/DebugTrace.h"
+#include "runtime/trace/DebugTrace.h"
 #include "support/ArrivalStamps.h"
 #include "support/LiveRace.h"
 #include "timing/DisplayRequests.h"

@@ -1,7 +1,7 @@
 // The AMBrc decoder's records: any stream, cut into messages by the protocol's
 // markers, is decoded or refused with a reason; no crash, no failed check.
 #include "hardware/AMBrcInterface.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/FuzzFiles.h"
 #include "support/FuzzMessages.h"
 

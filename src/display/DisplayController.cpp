@@ -1,9 +1,9 @@
 #include "display/DisplayController.h"
 
 #include "display/DisplayViews.h"
-#include "runtime/Mutex.h"
-#include "runtime/NumberFunctions.h"
-#include "runtime/VantrelException.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/helpers/NumberFunctions.h"
+#include "runtime/errors/VantrelException.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "display/DisplayGrid.h"
-#include "runtime/Mutex.h"
-#include "runtime/NamedThread.h"
-#include "runtime/VantrelException.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/threads/NamedThread.h"
+#include "runtime/errors/VantrelException.h"
 
 DisplayGridScroller gDisplayGridScroller(true);
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "runtime/FibreThread.h"
+#include "runtime/threads/FibreThread.h"
 #include "timing/DisplayRequests.h"
 
 enum DisplayManagerRequestType : uint8_t {

@@ -5,8 +5,8 @@
 #include <QPainter>
 
 #include "platform/qt/DisplayScreens.h"
-#include "runtime/VantrelException.h"
-#include "runtime/Windows1252.h"
+#include "runtime/errors/VantrelException.h"
+#include "runtime/helpers/Windows1252.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "hardware/TimerInterface.h"
-#include "runtime/AutoResetEvent.h"
+#include "runtime/threads/AutoResetEvent.h"
 
 // The AMB System 20 decoder: fixed 15-byte ASCII passing lines of at most 20 numbered cars. It takes
 // no commands: raising the port's RTS switches it on (its clock counts from then) and any 11-byte

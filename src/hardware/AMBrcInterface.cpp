@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "hardware/IOPort.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/DebugTrace.h"
-#include "runtime/Mutex.h"
-#include "runtime/NamedThread.h"
-#include "runtime/VantrelException.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DebugTrace.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/threads/NamedThread.h"
+#include "runtime/errors/VantrelException.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "hardware/AMBrcMessage.h"
 #include "hardware/TimerInterface.h"
-#include "runtime/AutoResetEvent.h"
+#include "runtime/threads/AutoResetEvent.h"
 
 class Mutex;
 class NamedThread;

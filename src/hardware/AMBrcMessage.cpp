@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 
 const AMBrcMessageType cAMBrcMessageTypes[cAMBrcMessageTypeCount] = {
     {'@', 7, -1, false}, {'#', 3, -1, false}, {'?', 3, 0, false},  {'?', 4, 2, false},

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "runtime/CheckAssertion.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/helpers/TextFunctions.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "hardware/IOPort.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/Clock.h"
-#include "runtime/Mutex.h"
-#include "runtime/TextFunctions.h"
-#include "runtime/VantrelException.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/system/Clock.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/helpers/TextFunctions.h"
+#include "runtime/errors/VantrelException.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "hardware/AmbRc3Frame.h"
 #include "hardware/TimerInterface.h"
-#include "runtime/AutoResetEvent.h"
+#include "runtime/threads/AutoResetEvent.h"
 
 class Mutex;
 

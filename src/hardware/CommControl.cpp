@@ -1,9 +1,9 @@
 #include "hardware/CommControl.h"
 
-#include "runtime/CheckAssertion.h"
-#include "runtime/DebugTrace.h"
-#include "runtime/Exceptions.h"
-#include "runtime/Mutex.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DebugTrace.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/locks/Mutex.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/ThreadName.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 
 namespace {
 

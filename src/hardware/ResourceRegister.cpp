@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "platform/TcpSocket.h"
 #include "platform/ThreadName.h"
-#include "runtime/AutoResetEvent.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/DebugTrace.h"
-#include "runtime/Mutex.h"
-#include "runtime/TextFunctions.h"
-#include "runtime/VantrelException.h"
+#include "runtime/threads/AutoResetEvent.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DebugTrace.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/helpers/TextFunctions.h"
+#include "runtime/errors/VantrelException.h"
 
 namespace {
 

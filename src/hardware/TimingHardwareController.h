@@ -15,7 +15,7 @@
 #include "hardware/TcpIpClient.h"
 #include "hardware/TimerInterface.h"
 #include "hardware/USBControl.h"
-#include "runtime/EventLog.h"
+#include "runtime/trace/EventLog.h"
 
 class IOPort;
 class Mutex;

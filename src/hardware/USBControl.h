@@ -10,7 +10,7 @@
 #include "hardware/PortReader.h"
 #include "platform/SerialPort.h"
 #include "platform/UsbDeviceSearch.h"
-#include "runtime/EventLog.h"
+#include "runtime/trace/EventLog.h"
 
 class Mutex;
 

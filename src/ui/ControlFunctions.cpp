@@ -15,7 +15,7 @@
 
 #include "model/settings/Settings.h"
 #include "platform/qt/QtText.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ui/VisualCheck.h"
 
-#include "runtime/CheckAssertion.h"
-#include "runtime/VisualThread.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/threads/VisualThread.h"
 
 bool CheckOnVisualThread(const char* source)
 {

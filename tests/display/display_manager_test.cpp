@@ -7,8 +7,8 @@
 #include "support/RecordingViews.h"
 #include "display/DisplayManager.h"
 #include "model/meeting/DriverPracticeData.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/VantrelException.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/errors/VantrelException.h"
 #include "support/TempHome.h"
 
 namespace {

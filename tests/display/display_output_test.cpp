@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "display/DisplayOutput.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 #include "support/RecordingCanvas.h"
 #include "support/TempHome.h"
 

@@ -11,7 +11,7 @@
 #include "display/DisplayOutput.h"
 #include "hardware/TimingHardwareController.h"
 #include "platform/qt/DisplayScreens.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 #include "support/AmbRcSimulator.h"
 #include "support/RaceOnDisplay.h"
 #include "support/RecordingViews.h"

@@ -9,7 +9,7 @@
 
 #include "hardware/AMBrcInterface.h"
 #include "hardware/CommControl.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 #include "support/AmbRcSimulator.h"
 #include "support/HitRecorder.h"
 #include "support/TempHome.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hardware/AMBrcMessage.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 #include "support/ExceptionCode.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "hardware/CommControl.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/PluggedLine.h"
 #include "support/PseudoTerminal.h"
 #include "support/TempHome.h"

@@ -19,7 +19,7 @@
 
 #include "hardware/TimingHardwareController.h"
 #include "model/settings/Settings.h"
-#include "runtime/Clock.h"
+#include "runtime/system/Clock.h"
 #include "support/AmbRc3Simulator.h"
 #include "support/AmbRcSimulator.h"
 #include "support/ControllerSignals.h"

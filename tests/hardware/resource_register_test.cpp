@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "hardware/ResourceRegister.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 namespace {
 

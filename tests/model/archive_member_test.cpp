@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/archive/ArchiveMember.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/ExceptionText.h"
 #include "support/TempHome.h"
 

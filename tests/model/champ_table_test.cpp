@@ -8,7 +8,7 @@
 #include "model/archive/Archive.h"
 #include "model/championship/ChampTable.h"
 #include "model/meeting/Driver.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/ByteBuilder.h"
 #include "support/ChangeHookLog.h"
 #include "support/ExceptionText.h"

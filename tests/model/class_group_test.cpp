@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/meeting/ClassGroup.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"
 

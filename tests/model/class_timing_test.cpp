@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "model/settings/ClassTiming.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/ChangeHookLog.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"

@@ -13,7 +13,7 @@
 #include "model/seeding/CrystalSorter.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
-#include "runtime/DebugTrace.h"
+#include "runtime/trace/DebugTrace.h"
 #include "support/TempHome.h"
 
 namespace {

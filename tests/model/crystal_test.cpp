@@ -6,8 +6,8 @@
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/RegionStrings.h"
 #include "model/settings/Settings.h"
-#include "runtime/Exceptions.h"
-#include "runtime/RegionHooks.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/RegionHooks.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "model/settings/CrystalDatabase.h"
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/ExceptionText.h"
 #include "support/MeetingListenerCount.h"
 #include "support/TempHome.h"

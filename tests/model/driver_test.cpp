@@ -8,8 +8,8 @@
 #include "model/meeting/DriverFilter.h"
 #include "model/meeting/DriverList.h"
 #include "model/seeding/DriverSorter.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"
 

@@ -12,7 +12,7 @@
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/records/RecordBytes.h"
 #include "model/settings/Settings.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/ExceptionText.h"
 #include "support/FileContents.h"
 #include "support/TempHome.h"

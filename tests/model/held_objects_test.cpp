@@ -5,7 +5,7 @@
 #include "model/meeting/MeetingFile.h"
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "model/settings/CrystalDatabase.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/ExceptionText.h"
 #include "support/TempHome.h"
 

@@ -6,7 +6,7 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/meeting/RaceTable.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/ChangeHookLog.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/settings/CrystalDatabase.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/ExceptionText.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "model/records/RecordWriter.h"
 #include "model/records/SafeFileWriter.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/TempHome.h"
 
 namespace {

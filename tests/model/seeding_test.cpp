@@ -11,7 +11,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/seeding/RaceSortInfo.h"
 #include "model/settings/Settings.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/ExceptionText.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"

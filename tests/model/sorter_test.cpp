@@ -9,7 +9,7 @@
 #include "model/seeding/DriverSorter.h"
 #include "model/records/RandomNumber.h"
 #include "model/seeding/RoundPoints.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/TempHome.h"
 
 namespace {

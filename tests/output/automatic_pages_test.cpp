@@ -11,7 +11,7 @@
 #include "model/settings/Settings.h"
 #include "output/graph/Graph.h"
 #include "output/reports/MeetingReports.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/SmallMeeting.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "output/fields/OutputTarget.h"
 #include "output/fields/PrintField.h"
 #include "output/fields/RaceGap.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/CommaLocale.h"
 #include "support/TempHome.h"
 

@@ -16,7 +16,7 @@
 #include "output/graph/Graph.h"
 #include "output/reports/MeetingReports.h"
 #include "output/reports/ResultsOutput.h"
-#include "runtime/DumpSections.h"
+#include "runtime/trace/DumpSections.h"
 #include "support/PdfOutput.h"
 #include "support/SmallMeeting.h"
 #include "support/WrittenText.h"

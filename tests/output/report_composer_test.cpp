@@ -13,7 +13,7 @@
 #include "output/reports/MeetingReports.h"
 #include "output/reports/ModelPrintHooks.h"
 #include "output/reports/ResultsOutput.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/RecordingOutput.h"
 #include "support/SmallMeeting.h"
 

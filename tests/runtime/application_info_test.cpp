@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "runtime/ApplicationInfo.h"
+#include "runtime/system/ApplicationInfo.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"
 

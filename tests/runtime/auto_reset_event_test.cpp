@@ -3,7 +3,7 @@
 #include <stop_token>
 #include <thread>
 
-#include "runtime/AutoResetEvent.h"
+#include "runtime/threads/AutoResetEvent.h"
 
 using namespace std::chrono_literals;
 

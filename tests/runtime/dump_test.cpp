@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/CheckAssertion.h"
-#include "runtime/Clock.h"
-#include "runtime/DumpSections.h"
-#include "runtime/EventLog.h"
-#include "runtime/Mutex.h"
-#include "runtime/ThreadDatabase.h"
-#include "runtime/ThreadId.h"
-#include "runtime/VantrelException.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/system/Clock.h"
+#include "runtime/trace/DumpSections.h"
+#include "runtime/trace/EventLog.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/threads/ThreadDatabase.h"
+#include "runtime/threads/ThreadId.h"
+#include "runtime/errors/VantrelException.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Exceptions.h"
-#include "runtime/Functions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/Functions.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Functions.h"
+#include "runtime/helpers/Functions.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Exceptions.h"
-#include "runtime/Functions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/Functions.h"
 #include "support/CommaLocale.h"
 #include "support/TempHome.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Windows1252.h"
+#include "runtime/helpers/Windows1252.h"
 
 TEST(Windows1252, EveryByteSurvivesTheRoundTrip)
 {

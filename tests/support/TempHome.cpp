@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "runtime/ApplicationInfo.h"
+#include "runtime/system/ApplicationInfo.h"
 
 TempHome::TempHome()
 {

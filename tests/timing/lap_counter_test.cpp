@@ -7,7 +7,7 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
-#include "runtime/Mutex.h"
+#include "runtime/locks/Mutex.h"
 #include "support/RaceMeeting.h"
 #include "support/RecordingDisplay.h"
 #include "timing/race/LapCounter.h"

@@ -7,7 +7,7 @@
 #include "hardware/CommControl.h"
 #include "hardware/ResourceRegister.h"
 #include "model/settings/Settings.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "support/DeviceClock.h"
 #include "support/LampRecorder.h"
 #include "support/PseudoTerminal.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/meeting/Meeting.h"
-#include "runtime/Mutex.h"
+#include "runtime/locks/Mutex.h"
 #include "support/RaceTimerRig.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"

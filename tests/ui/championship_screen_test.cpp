@@ -17,7 +17,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
-#include "runtime/VisualThread.h"
+#include "runtime/threads/VisualThread.h"
 #include "support/KindFiles.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"

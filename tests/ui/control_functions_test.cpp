@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/TempHome.h"
 #include "ui/ControlFunctions.h"
 

@@ -11,7 +11,7 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "platform/qt/FileChooser.h"
-#include "runtime/VisualThread.h"
+#include "runtime/threads/VisualThread.h"
 #include "support/KindFiles.h"
 #include "support/ScreenFixture.h"
 #include "ui/kit/ToolListButton.h"

@@ -5,7 +5,7 @@
 
 #include "support/ScreenFixture.h"
 #include "model/archive/Archive.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "ui/members/TMemberFindDlg.h"
 #include "ui/members/TMemberSelectDlg.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "model/settings/Settings.h"
-#include "runtime/DebugTrace.h"
+#include "runtime/trace/DebugTrace.h"
 #include "support/MainWindowRun.h"
 #include "support/QtApp.h"
 #include "support/TempHome.h"

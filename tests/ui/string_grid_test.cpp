@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/QtApp.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/TempHome.h"
 #include "ui/kit/VantrelStringGrid.h"
 

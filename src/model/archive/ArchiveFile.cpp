@@ -8,8 +8,8 @@
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
 #include "model/records/SafeFileWriter.h"
-#include "runtime/Exceptions.h"
-#include "runtime/FileFunctions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/FileFunctions.h"
 
 namespace {
 

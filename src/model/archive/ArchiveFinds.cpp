@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "model/archive/Archive.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 namespace {
 

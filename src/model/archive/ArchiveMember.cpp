@@ -10,8 +10,8 @@
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
 #include "model/settings/RegionStrings.h"
-#include "runtime/Exceptions.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 namespace {
 

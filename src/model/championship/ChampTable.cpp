@@ -7,7 +7,7 @@
 #include "model/meeting/Driver.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 namespace {
 

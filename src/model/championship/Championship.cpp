@@ -11,9 +11,9 @@
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
 #include "model/records/SafeFileWriter.h"
-#include "runtime/Exceptions.h"
-#include "runtime/FileFunctions.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/FileFunctions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 Championship gChampionship;
 

@@ -5,7 +5,7 @@
 #include "model/championship/Championship.h"
 #include "model/seeding/DriverOrder.h"
 #include "model/meeting/Meeting.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 namespace {
 

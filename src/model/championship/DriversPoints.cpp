@@ -5,7 +5,7 @@
 
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 DriversPoints::DriversPoints() {
     QuietConstruction quiet(notifier);

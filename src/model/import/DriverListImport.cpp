@@ -11,7 +11,7 @@
 #include "model/import/CSVInput.h"
 #include "model/settings/CrystalDatabase.h"
 #include "model/meeting/Meeting.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 namespace {
 

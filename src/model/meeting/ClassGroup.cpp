@@ -5,8 +5,8 @@
 #include "model/records/ChangeNotifier.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
-#include "runtime/Exceptions.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "model/seeding/DriverSorter.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/errors/Exceptions.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Driver.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 void DriverList::SetTitle(const char* newTitle) {
     SafeStrCopy(title, newTitle ? newTitle : "", sizeof title);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "model/archive/Archive.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 
 DriverPracticeData::Member DriverPracticeData::Member::Named(int16_t number)
 {

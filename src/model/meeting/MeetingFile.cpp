@@ -12,10 +12,10 @@
 #include "model/meeting/Meeting.h"
 #include "model/records/SafeFileWriter.h"
 #include "model/settings/Settings.h"
-#include "runtime/Exceptions.h"
-#include "runtime/FileFunctions.h"
-#include "runtime/Mutex.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/FileFunctions.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/helpers/TextFunctions.h"
 
 namespace {
 

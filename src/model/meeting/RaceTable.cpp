@@ -6,8 +6,8 @@
 #include "model/meeting/Driver.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
-#include "runtime/Exceptions.h"
-#include "runtime/FileFunctions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/FileFunctions.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
 #include "model/records/SafeFileWriter.h"
-#include "runtime/Clock.h"
-#include "runtime/Exceptions.h"
-#include "runtime/FileFunctions.h"
-#include "runtime/StatusMessageSink.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/system/Clock.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/FileFunctions.h"
+#include "runtime/errors/StatusMessageSink.h"
+#include "runtime/helpers/TextFunctions.h"
 
 CPersonalBestManager gPersonalBestManager;
 

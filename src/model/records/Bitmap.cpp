@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 
 uint64_t Bitmap::Mask() const {
     return noBits >= cMaxBits ? ~uint64_t{0} : (uint64_t{1} << noBits) - 1;

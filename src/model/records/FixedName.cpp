@@ -4,8 +4,8 @@
 
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
-#include "runtime/Exceptions.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 template <size_t N, class Use>
 FixedName<N, Use>::FixedName()

@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 namespace {
 

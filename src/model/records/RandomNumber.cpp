@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "runtime/Mutex.h"
+#include "runtime/locks/Mutex.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "model/records/RecordReader.h"
 
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 void RecordReader::Fail() const
 {

@@ -1,6 +1,6 @@
 #include "model/records/RecordWriter.h"
 
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 RecordWriter::RecordWriter(RecordOutput* file, int16_t fileKind) : file(file), fileKind(fileKind)
 {

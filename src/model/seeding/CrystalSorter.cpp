@@ -5,8 +5,8 @@
 #include "model/meeting/Driver.h"
 #include "model/meeting/RaceTable.h"
 #include "model/settings/Settings.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/DebugTrace.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DebugTrace.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "model/seeding/CrystalSorter.h"
 #include "model/seeding/DriverOrder.h"
 #include "model/meeting/Meeting.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "model/seeding/RoundPoints.h"
 
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 constexpr uint8_t cEqual = 2;

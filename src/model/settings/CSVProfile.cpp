@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
-#include "runtime/CheckAssertion.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/helpers/TextFunctions.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "model/records/ChangeNotifier.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/Exceptions.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 namespace {
 ChangeNotifier notifier;

@@ -5,9 +5,9 @@
 
 #include "model/settings/RegionStrings.h"
 #include "model/settings/Settings.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/Exceptions.h"
-#include "runtime/RegionHooks.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/RegionHooks.h"
 
 namespace {
 constexpr size_t cTypedLength = 20;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/Exceptions.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 LabelPreset::LabelPreset(const char* presetName, uint8_t rows, uint8_t columns, uint16_t width,
                          uint16_t height, uint16_t leftMargin, uint16_t topMargin, uint16_t columnGap,

@@ -7,7 +7,7 @@
 
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
-#include "runtime/Functions.h"
+#include "runtime/helpers/Functions.h"
 
 namespace {
 constexpr uint32_t cLargestFileValue = 0xFFFFFF;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 
 class RecordReader;
 class RecordWriter;

@@ -1,7 +1,7 @@
 #include "model/settings/RegionStrings.h"
 
 #include "model/settings/Settings.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 // By term, then region: United Kingdom, USA & Canada, Africa.

@@ -9,12 +9,12 @@
 #include "model/records/LoadFile.h"
 #include "model/records/RecordWriter.h"
 #include "model/records/SafeFileWriter.h"
-#include "runtime/ApplicationInfo.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/DumpSections.h"
-#include "runtime/Exceptions.h"
-#include "runtime/NumberFunctions.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/system/ApplicationInfo.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DumpSections.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/NumberFunctions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 Settings gSettings;
 

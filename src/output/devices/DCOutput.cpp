@@ -5,8 +5,8 @@
 
 #include "model/settings/Settings.h"
 #include "output/graph/Graph.h"
-#include "runtime/NumberFunctions.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/helpers/NumberFunctions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 namespace {
 

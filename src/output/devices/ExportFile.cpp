@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 void ExportFile::Open(const std::string& path) {
     Close();

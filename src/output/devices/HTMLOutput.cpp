@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "model/settings/Settings.h"
-#include "runtime/Clock.h"
+#include "runtime/system/Clock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "output/devices/DCOutput.h"
 #include "platform/qt/PrintJob.h"
-#include "runtime/EventLog.h"
+#include "runtime/trace/EventLog.h"
 
 // Each report as one print job on the printer named in the settings, with the copies of its
 // target (as many as the printer makes), every step logged for the diagnostic dump.

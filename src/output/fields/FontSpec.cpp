@@ -1,6 +1,6 @@
 #include "output/fields/FontSpec.h"
 
-#include "runtime/TextFunctions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 FontSpec::FontSpec() = default;
 

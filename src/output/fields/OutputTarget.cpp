@@ -1,6 +1,6 @@
 #include "output/fields/OutputTarget.h"
 
-#include "runtime/TextFunctions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 OutputTarget::OutputTarget(uint8_t kind, const char* fileName, uint8_t copies) : kind(kind), copies(copies) {
     SetFileName(fileName);

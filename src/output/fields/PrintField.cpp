@@ -1,7 +1,7 @@
 #include "output/fields/PrintField.h"
 
 #include "model/settings/RegionStrings.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "output/fields/RaceGap.h"
 
-#include "runtime/NumberFunctions.h"
+#include "runtime/helpers/NumberFunctions.h"
 
 std::string RaceGap::GetText() const {
     if (lapsBehind >= 1)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "runtime/Exceptions.h"
-#include "runtime/TextFunctions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/TextFunctions.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runtime/NumberFunctions.h"
+#include "runtime/helpers/NumberFunctions.h"
 
 std::string HundredthsText(int32_t hundredths) {
     char text[32];

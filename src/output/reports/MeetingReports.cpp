@@ -10,8 +10,8 @@
 #include "model/settings/Settings.h"
 #include "output/graph/Graph.h"
 #include "output/reports/ResultsOutput.h"
-#include "runtime/Exceptions.h"
-#include "runtime/FileFunctions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/FileFunctions.h"
 
 MeetingReports gMeetingReports(gMeeting, gResultsOutput);
 

@@ -7,7 +7,7 @@
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "output/reports/ResultsOutput.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "model/meeting/DriverPracticeData.h"
 #include "output/reports/CellTexts.h"
 #include "output/reports/ResultsOutput.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

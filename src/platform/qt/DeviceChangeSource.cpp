@@ -10,7 +10,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include "runtime/DebugTrace.h"
+#include "runtime/trace/DebugTrace.h"
 
 DeviceChangeSource::DeviceChangeSource(Handler handler, std::string sysfsUsbRoot, bool useUdev)
     : handler(std::move(handler)), sysfsUsbRoot(std::move(sysfsUsbRoot))

@@ -4,7 +4,7 @@
 #include <QPen>
 #include <QPolygon>
 
-#include "runtime/Windows1252.h"
+#include "runtime/helpers/Windows1252.h"
 
 namespace {
 

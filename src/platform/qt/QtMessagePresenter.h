@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/MessageBox.h"
+#include "runtime/errors/MessageBox.h"
 
 // Shows the program's boxes as QMessageBox on the user-interface thread. Texts arrive as
 // Windows-1252 bytes. Off that thread no box is drawn: the check fails, an OK box is posted to the

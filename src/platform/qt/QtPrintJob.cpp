@@ -7,7 +7,7 @@
 #include "platform/PrintQueue.h"
 #include "platform/qt/SystemDevices.h"
 
-#include "runtime/Windows1252.h"
+#include "runtime/helpers/Windows1252.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/qt/QtText.h"
 
-#include "runtime/Windows1252.h"
+#include "runtime/helpers/Windows1252.h"
 
 QString QText(std::string_view modelText) { return QString::fromStdString(Windows1252ToUtf8(modelText)); }
 

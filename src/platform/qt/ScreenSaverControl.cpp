@@ -3,7 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
-#include "runtime/DebugTrace.h"
+#include "runtime/trace/DebugTrace.h"
 
 namespace {
 

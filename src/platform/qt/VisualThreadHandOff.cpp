@@ -3,8 +3,8 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include "runtime/ThreadId.h"
-#include "runtime/VisualThread.h"
+#include "runtime/threads/ThreadId.h"
+#include "runtime/threads/VisualThread.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <stop_token>
 
-#include "runtime/Mutex.h"
+#include "runtime/locks/Mutex.h"
 #include "timing/devices/DeviceWait.h"
 
 // The request queue of a device thread (announcements, start lights): at most 100 requests under a

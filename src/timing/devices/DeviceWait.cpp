@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "runtime/Clock.h"
+#include "runtime/system/Clock.h"
 
 // One lock and wake-up for every device wait: waits are few and short-lived. Never destroyed, as
 // device threads may still wait while the globals go.

@@ -3,8 +3,8 @@
 #include "hardware/CommControl.h"
 #include "hardware/ResourceRegister.h"
 #include "model/settings/Settings.h"
-#include "runtime/Exceptions.h"
-#include "runtime/NamedThread.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/threads/NamedThread.h"
 #include "timing/devices/AudioOut.h"
 
 LightsControl gLightsControl;

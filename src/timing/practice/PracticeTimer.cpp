@@ -10,8 +10,8 @@
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "output/reports/ResultsOutput.h"
-#include "runtime/Exceptions.h"
-#include "runtime/Mutex.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/locks/Mutex.h"
 #include "timing/DisplayRequests.h"
 
 PracticeTimer gPracticeTimer;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "hardware/TimingHardwareController.h"
-#include "runtime/Mutex.h"
-#include "runtime/VantrelException.h"
-#include "runtime/VisualThread.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/errors/VantrelException.h"
+#include "runtime/threads/VisualThread.h"
 #include "timing/devices/AudioOut.h"
 
 TrMonitor gTrMonitor;

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "runtime/CheckAssertion.h"
-#include "runtime/Clock.h"
-#include "runtime/NamedThread.h"
-#include "runtime/PerformanceInfo.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/system/Clock.h"
+#include "runtime/threads/NamedThread.h"
+#include "runtime/system/PerformanceInfo.h"
 
 RaceClock::RaceClock(const char* threadName, std::function<void()> tick) : tick(std::move(tick)) {
     thread = CreateNamedThread(threadName, [this](std::stop_token stop) { Run(stop); });

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <stop_token>
 
-#include "runtime/EventLog.h"
+#include "runtime/trace/EventLog.h"
 
 class NamedThread;
 

@@ -3,7 +3,7 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/seeding/DriverOrder.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 #include "timing/race/DriverRaceData.h"
 
 RaceResultPredictor gRaceResultPredictor;

@@ -4,12 +4,12 @@
 #include <thread>
 
 #include "model/meeting/Meeting.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/Clock.h"
-#include "runtime/DumpSections.h"
-#include "runtime/Mutex.h"
-#include "runtime/VantrelException.h"
-#include "runtime/VisualThread.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/system/Clock.h"
+#include "runtime/trace/DumpSections.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/errors/VantrelException.h"
+#include "runtime/threads/VisualThread.h"
 #include "timing/devices/AudioOut.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/MeetingProgression.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "model/settings/RaceDuration.h"
-#include "runtime/EventLog.h"
+#include "runtime/trace/EventLog.h"
 #include "timing/DisplayRequests.h"
 #include "timing/race/RaceClock.h"
 

@@ -1,7 +1,7 @@
 #include "timing/race/ShowOnUserInterface.h"
 
-#include "runtime/VantrelException.h"
-#include "runtime/VisualThread.h"
+#include "runtime/errors/VantrelException.h"
+#include "runtime/threads/VisualThread.h"
 
 void ShowOnUserInterface(std::exception_ptr error) {
     VisualThread::Post([error] {

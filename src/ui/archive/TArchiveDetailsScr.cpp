@@ -7,7 +7,7 @@
 
 #include "model/archive/Archive.h"
 #include "platform/qt/QtText.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "ui/ControlFunctions.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/VantrelStringGrid.h"

@@ -12,7 +12,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/settings/RegionStrings.h"
 #include "platform/qt/QtText.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "ui/DialogButtons.h"
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"

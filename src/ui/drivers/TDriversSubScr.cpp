@@ -10,7 +10,7 @@
 #include "model/archive/Archive.h"
 #include "model/seeding/DriverOrder.h"
 #include "platform/qt/QtText.h"
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"

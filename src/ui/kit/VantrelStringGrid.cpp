@@ -11,7 +11,7 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
-#include "runtime/CheckAssertion.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "ui/ControlFunctions.h"
 #include "ui/kit/TextFit.h"
 

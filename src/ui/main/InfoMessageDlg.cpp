@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "runtime/Windows1252.h"
+#include "runtime/helpers/Windows1252.h"
 
 TInfoMessageDlg* InfoMessageDlg = nullptr;
 

@@ -5,7 +5,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "runtime/Windows1252.h"
+#include "runtime/helpers/Windows1252.h"
 
 TProgressDlg* ProgressDlg = nullptr;
 

@@ -7,7 +7,7 @@
 
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 #include "ui/main/MainDlg.h"
 
 TRegionChangeDlg* RegionChangeDlg = nullptr;

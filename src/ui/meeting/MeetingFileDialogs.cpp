@@ -4,7 +4,7 @@
 #include "model/championship/Championship.h"
 #include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 #include "ui/archive/ArchiveFileDialogs.h"
 
 namespace {

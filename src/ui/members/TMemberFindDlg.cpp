@@ -11,7 +11,7 @@
 #include "model/archive/Archive.h"
 #include "platform/qt/QtText.h"
 #include "ui/DialogButtons.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "ui/VisualCheck.h"
 #include "ui/members/TMemberSelectDlg.h"
 

@@ -11,8 +11,8 @@
 
 #include "model/personalbests/PersonalBestManager.h"
 #include "platform/qt/QtText.h"
-#include "runtime/MessageBox.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/MessageBox.h"
+#include "runtime/errors/VantrelException.h"
 #include "ui/DialogButtons.h"
 
 TMergePersonalBestClassDlg* MergePersonalBestClassDlg = nullptr;

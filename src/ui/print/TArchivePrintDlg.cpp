@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "output/reports/ModelPrintHooks.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "ui/DialogButtons.h"
 #include "ui/VisualCheck.h"
 

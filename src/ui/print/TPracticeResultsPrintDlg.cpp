@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "output/fields/OutputTarget.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "timing/practice/PracticeTimer.h"
 #include "ui/DialogButtons.h"
 #include "ui/VisualCheck.h"

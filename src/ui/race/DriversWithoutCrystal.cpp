@@ -4,7 +4,7 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Driver.h"
-#include "runtime/MessageBox.h"
+#include "runtime/errors/MessageBox.h"
 #include "ui/race/TCrystalFindDlg.h"
 
 void TellDriversWithoutCrystal(const std::vector<Driver*>& drivers)

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "model/meeting/Meeting.h"
-#include "runtime/CheckAssertion.h"
-#include "runtime/DurationFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/helpers/DurationFunctions.h"
 #include "platform/qt/QtText.h"
 #include "ui/race/TLamp.h"
 

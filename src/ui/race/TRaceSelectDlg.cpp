@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "model/meeting/Meeting.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/DialogButtons.h"
 #include "ui/FieldKeys.h"

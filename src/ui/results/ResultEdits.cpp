@@ -6,8 +6,8 @@
 #include "model/settings/RegionStrings.h"
 #include "output/reports/CellTexts.h"
 #include "platform/qt/QtText.h"
-#include "runtime/Exceptions.h"
-#include "runtime/NumberFunctions.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/helpers/NumberFunctions.h"
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
 

@@ -18,7 +18,7 @@
 #include "output/reports/MeetingReports.h"
 #include "platform/qt/FileChooser.h"
 #include "platform/qt/QtText.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "ui/ControlFunctions.h"
 #include "ui/FieldKeys.h"
 #include "ui/kit/ToolBarButtons.h"

@@ -11,7 +11,7 @@
 #include "model/meeting/Driver.h"
 #include "model/meeting/Meeting.h"
 #include "platform/qt/QtText.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 #include "ui/ControlFunctions.h"
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"

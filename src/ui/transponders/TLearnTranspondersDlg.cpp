@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 #include "timing/practice/TrMonitor.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/FieldControls.h"

@@ -13,7 +13,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "platform/qt/QtText.h"
-#include "runtime/MessageBox.h"
+#include "runtime/errors/MessageBox.h"
 #include "ui/DialogButtons.h"
 #include "ui/VisualCheck.h"
 #include "ui/results/ResultEdits.h"

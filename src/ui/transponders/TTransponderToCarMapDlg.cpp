@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "model/settings/Settings.h"
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 #include "ui/DialogButtons.h"
 #include "ui/DigitCellDelegate.h"
 #include "ui/VisualCheck.h"

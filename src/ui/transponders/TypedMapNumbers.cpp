@@ -2,7 +2,7 @@
 
 #include "model/settings/Settings.h"
 #include "platform/qt/QtText.h"
-#include "runtime/Exceptions.h"
+#include "runtime/errors/Exceptions.h"
 #include "ui/VisualCheck.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "RecordingCanvas.h"
 
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 
 void RecordingCanvas::Fill(const DisplayRect&, uint32_t)
 {

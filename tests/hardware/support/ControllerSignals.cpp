@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "hardware/TimingHardwareController.h"
-#include "runtime/StatusMessageSink.h"
+#include "runtime/errors/StatusMessageSink.h"
 
 ControllerSignals::ControllerSignals(TimingHardwareController& controller) : controller(controller) {
     StatusMessageSink::SetCallback([this](const char* text) {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 
 // The message code of the VantrelException the operation raises; 0 when it raises none.
 inline int ExceptionCodeOf(const std::function<void()>& operation) {

@@ -1,6 +1,6 @@
 #include "support/ExceptionText.h"
 
-#include "runtime/VantrelException.h"
+#include "runtime/errors/VantrelException.h"
 
 std::string TextOf(const VantrelException& e)
 {

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "runtime/Windows1252.h"
+#include "runtime/helpers/Windows1252.h"
 #include "support/SmallMeeting.h"
 
 std::map<std::string, int> CsvWords(const std::string& path) {

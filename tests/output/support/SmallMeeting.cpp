@@ -7,7 +7,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
-#include "runtime/Clock.h"
+#include "runtime/system/Clock.h"
 
 void AddLaps(uint16_t member, uint8_t round, std::initializer_list<uint32_t> laps) {
     RaceResult& result = gMeeting.GetBookedDriver(member).GetRoundResult(round);

@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "runtime/CheckAssertion.h"
-#include "runtime/DebugTrace.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DebugTrace.h"
 
 // Under AddressSanitizer the child's fatal signals end it as they would elsewhere, not in a report.
 extern "C" const char* __asan_default_options() { return "handle_segv=0:handle_sigbus=0:handle_abort=0"; }

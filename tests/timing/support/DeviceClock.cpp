@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/Clock.h"
+#include "runtime/system/Clock.h"
 #include "timing/devices/DeviceWait.h"
 
 namespace {

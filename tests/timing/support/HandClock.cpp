@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "runtime/Clock.h"
+#include "runtime/system/Clock.h"
 #include "timing/race/RaceClock.h"
 
 namespace {

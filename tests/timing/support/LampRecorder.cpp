@@ -1,6 +1,6 @@
 #include "support/LampRecorder.h"
 
-#include "runtime/Clock.h"
+#include "runtime/system/Clock.h"
 
 bool LampRecorder::Change(int fd, ModemLine line, bool raised)
 {

@@ -13,8 +13,8 @@
 #include "model/meeting/Meeting.h"
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
-#include "runtime/ThreadId.h"
-#include "runtime/VisualThread.h"
+#include "runtime/threads/ThreadId.h"
+#include "runtime/threads/VisualThread.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/FileChooser.h"
-#include "runtime/MessageBox.h"
+#include "runtime/errors/MessageBox.h"
 #include "support/TempHome.h"
 
 

@@ -1,0 +1,204 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/errors/VantrelException.h"
+
+// The kind of file a FileLoadException or FileSaveException concerns, one bit per kind.
+enum FileKind : int16_t {
+    FileKind_Meeting = 2,
+    FileKind_Archive = 4,
+    FileKind_Championship = 8,
+    FileKind_Settings = 0x10,
+    FileKind_Export = 0x40,
+    FileKind_CsvImport = 0x80,
+    FileKind_Template = 0x100,
+    FileKind_PersonalBests = 0x200,
+};
+
+constexpr uint16_t cNumberNotGiven = 0xFFFF;
+
+class UnknownMemberException : public VantrelException {
+public:
+    // The number not searched for is cNumberNotGiven.
+    UnknownMemberException(uint16_t archiveNumber, uint16_t bodyNumber);
+    explicit UnknownMemberException(const char* name);
+    void GetText(char* buffer) const override;
+    // Asks whether to create the missing member; returns the answer (6 Yes, 7 No).
+    int AskCreateMember() const;
+    const char* GetName() const { return name; }
+    uint16_t GetArchiveNumber() const { return archiveNumber; }
+    uint16_t GetBodyNumber() const { return bodyNumber; }
+
+private:
+    void FormatText(char* buffer, const char* suffix) const;
+
+    uint16_t archiveNumber;
+    uint16_t bodyNumber;
+    char name[21] = {};
+};
+
+class UnknownCrystalException : public VantrelException {
+public:
+    explicit UnknownCrystalException(const char* crystalText);
+    void GetText(char* buffer) const override;
+
+private:
+    char crystalText[21] = {};
+};
+
+class CrystalInUseException : public VantrelException {
+public:
+    // The holder, when named, is the driver who has the crystal in that race (0 for the first).
+    explicit CrystalInUseException(uint8_t crystal, const char* holder = "", uint8_t race = 0);
+    void GetText(char* buffer) const override;
+
+private:
+    uint8_t crystal;
+    char holder[21] = {};
+    uint8_t race;
+};
+
+// An error whose text shows one number; each subclass gives its code, its number and its text.
+class NumberException : public VantrelException {
+public:
+    void GetText(char* buffer) const override;
+
+protected:
+    // format holds one "%i".
+    NumberException(int8_t code, int number, const char* format);
+
+private:
+    int number;
+    const char* format;
+};
+
+class TooManyRoundsException : public NumberException {
+public:
+    explicit TooManyRoundsException(uint8_t maxRounds);
+};
+
+class InvalidRaceException : public NumberException {
+public:
+    explicit InvalidRaceException(uint8_t raceCount);
+};
+
+class InvalidRoundException : public NumberException {
+public:
+    explicit InvalidRoundException(uint8_t roundCount);
+};
+
+class InvalidPortException : public NumberException {
+public:
+    // port is the COM number, 1 to 4.
+    explicit InvalidPortException(uint8_t port);
+};
+
+// The file's name and kind; readers of records raise with an empty name, and the file's opener
+// raises again with the path, reading the kind back.
+class FileException : public VantrelException {
+public:
+    int16_t GetFileKind() const { return fileKind; }
+    const char* GetFileName() const { return fileName; }
+
+protected:
+    FileException(int8_t code, const char* name, int16_t fileKind);
+
+    char fileName[1026] = {};
+
+private:
+    int16_t fileKind;
+};
+
+class FileLoadException : public FileException {
+public:
+    FileLoadException(const char* fileName, int16_t fileKind);
+    void GetText(char* buffer) const override;
+};
+
+class FileSaveException : public FileException {
+public:
+    FileSaveException(const char* fileName, int16_t fileKind);
+    void GetText(char* buffer) const override;
+};
+
+class InvalidValueException : public VantrelException {
+public:
+    InvalidValueException(const char* what, int32_t value);
+    InvalidValueException(const char* what, const char* valueText);
+    void GetText(char* buffer) const override;
+
+private:
+    int32_t value;
+    char valueText[200] = {};
+    char what[200] = {};
+};
+
+class NoMeetingException : public VantrelException {
+public:
+    NoMeetingException();
+    void GetText(char* buffer) const override;
+};
+
+class MeetingOverException : public VantrelException {
+public:
+    MeetingOverException();
+    void GetText(char* buffer) const override;
+    int Show() const override;
+};
+
+class InvalidTimeException : public VantrelException {
+public:
+    explicit InvalidTimeException(int32_t seconds);
+    void GetText(char* buffer) const override;
+
+private:
+    int32_t seconds;
+};
+
+class ResourceClashException : public VantrelException {
+public:
+    // owner is the name of the device that holds the port.
+    explicit ResourceClashException(const char* owner);
+    void GetText(char* buffer) const override;
+
+private:
+    char owner[200] = {};
+};
+
+class LoadCompletedWithErrorsException : public VantrelException {
+public:
+    // errorLines are line indexes counted from 0.
+    explicit LoadCompletedWithErrorsException(const std::vector<uint16_t>& errorLines);
+    void GetText(char* buffer) const override;
+
+private:
+    std::vector<uint16_t> errorLines;
+};
+
+class NoFinalRoundsException : public VantrelException {
+public:
+    NoFinalRoundsException();
+    void GetText(char* buffer) const override;
+};
+
+class DuplicateMemberException : public VantrelException {
+public:
+    // question is the whole question text; Show asks it and the caller adds the member on "Yes".
+    explicit DuplicateMemberException(const char* question);
+    void GetText(char* buffer) const override;
+    int Show() const override;
+
+private:
+    char question[200] = {};
+};
+
+class CrystalBlockedException : public VantrelException {
+public:
+    explicit CrystalBlockedException(uint8_t crystal);
+    void GetText(char* buffer) const override;
+
+private:
+    uint8_t crystal;
+};

@@ -1,0 +1,135 @@
+#include "runtime/trace/TraceRing.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include "runtime/system/Clock.h"
+
+namespace {
+
+// "%8i   " of the most negative stamp: eleven characters and three spaces.
+constexpr size_t cMaxStampLength = 14;
+
+constexpr uint64_t RecordSize(size_t length) { return (8 + length + 7) & ~uint64_t{7}; }
+
+void WriteAll(int fd, const char* data, size_t size)
+{
+    while (fd >= 0 && size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;  // the trace never reports its own failures
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+}
+
+}  // namespace
+
+size_t FormatTraceStamp(int32_t time, char* out)
+{
+    char digits[12];
+    size_t count = 0;
+    uint32_t magnitude = time < 0 ? 0u - static_cast<uint32_t>(time) : static_cast<uint32_t>(time);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (time < 0)
+        digits[count++] = '-';
+    size_t length = 0;
+    for (size_t pad = count; pad < 8; pad++)
+        out[length++] = ' ';
+    while (count > 0)
+        out[length++] = digits[--count];
+    memcpy(out + length, "   ", 3);
+    return length + 3;
+}
+
+bool TraceRing::Append(const char* text, size_t length)
+{
+    length = std::min(length, cCapacity - sizeof(Header));
+    const uint64_t size = RecordSize(length);
+    std::lock_guard lock(appendLock);
+    const uint64_t position = appended.load(std::memory_order_relaxed);
+    if (position + size - drained.load(std::memory_order_acquire) > cCapacity)
+        return false;
+    const Header header{GetTimeMs(), static_cast<uint32_t>(length)};
+    CopyIn(position, &header, sizeof header);
+    CopyIn(position + sizeof header, text, length);
+    appended.store(position + size, std::memory_order_release);
+    return true;
+}
+
+bool TraceRing::BeginDrain(int waitMs)
+{
+    for (int waited = 0;; waited++) {
+        bool idle = false;
+        if (draining.compare_exchange_strong(idle, true, std::memory_order_acquire))
+            return true;
+        if (waitMs >= 0 && waited >= waitMs)
+            return false;
+        const timespec millisecond{0, 1'000'000};
+        nanosleep(&millisecond, nullptr);
+    }
+}
+
+void TraceRing::EndDrain() { draining.store(false, std::memory_order_release); }
+
+void TraceRing::DrainTo(int fd, char* scratch, size_t scratchSize)
+{
+    const uint64_t end = appended.load(std::memory_order_acquire);
+    uint64_t position = drained.load(std::memory_order_relaxed);
+    size_t used = 0;
+    while (position < end) {
+        Header header;
+        CopyOut(position, &header, sizeof header);
+        const size_t lineSize = cMaxStampLength + header.length + 1;
+        if (used + lineSize > scratchSize) {
+            WriteAll(fd, scratch, used);
+            used = 0;
+        }
+        if (lineSize <= scratchSize) {
+            used += FormatTraceStamp(header.time, scratch + used);
+            CopyOut(position + sizeof header, scratch + used, header.length);
+            used += header.length;
+            scratch[used++] = '\n';
+        } else {  // a line longer than the scratch goes out straight from the ring
+            char stamp[cMaxStampLength];
+            WriteAll(fd, stamp, FormatTraceStamp(header.time, stamp));
+            WriteText(fd, position + sizeof header, header.length);
+            WriteAll(fd, "\n", 1);
+        }
+        position += RecordSize(header.length);
+    }
+    WriteAll(fd, scratch, used);
+    drained.store(end, std::memory_order_release);
+}
+
+void TraceRing::CopyIn(uint64_t position, const void* data, size_t size)
+{
+    const size_t offset = position % cCapacity;
+    const size_t first = std::min(size, cCapacity - offset);
+    memcpy(bytes + offset, data, first);
+    memcpy(bytes, static_cast<const char*>(data) + first, size - first);
+}
+
+void TraceRing::CopyOut(uint64_t position, void* data, size_t size) const
+{
+    const size_t offset = position % cCapacity;
+    const size_t first = std::min(size, cCapacity - offset);
+    memcpy(data, bytes + offset, first);
+    memcpy(static_cast<char*>(data) + first, bytes, size - first);
+}
+
+void TraceRing::WriteText(int fd, uint64_t position, size_t size) const
+{
+    const size_t offset = position % cCapacity;
+    const size_t first = std::min(size, cCapacity - offset);
+    WriteAll(fd, bytes + offset, first);
+    WriteAll(fd, bytes, size - first);
+}
