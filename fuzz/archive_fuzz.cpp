@@ -2,8 +2,8 @@
 // with the archive as it was (a file that is no archive's) or nothing loaded (one that failed while
 // it was read); a merge into a saved archive adds members or raises and keeps the archive as it was.
 #include "model/archive/Archive.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/FuzzFiles.h"
 
 namespace {

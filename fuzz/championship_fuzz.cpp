@@ -2,8 +2,8 @@
 // championship's FileLoadException with nothing loaded.
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -5,8 +5,8 @@
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,8 +1,8 @@
 // The personal-best store: a load replaces the store, or raises its FileLoadException and leaves the
 // store as it was.
 #include "model/personalbests/PersonalBestManager.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/FuzzFiles.h"
 
 namespace {

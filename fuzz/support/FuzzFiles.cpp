@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "runtime/errors/Exceptions.h"
 #include "runtime/system/ApplicationInfo.h"
 #include "runtime/trace/CheckAssertion.h"
-#include "runtime/errors/Exceptions.h"
 
 const std::string& FuzzFolder()
 {

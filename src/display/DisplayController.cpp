@@ -1,9 +1,9 @@
 #include "display/DisplayController.h"
 
 #include "display/DisplayViews.h"
-#include "runtime/locks/Mutex.h"
-#include "runtime/helpers/NumberFunctions.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/helpers/NumberFunctions.h"
+#include "runtime/locks/Mutex.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "display/DisplayGridScroller.h"
-#include "runtime/locks/Mutex.h"
-#include "runtime/helpers/TextFunctions.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/helpers/TextFunctions.h"
+#include "runtime/locks/Mutex.h"
 
 DisplayGrid::DisplayGrid(Mutex* lock, DisplayGridScroller& scroller, DisplayRect area, int32_t rows,
                          int32_t columns, int32_t rowHeight, int32_t defaultColumnWidth)

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "display/DisplayGrid.h"
+#include "runtime/errors/VantrelException.h"
 #include "runtime/locks/Mutex.h"
 #include "runtime/threads/NamedThread.h"
-#include "runtime/errors/VantrelException.h"
 
 DisplayGridScroller gDisplayGridScroller(true);
 

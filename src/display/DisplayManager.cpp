@@ -6,8 +6,8 @@
 #include "display/DisplayViews.h"
 #include "display/PracticeDisplayController.h"
 #include "display/RaceDisplayController.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "timing/devices/HeatBoard.h"
 
 DisplayManager gDisplayManager;

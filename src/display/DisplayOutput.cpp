@@ -1,8 +1,8 @@
 #include "display/DisplayOutput.h"
 
 #include "output/fields/PrintField.h"
-#include "runtime/locks/Mutex.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/locks/Mutex.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "model/settings/Settings.h"
-#include "runtime/locks/Mutex.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/locks/Mutex.h"
 
 PracticeDisplayController gPracticeDisplayController;
 

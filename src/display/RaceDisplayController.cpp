@@ -5,9 +5,9 @@
 
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
+#include "runtime/errors/VantrelException.h"
 #include "runtime/helpers/DurationFunctions.h"
 #include "runtime/locks/Mutex.h"
-#include "runtime/errors/VantrelException.h"
 #include "timing/race/LapCounter.h"
 
 RaceDisplayController gRaceDisplayController;

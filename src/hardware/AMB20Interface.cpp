@@ -4,11 +4,11 @@
 #include <cerrno>
 
 #include "hardware/IOPort.h"
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/trace/DebugTrace.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/NumberFunctions.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DebugTrace.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "hardware/IOPort.h"
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/trace/DebugTrace.h"
+#include "runtime/errors/VantrelException.h"
 #include "runtime/locks/Mutex.h"
 #include "runtime/threads/NamedThread.h"
-#include "runtime/errors/VantrelException.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DebugTrace.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "hardware/IOPort.h"
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/system/Clock.h"
-#include "runtime/locks/Mutex.h"
-#include "runtime/helpers/TextFunctions.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/helpers/TextFunctions.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/system/Clock.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "hardware/CommControl.h"
 
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/trace/DebugTrace.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/locks/Mutex.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DebugTrace.h"
 
 namespace {
 

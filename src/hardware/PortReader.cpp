@@ -4,8 +4,8 @@
 #include <thread>
 #include <utility>
 
-#include "runtime/threads/NamedThread.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/threads/NamedThread.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "platform/TcpSocket.h"
 #include "platform/ThreadName.h"
+#include "runtime/errors/VantrelException.h"
+#include "runtime/helpers/TextFunctions.h"
+#include "runtime/locks/Mutex.h"
 #include "runtime/threads/AutoResetEvent.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "runtime/trace/DebugTrace.h"
-#include "runtime/locks/Mutex.h"
-#include "runtime/helpers/TextFunctions.h"
-#include "runtime/errors/VantrelException.h"
 
 namespace {
 

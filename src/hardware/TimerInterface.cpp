@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

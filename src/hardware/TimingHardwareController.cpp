@@ -7,13 +7,13 @@
 #include "hardware/CommControl.h"
 #include "hardware/ResourceRegister.h"
 #include "model/settings/Settings.h"
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/system/Clock.h"
-#include "runtime/trace/DumpSections.h"
-#include "runtime/locks/Mutex.h"
 #include "runtime/errors/StatusMessageSink.h"
-#include "runtime/helpers/TextFunctions.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/helpers/TextFunctions.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/system/Clock.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DumpSections.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "runtime/errors/VantrelException.h"
+#include "runtime/locks/Mutex.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "runtime/trace/DebugTrace.h"
-#include "runtime/locks/Mutex.h"
-#include "runtime/errors/VantrelException.h"
 
 USBControl::USBControl(PortDataCallback receiveCallback, UsbDeviceRoots roots, ModemLines& lines)
     : roots(std::move(roots)),

@@ -1,7 +1,7 @@
 #include "ui/VisualCheck.h"
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/threads/VisualThread.h"
+#include "runtime/trace/CheckAssertion.h"
 
 bool CheckOnVisualThread(const char* source)
 {

@@ -4,11 +4,11 @@
 #include <mutex>
 #include <thread>
 
-#include "support/RecordingViews.h"
 #include "display/DisplayManager.h"
 #include "model/meeting/DriverPracticeData.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "support/RecordingViews.h"
 #include "support/TempHome.h"
 
 namespace {

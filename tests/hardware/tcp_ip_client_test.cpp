@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "hardware/TcpIpClient.h"
-#include "runtime/trace/DebugTrace.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/trace/DebugTrace.h"
 #include "support/AmbRc3Simulator.h"
 #include "support/TempHome.h"
 

@@ -14,8 +14,8 @@
 
 #include "hardware/USBControl.h"
 #include "platform/UsbDeviceSearch.h"
-#include "runtime/trace/DebugTrace.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/trace/DebugTrace.h"
 #include "support/FakeUsbTree.h"
 #include "support/PseudoTerminal.h"
 #include "support/TempHome.h"

@@ -8,8 +8,8 @@
 
 #include "model/archive/Archive.h"
 #include "model/settings/CrystalDatabase.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/ByteBuilder.h"
 #include "support/ExceptionText.h"
 #include "support/FileContents.h"

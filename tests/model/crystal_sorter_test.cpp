@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/archive/Archive.h"
-#include "model/settings/CrystalDatabase.h"
-#include "model/seeding/CrystalSorter.h"
 #include "model/meeting/Meeting.h"
+#include "model/seeding/CrystalSorter.h"
+#include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "runtime/trace/DebugTrace.h"
 #include "support/TempHome.h"

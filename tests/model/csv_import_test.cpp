@@ -6,9 +6,9 @@
 
 #include "model/archive/Archive.h"
 #include "model/import/CSVInput.h"
-#include "model/settings/CrystalDatabase.h"
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
+#include "model/settings/CrystalDatabase.h"
 #include "runtime/errors/Exceptions.h"
 #include "support/ExceptionText.h"
 #include "support/MeetingListenerCount.h"

@@ -14,8 +14,8 @@
 #include "model/meeting/MeetingFile.h"
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/Settings.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/FileContents.h"
 #include "support/TempHome.h"
 

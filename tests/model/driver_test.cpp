@@ -8,8 +8,8 @@
 #include "model/meeting/DriverFilter.h"
 #include "model/meeting/DriverList.h"
 #include "model/seeding/DriverSorter.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"
 

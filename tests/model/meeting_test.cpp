@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/archive/Archive.h"
-#include "model/settings/CrystalDatabase.h"
 #include "model/meeting/Meeting.h"
+#include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "runtime/errors/Exceptions.h"
 #include "support/ExceptionText.h"

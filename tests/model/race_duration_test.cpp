@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "model/settings/RaceDuration.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
+#include "model/settings/RaceDuration.h"
 #include "runtime/errors/Exceptions.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model/meeting/BasicResult.h"
-#include "runtime/system/Clock.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/system/Clock.h"
 #include "support/ChangeHookLog.h"
 #include "support/CommaLocale.h"
 #include "support/FileContents.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "model/archive/Archive.h"
-#include "model/settings/CrystalDatabase.h"
-#include "model/seeding/DriverOrder.h"
 #include "model/meeting/Meeting.h"
+#include "model/seeding/DriverOrder.h"
 #include "model/seeding/RaceSortInfo.h"
+#include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "runtime/errors/Exceptions.h"
 #include "support/ExceptionText.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "model/settings/Settings.h"
+#include "runtime/errors/Exceptions.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "runtime/trace/DumpSections.h"
-#include "runtime/errors/Exceptions.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 

@@ -6,8 +6,8 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Driver.h"
-#include "model/seeding/DriverSorter.h"
 #include "model/records/RandomNumber.h"
+#include "model/seeding/DriverSorter.h"
 #include "model/seeding/RoundPoints.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "support/TempHome.h"

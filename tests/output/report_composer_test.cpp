@@ -5,10 +5,10 @@
 
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
-#include "model/personalbests/PersonalBestManager.h"
 #include "model/meeting/DriverList.h"
 #include "model/meeting/DriverPracticeData.h"
 #include "model/meeting/Meeting.h"
+#include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/Settings.h"
 #include "output/reports/MeetingReports.h"
 #include "output/reports/ModelPrintHooks.h"

@@ -11,8 +11,8 @@
 
 #include "platform/qt/QtMessagePresenter.h"
 #include "platform/qt/VisualThreadHandOff.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/threads/VisualThread.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/QtApp.h"
 #include "support/TempHome.h"
 

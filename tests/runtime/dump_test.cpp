@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/system/Clock.h"
-#include "runtime/trace/DumpSections.h"
-#include "runtime/trace/EventLog.h"
+#include "runtime/errors/VantrelException.h"
 #include "runtime/locks/Mutex.h"
+#include "runtime/system/Clock.h"
 #include "runtime/threads/ThreadDatabase.h"
 #include "runtime/threads/ThreadId.h"
-#include "runtime/errors/VantrelException.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DumpSections.h"
+#include "runtime/trace/EventLog.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/system/Clock.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/errors/MessageBox.h"
 #include "runtime/helpers/RegionHooks.h"
+#include "runtime/system/Clock.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"

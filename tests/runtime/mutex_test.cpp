@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/locks/Mutex.h"
 #include "runtime/locks/MutexDatabase.h"
 #include "runtime/system/StackTrace.h"
 #include "runtime/threads/ThreadId.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"

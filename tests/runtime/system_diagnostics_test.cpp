@@ -4,11 +4,11 @@
 #include <string>
 #include <thread>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/system/Clock.h"
 #include "runtime/system/PerformanceInfo.h"
 #include "runtime/system/StackTrace.h"
 #include "runtime/system/SystemInfo.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/system/Clock.h"
 #include "runtime/helpers/Functions.h"
+#include "runtime/system/Clock.h"
 
 namespace {
 

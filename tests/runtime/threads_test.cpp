@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/trace/CheckAssertion.h"
+#include "runtime/errors/StatusMessageSink.h"
 #include "runtime/threads/FibreThread.h"
 #include "runtime/threads/NamedThread.h"
-#include "runtime/errors/StatusMessageSink.h"
 #include "runtime/threads/ThreadDatabase.h"
 #include "runtime/threads/ThreadId.h"
 #include "runtime/threads/VisualThread.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"

@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/errors/VantrelException.h"
 #include "runtime/system/Clock.h"
 #include "runtime/trace/DebugTrace.h"
 #include "runtime/trace/TraceRing.h"
-#include "runtime/errors/VantrelException.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/system/PerformanceInfo.h"
 #include "runtime/system/SystemInfo.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "support/HandClock.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"

@@ -3,9 +3,9 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "support/ScreenFixture.h"
 #include "model/archive/Archive.h"
 #include "runtime/errors/Exceptions.h"
+#include "support/ScreenFixture.h"
 #include "ui/members/TMemberFindDlg.h"
 #include "ui/members/TMemberSelectDlg.h"
 

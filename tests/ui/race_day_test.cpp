@@ -37,9 +37,9 @@
 #include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/championship/TChampPointsScr.h"
+#include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/meeting/TMeetingScr.h"
-#include "ui/drivers/TDriversScr.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/QtApp.h"
 #include "runtime/trace/CheckAssertion.h"
+#include "support/QtApp.h"
 #include "support/TempHome.h"
 #include "ui/kit/VantrelStringGrid.h"
 

@@ -17,8 +17,8 @@
 #include "runtime/threads/VisualThread.h"
 #include "support/AmbRcSimulator.h"
 #include "support/ScreenFixture.h"
-#include "timing/support/DecoderWaits.h"
 #include "timing/devices/AudioOut.h"
+#include "timing/support/DecoderWaits.h"
 #include "ui/transponders/TTestAMBDlg.h"
 #include "ui/transponders/TTransponderFrame.h"
 

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "model/settings/RegionStrings.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 Archive gArchive;
 

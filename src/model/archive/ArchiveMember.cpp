@@ -6,9 +6,9 @@
 #include <strings.h>
 
 #include "model/records/ChangeNotifier.h"
-#include "model/settings/CrystalDatabase.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
+#include "model/settings/CrystalDatabase.h"
 #include "model/settings/RegionStrings.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/TextFunctions.h"

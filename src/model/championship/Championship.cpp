@@ -5,9 +5,9 @@
 #include <strings.h>
 
 #include "model/archive/Archive.h"
-#include "model/records/LoadFile.h"
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
+#include "model/records/LoadFile.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
 #include "model/records/SafeFileWriter.h"

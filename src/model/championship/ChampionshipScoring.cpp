@@ -3,8 +3,8 @@
 
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
-#include "model/seeding/DriverOrder.h"
 #include "model/meeting/Meeting.h"
+#include "model/seeding/DriverOrder.h"
 #include "runtime/errors/Exceptions.h"
 
 namespace {

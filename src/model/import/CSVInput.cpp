@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "model/settings/Settings.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

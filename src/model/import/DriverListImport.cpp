@@ -9,8 +9,8 @@
 
 #include "model/archive/Archive.h"
 #include "model/import/CSVInput.h"
-#include "model/settings/CrystalDatabase.h"
 #include "model/meeting/Meeting.h"
+#include "model/settings/CrystalDatabase.h"
 #include "runtime/errors/Exceptions.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "model/records/ChangeNotifier.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/NumberFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 ChangeNotifier raceResultNotifier{true};

@@ -4,13 +4,13 @@
 #include <atomic>
 
 #include "model/archive/Archive.h"
-#include "model/records/ChangeNotifier.h"
 #include "model/meeting/DriverFilter.h"
-#include "model/seeding/DriverSorter.h"
+#include "model/records/ChangeNotifier.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
-#include "runtime/trace/CheckAssertion.h"
+#include "model/seeding/DriverSorter.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "model/archive/Archive.h"
 #include "model/seeding/CrystalSorter.h"
 #include "model/settings/Settings.h"
-#include "runtime/system/Clock.h"
 #include "runtime/errors/Exceptions.h"
-#include "runtime/locks/Mutex.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/system/Clock.h"
 
 namespace {
 

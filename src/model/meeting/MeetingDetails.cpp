@@ -2,9 +2,9 @@
 #include <string>
 
 #include "model/meeting/Meeting.h"
-#include "runtime/locks/Mutex.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/locks/Mutex.h"
 
 namespace {
 

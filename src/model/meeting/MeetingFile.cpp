@@ -8,14 +8,14 @@
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
 #include "model/import/DriverListImport.h"
-#include "model/records/LoadFile.h"
 #include "model/meeting/Meeting.h"
+#include "model/records/LoadFile.h"
 #include "model/records/SafeFileWriter.h"
 #include "model/settings/Settings.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/FileFunctions.h"
-#include "runtime/locks/Mutex.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/locks/Mutex.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/RegionStrings.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <sys/stat.h>
 
 #include "model/archive/Archive.h"
-#include "model/records/LoadFile.h"
 #include "model/meeting/Meeting.h"
+#include "model/records/LoadFile.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
 #include "model/records/SafeFileWriter.h"
-#include "runtime/system/Clock.h"
 #include "runtime/errors/Exceptions.h"
-#include "runtime/helpers/FileFunctions.h"
 #include "runtime/errors/StatusMessageSink.h"
+#include "runtime/helpers/FileFunctions.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/system/Clock.h"
 
 CPersonalBestManager gPersonalBestManager;
 

@@ -1,9 +1,9 @@
 #include "model/seeding/CrystalSorter.h"
 
 #include "model/archive/Archive.h"
-#include "model/settings/CrystalDatabase.h"
 #include "model/meeting/Driver.h"
 #include "model/meeting/RaceTable.h"
+#include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "runtime/trace/DebugTrace.h"

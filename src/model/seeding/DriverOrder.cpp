@@ -4,8 +4,8 @@
 
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

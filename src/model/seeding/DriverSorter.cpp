@@ -4,8 +4,8 @@
 
 #include "model/meeting/Driver.h"
 #include "model/records/RandomNumber.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "model/archive/Archive.h"
-#include "model/settings/CrystalDatabase.h"
+#include "model/meeting/Meeting.h"
 #include "model/seeding/CrystalSorter.h"
 #include "model/seeding/DriverOrder.h"
-#include "model/meeting/Meeting.h"
+#include "model/settings/CrystalDatabase.h"
 #include "runtime/errors/Exceptions.h"
 
 namespace {

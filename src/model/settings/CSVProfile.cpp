@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "model/records/ChangeNotifier.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 ChangeNotifier notifier;

@@ -5,9 +5,9 @@
 
 #include "model/settings/RegionStrings.h"
 #include "model/settings/Settings.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/RegionHooks.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 constexpr size_t cTypedLength = 20;

@@ -9,12 +9,12 @@
 #include "model/records/LoadFile.h"
 #include "model/records/RecordWriter.h"
 #include "model/records/SafeFileWriter.h"
-#include "runtime/system/ApplicationInfo.h"
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/trace/DumpSections.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/NumberFunctions.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/system/ApplicationInfo.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DumpSections.h"
 
 Settings gSettings;
 

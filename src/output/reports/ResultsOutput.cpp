@@ -7,9 +7,9 @@
 #include "model/settings/Settings.h"
 #include "output/graph/Graph.h"
 #include "output/reports/CellTexts.h"
-#include "runtime/trace/DumpSections.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/locks/Mutex.h"
+#include "runtime/trace/DumpSections.h"
 
 ResultsOutput gResultsOutput;
 

@@ -6,8 +6,8 @@
 #include "model/settings/Settings.h"
 #include "output/reports/CellTexts.h"
 #include "output/reports/ResultsOutput.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

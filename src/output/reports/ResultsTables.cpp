@@ -8,8 +8,8 @@
 #include "output/reports/CellTexts.h"
 #include "output/reports/MeetingReports.h"
 #include "output/reports/ResultsOutput.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/Exceptions.h"
+#include "runtime/trace/CheckAssertion.h"
 
 // The result a driver's row shows, chosen by the first result column of the table.
 struct ResultsOutput::ChosenResult {

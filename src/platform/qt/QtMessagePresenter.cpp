@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/threads/VisualThread.h"
 #include "runtime/helpers/Windows1252.h"
+#include "runtime/threads/VisualThread.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

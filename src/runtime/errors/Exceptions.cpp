@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "runtime/helpers/DurationFunctions.h"
 #include "runtime/errors/MessageBox.h"
+#include "runtime/helpers/DurationFunctions.h"
 #include "runtime/helpers/RegionHooks.h"
 #include "runtime/helpers/TextFunctions.h"
 

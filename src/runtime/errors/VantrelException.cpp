@@ -3,11 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "runtime/errors/MessageBox.h"
+#include "runtime/helpers/RegionHooks.h"
 #include "runtime/system/Clock.h"
 #include "runtime/trace/DebugTrace.h"
 #include "runtime/trace/EventLog.h"
-#include "runtime/errors/MessageBox.h"
-#include "runtime/helpers/RegionHooks.h"
 
 namespace {
 constexpr int cMessageCount = 66;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/system/Clock.h"
 #include "runtime/helpers/Windows1252.h"
+#include "runtime/system/Clock.h"
 
 void SafeStrCopy(char* destination, const char* source, size_t size)
 {

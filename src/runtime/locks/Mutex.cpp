@@ -3,12 +3,12 @@
 #include <iterator>
 #include <new>
 
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/system/Clock.h"
-#include "runtime/locks/MutexDatabase.h"
-#include "runtime/system/StackTrace.h"
 #include "runtime/helpers/TextFunctions.h"
+#include "runtime/locks/MutexDatabase.h"
+#include "runtime/system/Clock.h"
+#include "runtime/system/StackTrace.h"
 #include "runtime/threads/ThreadId.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 std::atomic<int> waitMs{3000};

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <pthread.h>
 
-#include "runtime/trace/EventLog.h"
 #include "runtime/locks/LockEventLog.h"
+#include "runtime/trace/EventLog.h"
 
 enum MutexEventType : uint8_t {
     MutexEventType_None,

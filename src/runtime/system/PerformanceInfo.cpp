@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/system/Clock.h"
-#include "runtime/trace/EventLog.h"
 #include "runtime/system/SystemInfo.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/EventLog.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <string>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/locks/Mutex.h"
 #include "runtime/threads/NamedThread.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

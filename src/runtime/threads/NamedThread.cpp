@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/ThreadName.h"
-#include "runtime/trace/DebugTrace.h"
 #include "runtime/threads/ThreadDatabase.h"
 #include "runtime/threads/ThreadId.h"
+#include "runtime/trace/DebugTrace.h"
 
 namespace {
 

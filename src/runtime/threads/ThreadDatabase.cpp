@@ -3,8 +3,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/locks/Mutex.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 std::atomic<ThreadDatabase*> gThreadDatabase{nullptr};

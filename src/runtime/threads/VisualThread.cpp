@@ -4,9 +4,9 @@
 #include <deque>
 #include <mutex>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/threads/ThreadDatabase.h"
 #include "runtime/threads/ThreadId.h"
+#include "runtime/trace/CheckAssertion.h"
 
 namespace {
 

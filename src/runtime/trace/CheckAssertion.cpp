@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "runtime/errors/VantrelException.h"
+#include "runtime/locks/MutexDatabase.h"
 #include "runtime/system/ApplicationInfo.h"
 #include "runtime/system/Clock.h"
-#include "runtime/trace/DebugTrace.h"
-#include "runtime/trace/DumpSections.h"
-#include "runtime/locks/MutexDatabase.h"
 #include "runtime/system/PerformanceInfo.h"
 #include "runtime/system/StackTrace.h"
 #include "runtime/system/SystemInfo.h"
 #include "runtime/threads/ThreadDatabase.h"
 #include "runtime/threads/ThreadId.h"
-#include "runtime/errors/VantrelException.h"
+#include "runtime/trace/DebugTrace.h"
+#include "runtime/trace/DumpSections.h"
 
 namespace {
 constexpr int cMaxDumpNumber = 4;

@@ -7,8 +7,8 @@
 #include <pthread.h>
 #include <string>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/threads/ThreadId.h"
+#include "runtime/trace/CheckAssertion.h"
 
 // The CLOCK_REALTIME time the given milliseconds from now, as pthread_mutex_timedlock takes it.
 timespec RealtimeDeadlineAfter(int milliseconds);

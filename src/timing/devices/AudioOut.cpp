@@ -5,9 +5,9 @@
 
 #include "model/settings/Settings.h"
 #include "platform/SoundPlayer.h"
+#include "runtime/errors/VantrelException.h"
 #include "runtime/system/ApplicationInfo.h"
 #include "runtime/threads/NamedThread.h"
-#include "runtime/errors/VantrelException.h"
 
 namespace {
 

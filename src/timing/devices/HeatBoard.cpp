@@ -5,8 +5,8 @@
 #include "hardware/CommControl.h"
 #include "hardware/ResourceRegister.h"
 #include "model/settings/Settings.h"
-#include "runtime/locks/Mutex.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/locks/Mutex.h"
 #include "timing/race/LapCounter.h"
 
 HeatBoard gHeatBoard;

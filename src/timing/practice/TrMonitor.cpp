@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "hardware/TimingHardwareController.h"
-#include "runtime/locks/Mutex.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/locks/Mutex.h"
 #include "runtime/threads/VisualThread.h"
 #include "timing/devices/AudioOut.h"
 

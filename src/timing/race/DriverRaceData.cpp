@@ -5,8 +5,8 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
-#include "runtime/trace/DebugTrace.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/trace/DebugTrace.h"
 #include "timing/devices/AudioOut.h"
 #include "timing/devices/LightsControl.h"
 

@@ -10,11 +10,11 @@
 #include "model/settings/Settings.h"
 #include "output/fields/OutputTarget.h"
 #include "output/reports/MeetingReports.h"
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/trace/DebugTrace.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/errors/StatusMessageSink.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DebugTrace.h"
 
 void MeetingProgression::MoveOnAndSave() {
     MoveToNextRace();

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/system/Clock.h"
-#include "runtime/threads/NamedThread.h"
 #include "runtime/system/PerformanceInfo.h"
+#include "runtime/threads/NamedThread.h"
+#include "runtime/trace/CheckAssertion.h"
 
 RaceClock::RaceClock(const char* threadName, std::function<void()> tick) : tick(std::move(tick)) {
     thread = CreateNamedThread(threadName, [this](std::stop_token stop) { Run(stop); });

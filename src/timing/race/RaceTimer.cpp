@@ -4,12 +4,12 @@
 #include <thread>
 
 #include "model/meeting/Meeting.h"
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/system/Clock.h"
-#include "runtime/trace/DumpSections.h"
-#include "runtime/locks/Mutex.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/locks/Mutex.h"
+#include "runtime/system/Clock.h"
 #include "runtime/threads/VisualThread.h"
+#include "runtime/trace/CheckAssertion.h"
+#include "runtime/trace/DumpSections.h"
 #include "timing/devices/AudioOut.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/MeetingProgression.h"

@@ -14,8 +14,8 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "platform/qt/QtText.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/MessageBox.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "ui/ClassNameList.h"
 #include "ui/ControlFunctions.h"
 

@@ -10,8 +10,8 @@
 
 #include "model/archive/Archive.h"
 #include "platform/qt/QtText.h"
-#include "ui/DialogButtons.h"
 #include "runtime/errors/Exceptions.h"
+#include "ui/DialogButtons.h"
 #include "ui/VisualCheck.h"
 #include "ui/members/TMemberSelectDlg.h"
 

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "model/meeting/Meeting.h"
-#include "runtime/trace/CheckAssertion.h"
-#include "runtime/helpers/DurationFunctions.h"
 #include "platform/qt/QtText.h"
+#include "runtime/helpers/DurationFunctions.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "ui/race/TLamp.h"
 
 namespace {

@@ -15,11 +15,11 @@
 
 #include "display/DisplayManager.h"
 #include "model/meeting/Meeting.h"
-#include "runtime/trace/CheckAssertion.h"
 #include "runtime/errors/MessageBox.h"
-#include "runtime/locks/Mutex.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/locks/Mutex.h"
 #include "runtime/threads/VisualThread.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/ToolListButton.h"

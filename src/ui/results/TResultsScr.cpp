@@ -21,8 +21,8 @@
 #include "runtime/errors/Exceptions.h"
 #include "ui/ControlFunctions.h"
 #include "ui/FieldKeys.h"
-#include "ui/kit/ToolBarButtons.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/ToolBarButtons.h"
 
 namespace {
 

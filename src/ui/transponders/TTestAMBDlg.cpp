@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "hardware/TimingHardwareController.h"
-#include "runtime/trace/DebugTrace.h"
 #include "runtime/errors/VantrelException.h"
 #include "runtime/threads/VisualThread.h"
+#include "runtime/trace/DebugTrace.h"
 #include "timing/devices/AudioOut.h"
 #include "ui/VisualCheck.h"
 #include "ui/kit/FieldControls.h"
