@@ -31,8 +31,8 @@ public:
 
 // The 20-car race of the race benchmark, its laps shown through the display manager's queue: from the
 // write of a burst of 100 passings to the race screen's car-passed call for the last of them, on a
-// pseudo-terminal (road 0) and on loopback TCP (road 1). Then ten such bursts back to back: the
-// queue must never hold so many requests that its check writes a dump.
+// pseudo-terminal (road 0) and on loopback TCP (road 1). Then ten such bursts back to back. The dumps
+// its check writes, when the queue holds more than it should, are counted for each part.
 void BM_BurstToRaceScreen(benchmark::State& state) {
     constexpr int cCars = 20;
     constexpr int cBurst = 100;
@@ -53,8 +53,10 @@ void BM_BurstToRaceScreen(benchmark::State& state) {
     };
     std::vector<double> bursts;
     bool allShown = race.IsRacing();
-    const int dumpsBefore = DumpsWritten();
+    int burstDumps = 0;
+    int backToBackDumps = 0;
     for (auto _ : state) {
+        const int timedDumpsBefore = DumpsWritten();
         for (int b = 0; b < cTimedBursts; b++) {
             std::vector<uint8_t> bytes = burstBytes();
             size_t before = view.passed.Count();
@@ -63,17 +65,21 @@ void BM_BurstToRaceScreen(benchmark::State& state) {
             allShown = view.passed.WaitFor(before + cBurst) && allShown;
             bursts.push_back(std::chrono::duration<double, std::micro>(view.passed.stamps[before + cBurst - 1] - written).count());
         }
+        burstDumps += DumpsWritten() - timedDumpsBefore;
         size_t before = view.passed.Count();
+        const int dumpsBefore = DumpsWritten();
         for (int b = 0; b < cBackToBack; b++)
             race.Send(burstBytes());
         allShown = view.passed.WaitFor(before + cBurst * cBackToBack) && allShown;
+        backToBackDumps += DumpsWritten() - dumpsBefore;
     }
     gDisplayManager.WaitForQueue(std::chrono::seconds(5));  // before the view goes
     std::sort(bursts.begin(), bursts.end());
     state.counters["burst_p50_us"] = bursts[bursts.size() / 2];
     state.counters["burst_max_us"] = bursts.back();
     state.counters["all_shown"] = allShown;
-    state.counters["dumps"] = DumpsWritten() - dumpsBefore;
+    state.counters["burst_dumps"] = burstDumps;
+    state.counters["back_to_back_dumps"] = backToBackDumps;
 }
 BENCHMARK(BM_BurstToRaceScreen)->ArgName("road")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 

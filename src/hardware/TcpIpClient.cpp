@@ -6,6 +6,7 @@
 
 #include "platform/TcpSocket.h"
 #include "platform/ThreadName.h"
+#include "platform/ThreadPriority.h"
 #include "runtime/errors/VantrelException.h"
 #include "runtime/helpers/TextFunctions.h"
 #include "runtime/locks/Mutex.h"
@@ -158,6 +159,9 @@ bool CTcpIpClient::IsConnected() const {
 
 void CTcpIpClient::Receive(Connection& connection, std::stop_token stop) {
     SetCurrentThreadName("TcpIpReceiveThread");
+    // The race clock opens the connection as the race starts, and its real-time priority is not
+    // handed on: the reader takes the raised process' priority, or a busy PC holds up its laps.
+    DebugTrace("TcpIpReceiveThread priority: %s", GetThreadPriorityGrantText(TakeProcessPriority()));
     CheckAssertion(connection.epoch != 0, "threadEpoch != 0", __FILE__, __LINE__);
     TcpSocket::ReceiveResult result{TcpSocket::ReceiveStatus::NoData};
     while (!stop.stop_requested()) {

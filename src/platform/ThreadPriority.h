@@ -22,7 +22,8 @@ enum ThreadPriorityGrant : uint8_t {
 };
 
 // The desktop's service that gives real-time scheduling to programs without privileges. The Qt part
-// registers its D-Bus client at start-up; each call answers whether the service granted it.
+// registers its D-Bus client at start-up; each call answers whether the service granted it. Any
+// thread may ask.
 class RealtimeService {
 public:
     virtual ~RealtimeService() = default;
@@ -44,5 +45,11 @@ int GetNiceLevel(ThreadPriorityLevel level);
 
 // Raises the thread as far as the system grants, in the order of the grants; never fails.
 ThreadPriorityGrant RaiseThreadPriority(pid_t thread, ThreadPriorityLevel level);
+// A raised process: every thread it has gets a lower nice value where the system grants it, and
+// threads made later start at their maker's. The least any thread was granted; never fails.
+ThreadPriorityGrant RaiseProcessPriority();
+// The calling thread takes the raised process' priority again: a thread made by a real-time one
+// starts at the normal priority. None when the process was not raised; never fails.
+ThreadPriorityGrant TakeProcessPriority();
 // "real-time through the desktop service" and the like, for the trace.
 const char* GetThreadPriorityGrantText(ThreadPriorityGrant grant);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -12,6 +13,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 #include "platform/ThreadPriority.h"
 #include "platform/qt/RealtimeKit.h"
@@ -92,6 +94,7 @@ public:
     int realtimePriority = 0;
     pid_t niceThread = 0;
     int niceLevel = 0;
+    std::vector<pid_t> niceThreads;
 
     int64_t GetRTTimeUSecMax() override { return 200000; }
     int GetMaxRealtimePriority() override { return maxRealtimePriority; }
@@ -106,6 +109,7 @@ public:
     {
         niceThread = thread;
         niceLevel = level;
+        niceThreads.push_back(thread);
         return grantsNice;
     }
 };
@@ -160,6 +164,53 @@ TEST(ThreadPriority, WithoutTheServiceTheThreadRunsAtWhatWasGranted)
         ExpectSchedulingOf(sleeper.Id(), grant, level);
         EXPECT_STRNE(GetThreadPriorityGrantText(grant), "unknown");
     }
+}
+
+// A raised process asks for each thread it has, and a thread made later starts at its maker's.
+TEST(ThreadPriority, ARaisedProcessRaisesEachOfItsThreadsAndLaterThreadsStartRaised)
+{
+    Sleeper before;
+    RecordingService service;
+    service.grantsNice = true;
+    SetRealtimeService(&service);
+    EXPECT_EQ(RaiseProcessPriority(), ThreadPriorityGrant_ServiceNice);
+    EXPECT_THAT(service.niceThreads, testing::IsSupersetOf({before.Id(), CurrentKernelThreadId()}));
+    EXPECT_EQ(service.niceLevel, -10);
+
+    SetRealtimeService(nullptr);
+    const ThreadPriorityGrant grant = RaiseProcessPriority();
+    if (grant != ThreadPriorityGrant_Nice) {
+        EXPECT_EQ(grant, ThreadPriorityGrant_None);
+        GTEST_SKIP() << "this process may not lower a nice value";
+    }
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(before.Id())), -10);
+    Sleeper after;
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(after.Id())), -10);
+}
+
+// A thread made by a real-time one starts at the normal priority, and takes the process' again.
+TEST(ThreadPriority, AThreadMadeByARealtimeOneTakesTheRaisedProcessPriority)
+{
+    SetRealtimeService(nullptr);
+    if (RaiseProcessPriority() != ThreadPriorityGrant_Nice)
+        GTEST_SKIP() << "this process may not lower a nice value";
+    std::thread([] {
+        ASSERT_EQ(RaiseThreadPriority(CurrentKernelThreadId(), ThreadPriority_Highest), ThreadPriorityGrant_Realtime);
+        std::thread([] {
+            const pid_t self = CurrentKernelThreadId();
+            EXPECT_EQ(sched_getscheduler(self), SCHED_OTHER);
+            EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), 0);
+            EXPECT_EQ(TakeProcessPriority(), ThreadPriorityGrant_Nice);
+            EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), -10);
+
+            RecordingService service;
+            service.grantsNice = true;
+            SetRealtimeService(&service);
+            EXPECT_EQ(TakeProcessPriority(), ThreadPriorityGrant_ServiceNice);
+            EXPECT_EQ(service.niceThread, self) << "the service is asked first, for the calling thread";
+            SetRealtimeService(nullptr);
+        }).join();
+    }).join();
 }
 
 namespace {
@@ -248,6 +299,14 @@ TEST_F(RealtimeKitBus, TheThreadIsNamedByItsKernelIdAndTheServiceLimitsAreRead)
     EXPECT_EQ(RaiseThreadPriority(sleeper.Id(), ThreadPriority_TimeCritical), ThreadPriorityGrant_ServiceRealtime);
     EXPECT_EQ(service.thread, qulonglong(sleeper.Id()));
     EXPECT_EQ(service.priority, 12);
+
+    // A network decoder's reader asks on its own thread.
+    pid_t reader = 0;
+    std::thread([&kit, &reader] {
+        reader = CurrentKernelThreadId();
+        EXPECT_TRUE(kit.MakeThreadHighPriority(reader, -8));
+    }).join();
+    EXPECT_EQ(service.thread, qulonglong(reader));
 
     service.refuse = true;
     EXPECT_FALSE(kit.MakeThreadRealtime(sleeper.Id(), 12));

@@ -547,8 +547,8 @@ TEST_F(MainWindowThreads, DeviceChangesPollTheDecodersUsbBox)
     run.controller.Disconnect(TimingHardwareControllerClient_LapCounter);
 }
 
-// The race clock and the announcements are raised at start-up, each saying in the trace what the
-// system granted; no system bus only means the desktop's service cannot be asked.
+// The process, the race clock and the announcements are raised at start-up, each saying in the
+// trace what the system granted; no system bus only means the desktop's service cannot be asked.
 TEST_F(MainWindow, StartUpTracesThePriorityGrantedToTheClockAndTheAnnouncements)
 {
     setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + home.File("no-system-bus")).c_str(), 1);
@@ -557,7 +557,7 @@ TEST_F(MainWindow, StartUpTracesThePriorityGrantedToTheClockAndTheAnnouncements)
         EXPECT_EQ(MainDlg->GetCurrentScreen(), MeetingScr);
         std::ifstream file(DebugTraceFileName());
         const std::string trace((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        for (const std::string thread : {"RaceTimerClockThread", "AudioThread"}) {
+        for (const std::string thread : {"Process", "RaceTimerClockThread", "AudioThread"}) {
             const size_t at = trace.find(thread + " priority: ");
             ASSERT_NE(at, std::string::npos) << trace;
             const std::string line = trace.substr(at, trace.find('\n', at) - at);

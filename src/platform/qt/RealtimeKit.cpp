@@ -17,6 +17,7 @@ QVariant RealtimeKit::GetProperty(const char* name)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(cService, cPath, "org.freedesktop.DBus.Properties", "Get");
     call.setArguments({QString(cService), QString(name)});
+    std::lock_guard lock(callMutex);
     const QDBusMessage reply = bus.call(call, QDBus::Block, cCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
@@ -27,6 +28,7 @@ bool RealtimeKit::Call(const char* method, const QVariantList& arguments)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(cService, cPath, cService, method);
     call.setArguments(arguments);
+    std::lock_guard lock(callMutex);
     return bus.call(call, QDBus::Block, cCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 

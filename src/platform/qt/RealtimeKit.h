@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <mutex>
 
 #include "platform/ThreadPriority.h"
 
 // The desktop's real-time service (org.freedesktop.RealtimeKit1) on a D-Bus connection, the system
-// bus in the program. Without the bus or the service every call answers no.
+// bus in the program. Without the bus or the service every call answers no. Any thread may ask; the
+// questions go one at a time.
 class RealtimeKit : public RealtimeService {
 public:
     explicit RealtimeKit(QDBusConnection bus);
@@ -21,5 +23,6 @@ private:
     QVariant GetProperty(const char* name);
     bool Call(const char* method, const QVariantList& arguments);
 
+    std::mutex callMutex;
     QDBusConnection bus;
 };

@@ -101,15 +101,17 @@ void Guarded(Step step)
     }
 }
 
-// On a busy PC the cues and the lights keep their time: the race clock and the announcements run
-// as high as the desktop's real-time service or the process' own privileges allow.
+// On a busy PC the laps, the cues and the lights keep their time: every thread of the process runs
+// raised, and the race clock and the announcements as high as the desktop's real-time service or the
+// process' own privileges allow. The service stays known for the network decoder's readers, which
+// take the process' priority as each connection opens; like the threads, it is never destroyed.
 void RaiseTimingThreads()
 {
-    RealtimeKit realtimeKit(QDBusConnection::systemBus());
-    SetRealtimeService(&realtimeKit);
+    static auto* realtimeKit = new RealtimeKit(QDBusConnection::systemBus());
+    SetRealtimeService(realtimeKit);
+    DebugTrace("Process priority: %s", GetThreadPriorityGrantText(RaiseProcessPriority()));
     gRaceTimer.GetClock().RaisePriority();
     gAudioOut.RaisePriority();
-    SetRealtimeService(nullptr);
 }
 
 }  // namespace

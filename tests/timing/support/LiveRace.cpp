@@ -6,6 +6,7 @@
 #include "hardware/CommControl.h"
 #include "model/settings/Settings.h"
 #include "platform/ModemLines.h"
+#include "platform/ThreadPriority.h"
 #include "runtime/errors/VantrelException.h"
 #include "runtime/system/PerformanceInfo.h"
 #include "runtime/system/SystemInfo.h"
@@ -32,6 +33,9 @@ RaceLayout Layout(uint8_t cars) {
 }  // namespace
 
 LiveRace::LiveRace(Road road, uint8_t cars) : road(road), meeting(Layout(cars)) {
+    // As the program's start-up raises it.
+    RaiseProcessPriority();
+    gRaceTimer.GetClock().RaisePriority();
     PerformanceInfo::SetSource(OsVersion_Linux);
     VisualThread::SetVisualThreadId(CurrentThreadId());  // so the operator's Stop ends the race here
     TimingHardwareSetup setup;

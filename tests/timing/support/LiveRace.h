@@ -12,7 +12,8 @@ class AmbRc3Simulator;
 
 // A race of `cars` cars running in real time on the program's race timer, rolling start, minimum lap
 // 1 s, timed from a decoder on its real road: AMB System 20 on a pseudo-terminal as COM1, or AMBrc3
-// on loopback TCP. The display requests registered before it hear of the race.
+// on loopback TCP. The display requests registered before it hear of the race. The program's threads
+// run raised as at start-up.
 class LiveRace {
 public:
     enum Road { Road_PseudoTerminal, Road_Tcp };
