@@ -99,31 +99,41 @@ uint16_t CrcStep(uint16_t crc, uint8_t byte) {
 }
 
 // Everything after the start marker is unescaped, the end marker too: an escape byte just before it
-// swallows it, and the frame then has no end marker. False for an escaped byte below 0x20. The CRC is
-// taken in the same pass, with the frame's own CRC bytes counted as 0; the frame is never longer than
-// the bytes.
-bool Unescape(const uint8_t* bytes, size_t length, uint8_t* frame, size_t& size, uint16_t& crc, char* errorText) {
-    crc = 0xFFFF;
-    size = 0;
-    auto put = [&](uint8_t byte) {
-        frame[size] = byte;
-        crc = CrcStep(crc, size - cCrcOffset < 2 ? 0 : byte);
-        ++size;
-    };
-    put(bytes[0]);
-    for (size_t i = 1; i < length; ++i) {
-        if (bytes[i] != cAmbRc3EscapeMarker || i + 1 == length) {
-            put(bytes[i]);
-            continue;
+// swallows it, and the frame then has no end marker. False for an escaped byte below 0x20. The frame
+// is never longer than the bytes; the runs between escapes are copied whole.
+bool Unescape(const uint8_t* bytes, size_t length, uint8_t* frame, size_t& size, char* errorText) {
+    frame[0] = bytes[0];
+    size = 1;
+    size_t i = 1;
+    while (i < length) {
+        const void* found = std::memchr(bytes + i, cAmbRc3EscapeMarker, length - i);
+        const size_t run = (found ? static_cast<const uint8_t*>(found) : bytes + length) - (bytes + i);
+        std::memcpy(frame + size, bytes + i, run);
+        size += run;
+        i += run;
+        if (i + 1 >= length) {
+            // No escape left, or one as the last byte, which stands for itself.
+            if (i < length) frame[size++] = bytes[i++];
+            break;
         }
-        uint8_t escaped = bytes[++i];
+        uint8_t escaped = bytes[i + 1];
         if (escaped < cEscapeOffset) {
             snprintf(errorText, cTextSize, "Invalid escaped character %c", escaped);
             return false;
         }
-        put(static_cast<uint8_t>(escaped - cEscapeOffset));
+        frame[size++] = static_cast<uint8_t>(escaped - cEscapeOffset);
+        i += 2;
     }
     return true;
+}
+
+// The CRC of an unescaped frame, its own CRC bytes counted as 0.
+uint16_t FrameCrc(const uint8_t* frame, size_t size) {
+    uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i < cCrcOffset; ++i) crc = CrcStep(crc, frame[i]);
+    crc = CrcStep(CrcStep(crc, 0), 0);
+    for (size_t i = cCrcOffset + 2; i < size; ++i) crc = CrcStep(crc, frame[i]);
+    return crc;
 }
 
 void FieldError(char* errorText, int type, int uid, int dataType, uint64_t size) {
@@ -159,6 +169,12 @@ std::vector<uint8_t> CAmbRc3MessageField::Data() const {
 
 bool CAmbRc3Message::SetField(CAmbRc3MessageField field) {
     auto end = fields.begin() + fieldCount;
+    // A decoder sends its fields in increasing UID order: each goes last.
+    if (fieldCount > 0 && fieldCount < cMaxFields && fields[fieldCount - 1].GetUid() < field.GetUid()) {
+        *end = std::move(field);
+        ++fieldCount;
+        return true;
+    }
     auto at = std::find_if(fields.begin(), end, [&](const auto& held) { return held.GetUid() >= field.GetUid(); });
     if (at == end || at->GetUid() != field.GetUid()) {
         if (!VANTREL_CHECK(fieldCount < cMaxFields)) return false;
@@ -239,12 +255,12 @@ bool CAmbRc3Message::Decode(const uint8_t* bytes, size_t length, char* errorText
     }
     std::array<uint8_t, cIoPortBufferSize> frame;
     size_t size = 0;
-    uint16_t calculated = 0;
-    if (length > cHeaderSize && !Unescape(bytes, length, frame.data(), size, calculated, errorText)) return false;
+    if (length > cHeaderSize && !Unescape(bytes, length, frame.data(), size, errorText)) return false;
     if (size <= cHeaderSize) {
         SafeStrCopy(errorText, "AMBrc3 message is too small", cTextSize);
         return false;
     }
+    const uint16_t calculated = FrameCrc(frame.data(), size);
     auto received = static_cast<uint16_t>(ReadLittleEndian(&frame[cCrcOffset], 2));
     auto flags = static_cast<uint16_t>(ReadLittleEndian(&frame[cFlagsOffset], 2));
     auto wireType = static_cast<uint16_t>(ReadLittleEndian(&frame[cTypeOffset], 2));

@@ -130,10 +130,3 @@ void WriteDebugDump(const char* sourcePath, int line, const char* expressionText
     writingDump = false;
 }
 
-bool CheckAssertion(bool condition, const char* expressionText, const char* sourcePath, int line,
-                    const char* extraText)
-{
-    if (!condition)
-        WriteDebugDump(sourcePath, line, expressionText, extraText, true);
-    return condition;
-}
