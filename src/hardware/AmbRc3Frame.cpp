@@ -60,6 +60,29 @@ uint64_t ReadLittleEndian(const uint8_t* bytes, size_t size) {
     return value;
 }
 
+// A field's number as one load: the program runs on little-endian processors only.
+uint64_t ReadNumber(const uint8_t* bytes, size_t size) {
+    switch (size) {
+        case 2: {
+            uint16_t value;
+            std::memcpy(&value, bytes, sizeof value);
+            return value;
+        }
+        case 4: {
+            uint32_t value;
+            std::memcpy(&value, bytes, sizeof value);
+            return value;
+        }
+        case 8: {
+            uint64_t value;
+            std::memcpy(&value, bytes, sizeof value);
+            return value;
+        }
+        default:
+            return ReadLittleEndian(bytes, size);
+    }
+}
+
 void AppendLittleEndian(std::vector<uint8_t>& bytes, uint64_t value, size_t size) {
     for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
@@ -153,7 +176,7 @@ CAmbRc3MessageField::CAmbRc3MessageField(int32_t uid, uint8_t dataType, uint64_t
     : uid(uid), dataType(dataType), value(value) {}
 
 CAmbRc3MessageField::CAmbRc3MessageField(int32_t uid, std::string text)
-    : uid(uid), dataType(EAmbRc3MessageFieldDataType_Text), text(std::move(text)) {}
+    : uid(uid), dataType(EAmbRc3MessageFieldDataType_Text), text(std::make_shared<const std::string>(std::move(text))) {}
 
 size_t CAmbRc3MessageField::DataSize(uint8_t dataType) {
     static constexpr size_t cSizes[] = {0, 1, 1, 2, 4, 8, 2, 4};
@@ -161,10 +184,21 @@ size_t CAmbRc3MessageField::DataSize(uint8_t dataType) {
 }
 
 std::vector<uint8_t> CAmbRc3MessageField::Data() const {
-    if (dataType == EAmbRc3MessageFieldDataType_Text) return {text.begin(), text.end()};
+    if (dataType == EAmbRc3MessageFieldDataType_Text) return {text->begin(), text->end()};
     std::vector<uint8_t> data;
     AppendLittleEndian(data, value, DataSize(dataType));
     return data;
+}
+
+CAmbRc3Message::CAmbRc3Message(const CAmbRc3Message& other) : type(other.type), fieldCount(other.fieldCount) {
+    std::copy_n(other.fields.begin(), fieldCount, fields.begin());
+}
+
+CAmbRc3Message& CAmbRc3Message::operator=(const CAmbRc3Message& other) {
+    type = other.type;
+    fieldCount = other.fieldCount;
+    std::copy_n(other.fields.begin(), fieldCount, fields.begin());
+    return *this;
 }
 
 bool CAmbRc3Message::SetField(CAmbRc3MessageField field) {
@@ -299,7 +333,7 @@ bool CAmbRc3Message::DecodeFields(const uint8_t* frame, size_t size, bool flagge
                 SetField(CAmbRc3MessageField(lastUid, std::string(data, data + lastSize)));
             } else if (known->dataType != EAmbRc3MessageFieldDataType_Text &&
                        lastSize == CAmbRc3MessageField::DataSize(known->dataType)) {
-                SetField(CAmbRc3MessageField(lastUid, known->dataType, ReadLittleEndian(data, lastSize)));
+                SetField(CAmbRc3MessageField(lastUid, known->dataType, ReadNumber(data, lastSize)));
             } else {
                 FieldError(errorText, type, lastUid, lastDataType, lastSize);
                 return false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ enum EAmbRc3MessageFieldDataType : uint8_t {
 // table step), over the unescaped frame with its CRC bytes set to 0.
 uint16_t AmbRc3Crc(const uint8_t* bytes, size_t count);
 
-// One field of a message: a number of its data type's size, or a text.
+// One field of a message: a number of its data type's size, or a text. Made empty it holds nothing
+// to read: a message keeps room for its fields that only its field count makes them.
 class CAmbRc3MessageField {
 public:
     CAmbRc3MessageField() = default;
@@ -51,10 +53,12 @@ public:
     static size_t DataSize(uint8_t dataType);
 
 private:
-    int32_t uid = 0;
-    uint8_t dataType = 0;
-    uint64_t value = 0;
-    std::string text;
+    int32_t uid;
+    uint8_t dataType;
+    uint64_t value;
+    // Shared and never changed, so that a field without a text (nearly every one) costs next to
+    // nothing to make, move or end.
+    std::shared_ptr<const std::string> text;
 };
 
 // One message: its type and its fields by UID, so that they are written in increasing UID order. The
@@ -65,6 +69,9 @@ public:
     static constexpr size_t cMaxFields = 8;
 
     explicit CAmbRc3Message(int16_t type = EAmbRc3MessageType_None) : type(type) {}
+    // Only the fields it holds are copied; the room after them was never filled.
+    CAmbRc3Message(const CAmbRc3Message& other);
+    CAmbRc3Message& operator=(const CAmbRc3Message& other);
 
     int16_t GetType() const { return type; }
     // Adds the field, replacing one of the same UID; false (after a failed check) when cMaxFields
@@ -89,6 +96,7 @@ private:
                       char* errorText);
 
     int16_t type;
+    // Room for the fields, not filled when the message is made: a frame is decoded into it at once.
     std::array<CAmbRc3MessageField, cMaxFields> fields;  // the first fieldCount, in increasing UID order
     size_t fieldCount = 0;
 };
