@@ -85,7 +85,7 @@ uint32_t Archive::ReadRecord(RecordInput* file, bool merge) {
     uint16_t count = 0;
     if (reader.U16(count)) {
         for (uint16_t i = 0; i < count; ++i) {
-            auto member = NewMember();
+            auto member = spareMembers.Take();
             if (!reader.Nested([&](RecordInput* f) { return member->ReadRecord(f); }))
                 break;
             uint16_t number = member->GetNumber();
