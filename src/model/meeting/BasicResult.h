@@ -97,17 +97,6 @@ public:
 
     uint32_t GetBlockSize() const { return 12 + 4 * static_cast<uint32_t>(lapTimes.size()); }
 
-    // The room the lap times take on the heap, emptied, handed from a result about to be built
-    // again to the one built in its place, so reading the next file into it allocates nothing.
-    std::vector<uint32_t> TakeLapRoom() {
-        lapTimes.clear();
-        return std::move(lapTimes);
-    }
-    void GiveLapRoom(std::vector<uint32_t>&& room) {
-        room.clear();
-        lapTimes = std::move(room);
-    }
-
     // The meeting marks the results it holds (its drivers' rounds, its unknown results); only
     // those report their changes.
     void Hold() { held.Set(); }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 
 #include "model/archive/Archive.h"
 #include "model/meeting/DriverFilter.h"
@@ -76,16 +75,6 @@ void Driver::Hold() {
     held.Set();
     for (RaceResult& round : rounds)
         round.Hold();
-}
-
-void Driver::Renew() {
-    std::vector<uint32_t> lapRoom[cMaxNoOfMeetingRounds];
-    for (uint8_t i = 0; i < cMaxNoOfMeetingRounds; ++i)
-        lapRoom[i] = rounds[i].TakeLapRoom();
-    std::destroy_at(this);
-    std::construct_at(this);
-    for (uint8_t i = 0; i < cMaxNoOfMeetingRounds; ++i)
-        rounds[i].GiveLapRoom(std::move(lapRoom[i]));
 }
 
 void Driver::NotifyChanged() const {

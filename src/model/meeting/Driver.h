@@ -125,9 +125,6 @@ public:
 
     // The meeting marks each driver it takes into its list; copies start unheld.
     void Hold();
-    // Back to a driver as just built, in its own block, its rounds keeping their lap times' room:
-    // the meeting reads the next file into the drivers it last cleared.
-    void Renew();
 
     static void SetChangedCallback(void (*callback)(bool saved));
     static void ResumeNotifications();

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The heap blocks of the objects an owner last cleared, kept to build the next ones in, so reading a
-// big file into a list of owned objects takes nothing from the heap for each record (an owner
+// big file into a list of owned objects takes no block from the heap for each record (an owner
 // clears its list just before it loads the next file).
 template <class T>
 class SpareBlocks {
@@ -19,21 +19,14 @@ public:
         objects.clear();
     }
 
-    // An object as just constructed, in a kept block when there is one. A class with Renew builds
-    // itself again in its own block, to keep what it may itself hold on the heap.
+    // An object as just constructed, in a kept block when there is one.
     std::unique_ptr<T> Take() {
         if (spares.empty())
             return std::make_unique<T>();
-        std::unique_ptr<T> spare = std::move(spares.back());
+        T* block = spares.back().release();
         spares.pop_back();
-        if constexpr (requires(T & object) { object.Renew(); }) {
-            spare->Renew();
-            return spare;
-        } else {
-            T* block = spare.release();
-            std::destroy_at(block);
-            return std::unique_ptr<T>(std::construct_at(block));
-        }
+        std::destroy_at(block);
+        return std::unique_ptr<T>(std::construct_at(block));
     }
 
 private:
