@@ -1,6 +1,5 @@
 #pragma once
 
-#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -11,11 +10,12 @@
 template <class T>
 class SpareBlocks {
 public:
-    // Takes every object of the list, which is left empty.
+    // Takes every object of the list, which is left empty. The blocks kept from an earlier list are
+    // given back to the heap, so the spares never outgrow the last list an owner cleared; clearing an
+    // empty list keeps them.
     void Keep(std::vector<std::unique_ptr<T>>& objects) {
-        if (spares.empty())
+        if (!objects.empty())
             spares.swap(objects);
-        std::move(objects.begin(), objects.end(), std::back_inserter(spares));
         objects.clear();
     }
 
