@@ -166,13 +166,6 @@ uint16_t Archive::GetNextFreeNumber() const {
     throw VantrelException(MessageCode_ArchiveFull);
 }
 
-void Archive::TakeMember(std::unique_ptr<ArchiveMember> member) {
-    numberIndex[member->GetNumber()] = static_cast<int16_t>(members.size());
-    member->Hold();
-    members.push_back(std::move(member));
-    ArchiveMember::ResumeNotifications();
-}
-
 const ArchiveMember* Archive::FirstInClass(uint8_t classIndex,
                                            const std::function<bool(const ArchiveMember&)>& matches) const {
     if (classIndex == cNone)

@@ -146,7 +146,13 @@ private:
     static void WriteDefaultCarMakes(CarMakeName (&table)[cMaxNoOfCarMakes]);
     static void WriteDefaultMemberTypes(MemberTypeName (&table)[cMaxNoOfMemberTypes]);
     void ClearParts(bool tell);
-    void TakeMember(std::unique_ptr<ArchiveMember> member);
+    // Inline: a load takes each member it reads.
+    void TakeMember(std::unique_ptr<ArchiveMember> member) {
+        numberIndex[member->GetNumber()] = static_cast<int16_t>(members.size());
+        member->Hold();
+        members.push_back(std::move(member));
+        ArchiveMember::ResumeNotifications();
+    }
     void CheckDuplicates(const ArchiveMember& member) const;
     // The first member of the class (not none) that matches.
     const ArchiveMember* FirstInClass(uint8_t classIndex, const std::function<bool(const ArchiveMember&)>& matches) const;

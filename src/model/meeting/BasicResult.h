@@ -109,8 +109,9 @@ private:
     template <class T>
     void StoreChanged(T& field, T value);
 
-    std::vector<uint32_t> lapTimes;
+    // The flag first, in the base's tail padding: a driver holds fifteen results, built with it.
     HeldFlag held;
+    std::vector<uint32_t> lapTimes;
 };
 
 // A driver's result in one of its rounds. Nothing derives from it, so the compiler builds and frees
