@@ -100,6 +100,7 @@ public:
     // The meeting marks the results it holds (its drivers' rounds, its unknown results); only
     // those report their changes.
     void Hold() { held.Set(); }
+    void Release() { held.Clear(); }
 
 protected:
     void NotifyChanged() const;

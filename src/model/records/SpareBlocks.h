@@ -19,14 +19,20 @@ public:
         objects.clear();
     }
 
-    // An object as just constructed, in a kept block when there is one.
+    // An object as just constructed, in a kept block when there is one. A class with Renew puts
+    // itself back as built, keeping what it holds on the heap.
     std::unique_ptr<T> Take() {
         if (spares.empty())
             return std::make_unique<T>();
-        T* block = spares.back().release();
+        std::unique_ptr<T> spare = std::move(spares.back());
         spares.pop_back();
-        std::destroy_at(block);
-        return std::unique_ptr<T>(std::construct_at(block));
+        if constexpr (requires(T& object) { object.Renew(); }) {
+            spare->Renew();
+        } else {
+            std::destroy_at(spare.get());
+            std::construct_at(spare.get());
+        }
+        return spare;
     }
 
 private:
