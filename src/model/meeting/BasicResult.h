@@ -66,6 +66,19 @@ public:
 
     // Inline: each driver holds a result for every round, built and freed with the meeting.
     RaceResult() = default;
+    RaceResult(const RaceResult&) = default;
+    RaceResult(RaceResult&&) = default;
+    RaceResult& operator=(RaceResult&&) = default;
+    // As the default, with no call for an empty list: a kept driver is renewed by assigning a fresh
+    // one over it, fifteen results at a time.
+    RaceResult& operator=(const RaceResult& other) {
+        BasicResult::operator=(other);
+        if (other.lapTimes.empty())
+            lapTimes.clear();
+        else
+            lapTimes = other.lapTimes;
+        return *this;
+    }
 
     // Setters notify a change only when the value differs.
     void SetLaps(uint16_t value) override;
