@@ -69,8 +69,8 @@ public:
     RaceResult(const RaceResult&) = default;
     RaceResult(RaceResult&&) = default;
     RaceResult& operator=(RaceResult&&) = default;
-    // As the default, with no call for an empty list: a kept driver is renewed by assigning a fresh
-    // one over it, fifteen results at a time.
+    // What the default does, but an empty list is copied by clearing this one in place: renewing a
+    // kept driver assigns fifteen empty results.
     RaceResult& operator=(const RaceResult& other) {
         BasicResult::operator=(other);
         if (other.lapTimes.empty())
@@ -123,7 +123,7 @@ private:
     template <class T>
     void StoreChanged(T& field, T value);
 
-    // The flag first, in the base's tail padding: a driver holds fifteen results, built with it.
+    // Before the list, in the padding after the base's fields: a driver builds fifteen results.
     HeldFlag held;
     std::vector<uint32_t> lapTimes;
 };
