@@ -184,6 +184,49 @@ TEST_F(MeetingFileTest, MeetingWithDriversAndHeatsComesBackWhole)
     EXPECT_EQ(FileBytes(path), saved);
 }
 
+// The second load reads into the drivers the first one built; nothing of theirs may come with them.
+TEST_F(MeetingFileTest, AMeetingLoadedOverAnotherKeepsNothingOfItsDrivers)
+{
+    FillMeeting();
+    std::string cup = home.File("cup.kmt"), plain = home.File("plain.kmt");
+    MeetingFile::SaveAs(gMeeting, cup.c_str());
+    Bytes cupBytes = FileBytes(cup);
+    gMeeting.New(true);
+    for (uint16_t n : {3, 5, 9})
+        gMeeting.AddDriver(Driver(n, false, 255, 255, 255, 0));
+    MeetingFile::SaveAs(gMeeting, plain.c_str());
+
+    MeetingFile::Load(gMeeting, cup.c_str(), 0);
+    for (uint16_t n : {3, 5, 9}) {
+        Driver& driver = gMeeting.GetBookedDriver(n);
+        driver.SetClassPosition(2);
+        driver.SetSuggestedCrystal(4);
+        driver.AddRoundPoints(10);
+    }
+    MeetingFile::Load(gMeeting, plain.c_str(), 0);
+    ASSERT_EQ(gMeeting.GetNoOfDrivers(), 3);
+    for (uint16_t n : {3, 5, 9}) {
+        const Driver& driver = gMeeting.GetBookedDriver(n);
+        EXPECT_FALSE(driver.GetPaid()) << n;
+        EXPECT_EQ(driver.GetRace(), Driver::cNone) << n;
+        EXPECT_EQ(driver.GetClassPosition(), -1) << n;
+        EXPECT_EQ(driver.GetSuggestedCrystal(), Driver::cNone) << n;
+        EXPECT_EQ(driver.GetRoundPoints().GetCount(), 0u) << n;
+        for (uint8_t round = 0; round < Driver::cMaxNoOfMeetingRounds; ++round) {
+            const RaceResult& result = driver.GetRoundResult(round);
+            EXPECT_EQ(result.GetLapCount() + result.GetLaps() + result.GetTime(), 0u) << n << " round " << +round;
+        }
+    }
+    EXPECT_FALSE(gMeeting.IsModified());
+    gMeeting.GetBookedDriver(5).GetRoundResult(1).SetLaps(3);
+    EXPECT_TRUE(gMeeting.IsModified());
+
+    MeetingFile::Load(gMeeting, cup.c_str(), 0);
+    gMeeting.SetModified();
+    MeetingFile::Save(gMeeting);
+    EXPECT_EQ(FileBytes(cup), cupBytes);
+}
+
 TEST_F(MeetingFileTest, NothingLoadsWhileARaceRuns)
 {
     FillMeeting();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "model/records/FixedName.h"
 #include "model/records/RecordReader.h"
 #include "model/records/RecordWriter.h"
+#include "model/records/SpareBlocks.h"
 #include "runtime/errors/Exceptions.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"
@@ -306,6 +309,61 @@ TEST_F(ArchiveStateTest, SilentWhileNotificationsAreOff)
     state.MarkModified();
     EXPECT_TRUE(state.IsModified());
     EXPECT_TRUE(calls.empty());
+}
+
+// Counts the objects alive, so a test sees which blocks a SpareBlocks keeps and which it frees.
+struct Counted {
+    Counted() { ++alive; }
+    ~Counted() { --alive; }
+    int value = 7;
+    static inline int alive = 0;
+};
+
+struct Renewed {
+    void Renew() { ++renewals; }
+    int renewals = 0;
+};
+
+TEST(SpareBlocks, BuildsInTheBlocksOfTheListLastClearedAndFreesOlderOnes)
+{
+    SpareBlocks<Counted> spares;
+    std::vector<std::unique_ptr<Counted>> list;
+    for (int i = 0; i < 3; ++i)
+        list.push_back(std::make_unique<Counted>());
+    std::vector<Counted*> blocks = {list[0].get(), list[1].get(), list[2].get()};
+    for (Counted* object : blocks)
+        object->value = 1;
+    spares.Keep(list);
+    EXPECT_TRUE(list.empty());
+
+    std::vector<std::unique_ptr<Counted>> taken;
+    taken.push_back(spares.Take());
+    spares.Keep(list);  // an empty list keeps the spares
+    taken.push_back(spares.Take());
+    for (const auto& object : taken) {
+        EXPECT_EQ(object->value, 7);
+        EXPECT_NE(std::find(blocks.begin(), blocks.end(), object.get()), blocks.end());
+    }
+    EXPECT_EQ(Counted::alive, 3);
+
+    list.push_back(std::make_unique<Counted>());
+    spares.Keep(list);  // the one spare left of the first list is freed
+    EXPECT_EQ(Counted::alive, 3);
+    taken.clear();
+    EXPECT_EQ(Counted::alive, 1);
+}
+
+TEST(SpareBlocks, AClassWithRenewPutsItselfBack)
+{
+    SpareBlocks<Renewed> spares;
+    std::vector<std::unique_ptr<Renewed>> list;
+    list.push_back(std::make_unique<Renewed>());
+    Renewed* block = list[0].get();
+    spares.Keep(list);
+    std::unique_ptr<Renewed> taken = spares.Take();
+    EXPECT_EQ(taken.get(), block);
+    EXPECT_EQ(taken->renewals, 1);
+    EXPECT_EQ(spares.Take()->renewals, 0);  // none kept: a new one
 }
 
 }  // namespace

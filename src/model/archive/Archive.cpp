@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <strings.h>
 #include <utility>
@@ -107,10 +106,7 @@ void Archive::ClearParts(bool tell) {
         name.Clear();
     for (ArchiveClassName& name : classNames)
         name.Clear();
-    if (spareMembers.empty())
-        spareMembers.swap(members);
-    std::move(members.begin(), members.end(), std::back_inserter(spareMembers));
-    members.clear();
+    spareMembers.Keep(members);
     std::fill(std::begin(numberIndex), std::end(numberIndex), -1);
     SetDefaultCarMakes();
     SetDefaultMemberTypes();
@@ -153,10 +149,6 @@ void Archive::SetDefaultMemberTypes() {
 
 // ---- members
 
-bool Archive::MemberExists(uint16_t number) const {
-    return number < cIndexSize && numberIndex[number] >= 0;
-}
-
 ArchiveMember& Archive::GetMember(uint16_t number) {
     return const_cast<ArchiveMember&>(std::as_const(*this).GetMember(number));
 }
@@ -172,22 +164,6 @@ uint16_t Archive::GetNextFreeNumber() const {
         if (numberIndex[number] < 0)
             return number;
     throw VantrelException(MessageCode_ArchiveFull);
-}
-
-std::unique_ptr<ArchiveMember> Archive::NewMember() {
-    if (spareMembers.empty())
-        return std::make_unique<ArchiveMember>();
-    ArchiveMember* spare = spareMembers.back().release();
-    spareMembers.pop_back();
-    std::destroy_at(spare);
-    return std::unique_ptr<ArchiveMember>(std::construct_at(spare));
-}
-
-void Archive::TakeMember(std::unique_ptr<ArchiveMember> member) {
-    numberIndex[member->GetNumber()] = static_cast<int16_t>(members.size());
-    member->Hold();
-    members.push_back(std::move(member));
-    ArchiveMember::ResumeNotifications();
 }
 
 const ArchiveMember* Archive::FirstInClass(uint8_t classIndex,

@@ -10,6 +10,7 @@
 #include "model/records/ArchiveState.h"
 #include "model/records/FixedName.h"
 #include "model/records/RecordBytes.h"
+#include "model/records/SpareBlocks.h"
 
 // The club's member archive and its .kar file: the members with an index from archive number to
 // member, the car-make, member-type and class name tables whose indices members store, the file
@@ -83,7 +84,7 @@ public:
     // UnknownMemberException for a number of 4096 or more, or one not taken.
     ArchiveMember& GetMember(uint16_t number);
     const ArchiveMember& GetMember(uint16_t number) const;
-    bool MemberExists(uint16_t number) const;
+    bool MemberExists(uint16_t number) const { return number < cIndexSize && numberIndex[number] >= 0; }
     uint16_t GetMemberCount() const { return static_cast<uint16_t>(members.size()); }
     // The lowest free number of 1..4095; code 1 when the archive is full.
     uint16_t GetNextFreeNumber() const;
@@ -145,13 +146,17 @@ private:
     static void WriteDefaultCarMakes(CarMakeName (&table)[cMaxNoOfCarMakes]);
     static void WriteDefaultMemberTypes(MemberTypeName (&table)[cMaxNoOfMemberTypes]);
     void ClearParts(bool tell);
-    void TakeMember(std::unique_ptr<ArchiveMember> member);
+    // Inline: a load takes each member it reads.
+    void TakeMember(std::unique_ptr<ArchiveMember> member) {
+        numberIndex[member->GetNumber()] = static_cast<int16_t>(members.size());
+        member->Hold();
+        members.push_back(std::move(member));
+        ArchiveMember::ResumeNotifications();
+    }
     void CheckDuplicates(const ArchiveMember& member) const;
     // The first member of the class (not none) that matches.
     const ArchiveMember* FirstInClass(uint8_t classIndex, const std::function<bool(const ArchiveMember&)>& matches) const;
     void MergeMember(std::unique_ptr<ArchiveMember> member, const NameTables& tables);
-    // A member as just constructed, in the block of a spare one when there is one.
-    std::unique_ptr<ArchiveMember> NewMember();
     bool SlotInUse(uint8_t (ArchiveMember::*field)() const, uint8_t slot) const;
     template <class Name, size_t N>
     uint8_t MapName(Name (&mine)[N], const Name (&theirs)[N], uint8_t slot, uint8_t (ArchiveMember::*field)() const);
@@ -163,7 +168,7 @@ private:
 
     std::vector<std::unique_ptr<ArchiveMember>> members;
     // The members of the archive last cleared, their blocks kept for the next load to read into.
-    std::vector<std::unique_ptr<ArchiveMember>> spareMembers;
+    SpareBlocks<ArchiveMember> spareMembers;
     CarMakeName carMakes[cMaxNoOfCarMakes];
     MemberTypeName memberTypes[cMaxNoOfMemberTypes];
     ArchiveClassName classNames[cMaxNoOfClasses];

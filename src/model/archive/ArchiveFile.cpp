@@ -1,5 +1,6 @@
 // The archive's record and its .kar file: loading, merging another file and saving.
 
+#include <algorithm>
 #include <string>
 #include <strings.h>
 
@@ -84,8 +85,9 @@ uint32_t Archive::ReadRecord(RecordInput* file, bool merge) {
     std::vector<std::unique_ptr<ArchiveMember>> read;
     uint16_t count = 0;
     if (reader.U16(count)) {
+        (merge ? read : members).reserve(std::min<size_t>(count, cIndexSize));
         for (uint16_t i = 0; i < count; ++i) {
-            auto member = NewMember();
+            auto member = spareMembers.Take();
             if (!reader.Nested([&](RecordInput* f) { return member->ReadRecord(f); }))
                 break;
             uint16_t number = member->GetNumber();

@@ -19,21 +19,56 @@ ChangeNotifier notifier;
 
 constexpr int32_t cMaxAssociationNumber = 32767;
 
-// The flag bytes equal to 1 among the eight of a word (the first byte in the file the lowest), as
-// the top bit of each: a byte is 1 exactly when its xor with 1 is 0.
-uint64_t SetFlags(uint64_t word) {
-    constexpr uint64_t cOnes = 0x0101010101010101, cLow7 = 0x7F7F7F7F7F7F7F7F;
-    uint64_t x = word ^ cOnes;
-    return ~(((x & cLow7) + cLow7) | x) & ~cLow7;
+using Bytes16 = int8_t __attribute__((vector_size(16)));
+
+// Bit i set when bytes[i] is 1, for 16 bytes: compared all at once, each byte equal to 1 keeps its
+// bit of the weights, and a multiply adds up each half's eight bytes in its top byte.
+uint32_t FlagsOf16(const uint8_t* bytes) {
+    constexpr Bytes16 cWeights = {1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128};
+    constexpr uint64_t cAddBytes = 0x0101010101010101;
+    Bytes16 loaded;
+    std::memcpy(&loaded, bytes, sizeof loaded);
+    Bytes16 bits = (loaded == 1) & cWeights;
+    uint64_t halves[2];
+    std::memcpy(halves, &bits, sizeof halves);
+    return static_cast<uint32_t>((halves[0] * cAddBytes) >> 56 | (halves[1] * cAddBytes) >> 56 << 8);
 }
 
-uint64_t LittleWord(const uint8_t* bytes) {
-    uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::big)
-        word = __builtin_bswap64(word);
-    return word;
+// The crystals whose byte of a record's 46 flags is 1, as a bit set: looked at sixteen at a time, the
+// last sixteen being those that end at the last flag, less those looked at already.
+uint64_t FlaggedCrystals(const uint8_t* flags) {
+    constexpr uint16_t cFlags = ArchiveMember::cCrystalFlagCount;
+    static_assert(cFlags > 32 && cFlags <= 48);
+    return FlagsOf16(flags) | uint64_t{FlagsOf16(flags + 16)} << 16 |
+           uint64_t{FlagsOf16(flags + cFlags - 16) >> (48 - cFlags)} << 32;
 }
+
+// The crystals of a member being read, a bit for each crystal number, so each is added once without
+// a search of the list for it.
+class CrystalBits {
+public:
+    explicit CrystalBits(const MemberCrystals& crystals) {
+        for (uint8_t crystal : crystals)
+            Set(crystal);
+    }
+    // False when the crystal's bit was set already.
+    bool Set(uint8_t crystal) {
+        uint64_t& word = words[crystal / 64];
+        uint64_t bit = uint64_t{1} << (crystal % 64);
+        bool fresh = (word & bit) == 0;
+        word |= bit;
+        return fresh;
+    }
+    // Sets the bits of the crystals below 64 in set; gives those of them that were not set already.
+    uint64_t SetLow(uint64_t set) {
+        uint64_t fresh = set & ~words[0];
+        words[0] |= set;
+        return fresh;
+    }
+
+private:
+    uint64_t words[4] = {};
+};
 
 }  // namespace
 
@@ -259,33 +294,24 @@ void ArchiveMember::WriteRecord(RecordOutput* file) const {
     NotifySaved();
 }
 
-// Most flags are clear: they are looked at eight at a time, the last word being the eight that end
-// at the last flag, less those looked at already.
-void ArchiveMember::AddFlaggedCrystals(const uint8_t* flags) {
-    auto addSet = [this](uint64_t set, unsigned first) {
-        for (; set != 0; set &= set - 1)
-            crystals.Add(static_cast<uint8_t>(first + std::countr_zero(set) / 8));
-    };
-    constexpr unsigned cWholeWords = cCrystalFlagCount / 8 * 8, cTail = cCrystalFlagCount - cWholeWords;
-    for (unsigned first = 0; first < cWholeWords; first += 8)
-        addSet(SetFlags(LittleWord(flags + first)), first);
-    addSet(SetFlags(LittleWord(flags + cCrystalFlagCount - 8)) >> (8 * (8 - cTail)), cWholeWords);
-}
-
 uint32_t ArchiveMember::ReadRecord(RecordInput* file) {
     if (IsLocked())
         throw VantrelException(MessageCode_TimingRunning);
     RecordReader reader(file, FileKind_Archive);
+    // The flagged crystals in ascending order, then those of the list in its order, each once.
+    CrystalBits added(crystals);
     uint16_t flagCount = 0;
     // Always 46 flag bytes, whatever the count says; a larger count's surplus is skipped.
     if (reader.Fields(number, associationNumber, transponder, classIndex, formula, ability, carMake, name, flagCount))
         if (const uint8_t* flags = reader.CountedView(std::max<uint16_t>(flagCount, cCrystalFlagCount)))
-            AddFlaggedCrystals(flags);
+            for (uint64_t fresh = added.SetLow(FlaggedCrystals(flags)); fresh != 0; fresh &= fresh - 1)
+                crystals.Append(static_cast<uint8_t>(std::countr_zero(fresh)));
     uint16_t count = 0;
     if (reader.Fields(memberType, count))
         if (const uint8_t* listed = reader.CountedView(count))
             for (uint16_t i = 0; i < count; ++i)
-                crystals.Add(listed[i]);
+                if (added.Set(listed[i]))
+                    crystals.Append(listed[i]);
     uint32_t size = reader.Finish();
     NotifySaved();
     return size;

@@ -99,8 +99,6 @@ public:
 private:
     void NotifyChanged() const;
     void NotifySaved() const;
-    // Adds the crystals whose byte of the file's 46 flags is 1, in crystal order.
-    void AddFlaggedCrystals(const uint8_t* flags);
     template <class T>
     bool Change(T& field, T value);
     template <class T>

@@ -28,11 +28,15 @@ public:
     bool Add(uint8_t crystal) {
         if (Contains(crystal))
             return false;
+        Append(crystal);
+        return true;
+    }
+    // Adds a crystal that the caller knows is not in the list yet.
+    void Append(uint8_t crystal) {
         if (spilled.empty() && count < cInline)
             inlined[count++] = crystal;
         else
             Spill(crystal);
-        return true;
     }
     // False when the crystal was not in the list.
     bool Remove(uint8_t crystal);

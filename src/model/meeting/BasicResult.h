@@ -66,6 +66,19 @@ public:
 
     // Inline: each driver holds a result for every round, built and freed with the meeting.
     RaceResult() = default;
+    RaceResult(const RaceResult&) = default;
+    RaceResult(RaceResult&&) = default;
+    RaceResult& operator=(RaceResult&&) = default;
+    // What the default does, but an empty list is copied by clearing this one in place: renewing a
+    // kept driver assigns fifteen empty results.
+    RaceResult& operator=(const RaceResult& other) {
+        BasicResult::operator=(other);
+        if (other.lapTimes.empty())
+            lapTimes.clear();
+        else
+            lapTimes = other.lapTimes;
+        return *this;
+    }
 
     // Setters notify a change only when the value differs.
     void SetLaps(uint16_t value) override;
@@ -100,6 +113,7 @@ public:
     // The meeting marks the results it holds (its drivers' rounds, its unknown results); only
     // those report their changes.
     void Hold() { held.Set(); }
+    void Release() { held.Clear(); }
 
 protected:
     void NotifyChanged() const;
@@ -109,8 +123,9 @@ private:
     template <class T>
     void StoreChanged(T& field, T value);
 
-    std::vector<uint32_t> lapTimes;
+    // Before the list, in the padding after the base's fields: a driver builds fifteen results.
     HeldFlag held;
+    std::vector<uint32_t> lapTimes;
 };
 
 // A driver's result in one of its rounds. Nothing derives from it, so the compiler builds and frees

@@ -77,6 +77,15 @@ void Driver::Hold() {
         round.Hold();
 }
 
+void Driver::Renew() {
+    // Assigned from a fresh driver, each lap-time list keeps its storage where a new one would not.
+    static const Driver fresh;
+    *this = fresh;
+    held.Clear();
+    for (RaceResult& round : rounds)
+        round.Release();
+}
+
 void Driver::NotifyChanged() const {
     if (held)
         notifier.NotifyChanged();

@@ -125,6 +125,9 @@ public:
 
     // The meeting marks each driver it takes into its list; copies start unheld.
     void Hold();
+    // Back to a driver as just built and unheld, its rounds keeping the room their lap times took,
+    // for the meeting to read the next file into the drivers it last cleared.
+    void Renew();
 
     static void SetChangedCallback(void (*callback)(bool saved));
     static void ResumeNotifications();

@@ -79,7 +79,7 @@ void Meeting::ClearMembers(bool keepFiles, uint8_t defaultRulesType) {
     finalTieBreak1 = DriverTieBreak_QualifyingPosition;
     finalTieBreak2 = DriverTieBreak_None;
     // The drivers go first: emptying the races would otherwise take each one out of its car.
-    drivers.clear();
+    spareDrivers.Keep(drivers);
     ClearRaces();
     std::fill(std::begin(driverIndex), std::end(driverIndex), cNotBooked);
     for (ClassTiming& timing : classTimings)

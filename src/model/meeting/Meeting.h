@@ -18,6 +18,7 @@
 #include "model/seeding/RaceSeeding.h"
 #include "model/seeding/RaceSortInfo.h"
 #include "model/meeting/RaceTable.h"
+#include "model/records/SpareBlocks.h"
 
 class Mutex;
 
@@ -318,6 +319,8 @@ private:
     ClassTiming classTimings[cMaxNoOfClasses];
     // Owned one by one, so that the Driver pointers handed out stay valid while others are booked.
     std::vector<std::unique_ptr<Driver>> drivers;
+    // The drivers of the meeting last cleared, their blocks kept for the next load to read into.
+    SpareBlocks<Driver> spareDrivers;
     RaceTable raceTable;
     std::vector<std::unique_ptr<UnknownResult>> unknownResults;
     ClassGroup classGroups[cMaxNoOfClassGroups];

@@ -1,5 +1,6 @@
 // The meeting block of the meeting and template files (MeetingFile's record operations).
 
+#include <algorithm>
 #include <memory>
 
 #include "model/archive/Archive.h"
@@ -137,8 +138,9 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, RecordInput* file, bool isTem
     reader.NestedTable(meeting.classTimings);
     uint16_t count = 0;
     if (full && reader.U16(count)) {
+        meeting.drivers.reserve(std::min<size_t>(count, Meeting::cIndexSize));
         for (uint16_t i = 0; i < count; ++i) {
-            auto driver = std::make_unique<Driver>();
+            auto driver = meeting.spareDrivers.Take();
             if (!reader.Nested([&](RecordInput* f) { return driver->ReadRecord(f); }))
                 break;
             // Built quiet: resumed whether the driver is taken or not, so later changes are reported.

@@ -45,6 +45,7 @@ public:
     HeldFlag& operator=(const HeldFlag&) { return *this; }
 
     void Set() { held = true; }
+    void Clear() { held = false; }
     explicit operator bool() const { return held; }
 
 private:

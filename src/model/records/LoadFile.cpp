@@ -14,13 +14,13 @@ namespace {
 // the heap and given back on every load makes the allocator merge the small blocks that closing the
 // old meeting or archive has just freed, and return memory to the system, and the load's own many
 // small allocations then pay for both. A load inside a load finds no spare and takes its own.
-thread_local std::vector<uint8_t> spareBuffer;
+thread_local InputBytes spareBuffer;
 
 }  // namespace
 
 void LoadFile(const char* path, int16_t fileKind, const std::function<void(RecordInput*)>& readContents)
 {
-    std::vector<uint8_t> contents = std::exchange(spareBuffer, {});
+    InputBytes contents = std::exchange(spareBuffer, {});
     if (!ReadWholeFile(path, contents))
         throw FileLoadException(path, fileKind);
     RecordInput file(std::move(contents));
@@ -31,7 +31,7 @@ void LoadFile(const char* path, int16_t fileKind, const std::function<void(Recor
             throw;
         throw FileLoadException(path, fileKind);
     }
-    std::vector<uint8_t> used = file.TakeBuffer();
+    InputBytes used = file.TakeBuffer();
     if (used.capacity() > spareBuffer.capacity())
         spareBuffer = std::move(used);
 }
@@ -44,7 +44,7 @@ void CheckFileKind(RecordInput* file, int16_t fileKind, const std::function<void
     file->Rewind();
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& contents, size_t limit)
+bool ReadWholeFile(const char* path, InputBytes& contents, size_t limit)
 {
     contents.clear();
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe in its place must not hang

@@ -21,5 +21,5 @@ void CheckFileKind(RecordInput* file, int16_t fileKind, const std::function<void
 
 // The first min(limit, size) bytes of a regular file, read whole in one buffer. False, with contents
 // empty, for a file that does not open, is no regular file, fails to read or ends before its size.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& contents,
+bool ReadWholeFile(const char* path, InputBytes& contents,
                    size_t limit = std::numeric_limits<size_t>::max());

@@ -45,10 +45,31 @@ private:
     size_t capacity = 0;
 };
 
+// Grows a vector without clearing the new room first, for bytes that a read fills at once.
+template <class T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    template <class U>
+    void construct(U* place) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A file's bytes as read whole: clearing a big archive's buffer before each read cost as much as
+// the record reader's pass over it.
+using InputBytes = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;
+
 // A file read whole into memory, taken front to back by the record readers.
 class RecordInput {
 public:
-    explicit RecordInput(std::vector<uint8_t> contents)
+    explicit RecordInput(InputBytes contents)
         : bytes(std::move(contents)), next(bytes.data()), end(bytes.data() + bytes.size()) {}
 
     // The next count bytes; false, and nothing taken, when fewer remain.
@@ -79,13 +100,13 @@ public:
     void Rewind() { next = bytes.data(); }
     size_t GetRemaining() const { return static_cast<size_t>(end - next); }
     // Hands the buffer back once reading is done, for the next file to be read into.
-    std::vector<uint8_t> TakeBuffer() {
+    InputBytes TakeBuffer() {
         next = end = nullptr;
         return std::exchange(bytes, {});
     }
 
 private:
-    std::vector<uint8_t> bytes;
+    InputBytes bytes;
     const uint8_t* next;
     const uint8_t* end;
 };

@@ -2,7 +2,7 @@
 
 #include "runtime/errors/Exceptions.h"
 
-void RecordReader::Fail() const
+void RecordReader::Fail(int16_t fileKind)
 {
     throw FileLoadException("", fileKind);
 }

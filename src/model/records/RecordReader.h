@@ -24,7 +24,7 @@ public:
     RecordReader(RecordInput* file, int16_t fileKind) : file(file), fileKind(fileKind) {
         uint8_t bytes[sizeof size];
         if (!file || !file->Read(bytes, sizeof bytes))
-            Fail();
+            Fail(fileKind);
         size = FromLittleEndian<uint32_t>(bytes);
     }
 
@@ -106,7 +106,7 @@ public:
             return nullptr;
         const uint8_t* stored = file->Next(count);
         if (!stored)
-            Fail();
+            Fail(fileKind);
         return stored;
     }
     // A nested record, read while the size value is not used up by readRecord(GetFile()), which
@@ -142,7 +142,7 @@ public:
         if (!Take(width))
             return false;
         if (!file->Skip(width))
-            Fail();
+            Fail(fileKind);
         return true;
     }
     // Up to count nested records that hold no record of their own, passed over while the size
@@ -151,17 +151,17 @@ public:
         for (uint32_t i = 0; i < count && HasMore(); ++i) {
             const uint8_t* sizeField = file->Next(sizeof size);
             if (!sizeField)
-                Fail();
+                Fail(fileKind);
             uint32_t nestedSize = FromLittleEndian<uint32_t>(sizeField);
             if (!file->Skip(nestedSize))
-                Fail();
+                Fail(fileKind);
             consumed += nestedSize;
         }
     }
     // Raises the record's FileLoadException unless the file holds what its kind fixes here.
     void Require(bool holds) const {
         if (!holds)
-            Fail();
+            Fail(fileKind);
     }
     // Finish for the kind check: nested records whose size values add up past the record's own
     // are no framing a writer makes.
@@ -173,7 +173,7 @@ public:
     // Skips the bytes beyond the fields read; returns the size value.
     uint32_t Finish() {
         if (consumed < size && !file->Skip(size - consumed))
-            Fail();
+            Fail(fileKind);
         consumed = size;
         return size;
     }
@@ -217,9 +217,10 @@ private:
     bool Fits(uint64_t width) const { return !cut && consumed + width <= size; }
     void ReadExactly(void* data, size_t count) {
         if (!file->Read(data, count))
-            Fail();
+            Fail(fileKind);
     }
-    [[noreturn]] void Fail() const;
+    // Static: a reader whose address no call takes keeps its counts in registers.
+    [[noreturn]] static void Fail(int16_t fileKind);
 
     RecordInput* file;
     int16_t fileKind;

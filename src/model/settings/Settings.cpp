@@ -137,7 +137,7 @@ void Settings::Load()
     if (usesDefaultDataFolder)
         mkdir(dataFolder.c_str(), 0777);
     std::string fileName = GetFileName();
-    std::vector<uint8_t> contents;
+    InputBytes contents;
     // A file that cannot be read whole (a folder, a read error, shorter than its size) loads nothing.
     if (!ReadWholeFile(fileName.c_str(), contents, cImageSize))
         throw FileLoadException(fileName.c_str(), FileKind_Settings);

@@ -4,7 +4,7 @@
 
 FilePtr FileHolding(const std::vector<uint8_t>& bytes)
 {
-    return std::make_unique<RecordInput>(bytes);
+    return std::make_unique<RecordInput>(InputBytes(bytes.begin(), bytes.end()));
 }
 
 std::vector<uint8_t> WrittenBytes(const std::function<void(RecordOutput*)>& writer)
