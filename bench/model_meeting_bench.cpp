@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -73,6 +74,25 @@ void BareSave(const std::string& path, const std::vector<char>& bytes) {
     close(folder);
 }
 
+// A load against a plain read of the same files, the two taken turn about so that both meet the
+// same machine: a busy one slows them alike. The counter is the load's time over the read's.
+template <typename Load, typename Read>
+void LoadOverPlainRead(benchmark::State& state, Load load, Read read) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration loading{};
+    Clock::duration reading{};
+    for (auto _ : state) {
+        const Clock::time_point begun = Clock::now();
+        read();
+        benchmark::ClobberMemory();
+        const Clock::time_point readDone = Clock::now();
+        load();
+        loading += Clock::now() - readDone;
+        reading += readDone - begun;
+    }
+    state.counters["times_plain_read"] = double(loading.count()) / double(reading.count());
+}
+
 void BM_SaveMeeting(benchmark::State& state) {
     const std::string path = SaveClubDay();
     for (auto _ : state) MeetingFile::SaveAs(gMeeting, path.c_str());
@@ -109,6 +129,15 @@ void BM_LoadMeetingPlainRead(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(bytes));
 }
 BENCHMARK(BM_LoadMeetingPlainRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_LoadMeetingOverPlainRead(benchmark::State& state) {
+    const std::string path = SaveClubDay();
+    const std::string archive = Home().File("club.kar");
+    LoadOverPlainRead(
+        state, [&] { MeetingFile::Load(gMeeting, path.c_str(), 0); },
+        [&] { benchmark::DoNotOptimize(ReadWhole(path).size() + ReadWhole(archive).size()); });
+}
+BENCHMARK(BM_LoadMeetingOverPlainRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A big club's archive: 4000 members, each with a transponder and two crystals.
 std::string SaveBigArchive() {
@@ -158,5 +187,12 @@ void BM_LoadArchivePlainRead(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(bytes));
 }
 BENCHMARK(BM_LoadArchivePlainRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_LoadArchiveOverPlainRead(benchmark::State& state) {
+    const std::string path = SaveBigArchive();
+    LoadOverPlainRead(
+        state, [&] { gArchive.Load(path.c_str(), false); }, [&] { benchmark::DoNotOptimize(ReadWhole(path).size()); });
+}
+BENCHMARK(BM_LoadArchiveOverPlainRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
