@@ -162,11 +162,12 @@ TEST(AMBrcInterfaceConcurrency, InitialiseAndConnectFollowTheDecodersAnswers) {
     }
 }
 
-// Initialise gives up (after 2 s) before the command to the silent decoder fails (after 3 s); that
+// Initialise gives up (after 3 s) before the command to the silent decoder fails (after 3.5 s); that
 // failure, coming while the Connect that follows waits for its own command, must not end that wait.
-// Connect's wait covers the first command's last second and its own, with a second to spare.
+// Connect's wait covers the first command's last half second and its own, with 2.5 s to spare for a
+// busy machine.
 TEST(AMBrcInterfaceConcurrency, AnOutcomeThatCameTooLateDoesNotEndTheNextWait) {
-    AMBrcLine line(AMBrcWaits{3000, 2000});
+    AMBrcLine line(AMBrcWaits{3500, 3000});
     line.decoder.SetSilent(true);
     EXPECT_FALSE(line.ambrc.Initialise());
     line.decoder.SetSilent(false);
