@@ -2,8 +2,8 @@
 # Usage: source it with BUILD_DIR and optional CMAKE_EXTRA set.
 
 # One package a line: the build, the tests' tools (PDF text, a display server, a private session
-# bus, a private sound server, a private print server with its PDF printer), the sounds generated at
-# build time, the fuzzers' compiler.
+# bus, a private sound server, a private print server with its PDF printer, the socket tool that
+# aborts a connection), the sounds generated at build time, the fuzzers' compiler.
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev libudev-dev
@@ -11,6 +11,7 @@ packages=(
   locales fonts-liberation2 poppler-utils dbus xvfb xauth
   espeak-ng sox pulseaudio
   cups printer-driver-cups-pdf
+  iproute2
   clang-14 libclang-rt-14-dev
 )
 

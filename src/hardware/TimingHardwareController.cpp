@@ -304,6 +304,10 @@ void TimingHardwareController::OnTcpDisconnected() {
     MutexGuard guard(mutex);
     if (currentState != TimingHardwareControllerState_Started) return;
     eventLog.Log("TCP-IP Server (AMBrc3 box) disconnected unexpectedly");
+    NetworkLinkLost();
+}
+
+void TimingHardwareController::NetworkLinkLost() {
     LinkLost(cNetworkRetry, [this](std::stop_token stop) {
         tcpIp.AbandonConnectsOn(stop);
         bool back = ambRc3.Reconnect(stop);
@@ -339,8 +343,13 @@ void TimingHardwareController::LinkBack(TimerInterface* protocol, uint32_t since
     if (protocol == &ambrc) ambrc.SendRunningTime(SecondsSince(since));
 }
 
+// The error has ended the connection's reader: while timing, the link is lost as by a disconnection,
+// and the race hears of it rather than its laps stopping without a word.
 void TimingHardwareController::OnTcpError(const char* text) {
     eventLog.Log("TCP-IP error: %s", text);
+    linkChanged = true;
+    MutexGuard guard(mutex);
+    if (currentState == TimingHardwareControllerState_Started) NetworkLinkLost();
 }
 
 void TimingHardwareController::SetSoundQueue(SoundQueue queue) {

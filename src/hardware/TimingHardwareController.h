@@ -154,6 +154,8 @@ private:
     void ReportInvalidMessage(const uint8_t* bytes, size_t count, const char* reason);
     void OnTcpDisconnected();
     void OnTcpError(const char* text);
+    // With the lock held, while started: the network decoder is connected again until it is back.
+    void NetworkLinkLost();
     // On the serial reader's thread, once per loss of the reading port's line.
     void OnSerialLineLost();
     // With the lock held, while started: reports the loss and tries `reopen` until the link is back.

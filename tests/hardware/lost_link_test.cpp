@@ -273,6 +273,29 @@ TEST(LostLinkConcurrency, ANetworkDecoderDroppedAndBackIsReconnectedWithTheRaceT
     EXPECT_EQ(timing.signals.Sounds().size(), 3u);
 }
 
+// A receive error ends the connection's reader as a drop does: the race hears of it and the decoder
+// is connected again. The system aborts the program's own socket, whose next read then fails.
+TEST(LostLinkConcurrency, ANetworkReceiveErrorIsALostLinkAndTheDecoderIsConnectedAgain) {
+    AmbRc3Simulator decoder(cFirstClock);
+    Timing timing(decoder.Port());
+    SelectNetworkDecoder();
+    timing.Start();
+    const std::string abort = "ss -K dst 127.0.0.1 dport = " + std::to_string(decoder.Port()) + " 2>/dev/null";
+    std::string aborted;
+    if (FILE* listing = popen(abort.c_str(), "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, listing)) aborted += line;
+        pclose(listing);
+    }
+    if (aborted.find("ESTAB") == std::string::npos) GTEST_SKIP() << "this system does not abort a socket on request";
+
+    EXPECT_EQ(timing.signals.WaitForSounds(3), cThreeAlerts);
+    EXPECT_EQ(timing.signals.WaitForStatusTexts(2, cBackWithinMs),
+              (std::vector<std::string>{cDisconnected, cReconnected}));
+    decoder.SendPassing(4000000, cFirstClock + 12'340'000, 100);
+    EXPECT_EQ(timing.client.WaitForHits(1).size(), 1u);
+}
+
 TEST(LostLinkConcurrency, StopWhileReconnectingEndsTheAttemptsAtOnce) {
     DroppedNetworkDecoder dropped;
     ASSERT_EQ(dropped.timing.signals.WaitForSounds(3), cThreeAlerts);
