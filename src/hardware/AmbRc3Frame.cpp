@@ -60,29 +60,6 @@ uint64_t ReadLittleEndian(const uint8_t* bytes, size_t size) {
     return value;
 }
 
-// A field's number as one load: the program runs on little-endian processors only.
-uint64_t ReadNumber(const uint8_t* bytes, size_t size) {
-    switch (size) {
-        case 2: {
-            uint16_t value;
-            std::memcpy(&value, bytes, sizeof value);
-            return value;
-        }
-        case 4: {
-            uint32_t value;
-            std::memcpy(&value, bytes, sizeof value);
-            return value;
-        }
-        case 8: {
-            uint64_t value;
-            std::memcpy(&value, bytes, sizeof value);
-            return value;
-        }
-        default:
-            return ReadLittleEndian(bytes, size);
-    }
-}
-
 void AppendLittleEndian(std::vector<uint8_t>& bytes, uint64_t value, size_t size) {
     for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
@@ -333,7 +310,7 @@ bool CAmbRc3Message::DecodeFields(const uint8_t* frame, size_t size, bool flagge
                 SetField(CAmbRc3MessageField(lastUid, std::string(data, data + lastSize)));
             } else if (known->dataType != EAmbRc3MessageFieldDataType_Text &&
                        lastSize == CAmbRc3MessageField::DataSize(known->dataType)) {
-                SetField(CAmbRc3MessageField(lastUid, known->dataType, ReadNumber(data, lastSize)));
+                SetField(CAmbRc3MessageField(lastUid, known->dataType, ReadLittleEndian(data, lastSize)));
             } else {
                 FieldError(errorText, type, lastUid, lastDataType, lastSize);
                 return false;
