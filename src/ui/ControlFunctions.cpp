@@ -19,6 +19,10 @@
 
 namespace {
 
+// True while an exit handler runs. A refusal gives its control the focus back, and that focus
+// change must not check the control it leaves, which would refuse and take the focus in turn.
+bool checking = false;
+
 // Carries a control's exit handler as the control's child and runs it when the control is left.
 class ExitHandlerFilter : public QObject {
 public:
@@ -28,7 +32,14 @@ public:
         control->installEventFilter(this);
     }
 
-    void Run() const { handler(control); }
+    void Run() const
+    {
+        if (checking)
+            return;
+        checking = true;
+        handler(control);
+        checking = false;
+    }
 
     void Replace(ExitHandler newHandler) { handler = std::move(newHandler); }
 

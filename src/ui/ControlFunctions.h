@@ -15,6 +15,8 @@ using ExitHandler = std::function<void(QWidget* sender)>;
 
 // Gives the control its exit handler (replacing any earlier one). It runs whenever the focus moves
 // from the control to another control, but not when the window is deactivated or a menu pops up.
+// One handler runs at a time: the focus a refusal gives back to its control checks neither the
+// control it leaves nor, again, the refusing one.
 void SetExitHandler(QWidget* control, ExitHandler handler);
 
 // Runs the control's exit handler, with the control as sender, when it has one: number boxes call

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 #include <algorithm>
 #include <vector>
 
@@ -171,6 +172,43 @@ TEST_F(ExitHandlers, RunsOnLeavingAndOnCallOnExit)
     CallOnExit(edit);
     EXPECT_EQ(replaced, 1);
     EXPECT_EQ(senders.size(), 3u);
+}
+
+// Two fields that both hold refused text, each giving the focus back to itself when left, as the
+// screens do: leaving one by mouse or Tab checks it alone and keeps the focus there.
+TEST_F(ExitHandlers, AFocusGivenBackChecksNoOtherField)
+{
+    QWidget window;
+    auto* first = new QLineEdit("refused", &window);
+    auto* second = new QLineEdit("refused", &window);
+    second->move(0, 40);
+    std::vector<QWidget*> checked;
+    for (QLineEdit* edit : {first, second})
+        SetExitHandler(edit, [&checked, edit](QWidget*) {
+            checked.push_back(edit);
+            if (edit->text() == "refused")
+                edit->setFocus();
+            CallOnExit(edit);  // a handler that commits its field again is not run twice
+        });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_EQ(checked, std::vector<QWidget*>{first});
+    EXPECT_TRUE(first->hasFocus());
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(checked, (std::vector<QWidget*>{first, first}));
+    EXPECT_TRUE(first->hasFocus());
+
+    // Mended, the field lets the focus go; the next one is checked once it is left.
+    first->setText("taken");
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_TRUE(second->hasFocus());
+    QTest::keyClick(second, Qt::Key_Tab);
+    EXPECT_EQ(checked, (std::vector<QWidget*>{first, first, first, second}));
+    EXPECT_TRUE(second->hasFocus());
 }
 
 TEST_F(NumericKeys, DigitsControlKeysAndModifiers)

@@ -206,6 +206,27 @@ TEST_F(MemberFrame, RefusedNumbersComeBackWithOneBoxAndTheFocus)
     EXPECT_STREQ(gArchive.GetMember(2).GetName(), "Robert JONES");
 }
 
+TEST_F(MemberFrame, TheFocusARefusalGivesBackChecksNoOtherField)
+{
+    frame->ShowMember(2);
+    auto* ability = Find<QLineEdit>(frame, "AbilityEdit");
+    auto* name = Find<QLineEdit>(frame, "NameEdit");
+    for (const char* how : {"click", "Tab"}) {
+        presenter.Clear();
+        ability->setFocus();
+        changes = 0;
+        ability->setText("300");
+        if (how == std::string("click"))
+            QTest::mouseClick(name, Qt::LeftButton);
+        else
+            QTest::keyClick(ability, Qt::Key_Tab);
+        EXPECT_EQ(Boxes().size(), 1u) << how;
+        EXPECT_EQ(ability->text(), "50") << how;
+        EXPECT_TRUE(ability->hasFocus()) << how;
+        EXPECT_EQ(changes, 0) << how << ": the field the focus passed through stored nothing";
+    }
+}
+
 TEST_F(MemberFrame, AMeetingTransponderShowsInParenthesesAndIsBookedAsSuch)
 {
     gMeeting.AddDriver(Driver(3, true, 255, 255, 0, 5123456));

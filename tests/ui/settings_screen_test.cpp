@@ -185,6 +185,82 @@ TEST_F(SettingsScreen, NumberFieldsStoreWhenLeftTestedWholeAndARefusalKeepsTheTy
 }
 
 
+TEST_F(SettingsScreen, ARefusedNumberLeftOnAnotherTabIsRefusedAloneWhenAnotherRefusalHoldsTheFocus)
+{
+    auto* tabs = Control<QTabWidget>("PageControl");
+    auto* width = Control<QLineEdit>("LabelWidthBox");
+    auto* height = Control<QLineEdit>("LabelHeightBox");
+    const LabelPreset before = Preset();
+    ShowTabOf(width);
+    const int printing = tabs->currentIndex();
+    width->setFocus();
+    width->setText("75.9");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(printing + 1).center());
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"75 is not a valid label width."});
+    EXPECT_EQ(width->text(), "75.9") << "the hidden field keeps its refused text";
+
+    // Back by the keyboard from the tab bar, so that the focus stays there, then into the height.
+    tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Left);
+    ASSERT_TRUE(height->isVisible());
+    QTest::mouseClick(height, Qt::LeftButton);
+    height->selectAll();
+    QTest::keyClicks(height, "19.9");
+    QTest::keyClick(height, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), height);
+    QTest::mouseClick(width, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"75 is not a valid label width.", "19 is not a valid label height.",
+                                                    "19 is not a valid label height."}));
+    EXPECT_EQ(QApplication::focusWidget(), height) << "the refusal in hand keeps the focus";
+    EXPECT_EQ(width->text(), "75.9");
+    EXPECT_EQ(height->text(), "19.9");
+    EXPECT_EQ(Preset().GetWidth(), before.GetWidth());
+    EXPECT_EQ(Preset().GetHeight(), before.GetHeight());
+}
+
+TEST_F(SettingsScreen, EveryNumberFieldHoldingARefusedTextIsRefusedOnceEachTimeItIsLeft)
+{
+    // The printing tab's number fields in their tab order, each with a text its setter refuses.
+    const std::pair<const char*, const char*> refused[] = {
+        {"PrintHeatsBox", "260"},          {"PrintFinalsBox", "260"},       {"PrintOverallBox", "260"},
+        {"PrintStartOrderBox", "260"},     {"LabelWidthBox", "75.9"},       {"LabelHeightBox", "19.9"},
+        {"LabelLeftMarginBox", "6553.6"},  {"LabelTopMarginBox", "6553.6"}, {"LabelColGapBox", "6600"},
+        {"LabelRowGapBox", "6600"},        {"LabelColumnsBox", "5"},        {"LabelRowsBox", "0"},
+        {"PrintNoLapTimesBox", "65540"},   {"PrinterTopMarginEdit", "4294967306"},
+        {"PrinterLeftMarginEdit", "4294967306"},
+    };
+    std::vector<QLineEdit*> edits;
+    std::vector<QString> stored;
+    for (auto [name, text] : refused) {
+        edits.push_back(Control<QLineEdit>(name));
+        stored.push_back(edits.back()->text());
+        edits.back()->setText(text);
+    }
+    ShowTabOf(edits.front());
+    edits.front()->setFocus();
+    for (size_t at = 0; at + 1 < edits.size(); ++at) {
+        QLineEdit* left = edits[at];
+        QLineEdit* next = edits[at + 1];
+        presenter.Clear();
+        QTest::mouseClick(next, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), left) << refused[at].first << " refused by a click";
+        QTest::keyClick(left, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), left) << refused[at].first << " refused by Tab";
+        ASSERT_EQ(BoxTexts().size(), 2u) << refused[at].first;
+        EXPECT_EQ(BoxTexts()[0], BoxTexts()[1]) << refused[at].first;
+        EXPECT_EQ(left->text(), refused[at].second);
+
+        // Mended, it lets the focus go to the next refused text.
+        left->setText(stored[at]);
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), next) << refused[at].first;
+        EXPECT_EQ(BoxTexts().size(), 2u) << refused[at].first;
+    }
+    Reshow();
+    for (size_t at = 0; at < edits.size(); ++at)
+        EXPECT_EQ(edits[at]->text(), stored[at]) << refused[at].first << ": nothing refused was stored";
+}
+
 TEST_F(SettingsScreen, ATypeChangeClearsThePortAndTcpIpEnablesTheAddress)
 {
     auto* ports = Control<QComboBox>("PortBox");
