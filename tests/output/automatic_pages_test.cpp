@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "model/meeting/Meeting.h"
 #include "model/settings/RegionStrings.h"
@@ -75,6 +76,30 @@ TEST_F(AutomaticPagesTest, RefusedReports) {
     EXPECT_EQ(code([&] { MeetingReports::BuildRaceGraph(*std::make_unique<Graph>(1), 20, 0); }), 28);
     gMeeting.Reset(false);
     EXPECT_EQ(code([&] { gMeetingReports.OutputDriverResults(page); }), 33);
+}
+
+// Once the finals are sorted the races hold them: a qualifying report made heat by heat would put
+// the finals' drivers under the heats' titles, while the overall standings need no heats.
+TEST_F(AutomaticPagesTest, TheHeatsOfQualifyingAreRefusedOnceTheRacesHoldTheFinals) {
+    gMeeting.SetFinalRounds(1);
+    gMeeting.StartFinals();
+    const std::string web = meeting.WebDirectory();
+    std::filesystem::remove_all(web);
+    OutputTarget page(OutputKind_Html, "heats.htm");
+    for (const auto& report : std::vector<std::function<bool()>>{
+             [&] { return gMeetingReports.OutputHeatResult(page, 0, 0, true, true); },
+             [&] { return gMeetingReports.OutputAllHeatResults(page, false, false); },
+             [&] { return gMeetingReports.OutputStartOrder(page, 1); }}) {
+        try {
+            report();
+            ADD_FAILURE() << "a heat's report was made from the finals";
+        } catch (const VantrelException& e) {
+            EXPECT_EQ(e.GetType(), MessageCode_FinalsSorted);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(web + "heats.htm"));
+    EXPECT_TRUE(gMeetingReports.OutputQualifyingOverall(page, 2));
+    EXPECT_NE(ReadFileBytes(web + "heats.htm").find("Qualifying Results - Round 3"), std::string::npos);
 }
 
 }  // namespace

@@ -32,10 +32,19 @@ struct Report {
     const char* name;
     const char* expectedText;  // a text every medium shows
     std::function<bool(const OutputTarget&)> make;
+    bool ofHeats = false;  // made heat by heat of the qualifying rounds: only before the finals are sorted
 };
 
+// The meeting goes on to its finals before the first report that is not of the heats.
+void MakeInItsPhase(const Report& report, const OutputTarget& target) {
+    if (!report.ofHeats)
+        gMeeting.StartFinals();
+    ASSERT_TRUE(report.make(target)) << report.name;
+}
+
 // Three classes of ten drivers, one heat each, three qualifying rounds and two final legs, all
-// with results; a championship scored from it, personal bests added and a practice record.
+// with results, the finals standing where the heats stood once the reports of the heats are made;
+// a championship scored from it, personal bests added and a practice record.
 class FullMeetingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,7 +73,6 @@ protected:
         for (uint8_t round = 0; round < 5; round++)
             for (uint16_t m = 1; m <= 30; m++)
                 AddLaps(m, round);
-        gMeeting.StartFinals();
         for (uint8_t race = 0; race < 3; race++)
             gMeeting.GetRace(race).SetFinalLetter(0);
         gChampionship.New();
@@ -104,7 +112,8 @@ protected:
         result.SetBestLap(best);
     }
 
-    // Every report of the meeting, the archive, practice, the championship and personal bests.
+    // Every report of the meeting, the archive, practice, the championship and personal bests; those
+    // of the heats first.
     std::vector<Report> Reports() {
         gPersonalBestManager.BuildResultLists(bests);
         practice = DriverPracticeData(DriverPracticeData::Member::Named(4), 2100004);
@@ -114,15 +123,15 @@ protected:
         for (uint8_t id : {31, 37, 2, 25, 39})
             extra.Set(id);
         return {
+            {"HeatResult", "Driver 5", [&](const OutputTarget& t) { return gMeetingReports.OutputHeatResult(t, 0, 1, true, true); }, true},
+            {"StartOrder", "Heat 3", [&](const OutputTarget& t) { return gMeetingReports.OutputStartOrder(t, 2); }, true},
+            {"AllHeatResults", "Driver 1", [&](const OutputTarget& t) { return gMeetingReports.OutputAllHeatResults(t, false, false); }, true},
             {"RaceList", "Driver 10", [&](const OutputTarget& t) { return gMeetingReports.PrintRaceList(t); }},
             {"DriverList", "Driver 29", [&](const OutputTarget& t) { return gMeetingReports.PrintDriverList(t, extra); }},
-            {"HeatResult", "Driver 5", [&](const OutputTarget& t) { return gMeetingReports.OutputHeatResult(t, 0, 1, true, true); }},
             {"FinalResult", "Driver 25", [&](const OutputTarget& t) { return gMeetingReports.OutputFinalResult(t, 2, 1, true, true); }},
             {"QualifyingOverall", "Driver 17", [&](const OutputTarget& t) { return gMeetingReports.OutputQualifyingOverall(t, 2); }},
-            {"StartOrder", "Heat 3", [&](const OutputTarget& t) { return gMeetingReports.OutputStartOrder(t, 2); }},
             {"MultiLegFinal", "Driver 12", [&](const OutputTarget& t) { return gMeetingReports.OutputMultiLegFinal(t, 1, 1); }},
             {"AllMultiLegFinals", "Driver 30", [&](const OutputTarget& t) { return gMeetingReports.OutputAllMultiLegFinals(t, 1); }},
-            {"AllHeatResults", "Driver 1", [&](const OutputTarget& t) { return gMeetingReports.OutputAllHeatResults(t, false, false); }},
             {"AllFinalResults", "Driver 21", [&](const OutputTarget& t) { return gMeetingReports.OutputAllFinalResults(t, false, false); }},
             {"DriverResults", "Driver 8", [&](const OutputTarget& t) { return gMeetingReports.OutputDriverResults(t); }},
             {"ArchiveMembers", "Driver 14", [&](const OutputTarget& t) { return PrintArchiveByName(t); }},
@@ -180,13 +189,13 @@ TEST_F(FullMeetingTest, EveryReportToPdfHtmlAndCsv) {
         std::string pdfPath = home.File(std::string(report.name) + ".pdf");
         {
             PdfOutput pdf(pdfPath);
-            ASSERT_TRUE(report.make(OutputTarget(OutputKind_Printer))) << report.name;
+            ASSERT_NO_FATAL_FAILURE(MakeInItsPhase(report, OutputTarget(OutputKind_Printer)));
             EXPECT_NE(pdf.Text().find(report.expectedText), std::string::npos) << report.name;
         }
         std::string html = std::string(report.name) + ".htm";
-        ASSERT_TRUE(report.make(OutputTarget(OutputKind_Html, html.c_str()))) << report.name;
+        ASSERT_NO_FATAL_FAILURE(MakeInItsPhase(report, OutputTarget(OutputKind_Html, html.c_str())));
         std::string csv = home.File(std::string(report.name) + ".csv");
-        ASSERT_TRUE(report.make(OutputTarget(OutputKind_Csv, csv.c_str()))) << report.name;
+        ASSERT_NO_FATAL_FAILURE(MakeInItsPhase(report, OutputTarget(OutputKind_Csv, csv.c_str())));
         bool captionOnly = std::string(report.expectedText).find("Club Track") == 0 ||
                            std::string(report.expectedText).find("Heat") == 0;
         EXPECT_NE(ReadFileBytes(home.File("web/" + html)).find(report.expectedText), std::string::npos) << report.name;
@@ -207,9 +216,9 @@ TEST_F(FullMeetingTest, EveryColumnAndTheFooterOnPaper) {
     PrintEveryColumnOfWideMembers();
     for (const Report& report : Reports()) {
         std::string csv = home.File(std::string(report.name) + "-wide.csv");
-        ASSERT_TRUE(report.make(OutputTarget(OutputKind_Csv, csv.c_str()))) << report.name;
+        ASSERT_NO_FATAL_FAILURE(MakeInItsPhase(report, OutputTarget(OutputKind_Csv, csv.c_str())));
         PdfOutput pdf(home.File(std::string(report.name) + "-wide.pdf"));
-        ASSERT_TRUE(report.make(OutputTarget(OutputKind_Printer))) << report.name;
+        ASSERT_NO_FATAL_FAILURE(MakeInItsPhase(report, OutputTarget(OutputKind_Printer)));
         ExpectEverythingOnPaper(pdf.Words(), CsvWords(csv), report.name);
     }
     // Labels have neither a footer nor a CSV form.

@@ -17,11 +17,13 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
+#include "model/seeding/DriverOrder.h"
 #include "model/settings/Settings.h"
 #include "output/reports/ResultsOutput.h"
 #include "platform/qt/FileChooser.h"
 #include "platform/qt/QtPrintJob.h"
 #include "support/MainWindowRun.h"
+#include "support/PdfOutput.h"
 #include "support/ScreenFixture.h"
 #include "support/SmallMeeting.h"
 #include "ui/drivers/TDriversScr.h"
@@ -113,19 +115,31 @@ protected:
         box->setCurrentIndex(box->findText(report));
     }
     void SetField(const char* name, const QString& text) { Find<QLineEdit>(screen, name)->setText(text); }
+    // The report with "All Races" or a specific race, and the race and round typed.
+    void Choose(const char* report, bool all, const char* race, const char* round)
+    {
+        Choose(report);
+        if (all)
+            Click("AllRacesBtn");
+        SetField("RaceEdit", race);
+        SetField("RoundEdit", round);
+    }
     QString Field(const char* name) { return Find<QLineEdit>(screen, name)->text(); }
     bool Checked(const char* name) { return Find<QAbstractButton>(screen, name)->isChecked(); }
     bool Enabled(const char* name) { return Find<QWidget>(screen, name)->isEnabled(); }
     void Click(const char* name) { Find<QAbstractButton>(screen, name)->click(); }
 
-    // Saves the chosen report as a CSV file of the home and gives the file's text ("" when none was written).
-    std::string SaveAsCsv()
+    // Saves the chosen report as a web page or a CSV file of the home and gives the file's text ("" when
+    // none was written).
+    std::string SaveAs(const char* button, const char* file)
     {
-        answer = home.File("web/report.csv");
+        answer = home.File(file);
         std::filesystem::remove(answer);
-        Click("CSVButton");
+        Click(button);
         return FileText(answer);
     }
+    std::string SaveAsCsv() { return SaveAs("CSVButton", "web/report.csv"); }
+    std::string SaveAsWeb() { return SaveAs("HTMLBtn", "web/report.htm"); }
 
     QWidget window;
     TResultsScr* screen = nullptr;
@@ -211,16 +225,9 @@ TEST_F(ResultsScreen, EachReportGoesToItsMeetingReportWithTheRaceAndRoundTyped)
     };
     for (const Case& c : cases) {
         presenter.Clear();
-        Choose(c.report);
-        if (c.all)
-            Click("AllRacesBtn");
-        SetField("RaceEdit", c.race);
-        SetField("RoundEdit", c.round);
+        Choose(c.report, c.all, c.race, c.round);
         Find<QCheckBox>(screen, "LapTimesCheck")->setChecked(c.lapTimes);
-        answer = home.File("web/report.htm");
-        std::filesystem::remove(answer);
-        Click("HTMLBtn");
-        const std::string page = FileText(answer);
+        const std::string page = SaveAsWeb();
         size_t at = 0;
         for (const char* heading : c.headings) {
             at = page.find(heading, at);
@@ -285,6 +292,69 @@ TEST_F(ResultsScreen, AHeatPrintsItsDriversInResultOrder)
     EXPECT_LT(alan, carl);
     EXPECT_NE(text.find("Heat 1 - Round 1"), std::string::npos);
     EXPECT_EQ(text.find("Dave Brown"), std::string::npos);
+}
+
+// The finals sorted two to a race: Carl alone in the Touring B final (race 1), Alan and Bob in its
+// A final; the heats of either round no longer stand in the races.
+TEST_F(ResultsScreen, OnceTheFinalsAreSortedTheReportsOfTheHeatsAreRefusedAndTheOverallStillMade)
+{
+    RaceSortInfo& sort = gMeeting.GetRaceSortInfo();
+    sort.SetSortMode(MeetingPhase_Finals);
+    sort.SetSortType(DriverOrder_QualifyingWithResults);
+    sort.SetRaceSize(0, 2);
+    sort.SetRaceSize(1, 2);
+    gMeeting.SortRaces();
+    ASSERT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
+    ASSERT_EQ(gMeeting.GetRaceMember(0, 0), 3);
+    const std::string refusal = "The heats of the qualifying rounds were replaced by the Finals, so their results "
+                                "and start orders can no longer be made.\nEach heat's sheet was printed, and saved "
+                                "in the web folder, when it ended.";
+    struct Case {
+        const char* report;
+        bool all;
+        const char* race;
+        const char* round;
+        const char* shown;  // on paper and in the files; none when refused
+    };
+    gSettings.SetPrinterName("Test PDF");
+    for (const Case& c : std::vector<Case>{{"Heat Result", false, "1", "1", nullptr},
+                                           {"Heat Result", false, "1", "2", nullptr},
+                                           {"Heat Result", true, "", "", nullptr},
+                                           {"Start Order Listing", true, "", "2", nullptr},
+                                           {"Qualifying (Overall)", true, "", "1", "Qualifying Results - Round 1"},
+                                           {"Driver Results", false, "", "", "Driver Results"}}) {
+        const std::string what = std::string(c.report) + " " + c.race + "/" + c.round;
+        presenter.Clear();
+        Choose(c.report, c.all, c.race, c.round);
+        const std::string pdf = home.File("report.pdf");
+        std::filesystem::remove(pdf);
+        std::string printed;
+        {
+            PdfOutput printer(pdf);
+            gResultsOutput.GetPrinter().SetJobSource(&printer.Source());
+            Click("PrintBtn");
+            gResultsOutput.GetPrinter().SetJobSource(nullptr);
+            if (std::filesystem::exists(pdf))
+                printed = printer.Text();
+        }
+        const std::string page = SaveAsWeb();
+        const std::string csv = SaveAsCsv();
+        if (c.shown) {
+            EXPECT_NE(printed.find(c.shown), std::string::npos) << what;
+            EXPECT_NE(page.find(c.shown), std::string::npos) << what;
+            EXPECT_NE(csv.find("Carl Smithers"), std::string::npos) << what;
+            EXPECT_TRUE(Boxes().empty()) << what;
+            continue;
+        }
+        EXPECT_EQ(printed, "") << what;
+        EXPECT_EQ(page, "") << what;
+        EXPECT_EQ(csv, "") << what;
+        ASSERT_EQ(Boxes().size(), 3u) << what;
+        for (const RecordingMessagePresenter::Box& box : Boxes()) {
+            EXPECT_EQ(box.text, refusal) << what;
+            EXPECT_EQ(box.caption, "Error") << what;
+        }
+    }
 }
 
 

@@ -60,6 +60,11 @@ void MeetingReports::RequireRaces() const {
         throw InvalidRaceException(meeting.GetNoOfRaces());
 }
 
+void MeetingReports::RequireQualifyingHeats() const {
+    if (meeting.GetPhase() != MeetingPhase_Qualifying)
+        throw HeatsReplacedByFinalsException();
+}
+
 void MeetingReports::CheckRace(uint8_t race, const char* what) const {
     if (race >= meeting.GetNoOfRaces())
         throw InvalidValueException(what, race + 1);
@@ -108,6 +113,7 @@ bool MeetingReports::PrintEnvelopeLabels(const OutputTarget& target) {
 bool MeetingReports::OutputHeatResult(const OutputTarget& target, uint8_t race, uint8_t round, bool lapTimes,
                                       bool graph) {
     RequireMeeting();
+    RequireQualifyingHeats();
     if (round >= meeting.GetQualifyingRounds())
         throw InvalidValueException("qualifying round", round + 1);
     CheckRace(race, "race number");
@@ -173,6 +179,7 @@ bool MeetingReports::OutputQualifyingOverall(const OutputTarget& target, uint8_t
 
 bool MeetingReports::OutputStartOrder(const OutputTarget& target, uint8_t round) {
     RequireMeeting();
+    RequireQualifyingHeats();
     if (round == 0 || round >= meeting.GetQualifyingRounds())
         throw InvalidValueException("round for printing a start order", round + 1);
     std::vector<DriverList> heats;
@@ -218,6 +225,7 @@ bool MeetingReports::OutputAllMultiLegFinals(const OutputTarget& target, uint8_t
 
 bool MeetingReports::OutputAllHeatResults(const OutputTarget& target, bool lapTimes, bool graph) {
     RequireMeeting();
+    RequireQualifyingHeats();
     if (meeting.GetQualifyingRounds() == 0)
         throw InvalidRoundException(0);
     RequireRaces();

@@ -13,7 +13,9 @@ class ResultsOutput;
 
 // The meeting's reports: which drivers go into each, in which order and under which titles, and
 // the automatic printouts and web pages after each race. Each needs an open meeting
-// (NoMeetingException) and gives the composer's success flag. One instance, gMeetingReports.
+// (NoMeetingException) and gives the composer's success flag; those made heat by heat of the
+// qualifying rounds (heat results, start orders) only while the races hold the heats, before the
+// finals are sorted (HeatsReplacedByFinalsException). One instance, gMeetingReports.
 class MeetingReports {
 public:
     MeetingReports(Meeting& meeting, ResultsOutput& output) : meeting(meeting), output(output) {}
@@ -45,6 +47,9 @@ public:
 private:
     void RequireMeeting() const;
     void RequireRaces() const;
+    // A qualifying report made heat by heat needs the heats in the races: once the finals are
+    // sorted into them the drivers' races are the finals', and it is refused.
+    void RequireQualifyingHeats() const;
     void CheckRace(uint8_t race, const char* what) const;
     // The race's drivers in that order.
     DriverList RaceList(uint8_t order, uint8_t race, uint8_t round, const char* title);

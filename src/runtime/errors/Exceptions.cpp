@@ -213,6 +213,16 @@ void NoFinalRoundsException::GetText(char* buffer) const
     WriteText(buffer, "There are no %s rounds.", GetRegionTerm(2).c_str());
 }
 
+HeatsReplacedByFinalsException::HeatsReplacedByFinalsException() : VantrelException(MessageCode_FinalsSorted) {}
+
+void HeatsReplacedByFinalsException::GetText(char* buffer) const
+{
+    WriteText(buffer,
+              "The heats of the qualifying rounds were replaced by the %s, so their results and start orders can no "
+              "longer be made.\nEach heat's sheet was printed, and saved in the web folder, when it ended.",
+              GetRegionTerm(2).c_str());
+}
+
 DuplicateMemberException::DuplicateMemberException(const char* text) : VantrelException(MessageCode_DuplicateMember)
 {
     SafeStrCopy(question, text, sizeof question);

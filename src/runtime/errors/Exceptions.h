@@ -183,6 +183,14 @@ public:
     void GetText(char* buffer) const override;
 };
 
+// A qualifying report made heat by heat once the finals are sorted: the races then hold the finals,
+// and the meeting keeps no heat of an earlier round.
+class HeatsReplacedByFinalsException : public VantrelException {
+public:
+    HeatsReplacedByFinalsException();
+    void GetText(char* buffer) const override;
+};
+
 class DuplicateMemberException : public VantrelException {
 public:
     // question is the whole question text; Show asks it and the caller adds the member on "Yes".
