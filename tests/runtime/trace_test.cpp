@@ -3,10 +3,12 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -186,13 +188,13 @@ private:
     int output = -1;
 };
 
-// Whether the child's trace holds its 200 lines, stamped and in order, and nothing else.
-void ExpectChildLines(const TempHome& home, const std::string& how)
+// Whether the trace holds the child's lines, stamped and in order, and nothing else.
+void ExpectChildLines(const std::string& trace, const std::string& how, int count = 200)
 {
-    auto lines = Lines(ReadFileText(home.File("Vantrel_debug.txt")));
-    ASSERT_EQ(lines.size(), 200u) << how;
+    auto lines = Lines(trace);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(count)) << how;
     std::regex stamped("^ *-?[0-9]+   &&& TraceChild\\. Line ([0-9]+)$");
-    for (int i = 0; i < 200; i++) {
+    for (int i = 0; i < count; i++) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(lines[i], match, stamped)) << how << ": " << lines[i];
         EXPECT_EQ(std::stoi(match[1]), i) << how;
@@ -210,7 +212,7 @@ TEST(TraceCrashTest, LinesTracedJustBeforeACrashAreInTheFile)
         TempHome home;
         TraceChild child(c.how);
         EXPECT_EQ(child.WaitForEnd(), c.signal) << c.how;
-        ExpectChildLines(home, c.how);
+        ExpectChildLines(ReadFileText(home.File("Vantrel_debug.txt")), c.how);
     }
 }
 
@@ -222,7 +224,30 @@ TEST(TraceCrashTest, AKillLosesNoLineTracedAHundredMillisecondsBefore)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(child.pid, SIGKILL);
     EXPECT_EQ(child.WaitForEnd(), SIGKILL);
-    ExpectChildLines(home, "kill");
+    ExpectChildLines(ReadFileText(home.File("Vantrel_debug.txt")), "kill");
+}
+
+// The trace is a pipe whose one page the child's first lines fill, left unread for 300 ms after the child
+// begins to crash: the crash waits for the write that holds the writer and adds only the lines after it.
+TEST(TraceCrashTest, ACrashBesideAWriteThatStallsWritesEachLineOnceInOrder)
+{
+    TempHome home;
+    const std::string fifo = home.File("Vantrel_debug.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int trace = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(trace, 0);
+    ASSERT_EQ(fcntl(trace, F_SETPIPE_SZ, 4096), 4096);
+    TraceChild child("stall");
+    ASSERT_EQ(child.ReadLine(), "crashing");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fcntl(trace, F_SETFL, 0);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t length; (length = read(trace, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(length));
+    close(trace);
+    EXPECT_EQ(child.WaitForEnd(), SIGABRT);
+    ExpectChildLines(text, "stall", 400);
 }
 
 }  // namespace

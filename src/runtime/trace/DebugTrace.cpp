@@ -20,16 +20,20 @@ namespace {
 
 // The writer empties the ring this often, so that a killed program loses at most this much.
 constexpr long cWriterPeriodMs = 10;
-// How long a crash waits for a drain that another thread has begun before it writes all the same.
-constexpr int cCrashWaitMs = 100;
+// How long a crash waits for the write of a drain in progress (a disk that stalls) before it writes
+// the lines after it all the same.
+constexpr int cCrashWaitMs = 1000;
 // Lines up to this length are formatted on the tracing thread's stack.
 constexpr size_t cLineBufferSize = 4096;
 
 struct Trace {
+    explicit Trace(int fd) : fd(fd) {}
+
     TraceRing ring;
-    // Negative once closed.
-    std::atomic<int> fd{-1};
-    // Gathers lines for the drain that has its turn; a crash that could not wait for its turn has its own.
+    // Closed only by the call that closes the ring, so that a crash, which writes only into an open
+    // ring's file, never writes into a descriptor that another file has been given since.
+    const int fd;
+    // Gathers lines for the drain that has its turn; a crash, which takes no turn, has its own.
     char scratch[64 * 1024];
     char crashScratch[16 * 1024];
 };
@@ -41,34 +45,25 @@ std::atomic<Trace*> gTrace{nullptr};
 // Closes the file afterwards when asked, within the same turn, so that no drain writes to a closed file.
 void Drain(Trace& trace, bool thenClose = false)
 {
-    trace.ring.BeginDrain(-1);
-    trace.ring.DrainTo(trace.fd.load(), trace.scratch, sizeof trace.scratch);
-    if (thenClose) {
-        int fd = trace.fd.exchange(-1);
-        if (fd >= 0)
-            close(fd);
-    }
+    trace.ring.BeginDrain();
+    trace.ring.DrainTo(trace.fd, trace.scratch, sizeof trace.scratch);
+    if (thenClose && trace.ring.Close())
+        close(trace.fd);
     trace.ring.EndDrain();
 }
 
 // Async-signal-safe: no lock, no allocation, write(2) alone.
 void DrainAtCrash()
 {
-    Trace* trace = gTrace.load(std::memory_order_acquire);
-    if (!trace)
-        return;
-    bool turn = trace->ring.BeginDrain(cCrashWaitMs);
-    trace->ring.DrainTo(trace->fd.load(), turn ? trace->scratch : trace->crashScratch,
-                        turn ? sizeof trace->scratch : sizeof trace->crashScratch);
-    if (turn)
-        trace->ring.EndDrain();
+    if (Trace* trace = gTrace.load(std::memory_order_acquire))
+        trace->ring.DrainAtCrash(trace->fd, trace->crashScratch, sizeof trace->crashScratch, cCrashWaitMs);
 }
 
 void RunWriter(Trace* trace)
 {
     SetCurrentThreadName("DebugTraceWriter");
     const timespec period{0, cWriterPeriodMs * 1'000'000};
-    while (trace->fd.load() >= 0) {
+    while (!trace->ring.IsClosed()) {
         nanosleep(&period, nullptr);
         if (!trace->ring.IsEmpty())
             Drain(*trace);
@@ -77,12 +72,12 @@ void RunWriter(Trace* trace)
 
 void Open()
 {
-    auto* trace = new (std::nothrow) Trace;
-    if (!trace)
+    const int fd = open(DebugTraceFileName().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         return;
-    trace->fd = open(DebugTraceFileName().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (trace->fd < 0) {
-        delete trace;
+    auto* trace = new (std::nothrow) Trace(fd);
+    if (!trace) {
+        close(fd);
         return;
     }
     gTrace.store(trace, std::memory_order_release);
@@ -92,9 +87,10 @@ void Open()
 }
 
 // A ring too full for the line is emptied on the tracing thread: only a flood of lines gets here.
+// A closed ring is never emptied, and the line is dropped.
 void Append(Trace& trace, const char* text, size_t length)
 {
-    while (!trace.ring.Append(text, length))
+    while (!trace.ring.Append(text, length) && !trace.ring.IsClosed())
         Drain(trace);
 }
 
@@ -108,7 +104,7 @@ void DebugTrace(const char* format, ...)
 {
     OpenDebugTrace();
     Trace* trace = gTrace.load(std::memory_order_acquire);
-    if (!trace || trace->fd.load(std::memory_order_relaxed) < 0)
+    if (!trace || trace->ring.IsClosed())
         return;
     char line[cLineBufferSize];
     va_list arguments;

@@ -14,10 +14,12 @@ namespace {
 constexpr size_t cMaxStampLength = 14;
 
 constexpr uint64_t RecordSize(size_t length) { return (8 + length + 7) & ~uint64_t{7}; }
+// The most a line of this text length takes in the file: the stamp, the text and its newline.
+constexpr size_t LineSize(size_t length) { return cMaxStampLength + length + 1; }
 
 void WriteAll(int fd, const char* data, size_t size)
 {
-    while (fd >= 0 && size > 0) {
+    while (size > 0) {
         ssize_t written = write(fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
@@ -65,17 +67,11 @@ bool TraceRing::Append(const char* text, size_t length)
     return true;
 }
 
-bool TraceRing::BeginDrain(int waitMs)
+void TraceRing::BeginDrain()
 {
-    for (int waited = 0;; waited++) {
-        bool idle = false;
-        if (draining.compare_exchange_strong(idle, true, std::memory_order_acquire))
-            return true;
-        if (waitMs >= 0 && waited >= waitMs)
-            return false;
-        const timespec millisecond{0, 1'000'000};
+    const timespec millisecond{0, 1'000'000};
+    for (bool idle = false; !draining.compare_exchange_strong(idle, true, std::memory_order_acquire); idle = false)
         nanosleep(&millisecond, nullptr);
-    }
 }
 
 void TraceRing::EndDrain() { draining.store(false, std::memory_order_release); }
@@ -84,11 +80,50 @@ void TraceRing::DrainTo(int fd, char* scratch, size_t scratchSize)
 {
     const uint64_t end = appended.load(std::memory_order_acquire);
     uint64_t position = drained.load(std::memory_order_relaxed);
+    while (position < end) {
+        const uint64_t batchEnd = BatchEnd(position, end, scratchSize);
+        if (!claimed.compare_exchange_strong(position, batchEnd))
+            return;  // closed
+        WriteLines(fd, position, batchEnd, scratch, scratchSize);
+        drained.store(batchEnd, std::memory_order_release);
+        position = batchEnd;
+    }
+}
+
+bool TraceRing::Close() { return claimed.exchange(cClosed) != cClosed; }
+
+void TraceRing::DrainAtCrash(int fd, char* scratch, size_t scratchSize, int waitMs)
+{
+    const uint64_t position = claimed.exchange(cClosed);
+    if (position == cClosed)
+        return;
+    const timespec millisecond{0, 1'000'000};
+    for (int waited = 0; drained.load(std::memory_order_acquire) < position && waited < waitMs; waited++)
+        nanosleep(&millisecond, nullptr);
+    WriteLines(fd, position, appended.load(std::memory_order_acquire), scratch, scratchSize);
+}
+
+uint64_t TraceRing::BatchEnd(uint64_t position, uint64_t end, size_t scratchSize) const
+{
+    uint64_t batchEnd = position;
+    for (size_t used = 0; batchEnd < end;) {
+        Header header;
+        CopyOut(batchEnd, &header, sizeof header);
+        used += LineSize(header.length);
+        if (used > scratchSize && batchEnd > position)
+            break;
+        batchEnd += RecordSize(header.length);
+    }
+    return batchEnd;
+}
+
+void TraceRing::WriteLines(int fd, uint64_t position, uint64_t end, char* scratch, size_t scratchSize) const
+{
     size_t used = 0;
     while (position < end) {
         Header header;
         CopyOut(position, &header, sizeof header);
-        const size_t lineSize = cMaxStampLength + header.length + 1;
+        const size_t lineSize = LineSize(header.length);
         if (used + lineSize > scratchSize) {
             WriteAll(fd, scratch, used);
             used = 0;
@@ -107,7 +142,6 @@ void TraceRing::DrainTo(int fd, char* scratch, size_t scratchSize)
         position += RecordSize(header.length);
     }
     WriteAll(fd, scratch, used);
-    drained.store(end, std::memory_order_release);
 }
 
 void TraceRing::CopyIn(uint64_t position, const void* data, size_t size)

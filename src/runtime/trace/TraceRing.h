@@ -7,8 +7,8 @@
 
 // The debug trace's lines on their way from the threads that trace them to the file: a preallocated
 // ring of stamped texts. Appending copies the text in under a short lock and never writes, flushes or
-// allocates; a drain writes what has been appended to a file descriptor with write(2) alone, so that
-// a crash handler may run one.
+// allocates; a drain writes what has been appended to a file descriptor with write(2) alone, and so
+// may a crash handler.
 class TraceRing {
 public:
     static constexpr size_t cCapacity = size_t{1} << 20;
@@ -22,13 +22,18 @@ public:
     bool Append(const char* text, size_t length);
     bool IsEmpty() const { return drained.load(std::memory_order_relaxed) == appended.load(std::memory_order_acquire); }
 
-    // Drains run one at a time: BeginDrain waits for the one in progress, at most waitMs when that is
-    // not negative, and says whether it got its turn.
-    bool BeginDrain(int waitMs);
+    // Drains run one at a time: BeginDrain waits for the one in progress.
+    void BeginDrain();
     void EndDrain();
-    // Writes each line appended so far as "%8i   <text>\n" to fd (nothing when fd is negative) and
-    // frees its room, using scratch to gather the lines into few writes.
+    // Writes each line appended so far as "%8i   <text>\n" to fd and frees its room, using scratch to
+    // gather the lines into few writes; stops at the first line not yet written once the ring is closed.
     void DrainTo(int fd, char* scratch, size_t scratchSize);
+    // Ends the drains for good; false when a crash or an earlier close has ended them.
+    bool Close();
+    bool IsClosed() const { return claimed.load(std::memory_order_relaxed) == cClosed; }
+    // Async-signal-safe: closes the ring, waits at most waitMs for the write of the drain in progress
+    // and writes the lines after it to fd; nothing when the ring was closed already.
+    void DrainAtCrash(int fd, char* scratch, size_t scratchSize, int waitMs);
 
 private:
     // Each line: its stamp and length, then its text, padded so that the next line starts at a
@@ -38,12 +43,21 @@ private:
         uint32_t length;
     };
 
+    // Where the lines from position on no longer fit into scratch at once; at least one line on.
+    uint64_t BatchEnd(uint64_t position, uint64_t end, size_t scratchSize) const;
+    void WriteLines(int fd, uint64_t position, uint64_t end, char* scratch, size_t scratchSize) const;
     void CopyIn(uint64_t position, const void* data, size_t size);
     void CopyOut(uint64_t position, void* data, size_t size) const;
     void WriteText(int fd, uint64_t position, size_t size) const;
 
+    // What a closed ring has claimed: every line to come.
+    static constexpr uint64_t cClosed = UINT64_MAX;
+
     std::mutex appendLock;
     std::atomic<uint64_t> appended{0};
+    // A drain claims the lines of each write before it writes them and counts them drained after, so
+    // that a crash beside a write that stalls takes over only the lines after it.
+    std::atomic<uint64_t> claimed{0};
     std::atomic<uint64_t> drained{0};
     std::atomic<bool> draining{false};
     alignas(8) char bytes[cCapacity];

@@ -1,9 +1,12 @@
 // Traces 200 lines into the trace beside it (VANTREL_HOME) and then ends as its argument
 // says: "segv" faults, "abort" aborts, "throw" leaves an exception uncaught, "check" fails a check and
-// is killed at once, "kill" says "traced" on its output and waits to be killed.
+// is killed at once, "kill" says "traced" on its output and waits to be killed, "stall" waits for the
+// writer to be held in its write (the trace a pipe that nobody reads), traces 200 lines more, says
+// "crashing" and aborts.
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -33,6 +36,13 @@ int main(int argc, char* argv[])
     } else if (how == "kill") {
         if (write(STDOUT_FILENO, "traced\n", 7) == 7)
             pause();
+    } else if (how == "stall") {
+        const timespec writerHeld{0, 200'000'000};
+        nanosleep(&writerHeld, nullptr);
+        for (int i = 200; i < 400; i++)
+            DebugTrace("&&& TraceChild. Line %i", i);
+        if (write(STDOUT_FILENO, "crashing\n", 9) == 9)
+            abort();
     }
     return 1;
 }
