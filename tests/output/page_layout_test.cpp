@@ -186,15 +186,16 @@ TEST(PageLayoutTest, FooterAndRules) {
     EXPECT_NE(footer.text.find(".  www.vantrel.org"), std::string::npos);
 }
 
-TEST(PageLayoutTest, TheFooterGoesOverleafWhenTheLastRowEndsNearTheFoot) {
+TEST(PageLayoutTest, TheFooterGoesOverleafOnlyWhenItsOwnLineNoLongerFits) {
     TempHome home;
-    // Rows of 40 on a page of 3000; the footer needs an empty line and its own.
+    // Rows of 40 on a page of 3000, the table ending in an empty line; the footer wants an empty
+    // line and its own, and at the foot of the page goes without the empty one.
     struct Case {
         int rows;
         int pages;
         int footerY;
     };
-    for (const Case& c : std::vector<Case>{{72, 0, 2960}, {73, 1, 0}, {75, 1, 0}, {76, 1, 120}}) {
+    for (const Case& c : std::vector<Case>{{72, 0, 2960}, {73, 0, 2960}, {74, 1, 0}, {75, 1, 0}, {76, 1, 120}}) {
         PagedOutput out;
         ASSERT_TRUE(Start(out, true));
         out.StartTable(static_cast<uint16_t>(c.rows), "");

@@ -45,20 +45,32 @@ TEST_F(PdfFilePrinter, EachJobIsANewFileNamedAfterItsDocumentInsideTheFolder) {
         const char* document;
         const char* file;
     };
-    for (const Case& c : std::vector<Case>{{"Heat Listing", "Heat Listing.pdf"},
-                                           {"Heat Listing", "Heat Listing (2).pdf"},
-                                           {"Heat Listing", "Heat Listing (3).pdf"},
-                                           {"Round 1/../Heat 2", "Round 1_.._Heat 2.pdf"},
-                                           {"..", "_..pdf"},
-                                           {"Line\none", "Line_one.pdf"},
-                                           {"", "Printout.pdf"},
-                                           {"Ren\xE9", "Ren\xC3\xA9.pdf"}}) {
+    // A USB stick's FAT drive, as Windows, refuses \ / : * ? " < > | and the control characters.
+    const std::vector<Case> cases{{"Heat Listing", "Heat Listing.pdf"},
+                                  {"Heat Listing", "Heat Listing (2).pdf"},
+                                  {"Heat Listing", "Heat Listing (3).pdf"},
+                                  {"Round 1/../Heat 2", "Round 1-..-Heat 2.pdf"},
+                                  {"..", "_..pdf"},
+                                  {"Line\none", "Line-one.pdf"},
+                                  {"", "Printout.pdf"},
+                                  {"Ren\xE9", "Ren\xC3\xA9.pdf"},
+                                  {"Cup\\A", "Cup-A.pdf"},
+                                  {"Cup/A", "Cup-A (2).pdf"},
+                                  {"Cup:A", "Cup-A (3).pdf"},
+                                  {"Cup*A", "Cup-A (4).pdf"},
+                                  {"Cup?A", "Cup-A (5).pdf"},
+                                  {"Cup\"A", "Cup-A (6).pdf"},
+                                  {"Cup<A", "Cup-A (7).pdf"},
+                                  {"Cup>A", "Cup-A (8).pdf"},
+                                  {"Cup|A", "Cup-A (9).pdf"},
+                                  {"Club \"Open\": 18/12/2026 <Heats|Finals>?*", "Club -Open-- 18-12-2026 -Heats-Finals---.pdf"}};
+    for (const Case& c : cases) {
         std::unique_ptr<PrintJob> job = printers.Start(cPdfFilePrinter, c.document, 1);
         ASSERT_NE(job, nullptr) << c.document;
         ASSERT_TRUE(job->End());
         EXPECT_TRUE(fs::file_size(folder + c.file) > 0) << c.file;
     }
-    EXPECT_EQ(FilesIn(folder).size(), 8u);
+    EXPECT_EQ(FilesIn(folder).size(), cases.size());
     EXPECT_TRUE(printers.HasPrinter(cPdfFilePrinter));
     EXPECT_EQ(printers.GetMaxCopies(cPdfFilePrinter), 1);
 
@@ -77,7 +89,7 @@ TEST_F(PdfFilePrinter, TheChosenPdfFilePrinterKeepsEveryReportInTheDataFolder) {
     gSettings.SetPrinterName("");
     // The start order has no title of its own: the meeting's title and the round name it. The
     // labels, with no heading at all, go by the report's name, which the next report does not keep.
-    const std::string startOrder = "Winter Cup:  18_12_2026 - Start Order - Round 2.pdf";
+    const std::string startOrder = "Winter Cup-  18-12-2026 - Start Order - Round 2.pdf";
     EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"Heat Listing.pdf", "Heat Listing (2).pdf", startOrder,
                                                       "Envelope Labels.pdf", "Heat Listing (3).pdf"}));
     EXPECT_NE(PdfFileText(folder + "Envelope Labels.pdf").find("Sam Hill"), std::string::npos);

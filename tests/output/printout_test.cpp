@@ -17,6 +17,7 @@
 #include "output/reports/MeetingReports.h"
 #include "output/reports/ResultsOutput.h"
 #include "runtime/trace/DumpSections.h"
+#include "support/PaperChecks.h"
 #include "support/PdfOutput.h"
 #include "support/SmallMeeting.h"
 #include "support/WrittenText.h"
@@ -84,6 +85,32 @@ TEST_F(PrintoutTest, LongTablesBreakPagesAndTheFooterEndsTheLast) {
     std::string log = PrinterLog();
     ExpectInOrder(log, {"StartJob. NoCopies 1. JobName 'Practice Results'", "StartJob. Returning 1", "NewPage",
                         "NewPage. Returning 1", "EndJob.", "EndJob. Returning 1"});
+}
+
+TEST_F(PrintoutTest, APracticeDriverWhoseLapsFillThePageKeepsTheFooterOnIt) {
+    DriverPracticeData record(0, 2100001);
+    for (int lap = 1; lap <= 1000; lap++)
+        record.AddPassing(2000 * lap, 80, 5, 600, 300);
+    // Margins 2 mm apart, across more than ten lines, meet the one whose lap rows fill the page
+    // exactly: a multiple of ten with the footer's two lines left free.
+    const int32_t topMargin = gSettings.GetPrinterTopMargin();
+    for (int margin = 0; margin <= 44; margin += 2) {
+        gSettings.SetPrinterTopMargin(margin);
+        PdfOutput pdf(pdfPath);
+        EXPECT_TRUE(gResultsOutput.OutputPracticeDriver(printer, record));
+        PdfWords printed = pdf.Words();
+        EXPECT_EQ(printed.pages.size(), 1u) << "top margin " << margin;
+        auto footer = std::find_if(printed.words.begin(), printed.words.end(),
+                                   [](const PdfWords::Word& word) { return word.text == "Produced"; });
+        if (footer == printed.words.end()) {
+            ADD_FAILURE() << "no footer, top margin " << margin;
+            continue;
+        }
+        for (const PdfWords::Word& word : printed.words)
+            EXPECT_LT(word.yMin, footer->yMax) << word.text << " below the footer, top margin " << margin;
+        ExpectEveryWordOnItsPage(printed, "Practice driver, top margin " + std::to_string(margin));
+    }
+    gSettings.SetPrinterTopMargin(topMargin);
 }
 
 TEST_F(PrintoutTest, CopiesAndRefusalsOfThePrinter) {

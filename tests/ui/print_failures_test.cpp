@@ -1,5 +1,7 @@
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QPushButton>
@@ -8,8 +10,10 @@
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
+#include "output/reports/MeetingReports.h"
 #include "output/reports/ResultsOutput.h"
 #include "platform/qt/PrintJob.h"
+#include "platform/qt/SystemDevices.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
 #include "ui/kit/ToolListButton.h"
@@ -100,6 +104,36 @@ TEST_F(PrintFailures, EveryPrintCommandSaysWhenItsPrintoutCannotStart)
             EXPECT_EQ(boxes[0].caption, "Error");
         }
     }
+}
+
+// With the "PDF file" printer nothing comes out on paper: the status bar says where each printout
+// went, for a command on the screen and for a printout made on the thread that ended a heat.
+using PrintoutFiles = PrintFailures;
+
+TEST_F(PrintoutFiles, EachSaysInTheStatusBarWhereItWent)
+{
+    gMeeting.SetDescription("Ren\xE9's Cup");
+    gMeeting.SetDate("19/12/2026");
+    gMeeting.SetQualifyingRounds(2);
+    MainWindowRun run;
+    gSettings.SetPrinterName(cPdfFilePrinter);
+    std::string folder = gSettings.GetDataDirectory();
+    folder.pop_back();  // its final '/'
+    const auto said = [&](const std::string& file) {
+        return QString::fromStdString("Printed to " + file + " in " + folder).left(TMainDlg::cStatusTextSize - 1);
+    };
+
+    run.window->ShowScreen(DriversScr);
+    Give(DriversScr, "PrintBtn", nullptr, false);
+    EXPECT_TRUE(Boxes().empty());
+    MainWindowRun::Settle();
+    EXPECT_EQ(run.window->GetStatusPanelText(1), said("Heat Listing.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Heat Listing.pdf"));
+
+    std::thread heatEnd([] { EXPECT_TRUE(gMeetingReports.OutputStartOrder(OutputTarget(OutputKind_Printer), 1)); });
+    heatEnd.join();
+    MainWindowRun::Settle();
+    EXPECT_EQ(run.window->GetStatusPanelText(1), said("Ren\xC3\xA9's Cup-  19-12-2026 - Start Order - Round 2.pdf"));
 }
 
 }  // namespace

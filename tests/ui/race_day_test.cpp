@@ -395,25 +395,34 @@ TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIs
     Click(DriversScr, "PrintBtn");
     ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
 
+    // No failure to show: the status bar tells where the last heat's last printout went (in its
+    // 79 characters).
+    std::string folder = gSettings.GetDataDirectory();
+    folder.pop_back();  // its final '/'
+    const auto said = [&](const std::string& file) {
+        return ("Printed to " + file + " in " + folder).substr(0, TMainDlg::cStatusTextSize - 1);
+    };
     ASSERT_NO_FATAL_FAILURE(RunMeeting());
-    EXPECT_EQ(MainDlg->GetStatusPanelText(1), "");
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), said("Qualifying Results - Round 2.pdf"));
     Show(ResultsScr);
     auto* report = Find<QComboBox>(ResultsScr, "ResultTypeBox");
     report->setCurrentIndex(report->findText("Driver Results"));
     Click(ResultsScr, "PrintBtn");
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), said("Driver Results.pdf"));
 
     // Each printout in a file of its own, named after its report and holding it: the race list, the
     // six heats' results, the overall results after each round, the start order of round 2, and the
     // driver results asked for at the end.
-    const std::string folder = gSettings.GetDataDirectory();
     std::map<std::string, std::string> printed;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".pdf")
             printed[entry.path().filename().string()] = PdfFileText(entry.path().string());
-    // The start order goes by the meeting's title, its date's slashes made file-name safe.
+    // The start order goes by the meeting's title, its colon and its date's slashes made safe for a
+    // USB stick's drive.
     std::string startOrder = gMeeting.GetTitle() + " - Start Order - Round 2.pdf";
-    std::replace(startOrder.begin(), startOrder.end(), '/', '_');
+    std::replace_if(startOrder.begin(), startOrder.end(), [](char c) { return c == '/' || c == ':'; }, '-');
     struct Printout {
         std::string file;
         std::string holds;

@@ -118,11 +118,13 @@ bool DCOutput::EndJob() {
     inLabels = false;
     if (!footer)
         return true;
-    // The footer begins a page of its own rather than run off the foot of this one.
-    if (y + StyleLineHeight(TextStyle_Body) + StyleLineHeight(TextStyle_BoldBody) > pageHeight)
-        pageControl.NewPage();
-    else
+    // At the foot of a page the footer gives up its empty line before a page of its own: the lines
+    // a report leaves free for it (GetLinesLeft) hold the footer, whatever empty line ended its table.
+    int footerHeight = StyleLineHeight(TextStyle_BoldBody);
+    if (y + StyleLineHeight(TextStyle_Body) + footerHeight <= pageHeight)
         EmptyLine();
+    else if (y + footerHeight > pageHeight)
+        pageControl.NewPage();
     char date[32], time[32];
     CurrentDateText(date, sizeof date);
     CurrentTimeText(time, sizeof time);

@@ -1,10 +1,13 @@
 #include "output/devices/Printer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "model/settings/Settings.h"
 #include "platform/qt/QtPrintJob.h"
+#include "runtime/errors/StatusMessageSink.h"
+#include "runtime/helpers/Windows1252.h"
 
 namespace {
 
@@ -67,6 +70,17 @@ bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const c
 }
 
 bool Printer::EndJob() {
+    const std::filesystem::path kept = job ? job->GetFilePath() : std::string();
+    if (!EndDocument())
+        return false;
+    if (!kept.empty()) {
+        const std::string text = "Printed to " + kept.filename().string() + " in " + kept.parent_path().string();
+        StatusMessageSink::Show(Utf8ToWindows1252(text).c_str());
+    }
+    return true;
+}
+
+bool Printer::EndDocument() {
     log.Log("EndJob.");
     if (!DCOutput::EndJob())
         log.Log("EndJob. DCOutput::EndJob failed");

@@ -21,14 +21,18 @@ public:
     void SetJobName(const std::string& name) override { jobName = name; }
     bool StartJob(const ReportHeadings& headings, const std::vector<const char*>* tableTitles,
                   const char* fileName, uint8_t copies, bool footer) override;
+    // A job kept in a file says where, in the status bar: no paper comes out to show that it printed.
     bool EndJob() override;
-    void AbortJob() override { EndJob(); }
+    // A report that failed on its way ends its document without saying that it printed.
+    void AbortJob() override { EndDocument(); }
     bool NewPage() override;
     bool TurnToLandscape() override;
 
     void Dump(FILE* file) const { log.Dump(file); }
 
 private:
+    bool EndDocument();
+
     StringEventLog log{"Printer"};
     std::unique_ptr<PrintJobSource> systemPrinters;
     PrintJobSource* jobSource;

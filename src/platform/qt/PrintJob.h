@@ -17,6 +17,8 @@ public:
     virtual bool TurnToLandscape() = 0;
     // Ends the last page and the document; the document is ended even when the page is not.
     virtual bool End() = 0;
+    // The file the document is kept in (UTF-8); empty when a printer prints it.
+    virtual std::string GetFilePath() const = 0;
 };
 
 // The printers a job can go to.

@@ -1,5 +1,8 @@
 #include "platform/qt/QtPrintJob.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include <QPageLayout>
 #include <QPrinterInfo>
 
@@ -32,14 +35,18 @@ std::unique_ptr<QPrinter> PdfPrinter(const std::string& path, const std::string&
     return printer;
 }
 
-// The document's name as a file name in the folder: a slash, a control character or a leading dot
-// could lead out of it or hide the file, so each becomes '_'; a name too long is cut at a whole
-// character; no name at all is "Printout".
+// A character that a FAT or Windows drive refuses in a file name (a club copies the printouts to a
+// USB stick); the slash and the control characters would also lead out of the folder or break the name.
+bool RefusedInFileName(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
+}
+
+// The document's name as a file name in the folder: each refused character becomes '-', which reads
+// well in the meeting's date ("18-12-2026"); a leading dot, which would hide the file, becomes '_';
+// a name too long is cut at a whole character; no name at all is "Printout".
 std::string PdfFileStem(const std::string& document) {
     std::string stem = Windows1252ToUtf8(document);
-    for (char& c : stem)
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20)
-            c = '_';
+    std::replace_if(stem.begin(), stem.end(), RefusedInFileName, '-');
     if (stem.size() > cMaxPdfStemBytes) {
         size_t cut = cMaxPdfStemBytes;
         while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)

@@ -21,6 +21,7 @@ public:
     bool NewPage() override;
     bool TurnToLandscape() override;
     bool End() override;
+    std::string GetFilePath() const override { return printer->outputFileName().toStdString(); }
 
 private:
     QRect Printable() const;
