@@ -26,17 +26,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint32_t U32At(const Bytes& bytes, size_t at)
-{
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-
-void PutU32(Bytes& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // Offsets of the full meeting block without drivers or unknown results.
 constexpr size_t cDateAt = 4, cArchiveAt = 80, cChampionshipAt = 1105, cQualifyingRoundsAt = 2130, cPhaseAt = 2134,
                  cTimingCountAt = 2135, cDriverCountAt = 2737, cCountingAt = 2739, cUnknownCountAt = 2743,

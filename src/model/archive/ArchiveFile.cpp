@@ -19,19 +19,16 @@ bool HasArchiveExtension(const char* path) {
     return extension && strcasecmp(extension, "kar") == 0;
 }
 
-// The archive record as its reader takes it: the members, then the three name tables, each
-// written with its capacity as its count. Every layout has held the member count.
+// The archive record as its reader takes it: the members, then the car makes, member types and
+// class names, each table as long as its file has it. Every layout has held the member count.
 void PassArchiveRecord(RecordInput* file) {
     RecordReader reader(file, FileKind_Archive);
     uint16_t count = 0;
     reader.Require(reader.U16(count));
     reader.PassNested(count);
-    for (uint16_t capacity : {Archive::cMaxNoOfCarMakes, Archive::cMaxNoOfMemberTypes, Archive::cMaxNoOfClasses}) {
-        if (!reader.U16(count))
-            break;
-        reader.Require(count == capacity);
-        reader.PassNested(count);
-    }
+    reader.PassTable();
+    reader.PassTable();
+    reader.PassTable();
     reader.FinishPass();
 }
 

@@ -250,31 +250,20 @@ void Championship::ReadTables(RecordReader& reader) {
 
 void Championship::PassRecord(RecordInput* file) {
     RecordReader reader(file, FileKind_Championship);
-    // Tables as counted: false when the record ends among them.
-    auto passTables = [&reader](uint16_t count, uint16_t capacity) {
-        reader.Require(count == capacity);
-        for (uint16_t i = 0; i < count; ++i)
-            if (!reader.Nested(ChampTable::PassRecord))
-                return false;
-        return true;
-    };
-    // Texts and rules, then the class tables, which every layout has held; each class's formula tables.
-    uint16_t count = 0;
-    reader.Require(reader.Pass(sizeof description + sizeof archivePath + 7) && reader.U16(count));
-    if (passTables(count, cMaxNoOfClasses) && reader.U16(count)) {
-        reader.Require(count == cMaxNoOfClasses);
-        for (uint16_t c = 0; c < count; ++c) {
-            uint16_t formulas = 0;
-            if (!reader.U16(formulas) || !passTables(formulas, cMaxNoOfFormulas))
+    // Texts and rules, then the class tables, which every layout has held; then each class's
+    // formula tables, each table and group as long as its file has it.
+    reader.Require(reader.Pass(sizeof description + sizeof archivePath + 7) &&
+                   reader.PassTable(ChampTable::PassRecord));
+    uint16_t groupCount = 0;
+    if (reader.TableCount(groupCount)) {
+        for (uint16_t c = 0; c < groupCount; ++c)
+            if (!reader.PassTable(ChampTable::PassRecord))
                 break;
-        }
     }
-    // Update abilities, the member types, multi-leg mode and the A-final point.
+    // Update abilities, the member-type flags as counted, multi-leg mode and the A-final point.
     uint16_t typeCount = 0;
-    if (reader.Pass(1) && reader.U16(typeCount)) {
-        reader.Require(typeCount == cMaxNoOfMemberTypes);
+    if (reader.Pass(1) && reader.TableCount(typeCount))
         reader.Pass(typeCount);
-    }
     reader.Pass(2);
     reader.FinishPass();
 }

@@ -85,8 +85,8 @@ public:
     void WriteRecord(RecordOutput* file) const;
     // Into a reset championship. Numbers of rounds beyond what a table holds are limited to it.
     uint32_t ReadRecord(RecordInput* file);
-    // Passes over the record as ReadRecord takes it, for a load's kind check: every count is the
-    // one the writer writes.
+    // Passes over the record as ReadRecord takes it, for a load's kind check: a table may hold
+    // more entries or fewer than the writer writes, as files of other layouts do, but never none.
     static void PassRecord(RecordInput* file);
 
     static void SetStateChangedCallback(StateChangedCallback callback) { callbacks.stateChanged = callback; }

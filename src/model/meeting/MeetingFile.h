@@ -37,7 +37,8 @@ public:
     // is dropped. Gives the size value read.
     static uint32_t ReadRecord(Meeting& meeting, RecordInput* file, bool isTemplate);
     // Passes over the meeting block as ReadRecord takes it, for a load's kind check: the tables of
-    // class timings and class groups hold the twelve the writer writes.
+    // class timings and class groups may hold more or fewer than the twelve the writer writes, as
+    // files of other layouts do, but never none.
     static void PassRecord(RecordInput* file, bool isTemplate);
 
     // Where a path stored in a file is opened: the path with its backslashes as slashes when that

@@ -190,36 +190,19 @@ void MeetingFile::PassRecord(RecordInput* file, bool isTemplate)
 {
     RecordReader reader(file, FileKind_Meeting);
     bool full = !isTemplate;
-    // The class timings and the class groups are each written as a table of twelve.
-    auto passTable = [&reader] {
-        uint16_t count = 0;
-        bool counted = reader.U16(count);
-        if (counted) {
-            reader.Require(count == cTableCount);
-            reader.PassNested(count);
-        }
-        return counted;
-    };
-    auto passList = [&reader](uint32_t (*passElement)(RecordInput*)) {
-        uint16_t count = 0;
-        if (reader.U16(count))
-            for (uint16_t i = 0; i < count; ++i)
-                if (!reader.Nested(passElement))
-                    return;
-    };
     // Date, description, archive path, championship path, both round counts, current race, round
     // and phase; a template has the archive path and the round counts.
     // Every layout has held them and the class timings.
     reader.Pass(full ? Meeting::cDateSize + Meeting::cDescriptionSize + 2 * Meeting::cFileNameSize + 5
                      : Meeting::cFileNameSize + 2);
-    reader.Require(passTable());
+    reader.Require(reader.PassTable());
     if (full)
-        passList(Driver::PassRecord);
+        reader.PassList(Driver::PassRecord);
     // Counting rounds, reserved byte, final tie-break 1.
     reader.Pass(4);
     if (full) {
         // An unknown result's own block, counted by its size, then its result's block.
-        passList([](RecordInput* result) {
+        reader.PassList([](RecordInput* result) {
             RecordReader(result, FileKind_Meeting).Finish();
             RecordReader(result, FileKind_Meeting).Finish();
             return UnknownResult::GetBlockSize();
@@ -228,7 +211,7 @@ void MeetingFile::PassRecord(RecordInput* file, bool isTemplate)
     // Qualifying type and a reserved byte.
     reader.Pass(2);
     if (full) {
-        passTable();
+        reader.PassTable();
         reader.PassNested(1);  // the race-sort record
     }
     // Final tie-break 2, track, inter-round gap, rules type.

@@ -258,11 +258,10 @@ void CPersonalBestManager::PassRecord(RecordInput* file)
     uint32_t resultCount = 0;
     reader.Require(reader.U16(classCount));
     reader.PassNested(classCount);
-    reader.Require(reader.U16(meetingCount));
-    reader.PassNested(meetingCount);
-    reader.Require(reader.U32(resultCount));
-    reader.PassNested(resultCount);
-    reader.Require(reader.GetRemaining() == 0);
+    if (reader.U16(meetingCount))
+        reader.PassNested(meetingCount);
+    if (reader.U32(resultCount))
+        reader.PassNested(resultCount);
     reader.FinishPass();
 }
 

@@ -149,8 +149,8 @@ public:
     uint32_t GetRecordSize() const;
     void WriteRecord(RecordOutput* file) const;
     uint32_t ReadRecord(RecordInput* file);
-    // Passes over the store record as ReadRecord takes it, for a load's kind check: the store has
-    // one layout, its three counts and its entries and nothing else.
+    // Passes over the store record as ReadRecord takes it, for a load's kind check: every layout
+    // has held the classes; what follows them is taken as far as the record has it.
     static void PassRecord(RecordInput* file);
 
 private:

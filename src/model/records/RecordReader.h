@@ -158,6 +158,42 @@ public:
             consumed += nestedSize;
         }
     }
+    // A fixed table's 16-bit count, read when it fits. Files of other layouts hold more entries
+    // or fewer than today's writer, so any count is taken but 0: no layout has a table without
+    // entries, and the same bytes would make a store of no personal bests an archive.
+    bool TableCount(uint16_t& count) {
+        if (!U16(count))
+            return false;
+        Require(count > 0);
+        return true;
+    }
+    // A fixed table as NestedTable reads it: its count, then that many nested records that hold no
+    // record of their own, passed over while the size value is not used up. False when the
+    // record ends before the count.
+    bool PassTable() {
+        uint16_t count = 0;
+        if (!TableCount(count))
+            return false;
+        PassNested(count);
+        return true;
+    }
+    // The same for nested records passed over by passRecord (file), which gives the nested
+    // record's size value.
+    template <class PassRecord>
+    bool PassTable(PassRecord&& passRecord) {
+        uint16_t count = 0;
+        if (!TableCount(count))
+            return false;
+        PassRecords(count, passRecord);
+        return true;
+    }
+    // A list as stored: a 16-bit count, any, then that many records as PassTable passes them.
+    template <class PassRecord>
+    void PassList(PassRecord&& passRecord) {
+        uint16_t count = 0;
+        if (U16(count))
+            PassRecords(count, passRecord);
+    }
     // Raises the record's FileLoadException unless the file holds what its kind fixes here.
     void Require(bool holds) const {
         if (!holds)
@@ -213,6 +249,12 @@ private:
             return false;
         value = FromLittleEndian<Value>(bytes);
         return true;
+    }
+    template <class PassRecord>
+    void PassRecords(uint16_t count, PassRecord& passRecord) {
+        for (uint16_t i = 0; i < count; ++i)
+            if (!Nested(passRecord))
+                return;
     }
     bool Fits(uint64_t width) const { return !cut && consumed + width <= size; }
     void ReadExactly(void* data, size_t count) {
