@@ -12,18 +12,24 @@
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableView>
 #include <QToolButton>
 
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
+#include "model/personalbests/PersonalBestManager.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/settings/RegionStrings.h"
 #include "model/settings/Settings.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/main/MainDlg.h"
+#include "ui/race/TCrystalFindDlg.h"
+#include "ui/race/TRaceSelectDlg.h"
 
 namespace {
 
@@ -222,7 +228,113 @@ void FillRaceGrids()
         side->SetCell(col, 1, side->ColCount() == 3 ? predicted[col] : "+ 999 Laps");
 }
 
+// Every crystal label of every region's table.
+QStringList EveryCrystal()
+{
+    QStringList labels;
+    for (int region = 0; region < eRegion_Count; ++region) {
+        gCrystalDatabase.SelectRegion(region);
+        for (uint16_t crystal = 0; crystal < gCrystalDatabase.GetCurrentTable().GetEntryCount(); ++crystal)
+            labels.append(QString::fromStdString(gCrystalDatabase.GetCrystalLabel(static_cast<uint8_t>(crystal))));
+    }
+    gCrystalDatabase.SelectRegion(eRegion_UnitedKingdom);
+    return labels;
+}
+
+// The grid's column holds each text between the item delegate's margins, and stands whole in view
+// with the grid scrolled to its left.
+void CheckColumn(const QTableView* grid, int column, const QStringList& texts, std::vector<std::string>& cuts)
+{
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const int width = grid->columnWidth(column) - (grid->showGrid() ? 1 : 0);
+    for (const QString& text : texts) {
+        const int needed = grid->fontMetrics().horizontalAdvance(text) + margins;
+        if (needed > width)
+            cuts.push_back(Cut(grid, text, needed, width));
+    }
+    const int right = grid->columnViewportPosition(column) + grid->columnWidth(column);
+    if (grid->columnViewportPosition(column) < 0 || right > grid->viewport()->width())
+        cuts.push_back(Cut(grid, "column " + QString::number(column) + " in view", right, grid->viewport()->width()));
+}
+
 }  // namespace
+
+// Each field at the widest value it can hold: a twenty-letter name, the longest class name, the
+// highest member number, and the longest crystal of any region.
+TEST_F(TextFit, EachFieldHoldsItsWidestValueAt800By600)
+{
+    const QString name = "Sebastian Schumacher", className = "Electric Touring";
+    const QStringList crystals = EveryCrystal();
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(0, 0, 4095, previous, false);
+    gPersonalBestManager.AddResult(0, gPersonalBestManager.FindOrAddMeeting("19/12/2026", "Club Meeting"),
+                                   gPersonalBestManager.FindOrAddClass(className.toLatin1().constData()), name.toLatin1().constData(),
+                                   BasicResult(20, 30100, 1450));
+    auto crystalFinder = [&]() -> QWidget* {
+        QWidget* shown = nullptr;
+        WhenModal([&](QWidget* dialog) {
+            shown = dialog;
+            QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->reject(); });
+        });
+        CrystalFindDlg->ShowForRace(0);
+        return shown;
+    };
+    struct Case {
+        const char* view;
+        std::function<QWidget*()> show;
+        const char* grid;
+        int column;
+        QStringList widest;
+    };
+    const std::vector<Case> cases = {
+        {"meeting", [&] { return Show(MeetingScr); }, "ClassesGrid", 0, {className}},
+        {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "DriverList", 0, {name}},
+        {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "DriverList", 1, {className}},
+        {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "DriverList", 2, {"4095"}},
+        {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "TotalsGrid", 0, {className}},
+        {"drivers race table", [&] { return Click(DriversScr, "RaceTableBtn"); }, "InfoGrid", 0, {name}},
+        {"drivers race table", [&] { return Click(DriversScr, "RaceTableBtn"); }, "InfoGrid", 1, crystals},
+        {"drivers race table", [&] { return Click(DriversScr, "RaceTableBtn"); }, "RaceGrid", 0, {"4095"}},
+        {"frequency finder", crystalFinder, "DriverSelectGrid", 1, {name}},
+        {"frequency finder", crystalFinder, "DriverSelectGrid", 2, crystals},
+        {"personal bests", [&] { return Show(PersonalBestScr); }, "BestResultGrid", 0, {name}},
+    };
+    for (const Case& c : cases) {
+        QWidget* shown = c.show();
+        ASSERT_NE(shown, nullptr) << c.view;
+        auto* grid = Find<QTableView>(shown, c.grid);
+        std::vector<std::string> cuts;
+        CheckColumn(grid, c.column, c.widest, cuts);
+        EXPECT_EQ(cuts, std::vector<std::string>()) << c.view;
+    }
+    // The page shows the whole name it was given, and the personal bests keep it whole.
+    EXPECT_EQ(Find<TVantrelStringGrid>(PersonalBestScr, "BestResultGrid")->Cell(0, 1), name);
+    gPersonalBestManager.Clear();
+}
+
+// Beside a race's names and crystals, the race table shows the numbers of several races at once.
+TEST_F(TextFit, TheRaceTableShowsFourRacesBesideItsNames)
+{
+    auto* races = Find<QTableView>(Click(DriversScr, "RaceTableBtn"), "RaceGrid");
+    int whole = 0;
+    while (races->columnViewportPosition(whole) + races->columnWidth(whole) <= races->viewport()->width())
+        ++whole;
+    EXPECT_GE(whole, 4);
+    EXPECT_LE(Find<QWidget>(DriversScr, "RaceTableScr")->width(), 421);
+}
+
+// The caption stands whole in a title bar beside its icon and three buttons.
+TEST_F(TextFit, TheRaceSelectDialogShowsItsCaptionWhole)
+{
+    RaceSelectDlg->show();
+    MainWindowRun::Settle();
+    QFont bold = RaceSelectDlg->font();
+    bold.setBold(true);
+    const int bar = RaceSelectDlg->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, RaceSelectDlg);
+    EXPECT_EQ(RaceSelectDlg->windowTitle(), "Select Race/Round");
+    EXPECT_GE(RaceSelectDlg->width(), QFontMetrics(bold).horizontalAdvance(RaceSelectDlg->windowTitle()) + 4 * bar);
+    RaceSelectDlg->hide();
+}
 
 TEST_F(TextFit, EveryScreenShowsItsTextsWholeAt800By600)
 {
