@@ -167,9 +167,13 @@ double Contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// A meeting's description of 64 characters, as long as the meeting holds.
+constexpr const char* cLongDescription = "Winter Series Round 12: Electric Touring and Buggy, Sport Centre";
+
 // The club with its longest values: a four-digit member of a twenty-letter name, a long class name,
 // "Schumacher" among the car makes, a seven-digit transponder, all booked into the meeting; the
-// championship's Touring table with that member at 100 %.
+// championship's Touring table with that member at 100 %; a personal best of that member at a
+// meeting of the longest description.
 class TextFit : public ScreenTest {
 protected:
     TextFit()
@@ -190,12 +194,16 @@ protected:
         gSettings.Save();  // no region question at start
         run = std::make_unique<MainWindowRun>();
         run->window->resize(800, 600);
+        gPersonalBestManager.AddResult(0, gPersonalBestManager.FindOrAddMeeting("31/12/2026", cLongDescription),
+                                       gPersonalBestManager.FindOrAddClass("Electric Touring"), "Sebastian Schumacher",
+                                       BasicResult(20, 30100, 1450));
         MainWindowRun::Settle();
     }
     ~TextFit() override
     {
         run.reset();
         gChampionship.Reset(false);
+        gPersonalBestManager.Clear();
     }
 
     QWidget* Show(TVantrelBaseScr* screen)
@@ -241,9 +249,9 @@ QStringList EveryCrystal()
     return labels;
 }
 
-// The grid's column holds each text between the item delegate's margins, and stands whole in view
-// with the grid scrolled to its left.
-void CheckColumn(const QTableView* grid, int column, const QStringList& texts, std::vector<std::string>& cuts)
+// The grid's column holds each text between the item delegate's margins and, unless the grid is to
+// scroll to it, stands whole in view with the grid scrolled to its left.
+void CheckColumn(const QTableView* grid, int column, const QStringList& texts, bool inView, std::vector<std::string>& cuts)
 {
     const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
     const int width = grid->columnWidth(column) - (grid->showGrid() ? 1 : 0);
@@ -253,23 +261,20 @@ void CheckColumn(const QTableView* grid, int column, const QStringList& texts, s
             cuts.push_back(Cut(grid, text, needed, width));
     }
     const int right = grid->columnViewportPosition(column) + grid->columnWidth(column);
-    if (grid->columnViewportPosition(column) < 0 || right > grid->viewport()->width())
+    if (inView && (grid->columnViewportPosition(column) < 0 || right > grid->viewport()->width()))
         cuts.push_back(Cut(grid, "column " + QString::number(column) + " in view", right, grid->viewport()->width()));
 }
 
 }  // namespace
 
 // Each field at the widest value it can hold: a twenty-letter name, the longest class name, the
-// highest member number, and the longest crystal of any region.
+// highest member number, the longest crystal of any region and a meeting's longest description.
 TEST_F(TextFit, EachFieldHoldsItsWidestValueAt800By600)
 {
     const QString name = "Sebastian Schumacher", className = "Electric Touring";
     const QStringList crystals = EveryCrystal();
     CarPosition previous;
     gMeeting.MoveDriverToRace(0, 0, 4095, previous, false);
-    gPersonalBestManager.AddResult(0, gPersonalBestManager.FindOrAddMeeting("19/12/2026", "Club Meeting"),
-                                   gPersonalBestManager.FindOrAddClass(className.toLatin1().constData()), name.toLatin1().constData(),
-                                   BasicResult(20, 30100, 1450));
     auto crystalFinder = [&]() -> QWidget* {
         QWidget* shown = nullptr;
         WhenModal([&](QWidget* dialog) {
@@ -279,12 +284,19 @@ TEST_F(TextFit, EachFieldHoldsItsWidestValueAt800By600)
         CrystalFindDlg->ShowForRace(0);
         return shown;
     };
+    auto driversBests = [&] {
+        Show(PersonalBestScr);
+        Find<TVantrelStringGrid>(PersonalBestScr, "BestResultGrid")->setCurrentCell(0, 0);
+        MainWindowRun::Settle();
+        return run->window;
+    };
     struct Case {
         const char* view;
         std::function<QWidget*()> show;
         const char* grid;
         int column;
         QStringList widest;
+        bool inView = true;
     };
     const std::vector<Case> cases = {
         {"meeting", [&] { return Show(MeetingScr); }, "ClassesGrid", 0, {className}},
@@ -298,18 +310,20 @@ TEST_F(TextFit, EachFieldHoldsItsWidestValueAt800By600)
         {"frequency finder", crystalFinder, "DriverSelectGrid", 1, {name}},
         {"frequency finder", crystalFinder, "DriverSelectGrid", 2, crystals},
         {"personal bests", [&] { return Show(PersonalBestScr); }, "BestResultGrid", 0, {name}},
+        {"personal bests", driversBests, "DriverResultGrid", 1, {cLongDescription}, false},
+        {"personal bests", [&] { return Show(PersonalBestScr); }, "MeetingGrid", 0, {"31/12/2026"}},
+        {"personal bests", [&] { return Show(PersonalBestScr); }, "MeetingGrid", 1, {cLongDescription}, false},
     };
     for (const Case& c : cases) {
         QWidget* shown = c.show();
         ASSERT_NE(shown, nullptr) << c.view;
         auto* grid = Find<QTableView>(shown, c.grid);
         std::vector<std::string> cuts;
-        CheckColumn(grid, c.column, c.widest, cuts);
-        EXPECT_EQ(cuts, std::vector<std::string>()) << c.view;
+        CheckColumn(grid, c.column, c.widest, c.inView, cuts);
+        EXPECT_EQ(cuts, std::vector<std::string>()) << c.view << ", " << c.grid;
     }
     // The page shows the whole name it was given, and the personal bests keep it whole.
     EXPECT_EQ(Find<TVantrelStringGrid>(PersonalBestScr, "BestResultGrid")->Cell(0, 1), name);
-    gPersonalBestManager.Clear();
 }
 
 // Beside a race's names and crystals, the race table shows the numbers of several races at once.
