@@ -27,9 +27,9 @@
 #include "support/ScreenFixture.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/InfoMessageDlg.h"
 #include "ui/main/MainDlg.h"
 #include "ui/race/TCrystalFindDlg.h"
-#include "ui/race/TRaceSelectDlg.h"
 
 namespace {
 
@@ -131,6 +131,19 @@ void CheckButton(const QAbstractButton* button, std::vector<std::string>& cuts)
                  (button->icon().isNull() ? 0 : button->iconSize().width());
     if (needed > button->width())
         cuts.push_back(Cut(button, caption, needed, button->width()));
+}
+
+// A window's caption in a title bar, in bold as window managers commonly draw it, beside the bar's
+// icon and three buttons, each about a bar high.
+std::vector<std::string> CutCaption(const QWidget* window)
+{
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const int needed = QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 4 * bar;
+    if (needed > window->width())
+        return {Cut(window, window->windowTitle() + " (caption)", needed, window->width())};
+    return {};
 }
 
 // Every grid, drop-down list, label and button shown below root, with the texts that do not fit.
@@ -337,17 +350,17 @@ TEST_F(TextFit, TheRaceTableShowsFourRacesBesideItsNames)
     EXPECT_LE(Find<QWidget>(DriversScr, "RaceTableScr")->width(), 421);
 }
 
-// The caption stands whole in a title bar beside its icon and three buttons.
-TEST_F(TextFit, TheRaceSelectDialogShowsItsCaptionWhole)
+// A short message leaves the information box as wide as its caption needs.
+TEST_F(TextFit, TheInformationBoxShowsItsCaptionWhole)
 {
-    RaceSelectDlg->show();
-    MainWindowRun::Settle();
-    QFont bold = RaceSelectDlg->font();
-    bold.setBold(true);
-    const int bar = RaceSelectDlg->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, RaceSelectDlg);
-    EXPECT_EQ(RaceSelectDlg->windowTitle(), "Select Race/Round");
-    EXPECT_GE(RaceSelectDlg->width(), QFontMetrics(bold).horizontalAdvance(RaceSelectDlg->windowTitle()) + 4 * bar);
-    RaceSelectDlg->hide();
+    std::vector<std::string> cuts = {"not shown"};
+    WhenModal([&](QWidget* dialog) {
+        cuts = CutCaption(dialog);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    uint8_t doNotShowAgain = 0;
+    InfoMessageDlg->ShowMessage("Done.", doNotShowAgain);
+    EXPECT_EQ(cuts, std::vector<std::string>());
 }
 
 TEST_F(TextFit, EveryScreenShowsItsTextsWholeAt800By600)
@@ -394,6 +407,10 @@ TEST_F(TextFit, EveryDialogShowsItsTextsWhole)
         dialog->show();
         MainWindowRun::Settle();
         EXPECT_EQ(CutTexts(dialog), std::vector<std::string>()) << Name(dialog);
+        // The information box takes its width from each message it shows.
+        if (dialog != InfoMessageDlg) {
+            EXPECT_EQ(CutCaption(dialog), std::vector<std::string>()) << Name(dialog);
+        }
         dialog->hide();
         MainWindowRun::Settle();
     }
