@@ -14,10 +14,12 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
+#include "model/meeting/ClassGroup.h"
 #include "model/meeting/Meeting.h"
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/CrystalDatabase.h"
@@ -339,10 +341,23 @@ TEST_F(TextFit, EachFieldHoldsItsWidestValueAt800By600)
     EXPECT_EQ(Find<TVantrelStringGrid>(PersonalBestScr, "BestResultGrid")->Cell(0, 1), name);
 }
 
-// Beside a race's names and crystals, the race table shows the numbers of several races at once.
-TEST_F(TextFit, TheRaceTableShowsFourRacesBesideItsNames)
+// Beside a race's names and crystals, the race table shows the numbers of several races at once, and
+// the race's title whole with a combined group of the longest name.
+TEST_F(TextFit, TheRaceTableShowsFourRacesBesideItsNamesUnderItsWholeTitle)
 {
-    auto* races = Find<QTableView>(Click(DriversScr, "RaceTableBtn"), "RaceGrid");
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(19, 0, 4095, previous, false);
+    ClassGroup& group = gMeeting.GetClassGroup(gMeeting.GetRace(19).GetClassGroup());
+    group.AddClass(0);
+    group.SetName("Electric Touring Pro");
+    QWidget* shown = Click(DriversScr, "RaceTableBtn");
+    Find<QTableWidget>(shown, "RaceGrid")->setCurrentCell(0, 19);
+    const auto* title = Find<QLabel>(shown, "RaceLabel");
+    EXPECT_EQ(title->text(), "Race 20 - <Electric Touring Pro>:");
+    EXPECT_GE(title->width(), title->minimumSizeHint().width());
+
+    Find<QTableWidget>(shown, "RaceGrid")->setCurrentCell(0, 0);
+    auto* races = Find<QTableView>(shown, "RaceGrid");
     int whole = 0;
     while (races->columnViewportPosition(whole) + races->columnWidth(whole) <= races->viewport()->width())
         ++whole;

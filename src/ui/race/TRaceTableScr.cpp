@@ -116,15 +116,21 @@ void TRaceTableScr::resizeEvent(QResizeEvent* event)
 {
     const int infoWidth = ScrolledGridWidth(InfoGrid);
     const int top = 18;
-    // Over the info grid, or past the title where the race grid is narrower than the title.
     TitleLabel->setGeometry(0, 0, TitleLabel->sizeHint().width(), 16);
-    const int raceLabelX = std::max(width() - infoWidth, TitleLabel->width() + 4);
-    RaceLabel->setGeometry(raceLabelX, 0, width() - raceLabelX, 16);
+    PlaceRaceLabel();
     RaceGrid->setGeometry(0, top, width() - infoWidth - 4, height() - 16 - top);
     FitGridHeight(RaceGrid, height() - 16 + top);
     // The info grid has no header column, so it stands 17 pixels lower to line its rows up.
     InfoGrid->setGeometry(width() - infoWidth, top, infoWidth, RaceGrid->height());
     TVantrelBaseScr::resizeEvent(event);
+}
+
+// Over the info grid, reaching left over the races where a long class name needs it, and always past the title.
+void TRaceTableScr::PlaceRaceLabel()
+{
+    const int overInfo = width() - ScrolledGridWidth(InfoGrid);
+    const int x = std::max(std::min(overInfo, width() - RaceLabel->sizeHint().width()), TitleLabel->width() + 4);
+    RaceLabel->setGeometry(x, 0, width() - x, 16);
 }
 
 void TRaceTableScr::OnScreenShown()
@@ -184,6 +190,7 @@ void TRaceTableScr::ShowTitle(uint8_t race)
     if (group != Meeting::cNone)
         title += " - " + QText(gMeeting.GetClassGroupName(group));
     RaceLabel->setText(title + ":");
+    PlaceRaceLabel();
 }
 
 void TRaceTableScr::ShowMemberInfo(uint16_t member)
