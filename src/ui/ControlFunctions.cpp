@@ -218,6 +218,11 @@ void FitGridWidth(QTableView* grid)
     grid->resize(FullWidth(grid), grid->height());
 }
 
+int GridHeight(const QTableView* grid)
+{
+    return FullHeight(grid);
+}
+
 int ScrolledGridWidth(const QTableView* grid)
 {
     return FullWidth(grid) + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;

@@ -57,6 +57,8 @@ void SelectLastGridRow(QAbstractItemView* grid);
 // The width of the grid's frame, row header and columns; FitGridWidth makes the grid so wide.
 int GridWidth(const QTableView* grid);
 void FitGridWidth(QTableView* grid);
+// The height of the grid's frame, heading row and rows, and of its horizontal scroll bar when it has one.
+int GridHeight(const QTableView* grid);
 // The width that shows every column of the grid beside its vertical scroll bar.
 int ScrolledGridWidth(const QTableView* grid);
 

@@ -12,18 +12,26 @@
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
+#include "model/meeting/ClassGroup.h"
 #include "model/meeting/Meeting.h"
+#include "model/personalbests/PersonalBestManager.h"
+#include "model/settings/CrystalDatabase.h"
+#include "model/settings/RegionStrings.h"
 #include "model/settings/Settings.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/InfoMessageDlg.h"
 #include "ui/main/MainDlg.h"
+#include "ui/race/TCrystalFindDlg.h"
 
 namespace {
 
@@ -127,6 +135,19 @@ void CheckButton(const QAbstractButton* button, std::vector<std::string>& cuts)
         cuts.push_back(Cut(button, caption, needed, button->width()));
 }
 
+// A window's caption in a title bar, in bold as window managers commonly draw it, beside the bar's
+// icon and three buttons, each about a bar high.
+std::vector<std::string> CutCaption(const QWidget* window)
+{
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const int needed = QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 4 * bar;
+    if (needed > window->width())
+        return {Cut(window, window->windowTitle() + " (caption)", needed, window->width())};
+    return {};
+}
+
 // Every grid, drop-down list, label and button shown below root, with the texts that do not fit.
 std::vector<std::string> CutTexts(QWidget* root)
 {
@@ -161,9 +182,13 @@ double Contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// A meeting's description of 64 characters, as long as the meeting holds.
+constexpr const char* cLongDescription = "Winter Series Round 12: Electric Touring and Buggy, Sport Centre";
+
 // The club with its longest values: a four-digit member of a twenty-letter name, a long class name,
 // "Schumacher" among the car makes, a seven-digit transponder, all booked into the meeting; the
-// championship's Touring table with that member at 100 %.
+// championship's Touring table with that member at 100 %; a personal best of that member at a
+// meeting of the longest description.
 class TextFit : public ScreenTest {
 protected:
     TextFit()
@@ -184,12 +209,16 @@ protected:
         gSettings.Save();  // no region question at start
         run = std::make_unique<MainWindowRun>();
         run->window->resize(800, 600);
+        gPersonalBestManager.AddResult(0, gPersonalBestManager.FindOrAddMeeting("31/12/2026", cLongDescription),
+                                       gPersonalBestManager.FindOrAddClass("Electric Touring"), "Sebastian Schumacher",
+                                       BasicResult(20, 30100, 1450));
         MainWindowRun::Settle();
     }
     ~TextFit() override
     {
         run.reset();
         gChampionship.Reset(false);
+        gPersonalBestManager.Clear();
     }
 
     QWidget* Show(TVantrelBaseScr* screen)
@@ -222,7 +251,132 @@ void FillRaceGrids()
         side->SetCell(col, 1, side->ColCount() == 3 ? predicted[col] : "+ 999 Laps");
 }
 
+// Every crystal label of every region's table.
+QStringList EveryCrystal()
+{
+    QStringList labels;
+    for (int region = 0; region < eRegion_Count; ++region) {
+        gCrystalDatabase.SelectRegion(region);
+        for (uint16_t crystal = 0; crystal < gCrystalDatabase.GetCurrentTable().GetEntryCount(); ++crystal)
+            labels.append(QString::fromStdString(gCrystalDatabase.GetCrystalLabel(static_cast<uint8_t>(crystal))));
+    }
+    gCrystalDatabase.SelectRegion(eRegion_UnitedKingdom);
+    return labels;
+}
+
+// The grid's column holds each text between the item delegate's margins and, unless the grid is to
+// scroll to it, stands whole in view with the grid scrolled to its left.
+void CheckColumn(const QTableView* grid, int column, const QStringList& texts, bool inView, std::vector<std::string>& cuts)
+{
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const int width = grid->columnWidth(column) - (grid->showGrid() ? 1 : 0);
+    for (const QString& text : texts) {
+        const int needed = grid->fontMetrics().horizontalAdvance(text) + margins;
+        if (needed > width)
+            cuts.push_back(Cut(grid, text, needed, width));
+    }
+    const int right = grid->columnViewportPosition(column) + grid->columnWidth(column);
+    if (inView && (grid->columnViewportPosition(column) < 0 || right > grid->viewport()->width()))
+        cuts.push_back(Cut(grid, "column " + QString::number(column) + " in view", right, grid->viewport()->width()));
+}
+
 }  // namespace
+
+// Each field at the widest value it can hold: a twenty-letter name, the longest class name, the
+// highest member number, the longest crystal of any region and a meeting's longest description.
+TEST_F(TextFit, EachFieldHoldsItsWidestValueAt800By600)
+{
+    const QString name = "Sebastian Schumacher", className = "Electric Touring";
+    const QStringList crystals = EveryCrystal();
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(0, 0, 4095, previous, false);
+    auto crystalFinder = [&]() -> QWidget* {
+        QWidget* shown = nullptr;
+        WhenModal([&](QWidget* dialog) {
+            shown = dialog;
+            QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->reject(); });
+        });
+        CrystalFindDlg->ShowForRace(0);
+        return shown;
+    };
+    auto driversBests = [&] {
+        Show(PersonalBestScr);
+        Find<TVantrelStringGrid>(PersonalBestScr, "BestResultGrid")->setCurrentCell(0, 0);
+        MainWindowRun::Settle();
+        return run->window;
+    };
+    struct Case {
+        const char* view;
+        std::function<QWidget*()> show;
+        const char* grid;
+        int column;
+        QStringList widest;
+        bool inView = true;
+    };
+    const std::vector<Case> cases = {
+        {"meeting", [&] { return Show(MeetingScr); }, "ClassesGrid", 0, {className}},
+        {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "DriverList", 0, {name}},
+        {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "DriverList", 1, {className}},
+        {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "DriverList", 2, {"4095"}},
+        {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "TotalsGrid", 0, {className}},
+        {"drivers race table", [&] { return Click(DriversScr, "RaceTableBtn"); }, "InfoGrid", 0, {name}},
+        {"drivers race table", [&] { return Click(DriversScr, "RaceTableBtn"); }, "InfoGrid", 1, crystals},
+        {"drivers race table", [&] { return Click(DriversScr, "RaceTableBtn"); }, "RaceGrid", 0, {"4095"}},
+        {"frequency finder", crystalFinder, "DriverSelectGrid", 1, {name}},
+        {"frequency finder", crystalFinder, "DriverSelectGrid", 2, crystals},
+        {"personal bests", [&] { return Show(PersonalBestScr); }, "BestResultGrid", 0, {name}},
+        {"personal bests", driversBests, "DriverResultGrid", 1, {cLongDescription}, false},
+        {"personal bests", [&] { return Show(PersonalBestScr); }, "MeetingGrid", 0, {"31/12/2026"}},
+        {"personal bests", [&] { return Show(PersonalBestScr); }, "MeetingGrid", 1, {cLongDescription}, false},
+    };
+    for (const Case& c : cases) {
+        QWidget* shown = c.show();
+        ASSERT_NE(shown, nullptr) << c.view;
+        auto* grid = Find<QTableView>(shown, c.grid);
+        std::vector<std::string> cuts;
+        CheckColumn(grid, c.column, c.widest, c.inView, cuts);
+        EXPECT_EQ(cuts, std::vector<std::string>()) << c.view << ", " << c.grid;
+    }
+    // The page shows the whole name it was given, and the personal bests keep it whole.
+    EXPECT_EQ(Find<TVantrelStringGrid>(PersonalBestScr, "BestResultGrid")->Cell(0, 1), name);
+}
+
+// Beside a race's names and crystals, the race table shows the numbers of several races at once, and
+// the race's title whole with a combined group of the longest name.
+TEST_F(TextFit, TheRaceTableShowsFourRacesBesideItsNamesUnderItsWholeTitle)
+{
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(19, 0, 4095, previous, false);
+    ClassGroup& group = gMeeting.GetClassGroup(gMeeting.GetRace(19).GetClassGroup());
+    group.AddClass(0);
+    group.SetName("Electric Touring Pro");
+    QWidget* shown = Click(DriversScr, "RaceTableBtn");
+    Find<QTableWidget>(shown, "RaceGrid")->setCurrentCell(0, 19);
+    const auto* title = Find<QLabel>(shown, "RaceLabel");
+    EXPECT_EQ(title->text(), "Race 20 - <Electric Touring Pro>:");
+    EXPECT_GE(title->width(), title->minimumSizeHint().width());
+
+    Find<QTableWidget>(shown, "RaceGrid")->setCurrentCell(0, 0);
+    auto* races = Find<QTableView>(shown, "RaceGrid");
+    int whole = 0;
+    while (races->columnViewportPosition(whole) + races->columnWidth(whole) <= races->viewport()->width())
+        ++whole;
+    EXPECT_GE(whole, 4);
+    EXPECT_LE(Find<QWidget>(DriversScr, "RaceTableScr")->width(), 421);
+}
+
+// A short message leaves the information box as wide as its caption needs.
+TEST_F(TextFit, TheInformationBoxShowsItsCaptionWhole)
+{
+    std::vector<std::string> cuts = {"not shown"};
+    WhenModal([&](QWidget* dialog) {
+        cuts = CutCaption(dialog);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    uint8_t doNotShowAgain = 0;
+    InfoMessageDlg->ShowMessage("Done.", doNotShowAgain);
+    EXPECT_EQ(cuts, std::vector<std::string>());
+}
 
 TEST_F(TextFit, EveryScreenShowsItsTextsWholeAt800By600)
 {
@@ -268,6 +422,10 @@ TEST_F(TextFit, EveryDialogShowsItsTextsWhole)
         dialog->show();
         MainWindowRun::Settle();
         EXPECT_EQ(CutTexts(dialog), std::vector<std::string>()) << Name(dialog);
+        // The information box takes its width from each message it shows.
+        if (dialog != InfoMessageDlg) {
+            EXPECT_EQ(CutCaption(dialog), std::vector<std::string>()) << Name(dialog);
+        }
         dialog->hide();
         MainWindowRun::Settle();
     }

@@ -66,6 +66,8 @@ public:
     void SelectRegionFromSettings();
 
     const CrystalTable& GetCurrentTable() const { return *current.load(); }
+    // Region 0..2's table, whichever is current.
+    const CrystalTable& GetRegionTable(int region) const { return tables.at(static_cast<size_t>(region)); }
     uint8_t FindCrystal(const char* typed) const { return GetCurrentTable().FindCrystal(typed); }
     std::string GetCrystalLabel(uint8_t crystal) const { return GetCurrentTable().GetCrystalLabel(crystal); }
     std::string GetCrystalName(uint8_t crystal) const { return GetCurrentTable().GetName(crystal); }

@@ -10,6 +10,7 @@
 #include "runtime/errors/Exceptions.h"
 #include "ui/ControlFunctions.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
 
 namespace {
@@ -41,7 +42,7 @@ TArchiveDetailsScr::TArchiveDetailsScr(QWidget* owner) : TVantrelBaseScr(owner)
     CarNamesLabel = MakeBoldLabel(this, "Car Makes:");
     MemberTypesLabel = MakeBoldLabel(this, "Member Types:");
     // Each list as wide as a long name of its kind.
-    ClassesGrid = MakeGrid("ClassesGrid", Archive::cMaxNoOfClasses, 120, "Electric Touring",
+    ClassesGrid = MakeGrid("ClassesGrid", Archive::cMaxNoOfClasses, 120, cLongestClassName,
                            [](uint8_t i, const QString& text) { SetName(gArchive.GetClass(i), text); });
     CarNamesGrid = MakeGrid("CarNamesGrid", Archive::cMaxNoOfCarMakes, 72, "Schumacher",
                             [](uint8_t i, const QString& text) { SetName(gArchive.GetCarMake(i), text); });
@@ -59,7 +60,7 @@ TArchiveDetailsScr::TArchiveDetailsScr(QWidget* owner) : TVantrelBaseScr(owner)
     layout->setColumnStretch(3, 1);
 }
 
-TVantrelStringGrid* TArchiveDetailsScr::MakeGrid(const char* name, int rows, int width, const char* widest,
+TVantrelStringGrid* TArchiveDetailsScr::MakeGrid(const char* name, int rows, int width, const QString& widest,
                                                  NameSetter setter)
 {
     auto* grid = new TVantrelStringGrid(this, name, 0, 0);

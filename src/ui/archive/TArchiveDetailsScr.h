@@ -23,7 +23,7 @@ public:
 private:
     // The row's name of the grid's table, set to the cell's whole text.
     using NameSetter = std::function<void(uint8_t index, const QString& text)>;
-    TVantrelStringGrid* MakeGrid(const char* name, int rows, int width, const char* widest, NameSetter setter);
+    TVantrelStringGrid* MakeGrid(const char* name, int rows, int width, const QString& widest, NameSetter setter);
     void SetControlsEnabled(bool enabled);
 
     QLabel* ClassesLabel;

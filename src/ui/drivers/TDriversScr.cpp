@@ -74,9 +74,13 @@ TDriversScr::TDriversScr(QWidget* owner) : TVantrelBaseScr(owner)
     auto* member = new QVBoxLayout;
     member->addWidget(ArchiveSubScreen, 0, Qt::AlignTop);
     member->addWidget(TimesScr, 1, Qt::AlignLeft);
+    // The totals stand below the page rather than beside it, which leaves the page room for a list's
+    // or race table's every column.
+    auto* side = new QVBoxLayout;
+    side->addLayout(pages, 1);
+    side->addWidget(EntriesScr, 0, Qt::AlignLeft);
     body->addLayout(member);
-    body->addLayout(pages, 1);
-    body->addWidget(EntriesScr);
+    body->addLayout(side, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 4);
     layout->addWidget(ToolBar1);

@@ -25,7 +25,7 @@ TDriversSubScr::TDriversSubScr(QWidget* owner) : TVantrelBaseScr(owner)
     setMinimumHeight(170);
     ListLabel = new QLabel("Entered Drivers:", this);
     DriverList = new TVantrelStringGrid(this, "DriverList", 0, 1);
-    DriverList->SetColumns({{"Name", 120, {cLongestMemberName}}, {"Class", 120}, {"Archive", 40, {"4095"}}});
+    DriverList->SetColumns({{"Name", 120, {cLongestMemberName}}, {"Class", 120, {cLongestClassName}}, {"Archive", 40, {"4095"}}});
     DriverList->SetRowCount(2);
     DriverList->verticalHeader()->hide();
     DriverList->verticalHeader()->setDefaultSectionSize(16);

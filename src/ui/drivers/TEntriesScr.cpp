@@ -9,6 +9,7 @@
 #include "platform/qt/QtText.h"
 #include "ui/ControlFunctions.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
 
 TEntriesScr::TEntriesScr(QWidget* owner) : TVantrelBaseScr(owner)
@@ -19,12 +20,14 @@ TEntriesScr::TEntriesScr(QWidget* owner) : TVantrelBaseScr(owner)
     TotalsGrid->SetRowCount(2);
     TotalsGrid->SetCell(0, 0, "Class");
     TotalsGrid->SetCell(1, 0, "Tot");
-    TotalsGrid->FitColWidth(0, 120);
+    TotalsGrid->FitColWidth(0, 120, {cLongestClassName});
     TotalsGrid->FitColWidth(1, 25, {"999"});
     TotalsGrid->verticalHeader()->hide();
     TotalsGrid->verticalHeader()->setDefaultSectionSize(16);
-    // As wide as its columns, which the pages beside it make room for.
-    setFixedWidth(ScrolledGridWidth(TotalsGrid));
+    // As wide as its columns and, once filled, as high as its rows: a club's classes all show at once.
+    TotalsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TotalsGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TotalsGrid->setFixedWidth(GridWidth(TotalsGrid));
     TotalsGrid->setFocusPolicy(Qt::NoFocus);
     TotalsGrid->setSelectionMode(QAbstractItemView::NoSelection);
     TotalsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -33,6 +36,7 @@ TEntriesScr::TEntriesScr(QWidget* owner) : TVantrelBaseScr(owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel("Entries:", this));
     layout->addWidget(TotalsGrid);
+    layout->addStretch(1);
 }
 
 void TEntriesScr::OnScreenShown()
@@ -51,4 +55,5 @@ void TEntriesScr::OnScreenShown()
         TotalsGrid->SetCell(1, row + 1, QString::number(entries));
         ++row;
     }
+    TotalsGrid->setFixedHeight(GridHeight(TotalsGrid));
 }

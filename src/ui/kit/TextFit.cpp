@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
+#include <QWidget>
+
+#include "model/settings/CrystalDatabase.h"
+#include "model/settings/RegionStrings.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -14,6 +21,9 @@ int CellTextPadding(const QTableView* grid)
     const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     return 2 * margin + (grid->showGrid() ? 1 : 0);
 }
+
+// A title bar's icon, up to three buttons and the room at its ends, each about a bar high.
+constexpr int cTitleBarParts = 5;
 
 }  // namespace
 
@@ -31,4 +41,23 @@ int FittedColumnWidth(const QTableView* grid, int section, int width, const QStr
 void FitColumn(QTableView* grid, int section, int width, const QStringList& widest)
 {
     grid->setColumnWidth(section, FittedColumnWidth(grid, section, width, widest));
+}
+
+QStringList AllCrystalLabels()
+{
+    QStringList labels;
+    for (int region = 0; region < eRegion_Count; ++region) {
+        const CrystalTable& table = gCrystalDatabase.GetRegionTable(region);
+        for (uint16_t crystal = 0; crystal < table.GetEntryCount(); ++crystal)
+            labels.append(QText(table.GetCrystalLabel(static_cast<uint8_t>(crystal))));
+    }
+    return labels;
+}
+
+int WindowTitleWidth(const QWidget* window)
+{
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + cTitleBarParts * bar;
 }

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QTableView;
+class QWidget;
 
 // Widths in pixels were chosen for a narrower font than ours: a column is made wide enough for its
 // heading and its widest value in the grid's own font and style, never narrower than it was meant.
@@ -23,3 +24,13 @@ struct GridColumn {
 
 // A member's name as long as the archive holds (twenty letters), for the columns that show names.
 inline const QString cLongestMemberName = "Sebastian Schumacher";
+
+// The longest class name a club gives its classes, for the columns that show class names.
+inline const QString cLongestClassName = "Electric Touring";
+
+// Every crystal's label in every region's table, so that a crystal column fits whichever region is chosen.
+QStringList AllCrystalLabels();
+
+// The width a window needs for its caption whole in a title bar: the text in bold, as window managers
+// commonly draw it, beside the bar's icon and its buttons.
+int WindowTitleWidth(const QWidget* window);

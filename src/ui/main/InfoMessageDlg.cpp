@@ -1,5 +1,7 @@
 #include "ui/main/InfoMessageDlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QStyle>
 
 #include "runtime/helpers/Windows1252.h"
+#include "ui/kit/TextFit.h"
 
 TInfoMessageDlg* InfoMessageDlg = nullptr;
 
@@ -43,7 +46,7 @@ void TInfoMessageDlg::ShowMessage(const char* text, uint8_t& doNotShowAgain, con
     setWindowTitle(QString::fromStdString(Windows1252ToUtf8(caption)));
     InfoTextLabel->setText(QString::fromStdString(Windows1252ToUtf8(text)));
     InfoTextLabel->adjustSize();
-    const int width = std::max(InfoTextLabel->x() + InfoTextLabel->width() + 20, cMinimumWidth);
+    const int width = std::max({InfoTextLabel->x() + InfoTextLabel->width() + 20, cMinimumWidth, WindowTitleWidth(this)});
     const int below = InfoTextLabel->y() + std::max(InfoTextLabel->height(), 32) + 12;
     DoNotShowAgainBox->move(12, below);
     DoNotShowAgainBox->adjustSize();

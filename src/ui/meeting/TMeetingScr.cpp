@@ -242,7 +242,7 @@ void TMeetingScr::MakeGrids()
     ClassesGrid = new TVantrelStringGrid(this, "ClassesGrid", 0, 1);
     // The longest texts of each column's range: a race length in laps or time, the race gap, minimum
     // lap and last lap as compact durations.
-    ClassesGrid->SetColumns({{"Class Name", 120},
+    ClassesGrid->SetColumns({{"Class Name", 120, {cLongestClassName}},
                              {"Heat Len", 55, {"15000 laps", "23h59m59s"}},
                              {"Race Gap", 55, {"1h59m59s"}},
                              {"Min Lap", 48, {"59s"}},

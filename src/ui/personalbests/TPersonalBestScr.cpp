@@ -39,6 +39,9 @@ namespace {
 
 constexpr const char* cSource = "Frames\\PersonalBestFrame";
 constexpr int cRowHeight = 16;
+// The widths of the two grids' meeting descriptions, before a long one widens them.
+constexpr int cMeetingWidth = 150;
+constexpr int cDescriptionWidth = 267;
 
 // The result's two cells from column col: best time and best lap.
 void ShowResult(TVantrelStringGrid* grid, int col, int row, const BasicResult& result)
@@ -139,7 +142,7 @@ QWidget* TPersonalBestScr::MakeResultsPage()
                               {{"Driver", 119, {cLongestMemberName}}, {"Best Time", 76, {"999 / 9999.99"}},
                                {"Best Lap", 52, {"999.99"}}});
     DriverResultGrid = MakeGrid(page, "DriverResultGrid",
-                                {{"Date", 72, {"31/12/2026"}}, {"Meeting", 150}, {"Best Time", 76, {"999 / 9999.99"}},
+                                {{"Date", 72, {"31/12/2026"}}, {"Meeting", cMeetingWidth}, {"Best Time", 76, {"999 / 9999.99"}},
                                  {"Best Lap", 56, {"999.99"}}});
     connect(BestResultGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!filling && row >= 0)
@@ -179,7 +182,7 @@ QWidget* TPersonalBestScr::MakeOverviewPage()
     auto* page = new QWidget(this);
     page->setObjectName("OverviewTab");
     ClassGrid = MakeGrid(page, "ClassGrid", {{"Class Name", 147}});
-    MeetingGrid = MakeGrid(page, "MeetingGrid", {{"Date", 70}, {"Description", 267}});
+    MeetingGrid = MakeGrid(page, "MeetingGrid", {{"Date", 70, {"31/12/2026"}}, {"Description", cDescriptionWidth}});
     auto* classButtons = new QHBoxLayout;
     classButtons->addWidget(MakeButton(page, "DeleteClassBtn", "Remove Class From PBs", &TPersonalBestScr::DeleteClassBtnClick));
     classButtons->addWidget(MakeButton(page, "MergeClassesBtn", "Merge Classes...", &TPersonalBestScr::MergeClassesBtnClick));
@@ -194,7 +197,8 @@ QWidget* TPersonalBestScr::MakeOverviewPage()
                         0, Qt::AlignLeft);
     auto* layout = new QHBoxLayout(page);
     layout->addLayout(classes);
-    layout->addLayout(meetings);
+    // The meetings take the room a long description needs before any is left over.
+    layout->addLayout(meetings, 100);
     layout->addStretch(1);
     return page;
 }
@@ -238,6 +242,7 @@ void TPersonalBestScr::RefreshAll()
     FillClasses();
     FillClassGrid();
     FillMeetingGrid();
+    FitDescriptions();
     ResultTrackCombo->setCurrentIndex(0);
     ResultClassCombo->setCurrentIndex(ResultClassCombo->count() > 0 ? 0 : -1);
     filling = false;
@@ -279,6 +284,18 @@ void TPersonalBestScr::FillMeetingGrid()
         const int row = static_cast<int>(meetingIds.size());
         MeetingGrid->SetCell(0, row, QText(meeting.GetDate()));
         MeetingGrid->SetCell(1, row, QText(meeting.GetDescription()));
+    }
+}
+
+void TPersonalBestScr::FitDescriptions()
+{
+    QStringList descriptions;
+    for (const CPersonalBestMeeting& meeting : gPersonalBestManager.GetMeetings())
+        descriptions.append(QText(meeting.GetDescription()));
+    // Where the page lacks the room for the widest, the grid scrolls sideways.
+    for (const auto& [grid, width] : {std::pair{MeetingGrid, cDescriptionWidth}, std::pair{DriverResultGrid, cMeetingWidth}}) {
+        grid->FitColWidth(1, width, descriptions);
+        grid->setMaximumWidth(ScrolledGridWidth(grid));
     }
 }
 

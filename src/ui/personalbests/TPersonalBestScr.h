@@ -58,6 +58,8 @@ private:
     void FillClasses();
     void FillClassGrid();
     void FillMeetingGrid();
+    // The description columns as wide as the store's widest meeting description.
+    void FitDescriptions();
     // The chosen track index and class id; false unless both are chosen.
     bool TrackAndClass(uint8_t& track, int16_t& classId) const;
     // The grid's current data row (from 1) when it holds an entry of count, else 0.

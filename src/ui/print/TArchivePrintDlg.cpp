@@ -8,6 +8,7 @@
 #include "runtime/errors/Exceptions.h"
 #include "ui/DialogButtons.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 
 TArchivePrintDlg* ArchivePrintDlg = nullptr;
 
@@ -31,6 +32,7 @@ TArchivePrintDlg::TArchivePrintDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);
+    layout->addStrut(WindowTitleWidth(this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     ArchivePrintDlg = this;
 }

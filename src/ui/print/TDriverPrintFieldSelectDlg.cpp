@@ -7,6 +7,7 @@
 #include "model/meeting/Meeting.h"
 #include "output/fields/PrintField.h"
 #include "ui/DialogButtons.h"
+#include "ui/kit/TextFit.h"
 
 TDriverPrintFieldSelectDlg* DriverPrintFieldSelectDlg = nullptr;
 
@@ -43,6 +44,7 @@ TDriverPrintFieldSelectDlg::TDriverPrintFieldSelectDlg(QWidget* parent) : QDialo
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);
+    layout->addStrut(WindowTitleWidth(this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     DriverPrintFieldSelectDlg = this;
 }

@@ -5,6 +5,7 @@
 
 #include "ui/DialogButtons.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 
 TPrintChampTablesDlg* PrintChampTablesDlg = nullptr;
 
@@ -33,6 +34,7 @@ TPrintChampTablesDlg::TPrintChampTablesDlg(QWidget* parent) : QDialog(parent)
     for (QRadioButton* button : {OverallTablesBtn, FormulaTablesBtn, AllTablesBtn})
         layout->addWidget(button);
     layout->addWidget(buttons);
+    layout->addStrut(WindowTitleWidth(this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     PrintChampTablesDlg = this;
 }

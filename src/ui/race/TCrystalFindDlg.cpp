@@ -87,7 +87,7 @@ TCrystalFindDlg::TCrystalFindDlg(QWidget* parent) : QDialog(parent)
     search->setDefault(true);
     connect(search, &QPushButton::clicked, this, &TCrystalFindDlg::Search);
     DriverSelectGrid =
-        MakeGrid(select, "DriverSelectGrid", {{"Car", 25, {"100"}}, {"Driver", 120, {cLongestMemberName}}, {"Xtal", 44}});
+        MakeGrid(select, "DriverSelectGrid", {{"Car", 25, {"100"}}, {"Driver", 120, {cLongestMemberName}}, {"Xtal", 44, AllCrystalLabels()}});
     connect(DriverSelectGrid, &QTableWidget::currentCellChanged, this,
             [this](int row) { DriverChosen(row); });
     auto* selectLayout = new QGridLayout(select);

@@ -11,6 +11,7 @@
 #include "ui/DialogButtons.h"
 #include "ui/FieldKeys.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 
 TRaceSelectDlg* RaceSelectDlg = nullptr;
 
@@ -45,6 +46,7 @@ TRaceSelectDlg::TRaceSelectDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);
+    layout->addStrut(WindowTitleWidth(this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     RaceSelectDlg = this;
 }

@@ -17,6 +17,7 @@
 #include "ui/ControlFunctions.h"
 #include "ui/DigitCellDelegate.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/race/DriversWithoutCrystal.h"
 
@@ -48,7 +49,6 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
     RaceGrid->setObjectName("RaceGrid");
     RaceGrid->verticalHeader()->setDefaultSectionSize(16);
     RaceGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    RaceGrid->horizontalHeader()->setDefaultSectionSize(25);
     RaceGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     RaceGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     RaceGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
@@ -62,6 +62,8 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
     RaceGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int race = 0; race < cRaces; ++race)
         RaceGrid->setHorizontalHeaderItem(race, new QTableWidgetItem(QString::number(race + 1)));
+    // Every race column as wide as the highest member number.
+    RaceGrid->horizontalHeader()->setDefaultSectionSize(FittedColumnWidth(RaceGrid, cRaces - 1, 25, {"4095"}));
     for (int slot = 0; slot < cSlots; ++slot)
         RaceGrid->setVerticalHeaderItem(slot, new QTableWidgetItem(QString::number(slot + 1)));
     connect(RaceGrid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
@@ -81,8 +83,8 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
     InfoGrid->SetRowCount(cSlots + 1);
     InfoGrid->SetCell(0, 0, "Name");
     InfoGrid->SetCell(1, 0, "Xtal");
-    InfoGrid->FitColWidth(0, 120);
-    InfoGrid->FitColWidth(1, 44);
+    InfoGrid->FitColWidth(0, 120, {cLongestMemberName});
+    InfoGrid->FitColWidth(1, 44, AllCrystalLabels());
     InfoGrid->verticalHeader()->hide();
     InfoGrid->verticalHeader()->setDefaultSectionSize(16);
     InfoGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -114,15 +116,21 @@ void TRaceTableScr::resizeEvent(QResizeEvent* event)
 {
     const int infoWidth = ScrolledGridWidth(InfoGrid);
     const int top = 18;
-    // Over the info grid, or past the title where the race grid is narrower than the title.
     TitleLabel->setGeometry(0, 0, TitleLabel->sizeHint().width(), 16);
-    const int raceLabelX = std::max(width() - infoWidth, TitleLabel->width() + 4);
-    RaceLabel->setGeometry(raceLabelX, 0, width() - raceLabelX, 16);
+    PlaceRaceLabel();
     RaceGrid->setGeometry(0, top, width() - infoWidth - 4, height() - 16 - top);
     FitGridHeight(RaceGrid, height() - 16 + top);
     // The info grid has no header column, so it stands 17 pixels lower to line its rows up.
     InfoGrid->setGeometry(width() - infoWidth, top, infoWidth, RaceGrid->height());
     TVantrelBaseScr::resizeEvent(event);
+}
+
+// Over the info grid, reaching left over the races where a long class name needs it, and always past the title.
+void TRaceTableScr::PlaceRaceLabel()
+{
+    const int overInfo = width() - ScrolledGridWidth(InfoGrid);
+    const int x = std::max(std::min(overInfo, width() - RaceLabel->sizeHint().width()), TitleLabel->width() + 4);
+    RaceLabel->setGeometry(x, 0, width() - x, 16);
 }
 
 void TRaceTableScr::OnScreenShown()
@@ -182,6 +190,7 @@ void TRaceTableScr::ShowTitle(uint8_t race)
     if (group != Meeting::cNone)
         title += " - " + QText(gMeeting.GetClassGroupName(group));
     RaceLabel->setText(title + ":");
+    PlaceRaceLabel();
 }
 
 void TRaceTableScr::ShowMemberInfo(uint16_t member)

@@ -50,6 +50,7 @@ private:
     void EditStarted(int row, int column);
     void CommitPendingEdit();
     void ShowTitle(uint8_t race);
+    void PlaceRaceLabel();
     void ShowMemberInfo(uint16_t member);
     // Writes member (0 for none) into the race grid's cell of race and slot.
     void SetRaceCell(uint8_t race, uint8_t slot, int member);

@@ -9,6 +9,7 @@
 #include "ui/DialogButtons.h"
 #include "ui/DigitCellDelegate.h"
 #include "ui/VisualCheck.h"
+#include "ui/kit/TextFit.h"
 #include "ui/transponders/TypedMapNumbers.h"
 
 TTransponderToCarMapDlg* TransponderToCarMapDlg = nullptr;
@@ -47,6 +48,7 @@ TTransponderToCarMapDlg::TTransponderToCarMapDlg(QWidget* parent) : QDialog(pare
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TransponderMapGrid);
     layout->addWidget(buttons);
+    layout->addStrut(WindowTitleWidth(this));
     resize(sizeHint().width(), 420);
     TransponderToCarMapDlg = this;
 }
