@@ -23,6 +23,9 @@ CPersonalBestManager gPersonalBestManager;
 
 namespace {
 
+// Names come from the archive by a bounded copy of 20 bytes: at most 19 characters.
+constexpr size_t cDriverNameCopySize = 20;
+
 template <class Entry>
 int16_t NextId(const std::vector<Entry>& list)
 {
@@ -124,7 +127,7 @@ CPersonalBestResult::CPersonalBestResult(uint32_t resultId, uint8_t track, int16
 
 void CPersonalBestResult::SetDriverName(const char* name)
 {
-    SafeStrCopy(driverName, name, sizeof driverName);
+    SafeStrCopy(driverName, name, cDriverNameCopySize);
 }
 
 void CPersonalBestResult::WriteRecord(RecordOutput* file) const

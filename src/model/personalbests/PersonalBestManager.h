@@ -69,7 +69,7 @@ public:
     int16_t GetClassId() const { return classId; }
     void SetClassId(int16_t id) { classId = id; }
     const char* GetDriverName() const { return driverName; }
-    // Keeps at most 20 characters, as many as an archive member's name has.
+    // Keeps at most 19 characters, as the archive's names are copied in.
     void SetDriverName(const char* name);
 
     void WriteRecord(RecordOutput* file) const;
