@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QLineEdit>
@@ -294,6 +296,83 @@ TEST_F(MainWindow, EveryKeyOfAScreenReachesItsCommandFromInsideItsFields)
         ASSERT_EQ(probe.reached.size(), 1u) << k.key;
         EXPECT_EQ(probe.reached[0]->objectName().toStdString(), k.action);
     }
+}
+
+// Every file chooser of the screens (the settings' folder chooser has no title of its own), with the web
+// folder missing as on a new PC, then the data folder too: each starts in the nearest folder that exists,
+// the home folder when none of them does, never the working directory.
+TEST_F(MainWindow, EveryChooserStartsInTheNearestFolderThatExists)
+{
+    MainWindowRun run;
+    gArchive.New();
+    gMeeting.New(true);
+    gChampionship.New();
+    gSettings.SetEnableAutoWebOutput(true);  // the web folder can be chosen
+    MainDlg->UpdateSaveAllButtons();
+    MainDlg->ShowScreen(SettingsScr);  // each screen below is shown anew, with the meeting
+    MainWindowRun::Settle();
+    ASSERT_EQ(std::string(gSettings.GetDataDirectory()), home.File("Race Data/"));
+    ASSERT_EQ(std::string(gSettings.GetWebOutputDirectory()), home.File("Race Data/Web"));
+
+    const auto button = [](TVantrelBaseScr*& screen, const char* name) {
+        return [&screen, name] { Find<QAbstractButton>(screen, name)->click(); };
+    };
+    const auto item = [](TVantrelBaseScr*& screen, const char* name, const char* text) {
+        return [&screen, name, text] { MenuAction(Find<QToolButton>(screen, name), text)->trigger(); };
+    };
+    struct Chooser {
+        TVantrelBaseScr* screen;
+        std::function<void()> open;
+        const char* title;
+    };
+    const std::vector<Chooser> choosers = {
+        {MeetingScr, button(MeetingScr, "SelectArchiveBtn"), "Load Archive"},
+        {MeetingScr, button(MeetingScr, "SelectChampBtn"), "Load Championship"},
+        {MeetingScr, button(MeetingScr, "LoadMeetingBtn"), "Load Meeting"},
+        {MeetingScr, item(MeetingScr, "TemplateBtn", "New from &Template"), "Load Meeting"},
+        {MeetingScr, item(MeetingScr, "SaveMeetingBtn", "Save &As"), "Save Meeting"},
+        {MeetingScr, item(MeetingScr, "TemplateBtn", "Save as Template"), "Save Meeting"},
+        {ArchiveScr, button(ArchiveScr, "LoadArchiveBtn"), "Load Archive"},
+        {ArchiveScr, button(ArchiveScr, "MergeArchiveBtn"), "Load Archive"},
+        {ArchiveScr, item(ArchiveScr, "SaveArchiveBtn", "Save &As"), "Save Archive"},
+        {ArchiveScr, item(ArchiveScr, "SaveArchiveBtn", "Save As CSV"), "Save Archive as CSV"},
+        {ChampScr, button(ChampScr, "LoadChampBtn"), "Load Championship"},
+        {ChampScr, item(ChampScr, "SaveChampBtn", "Save &As"), "Save Championship"},
+        {ChampScr, item(ChampScr, "SaveChampBtn", "Save As &Web"), "Save As Web"},
+        {ChampScr, item(ChampScr, "SaveChampBtn", "Save As CSV"), "Save As CSV"},
+        {ChampScr, button(ChampScr, "SelectArchiveBtn"), "Load Archive"},
+        {ResultsScr, button(ResultsScr, "HTMLBtn"), "Save As Web"},
+        {ResultsScr, button(ResultsScr, "CSVButton"), "Save As CSV"},
+        {PersonalBestScr, button(PersonalBestScr, "SaveAsHtmlBtn"), "Save As Web"},
+        {SettingsScr, button(SettingsScr, "ChangeWebOutputDirBtn"), ""},
+    };
+    // Start-up made the data folder but not its web folder; then the data folder is gone as well.
+    const std::string top = home.Path().substr(0, home.Path().size() - 1);
+    std::string title;
+    std::string folder;
+    for (bool withData : {true, false}) {
+        if (!withData)
+            std::filesystem::remove_all(home.File("Race Data"));
+        ASSERT_EQ(std::filesystem::is_directory(home.File("Race Data")), withData);
+        const std::string dataStart = withData ? home.File("Race Data") : top;
+        for (const Chooser& c : choosers) {
+            MainDlg->ShowScreen(c.screen);
+            MainWindowRun::Settle();
+            title = "none";
+            folder.clear();
+            WhenModal([&](QWidget* dialog) {
+                title = dialog->windowTitle().toStdString();
+                folder = static_cast<QFileDialog*>(dialog)->directory().absolutePath().toStdString();
+                static_cast<QDialog*>(dialog)->reject();
+            });
+            c.open();
+            if (*c.title) {
+                EXPECT_EQ(title, c.title);
+            }
+            EXPECT_EQ(folder, dataStart) << c.title << (withData ? " with the data folder" : "");
+        }
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
 }
 
 TEST_F(MainWindow, MeetingButtonTakesTheRegionsWords)
