@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -181,22 +182,33 @@ TEST_F(ArchiveScreen, DeleteAsksNothingAndShowsTheNextRowsMemberButNotForANewMem
     EXPECT_TRUE(Boxes().empty());
 }
 
+// By the Add button, or by Ctrl+A while the name is typed (the screen's command, not the field's select all).
 TEST_F(ArchiveScreen, ANewMemberIsAddedToTheListAndTheFrameCleared)
 {
-    Click("NewMemberBtn");
-    EXPECT_TRUE(Find<QToolButton>(screen, "AddMemberBtn")->isEnabled());
-    EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
     auto* name = Find<QLineEdit>(screen, "NameEdit");
-    name->setFocus();
-    QTest::keyClicks(name, "Gary White");
-    Click("AddMemberBtn");  // the name is committed before the add
-    ASSERT_TRUE(gArchive.MemberExists(7));
-    EXPECT_STREQ(gArchive.GetMember(7).GetName(), "Gary White");
-    EXPECT_EQ(ListedNames().back(), "Gary White");
-    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>(screen, "SearchEdit")) << "the next member is typed at once";
-    EXPECT_FALSE(Find<QToolButton>(screen, "AddMemberBtn")->isEnabled());
-    EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+    struct Case {
+        const char* how;
+        std::function<void()> add;
+        uint16_t number;
+        const char* typed;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Add button", [&] { Click("AddMemberBtn"); }, 7, "Gary White"},
+             {"Ctrl+A", [&] { QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier); }, 8, "Hugh Grey"}}) {
+        Click("NewMemberBtn");
+        EXPECT_TRUE(Find<QToolButton>(screen, "AddMemberBtn")->isEnabled());
+        EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+        name->setFocus();
+        QTest::keyClicks(name, c.typed);
+        c.add();  // the name is committed before the add
+        ASSERT_TRUE(gArchive.MemberExists(c.number)) << c.how;
+        EXPECT_STREQ(gArchive.GetMember(c.number).GetName(), c.typed);
+        EXPECT_EQ(ListedNames().back(), c.typed);
+        EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 0) << c.how;
+        EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>(screen, "SearchEdit")) << "the next member is typed at once";
+        EXPECT_FALSE(Find<QToolButton>(screen, "AddMemberBtn")->isEnabled());
+        EXPECT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+    }
 }
 
 TEST_F(ArchiveScreen, AFoundMemberSelectsItsRowEscapeClearsAndHeadingsSortTheArchive)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,14 @@ private:
 };
 
 using Log = std::vector<std::string>;
+
+// Opens the editor of cell (1, 1) and types the text into it.
+void TypeAndKeep(TVantrelStringGrid* grid, const char* text)
+{
+    grid->SetCurrentCell(1, 1);
+    grid->edit(grid->IndexOf(1, 1));
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
 
 }  // namespace
 
@@ -124,4 +135,69 @@ TEST_F(BaseScreen, PopUpEntriesAreShortcutsOfTheFrameAndItsChildren)
     EXPECT_EQ(action->objectName(), "SaveItem");
     EXPECT_EQ(action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
     EXPECT_EQ(screen.contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+// Each field kind of the screens, and the screen's commands on the keys that the fields take for
+// themselves (select all, undo, redo, word and line moves): the command runs and the text stays. Copy and
+// paste, which no command of the screen has, stay with the field.
+TEST_F(BaseScreen, ScreenCommandsWinOverTheFieldsOwnKeysOfTheSameSequence)
+{
+    TVantrelBaseScr screen(nullptr);
+    screen.resize(400, 300);
+    auto* page = new TVantrelBaseScr(&screen);
+    page->setGeometry(0, 0, 400, 300);
+    auto* field = new QLineEdit(page);
+    auto* date = new QDateEdit(QDate(2026, 5, 12), page);
+    date->move(0, 30);
+    auto* combo = new QComboBox(page);
+    combo->setEditable(true);
+    combo->move(0, 60);
+    auto* grid = new TVantrelStringGrid(page, "Grid");
+    grid->setGeometry(0, 100, 300, 150);
+    grid->SetColCount(2);
+    grid->SetRowCount(2);
+    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    TVantrelBaseScr::ShowScreen(&screen);
+    TVantrelBaseScr::ShowScreen(page);
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+
+    std::vector<std::string> runs;
+    const std::vector<std::string> keys = {"Ctrl+A", "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+Left",
+                                           "Ctrl+U", "Ctrl+K", "Ctrl+E", "Ctrl+Backspace", "Home"};
+    for (const std::string& key : keys)
+        screen.AddShortcut(key.c_str(), QKeySequence(QString::fromStdString(key)), [&runs, key] { runs.push_back(key); });
+
+    // Each field gets the focus and gives the text it then holds.
+    struct Field {
+        const char* kind;
+        std::function<QString()> focus;
+        std::function<QString()> text;
+    };
+    const std::vector<Field> fields = {
+        {"line edit", [&] { field->setFocus(); field->setText("Smith"); return field->text(); },
+         [&] { return field->text(); }},
+        {"date field", [&] { date->setFocus(); return date->text(); }, [&] { return date->text(); }},
+        {"editable combo", [&] { combo->setFocus(); combo->setEditText("Buggy"); return combo->currentText(); },
+         [&] { return combo->currentText(); }},
+        {"grid cell", [&] { grid->setFocus(); TypeAndKeep(grid, "42"); return QString("42"); },
+         [&] { return grid->Cell(1, 1); }},
+    };
+    for (const Field& f : fields) {
+        const QString before = f.focus();
+        runs.clear();
+        // A command closes a grid's editor (keeping its value), so each key is pressed where the focus is.
+        for (const std::string& key : keys)
+            QTest::keySequence(QApplication::focusWidget(), QKeySequence(QString::fromStdString(key)));
+        EXPECT_EQ(runs, keys) << f.kind;
+        EXPECT_EQ(f.text(), before) << f.kind;
+    }
+
+    field->setFocus();
+    field->selectAll();
+    QTest::keySequence(field, QKeySequence::Copy);
+    field->setCursorPosition(field->text().size());
+    QTest::keySequence(field, QKeySequence::Paste);
+    EXPECT_EQ(field->text(), "SmithSmith");
+    EXPECT_EQ(runs.size(), keys.size());
 }

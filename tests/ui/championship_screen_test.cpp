@@ -449,6 +449,22 @@ TEST_F(ChampScreen, AddPointsRefusesARoundOutOfRangeWholeAndKeepsTheModeWithOneF
         static_cast<QDialog*>(dialog)->reject();
     });
     add->click();
+
+    // Ctrl+A in a field of the page is the screen's Add Points, the field's text committed first.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* description = Get<QLineEdit>("DescriptionEdit");
+    description->setFocus();
+    QTest::keyClicks(description, "winter cup");
+    bool asked = false;
+    WhenModal([&asked](QWidget* dialog) {
+        asked = true;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    QTest::keyClick(description, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(gChampionship.GetDescription(), "Winter Cup");
+    EXPECT_FALSE(description->hasSelectedText());
 }
 
 // The end-of-meeting question's Yes, as the race timer hands it on: the main window shows the

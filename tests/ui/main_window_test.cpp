@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -38,6 +41,7 @@
 #include "support/ScreenFixture.h"
 #include "support/TempHome.h"
 #include "timing/devices/AudioOut.h"
+#include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/meeting/TMeetingScr.h"
 
@@ -179,6 +183,196 @@ TEST_F(MainWindow, OneScreenIsShownAtATimeWithItsButtonDown)
     MainDlg->hide();
     MainDlg->ShowScreen(RaceScr);
     EXPECT_EQ(MainDlg->GetCurrentScreen(), DriversScr) << "nothing while the window is hidden";
+}
+
+// Swallows the shortcut events that reach the actions it watches, noting each, so that a key is seen
+// to reach its command without the command running.
+class ShortcutProbe : public QObject {
+public:
+    void Watch(QAction* action) { action->installEventFilter(this); }
+    std::vector<QObject*> reached;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        reached.push_back(watched);
+        return true;
+    }
+};
+
+// Every key of a screen's commands and of the main window, pressed inside a field of the screen (the
+// race screen has none: its cars grid): each reaches its one command, none is taken by the field.
+TEST_F(MainWindow, EveryKeyOfAScreenReachesItsCommandFromInsideItsFields)
+{
+    MainWindowRun run;
+    gArchive.New();
+    gMeeting.New(true);
+    gChampionship.New();
+    MainDlg->UpdateSaveAllButtons();
+    MainDlg->ShowScreen(SettingsScr);  // each screen below is shown anew, with the meeting
+    MainWindowRun::Settle();
+    ShortcutProbe probe;
+    for (QAction* action : MainDlg->findChildren<QAction*>())
+        probe.Watch(action);
+
+    struct Key {
+        const char* action;
+        const char* key;
+    };
+    struct Screen {
+        TVantrelBaseScr* screen;
+        std::function<QWidget*()> field;
+        std::vector<Key> keys;
+    };
+    const auto named = [](TVantrelBaseScr*& screen, const char* name) {
+        return [&screen, name]() -> QWidget* { return Find<QWidget>(screen, name); };
+    };
+    const std::vector<Key> windowKeys = {{"ShowMeetingScreen", "Alt+M"}, {"ShowDriversScreen", "Alt+D"},
+                                         {"ShowRaceScreen", "Alt+R"},    {"ShowResultsScreen", "Alt+E"},
+                                         {"ShowArchiveScreen", "Alt+H"}, {"ShowChampScreen", "Alt+C"},
+                                         {"ShowSettingsScreen", "Alt+I"}, {"TakeDumpActionItem", "Ctrl+Alt+D"}};
+    const std::vector<Screen> screens = {
+        {MeetingScr, named(MeetingScr, "DescriptionEdit"),
+         {{"New1", "Ctrl+N"}, {"NewfromTemplate1", "Ctrl+T"}, {"Load1", "Ctrl+L"}, {"SaveAll1", "Ctrl+S"}}},
+        {DriversScr, named(DriversScr, "SearchEdit"),
+         {{"Cancel1", "Esc"}, {"BookDriverIn1", "Ctrl+B"}, {"UnbookDriver1", "Ctrl+U"}, {"NewArchiveNo1", "Ctrl+N"},
+          {"List1", "Ctrl+L"}, {"Table1", "Ctrl+T"}, {"Sort1", "Ctrl+O"}, {"Print1", "Ctrl+P"},
+          {"SaveAll1", "Ctrl+S"}}},
+        {RaceScr, named(RaceScr, "CarsGrid"),
+         {{"Go1", "Ctrl+G"}, {"Stop1", "Ctrl+T"}, {"N30s1", "Ctrl+3"}, {"N10s1", "Ctrl+1"},
+          {"SelectRaceRound1", "Ctrl+R"}, {"CrystalFinder1", "Ctrl+F"}, {"ShowMarshalls1", "Ctrl+A"},
+          {"ShowPredictions1", "Ctrl+P"}, {"SaveAll1", "Ctrl+S"}, {"TopDrivers", "Up"}, {"BottomDrivers1", "Down"}}},
+        {ResultsScr, named(ResultsScr, "RaceEdit"), {{"Print1", "Ctrl+P"}, {"SaveAsWeb1", "Ctrl+W"}}},
+        {ArchiveScr, named(ArchiveScr, "SearchEdit"),
+         {{"New1", "Ctrl+W"}, {"Load1", "Ctrl+L"}, {"SaveAll1", "Ctrl+S"}, {"Cancel1", "Esc"},
+          {"NewArchiveNo1", "Ctrl+N"}, {"AddToArchive1", "Ctrl+A"}, {"DeleteFromArchive1", "Ctrl+T"},
+          {"PrintMemberList", "Ctrl+P"}}},
+        {ChampScr, named(ChampScr, "DescriptionEdit"),
+         {{"NewChampionship1", "Ctrl+W"}, {"LoadChampionship1", "Ctrl+L"}, {"AddPoints1", "Ctrl+A"},
+          {"ChampionshipDetails1", "Ctrl+T"}, {"ChampionshipPoints1", "Ctrl+O"}, {"PrintPoints1", "Ctrl+P"},
+          {"SaveAll1", "Ctrl+S"}, {"InsertMember1", "Ctrl+N"}}},
+        {PracticeScr, named(PracticeScr, "MinLapBox"),
+         {{"Stop1", "Ctrl+T"}, {"Go1", "Ctrl+G"}, {"Print1", "Ctrl+P"}, {"Clear1", "Ctrl+L"}}},
+    };
+    for (const Screen& s : screens) {
+        MainDlg->ShowScreen(s.screen);
+        MainWindowRun::Settle();
+        QWidget* field = s.field();
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), field) << field->objectName().toStdString();
+        auto* edit = qobject_cast<QLineEdit*>(field);
+        if (edit)
+            edit->setText("5");
+        std::vector<Key> keys = s.keys;
+        keys.insert(keys.end(), windowKeys.begin(), windowKeys.end());
+        for (const Key& k : keys) {
+            QAction* action = s.screen->findChild<QAction*>(k.action, Qt::FindDirectChildrenOnly);
+            if (!action)
+                action = MainDlg->findChild<QAction*>(k.action);
+            ASSERT_NE(action, nullptr) << k.action;
+            EXPECT_EQ(action->shortcut(), QKeySequence(k.key)) << k.action;
+            probe.reached.clear();
+            QTest::keySequence(field, QKeySequence(k.key));
+            EXPECT_EQ(probe.reached, std::vector<QObject*>{action}) << field->objectName().toStdString() << " " << k.key;
+            if (edit) {
+                EXPECT_FALSE(edit->hasSelectedText()) << k.key;
+                EXPECT_EQ(edit->text(), "5") << field->objectName().toStdString() << " " << k.key;
+            }
+        }
+    }
+
+    // A cell of the Drivers screen's race table: the page's own keys and its screen's.
+    MainDlg->ShowScreen(DriversScr);
+    static_cast<TDriversScr*>(DriversScr)->ShowTablePage();
+    QLineEdit* cell = OpenCellEditor(Find<QTableWidget>(DriversScr, "RaceGrid"), 0, 0);
+    ASSERT_NE(cell, nullptr);
+    cell->setFocus();
+    for (const Key& k : std::vector<Key>{{"InsertSpace1", "Ctrl+F9"}, {"DeleteSpace1", "Ctrl+F10"}, {"List1", "Ctrl+L"}}) {
+        probe.reached.clear();
+        QTest::keySequence(cell, QKeySequence(k.key));
+        ASSERT_EQ(probe.reached.size(), 1u) << k.key;
+        EXPECT_EQ(probe.reached[0]->objectName().toStdString(), k.action);
+    }
+}
+
+// Every file chooser of the screens (the settings' folder chooser has no title of its own), with the web
+// folder missing as on a new PC, then the data folder too: each starts in the nearest folder that exists,
+// the home folder when none of them does, never the working directory.
+TEST_F(MainWindow, EveryChooserStartsInTheNearestFolderThatExists)
+{
+    MainWindowRun run;
+    gArchive.New();
+    gMeeting.New(true);
+    gChampionship.New();
+    gSettings.SetEnableAutoWebOutput(true);  // the web folder can be chosen
+    MainDlg->UpdateSaveAllButtons();
+    MainDlg->ShowScreen(SettingsScr);  // each screen below is shown anew, with the meeting
+    MainWindowRun::Settle();
+    ASSERT_EQ(std::string(gSettings.GetDataDirectory()), home.File("Race Data/"));
+    ASSERT_EQ(std::string(gSettings.GetWebOutputDirectory()), home.File("Race Data/Web"));
+
+    const auto button = [](TVantrelBaseScr*& screen, const char* name) {
+        return [&screen, name] { Find<QAbstractButton>(screen, name)->click(); };
+    };
+    const auto item = [](TVantrelBaseScr*& screen, const char* name, const char* text) {
+        return [&screen, name, text] { MenuAction(Find<QToolButton>(screen, name), text)->trigger(); };
+    };
+    struct Chooser {
+        TVantrelBaseScr* screen;
+        std::function<void()> open;
+        const char* title;
+    };
+    const std::vector<Chooser> choosers = {
+        {MeetingScr, button(MeetingScr, "SelectArchiveBtn"), "Load Archive"},
+        {MeetingScr, button(MeetingScr, "SelectChampBtn"), "Load Championship"},
+        {MeetingScr, button(MeetingScr, "LoadMeetingBtn"), "Load Meeting"},
+        {MeetingScr, item(MeetingScr, "TemplateBtn", "New from &Template"), "Load Meeting"},
+        {MeetingScr, item(MeetingScr, "SaveMeetingBtn", "Save &As"), "Save Meeting"},
+        {MeetingScr, item(MeetingScr, "TemplateBtn", "Save as Template"), "Save Meeting"},
+        {ArchiveScr, button(ArchiveScr, "LoadArchiveBtn"), "Load Archive"},
+        {ArchiveScr, button(ArchiveScr, "MergeArchiveBtn"), "Load Archive"},
+        {ArchiveScr, item(ArchiveScr, "SaveArchiveBtn", "Save &As"), "Save Archive"},
+        {ArchiveScr, item(ArchiveScr, "SaveArchiveBtn", "Save As CSV"), "Save Archive as CSV"},
+        {ChampScr, button(ChampScr, "LoadChampBtn"), "Load Championship"},
+        {ChampScr, item(ChampScr, "SaveChampBtn", "Save &As"), "Save Championship"},
+        {ChampScr, item(ChampScr, "SaveChampBtn", "Save As &Web"), "Save As Web"},
+        {ChampScr, item(ChampScr, "SaveChampBtn", "Save As CSV"), "Save As CSV"},
+        {ChampScr, button(ChampScr, "SelectArchiveBtn"), "Load Archive"},
+        {ResultsScr, button(ResultsScr, "HTMLBtn"), "Save As Web"},
+        {ResultsScr, button(ResultsScr, "CSVButton"), "Save As CSV"},
+        {PersonalBestScr, button(PersonalBestScr, "SaveAsHtmlBtn"), "Save As Web"},
+        {SettingsScr, button(SettingsScr, "ChangeWebOutputDirBtn"), ""},
+    };
+    // Start-up made the data folder but not its web folder; then the data folder is gone as well.
+    const std::string top = home.Path().substr(0, home.Path().size() - 1);
+    std::string title;
+    std::string folder;
+    for (bool withData : {true, false}) {
+        if (!withData)
+            std::filesystem::remove_all(home.File("Race Data"));
+        ASSERT_EQ(std::filesystem::is_directory(home.File("Race Data")), withData);
+        const std::string dataStart = withData ? home.File("Race Data") : top;
+        for (const Chooser& c : choosers) {
+            MainDlg->ShowScreen(c.screen);
+            MainWindowRun::Settle();
+            title = "none";
+            folder.clear();
+            WhenModal([&](QWidget* dialog) {
+                title = dialog->windowTitle().toStdString();
+                folder = static_cast<QFileDialog*>(dialog)->directory().absolutePath().toStdString();
+                static_cast<QDialog*>(dialog)->reject();
+            });
+            c.open();
+            if (*c.title) {
+                EXPECT_EQ(title, c.title);
+            }
+            EXPECT_EQ(folder, dataStart) << c.title << (withData ? " with the data folder" : "");
+        }
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
 }
 
 TEST_F(MainWindow, MeetingButtonTakesTheRegionsWords)

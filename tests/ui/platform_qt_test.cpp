@@ -2,9 +2,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLocale>
 #include <QTest>
@@ -85,6 +88,60 @@ TEST_F(PlatformQt, EachFilterOfTheScreensListsTheFilesOfItsPatterns)
         request.filterIndex = c.choice;
         EXPECT_EQ(ListedFiles(request, c.listed), c.listed) << c.filter << " choice " << c.choice;
     }
+}
+
+// The home holds "Race Data" with the file "club.kar" and nothing else.
+TEST_F(PlatformQt, AChooserStartsInTheNearestFolderThatExistsElseTheHomeFolder)
+{
+    const std::string top = home.Path().substr(0, home.Path().size() - 1);
+    const std::string data = home.File("Race Data");
+    std::filesystem::create_directory(data);
+    std::ofstream(data + "/club.kar") << "x";
+    struct Case {
+        std::string path;
+        std::string folder;
+    };
+    for (const Case& c : std::vector<Case>{{"", top},
+                                           {data, data},
+                                           {data + "/", data},
+                                           {data + "/Web", data},
+                                           {data + "/Web/2026/Heats/", data},
+                                           {data + "/club.kar", data},
+                                           {data + "/Web/cup.htm", data},
+                                           {home.File("gone/club.kar"), top},
+                                           {"/no such folder/Race Data", "/"},
+                                           {"C:\\Race Data\\Web", data},
+                                           {"c:\\Race Data", data},
+                                           {"C:\\", top},
+                                           {"C:", top},
+                                           {"Race Data\\Web", data},
+                                           {"Race Data/Web", data},
+                                           {"no such folder", top}}) {
+        EXPECT_EQ(ChooserStartFolder(c.path), c.folder) << c.path;
+    }
+
+    // The dialog itself, asked for a missing folder, a file in a missing folder and a Windows folder.
+    const auto startedIn = [](const FileChooserRequest& request) {
+        std::string folder;
+        std::string selected;
+        WhenModal([&](QWidget* dialog) {
+            folder = static_cast<QFileDialog*>(dialog)->directory().absolutePath().toStdString();
+            const QStringList files = static_cast<QFileDialog*>(dialog)->selectedFiles();
+            selected = files.isEmpty() ? "" : QFileInfo(files.first()).fileName().toStdString();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        EXPECT_EQ(ChooseFile(request, nullptr), "");
+        return std::make_pair(folder, selected);
+    };
+    FileChooserRequest save = SaveFileRequest("Save As Web", "Web Page (*.htm; *.html)|*.htm;*.html", "htm",
+                                              data + "/Web");
+    EXPECT_EQ(startedIn(save).first, data);
+    save.startFile = home.File("gone/cup.htm");
+    EXPECT_EQ(startedIn(save), std::make_pair(top, std::string("cup.htm")));
+    FileChooserRequest folder;
+    folder.kind = FileChooserKind_Folder;
+    folder.startFolder = "C:\\Race Data\\Web";
+    EXPECT_EQ(startedIn(folder).first, data);
 }
 
 TEST_F(PlatformQt, AScriptAnswersInPlaceOfTheDialog)

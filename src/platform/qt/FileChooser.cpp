@@ -1,7 +1,10 @@
 #include "platform/qt/FileChooser.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -37,18 +40,56 @@ QStringList QtFilters(const std::string& filter)
     return filters;
 }
 
-void StartAt(QFileDialog& dialog, const FileChooserRequest& request)
+namespace fs = std::filesystem;
+
+bool IsWindowsPath(const std::string& path)
 {
-    if (!request.startFile.empty()) {
-        const QFileInfo file(QFile::decodeName(request.startFile.c_str()));
-        dialog.setDirectory(file.absolutePath());
-        if (request.kind != FileChooserKind_Folder)
-            dialog.selectFile(file.fileName());
-    } else if (!request.startFolder.empty()) {
-        dialog.setDirectory(QFile::decodeName(request.startFolder.c_str()));
-    }
+    const bool driveLetter = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    return driveLetter || path.find('\\') != std::string::npos;
 }
 
+// The path on this machine: a Windows one lies under the home folder, its drive's top being the home
+// folder; a relative one lies where it is when it exists (a name given on the command line), else
+// under the home folder.
+fs::path LocalPath(const std::string& path, const fs::path& home)
+{
+    std::error_code error;
+    if (IsWindowsPath(path)) {
+        std::string local = path;
+        std::replace(local.begin(), local.end(), '\\', '/');
+        if (local.size() >= 2 && local[1] == ':')
+            local.erase(0, 2);
+        return home / fs::path(local).relative_path();
+    }
+    const fs::path given(path);
+    if (given.is_absolute() || (!path.empty() && fs::exists(given, error)))
+        return fs::absolute(given, error);
+    return home / given;
+}
+
+void StartAt(QFileDialog& dialog, const FileChooserRequest& request)
+{
+    const std::string& path = request.startFile.empty() ? request.startFolder : request.startFile;
+    dialog.setDirectory(QFile::decodeName(ChooserStartFolder(path).c_str()));
+    if (!request.startFile.empty() && request.kind != FileChooserKind_Folder)
+        dialog.selectFile(QFileInfo(QFile::decodeName(request.startFile.c_str())).fileName());
+}
+
+}
+
+std::string ChooserStartFolder(const std::string& path)
+{
+    const fs::path home(QFile::encodeName(QDir::homePath()).toStdString());
+    fs::path folder = LocalPath(path, home).lexically_normal();
+    std::error_code error;
+    while (!fs::is_directory(folder, error)) {
+        if (folder == folder.parent_path())
+            return home.string();
+        folder = folder.parent_path();
+    }
+    if (!folder.has_filename() && folder != folder.root_path())
+        folder = folder.parent_path();
+    return folder.string();
 }
 
 std::string QtFileFilter(const std::string& filter) { return QtFilters(filter).join(";;").toStdString(); }

@@ -21,9 +21,16 @@ struct FileChooserRequest {
     // The chosen file must exist (opening).
     bool mustExist = false;
     // The current file, whose folder and name the chooser starts with; when empty, startFolder.
+    // Either is started in as ChooserStartFolder finds it.
     std::string startFile;
     std::string startFolder;
 };
+
+// The folder a chooser starts in for a folder or a file: that folder when it exists, else the nearest
+// folder above it that does, else the home folder; never the working directory (where Qt's dialog
+// goes for a folder that is missing). A Windows path ("C:\Race Data\Web") lies under the home folder,
+// the top of the user's own files as "C:\" is on the club's PC. Without a trailing separator.
+std::string ChooserStartFolder(const std::string& path);
 
 // A save that asks before overwriting, starting in the folder.
 FileChooserRequest SaveFileRequest(const std::string& title, const std::string& filter, const std::string& suffix,

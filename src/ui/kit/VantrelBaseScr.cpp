@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 
 #include "ui/ControlFunctions.h"
@@ -25,11 +26,61 @@ bool CommitGridEditor(QWidget* focused)
     return false;
 }
 
+// Whether a screen around the widget (or the widget itself) has an enabled command on the key.
+bool IsScreenCommandKey(QWidget* widget, const QKeyEvent& key)
+{
+    const QKeySequence sequence(key.keyCombination());
+    for (QWidget* around = widget; around; around = around->isWindow() ? nullptr : around->parentWidget()) {
+        if (!dynamic_cast<TVantrelBaseScr*>(around))
+            continue;
+        for (const QAction* action : around->actions())
+            if (action->isEnabled() && action->shortcuts().contains(sequence))
+                return true;
+    }
+    return false;
+}
+
+// A field claims its own keys (select all, undo, word moves) before any shortcut is tried; a screen's
+// command of the same key wins while the focus is inside the screen. The field keeps the keys that
+// no command of its screen has, copy, cut and paste among them.
+class ScreenKeysFirst : public QObject {
+public:
+    static constexpr const char* cName = "ScreenKeysFirst";
+
+    // One per application object, made with its first screen.
+    static void Install()
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && !app->findChild<QObject*>(cName, Qt::FindDirectChildrenOnly))
+            new ScreenKeysFirst(app);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!IsScreenCommandKey(static_cast<QWidget*>(watched), *key))
+            return false;
+        key->ignore();
+        return true;
+    }
+
+private:
+    explicit ScreenKeysFirst(QCoreApplication* app) : QObject(app)
+    {
+        setObjectName(cName);
+        app->installEventFilter(this);
+    }
+};
+
 }  // namespace
 
 TVantrelBaseScr::TVantrelBaseScr(QWidget* owner) : QWidget(owner), pOwner(owner)
 {
     setContextMenuPolicy(Qt::NoContextMenu);
+    ScreenKeysFirst::Install();
     hide();
 }
 
