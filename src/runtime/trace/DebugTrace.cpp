@@ -51,19 +51,6 @@ void Drain(Trace& trace, bool thenClose = false)
     trace.ring.EndDrain();
 }
 
-// Async-signal-safe: no lock, no allocation, write(2) alone.
-void DrainAtCrash()
-{
-    Trace* trace = gTrace.load(std::memory_order_acquire);
-    if (!trace)
-        return;
-    bool turn = trace->ring.BeginDrain(cCrashWaitMs);
-    trace->ring.DrainTo(trace->fd.load(), turn ? trace->scratch : trace->crashScratch,
-                        turn ? sizeof trace->scratch : sizeof trace->crashScratch);
-    if (turn)
-        trace->ring.EndDrain();
-}
-
 void RunWriter(Trace* trace)
 {
     SetCurrentThreadName("DebugTraceWriter");
@@ -86,7 +73,7 @@ void Open()
         return;
     }
     gTrace.store(trace, std::memory_order_release);
-    InstallCrashFlush(DrainAtCrash);
+    InstallCrashFlush(FlushDebugTraceInSignal);
     std::atexit(FlushDebugTrace);
     std::thread(RunWriter, trace).detach();
 }
@@ -133,6 +120,19 @@ void FlushDebugTrace()
 {
     if (Trace* trace = gTrace.load(std::memory_order_acquire))
         Drain(*trace);
+}
+
+// No lock, no allocation, write(2) alone.
+void FlushDebugTraceInSignal()
+{
+    Trace* trace = gTrace.load(std::memory_order_acquire);
+    if (!trace)
+        return;
+    bool turn = trace->ring.BeginDrain(cCrashWaitMs);
+    trace->ring.DrainTo(trace->fd.load(), turn ? trace->scratch : trace->crashScratch,
+                        turn ? sizeof trace->scratch : sizeof trace->crashScratch);
+    if (turn)
+        trace->ring.EndDrain();
 }
 
 void CloseDebugTrace()
