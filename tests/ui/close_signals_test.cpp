@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
@@ -74,6 +75,11 @@ public:
             line += c;
         return line;
     }
+    bool SaysNothingFor(int milliseconds)
+    {
+        pollfd wait{fromChild, POLLIN, 0};
+        return poll(&wait, 1, milliseconds) == 0;
+    }
     void Answer(const std::string& answer)
     {
         const std::string line = answer + "\n";
@@ -97,6 +103,17 @@ private:
     int toChild = -1;
     int fromChild = -1;
 };
+
+// The close's two questions, each answered so, and the end the signal asked for.
+void ExpectTheSaveQuestions(CloseChild& child, const std::string& answer, int signal, const std::string& label)
+{
+    EXPECT_EQ(child.ReadLine(), "box Save the current Meeting?") << label;
+    child.Answer(answer);
+    EXPECT_EQ(child.ReadLine(), "box Save the current Archive?") << label;
+    child.Answer(answer);
+    EXPECT_EQ(child.ReadLine(), "closed by signal " + std::to_string(signal)) << label;
+    EXPECT_EQ(child.WaitForEnd(), 0) << label;
+}
 
 // A home with settings, an archive with member 1 and a meeting that names the archive, all saved.
 class CloseSignals : public testing::Test {
@@ -152,12 +169,7 @@ TEST_F(CloseSignals, EachSignalAsksToSaveAndKeepsTheAnswer)
             CloseChild child(meetingFile);
             ASSERT_EQ(child.ReadLine(), "ready") << label;
             child.Send(c.signal);
-            EXPECT_EQ(child.ReadLine(), "box Save the current Meeting?") << label;
-            child.Answer(c.answer);
-            EXPECT_EQ(child.ReadLine(), "box Save the current Archive?") << label;
-            child.Answer(c.answer);
-            EXPECT_EQ(child.ReadLine(), "closed by signal " + std::to_string(c.signal)) << label;
-            EXPECT_EQ(child.WaitForEnd(), 0) << label;
+            ExpectTheSaveQuestions(child, c.answer, c.signal, label);
         }
         if (std::string(c.answer) == "no") {
             ExpectFilesAsTheyWere(label);
@@ -184,6 +196,24 @@ TEST_F(CloseSignals, ASecondSignalWhileTheQuestionIsOpenEndsTheProgramAfterTheTr
     EXPECT_EQ(child.WaitForEnd(), SIGTERM);
     ExpectFilesAsTheyWere("second signal");
     EXPECT_NE(FileBytes(home.File("Vantrel_debug.txt")).find("Close asked by signal 15\n"), std::string::npos);
+}
+
+TEST_F(CloseSignals, ACloseAskedWhileADialogIsOpenWaitsForItsAnswer)
+{
+    CloseChild child(meetingFile);
+    ASSERT_EQ(child.ReadLine(), "ready");
+    child.Answer("ask");
+    ASSERT_EQ(child.ReadLine(), "box Go on?");
+    child.Send(SIGHUP);
+    // Once the program has read the signal.
+    for (int wait = 0; wait < cAnswerWaitMs / 10; wait++) {
+        if (FileBytes(home.File("Vantrel_debug.txt")).find("Close asked by signal 1\n") != std::string::npos)
+            break;
+        usleep(10'000);
+    }
+    EXPECT_TRUE(child.SaysNothingFor(300)) << "nothing is asked over the open box";
+    child.Answer("no");
+    ExpectTheSaveQuestions(child, "no", SIGHUP, "after the box");
 }
 
 TEST_F(CloseSignals, APracticeRefusesEachCloseAndTheProgramGoesOn)
@@ -214,12 +244,7 @@ TEST_F(CloseSignals, AHangUpIgnoredFromTheStartStaysIgnored)
     ASSERT_EQ(child.ReadLine(), "ready");
     child.Send(SIGHUP);
     child.Send(SIGTERM);
-    EXPECT_EQ(child.ReadLine(), "box Save the current Meeting?") << "the hang-up neither asked nor ended it";
-    child.Answer("no");
-    EXPECT_EQ(child.ReadLine(), "box Save the current Archive?");
-    child.Answer("no");
-    EXPECT_EQ(child.ReadLine(), "closed by signal 15");
-    EXPECT_EQ(child.WaitForEnd(), 0);
+    ExpectTheSaveQuestions(child, "no", SIGTERM, "the hang-up neither asked nor ended it");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // holds the decoder for practice. It says "ready" on its output, then the text of each message box as it
 // opens ("box <text>"), and answers the open box with each line it reads ("yes", "no", "ok"); after an
 // "ok" it says "answered" once what showed the box has run to its end, back in the main event loop.
+// "ask" has it ask a question of its own ("Go on?"), as a screen would.
 // Once the window has closed it says "closed by signal <n>" (0 for another close).
 #include <cstdio>
 #include <string>
@@ -20,6 +21,7 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "platform/qt/QtMessagePresenter.h"
+#include "runtime/errors/MessageBox.h"
 #include "support/MainWindowRun.h"
 
 namespace {
@@ -62,6 +64,10 @@ private:
 
     static void Answer(const std::string& answer)
     {
+        if (answer == "ask") {
+            QTimer::singleShot(0, [] { ShowMessage("Go on?", "Confirm", MessageButtons_YesNo, MessageIcon_Question); });
+            return;
+        }
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         const QMessageBox::StandardButton button = answer == "yes" ? QMessageBox::Yes
                                                    : answer == "no" ? QMessageBox::No
