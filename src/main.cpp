@@ -36,7 +36,10 @@ int main(int argc, char* argv[])
     auto* window = new TMainDlg(std::vector<std::string>(argv, argv + argc), controller);
     CreateDialogs(window);
     window->show();
-    const int result = QApplication::exec();
+    int result = QApplication::exec();
+    // A close that a signal asked for ends with that signal's exit status: 128 and its number.
+    if (const int signal = window->ClosedBySignal())
+        result = 128 + signal;
 
     // The hand-off goes first, then every worker thread, before the window and the globals.
     VisualThreadHandOff::Unbind();

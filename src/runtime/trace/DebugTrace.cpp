@@ -52,13 +52,6 @@ void Drain(Trace& trace, bool thenClose = false)
     trace.ring.EndDrain();
 }
 
-// Async-signal-safe: no lock, no allocation, write(2) alone.
-void DrainAtCrash()
-{
-    if (Trace* trace = gTrace.load(std::memory_order_acquire))
-        trace->ring.DrainAtCrash(trace->fd, trace->crashScratch, sizeof trace->crashScratch, cCrashWaitMs);
-}
-
 void RunWriter(Trace* trace)
 {
     SetCurrentThreadName("DebugTraceWriter");
@@ -81,7 +74,7 @@ void Open()
         return;
     }
     gTrace.store(trace, std::memory_order_release);
-    InstallCrashFlush(DrainAtCrash);
+    InstallCrashFlush(FlushDebugTraceInSignal);
     std::atexit(FlushDebugTrace);
     std::thread(RunWriter, trace).detach();
 }
@@ -129,6 +122,13 @@ void FlushDebugTrace()
 {
     if (Trace* trace = gTrace.load(std::memory_order_acquire))
         Drain(*trace);
+}
+
+// No lock, no allocation, write(2) alone.
+void FlushDebugTraceInSignal()
+{
+    if (Trace* trace = gTrace.load(std::memory_order_acquire))
+        trace->ring.DrainAtCrash(trace->fd, trace->crashScratch, sizeof trace->crashScratch, cCrashWaitMs);
 }
 
 void CloseDebugTrace()

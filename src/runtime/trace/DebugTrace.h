@@ -8,6 +8,9 @@
 void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes every line traced so far into the file before it returns.
 void FlushDebugTrace();
+// Async-signal-safe, for a signal handler that ends the program: writes every line traced so far that
+// no other write has taken, after waiting a moment for a write that another thread has begun.
+void FlushDebugTraceInSignal();
 // The first call of the run empties and opens the trace file; later calls do nothing.
 void OpenDebugTrace();
 // Writes the lines traced so far and closes the file; lines traced after it are dropped.

@@ -23,6 +23,7 @@
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "platform/ProcessSetup.h"
+#include "platform/qt/CloseRequestSource.h"
 #include "platform/qt/DeviceChangeSource.h"
 #include "platform/qt/DisplayScreens.h"
 #include "platform/qt/RealtimeKit.h"
@@ -149,6 +150,8 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     CreateScreens();
     deviceChanges = new DeviceChangeSource([this](int eventCode) { OnDeviceChange(eventCode); });
     deviceChanges->setParent(this);
+    // A log-out, a shutdown or the terminal's end takes the close button's way, questions and all.
+    closeRequests = new CloseRequestSource([this] { return close(); }, this);
 
     try {
         gSettings.Load();
@@ -290,6 +293,8 @@ void TMainDlg::OnDeviceChange(int eventCode)
     if (eventCode == cDeviceArrival || eventCode == cDeviceRemoveComplete || eventCode == cDeviceNodesChanged)
         controller.Poll();
 }
+
+int TMainDlg::ClosedBySignal() const { return closeRequests->ClosedBySignal(); }
 
 void TMainDlg::closeEvent(QCloseEvent* event)
 {

@@ -8,6 +8,7 @@
 
 #include "platform/qt/ScreenSaverControl.h"
 
+class CloseRequestSource;
 class DeviceChangeSource;
 class Mutex;
 class QAction;
@@ -53,6 +54,8 @@ public:
     // A system device came or went (the codes of a device-change message).
     void OnDeviceChange(int eventCode);
     bool SettingsLoadFailed() const { return settingsLoadFailed; }
+    // The signal (SIGTERM, SIGHUP, SIGINT) whose close request closed the window; 0 for any other close.
+    int ClosedBySignal() const;
 
     static constexpr int cDeviceArrival = 0x8000;
     static constexpr int cDeviceRemoveComplete = 0x8004;
@@ -81,6 +84,7 @@ private:
     Mutex* pStatusTextMutex = nullptr;
     ScreenSaverControl screenSaver;
     DeviceChangeSource* deviceChanges = nullptr;
+    CloseRequestSource* closeRequests = nullptr;
     TVantrelBaseScr* currentScreen = nullptr;
     bool settingsLoadFailed = false;
     bool shownOnce = false;

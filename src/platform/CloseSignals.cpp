@@ -1,0 +1,83 @@
+#include "platform/CloseSignals.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+constexpr int cCloseSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Made once and kept, so that a handler never writes to a closed descriptor.
+int gPipe[2] = {-1, -1};
+std::atomic<void (*)()> gFlush{nullptr};
+// From a signal until its request is done with; only one byte is ever in the pipe.
+std::atomic<bool> gRequestOpen{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+struct sigaction gPrevious[std::size(cCloseSignals)];
+// Which signals are caught now: one that was ignored at start (nohup, a background job) stays ignored.
+bool gCaught[std::size(cCloseSignals)] = {};
+
+// The signal raised again with its default action ends the program once the handler returns and unblocks it.
+void EndNow(int signal)
+{
+    if (auto flush = gFlush.load())
+        flush();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
+}
+
+void OnCloseSignal(int signal)
+{
+    const int savedErrno = errno;
+    const auto byte = static_cast<unsigned char>(signal);
+    if (gRequestOpen.exchange(true) || write(gPipe[1], &byte, 1) != 1)
+        EndNow(signal);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+int CloseSignals::Catch(void (*flush)())
+{
+    if (gPipe[0] < 0 && pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    while (Take(gPipe[0]) != 0) {
+    }
+    gFlush = flush;
+    gRequestOpen = false;
+    struct sigaction action {};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(cCloseSignals); i++) {
+        if (gCaught[i] || sigaction(cCloseSignals[i], nullptr, &gPrevious[i]) != 0 ||
+            gPrevious[i].sa_handler == SIG_IGN)
+            continue;
+        gCaught[i] = sigaction(cCloseSignals[i], &action, nullptr) == 0;
+    }
+    return gPipe[0];
+}
+
+void CloseSignals::Release()
+{
+    for (size_t i = 0; i < std::size(cCloseSignals); i++)
+        if (gCaught[i]) {
+            sigaction(cCloseSignals[i], &gPrevious[i], nullptr);
+            gCaught[i] = false;
+        }
+}
+
+int CloseSignals::Take(int fd)
+{
+    unsigned char byte = 0;
+    return read(fd, &byte, 1) == 1 ? byte : 0;
+}
+
+void CloseSignals::Reopen() { gRequestOpen = false; }

@@ -1,0 +1,20 @@
+#pragma once
+
+// The signals by which the system asks the program to end: SIGTERM (a log-out or shutdown), SIGHUP (its
+// terminal closed) and SIGINT (Ctrl+C in its terminal). Caught, each one is a close request: its number
+// goes as one byte into a pipe that the user-interface thread reads, so that the program ends through
+// its own close and its questions. A signal that comes while the request before is still open (not yet
+// read, or its close still asking) ends the program at once: flush first, then the signal's own action.
+class CloseSignals {
+public:
+    // Catches the three signals until Release, but for one ignored from the start (nohup, a background
+    // job), which stays ignored; flush must be async-signal-safe. Gives the pipe's read
+    // end (non-blocking), or -1 when no pipe could be made and the signals are left as they were.
+    static int Catch(void (*flush)());
+    // The signals' earlier actions back.
+    static void Release();
+    // The signal read from the pipe, 0 when none waits.
+    static int Take(int fd);
+    // The request is done with and the program goes on (its close was refused): the next signal asks again.
+    static void Reopen();
+};
