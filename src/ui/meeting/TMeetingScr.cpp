@@ -284,8 +284,9 @@ void TMeetingScr::MakeGrids()
     auto* grids = new QGridLayout;
     grids->addWidget(new QLabel("Class Details:", this), 0, 0);
     grids->addWidget(AdvancedGridLabel, 0, 1);
-    grids->addWidget(ClassesGrid, 1, 0);
-    grids->addWidget(AdvancedGrid, 1, 1);
+    // Each grid stands under its label; the room the final lengths do not need stays at the right.
+    grids->addWidget(ClassesGrid, 1, 0, Qt::AlignLeft);
+    grids->addWidget(AdvancedGrid, 1, 1, Qt::AlignLeft);
     grids->setColumnStretch(1, 1);
     static_cast<QVBoxLayout*>(layout())->addLayout(grids, 1);
     ClassesGrid->setFixedWidth(GridWidth(ClassesGrid));
