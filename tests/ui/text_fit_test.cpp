@@ -283,7 +283,8 @@ void CheckColumn(const QTableView* grid, int column, const QStringList& texts, b
 }  // namespace
 
 // Each field at the widest value it can hold: a twenty-letter name, the longest class name, the
-// highest member number, the longest crystal of any region and a meeting's longest description.
+// highest member number, the longest crystal of any region, a meeting's longest description, the
+// longest race lengths and every region's start types.
 TEST_F(TextFit, EachFieldHoldsItsWidestValueAt800By600)
 {
     const QString name = "Sebastian Schumacher", className = "Electric Touring";
@@ -305,6 +306,7 @@ TEST_F(TextFit, EachFieldHoldsItsWidestValueAt800By600)
         MainWindowRun::Settle();
         return run->window;
     };
+    auto meeting = [&] { return Show(MeetingScr); };
     struct Case {
         const char* view;
         std::function<QWidget*()> show;
@@ -314,7 +316,17 @@ TEST_F(TextFit, EachFieldHoldsItsWidestValueAt800By600)
         bool inView = true;
     };
     const std::vector<Case> cases = {
-        {"meeting", [&] { return Show(MeetingScr); }, "ClassesGrid", 0, {className}},
+        {"meeting", meeting, "ClassesGrid", 0, {className}},
+        {"meeting", meeting, "ClassesGrid", 1, cLongestRaceLengths},
+        {"meeting", meeting, "ClassesGrid", 2, {"1h59m59s"}},
+        {"meeting", meeting, "ClassesGrid", 3, {"59s"}},
+        {"meeting", meeting, "ClassesGrid", 4, {"1m59s"}},
+        {"meeting", meeting, "ClassesGrid", 5, {"Stagger Start", "IFMAR Start", "Grid Start", "Full-Field Start",
+                                                "Rolling"}},
+        {"meeting", meeting, "AdvancedGrid", 0, cLongestRaceLengths},
+        {"meeting", meeting, "AdvancedGrid", 1, cLongestRaceLengths},
+        {"meeting", meeting, "AdvancedGrid", 2, cLongestRaceLengths},
+        {"meeting", meeting, "AdvancedGrid", 3, cLongestRaceLengths},
         {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "DriverList", 0, {name}},
         {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "DriverList", 1, {className}},
         {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "DriverList", 2, {"4095"}},

@@ -28,6 +28,9 @@ inline const QString cLongestMemberName = "Sebastian Schumacher";
 // The longest class name a club gives its classes, for the columns that show class names.
 inline const QString cLongestClassName = "Electric Touring";
 
+// The longest race lengths a club runs, by time and by laps, for the columns that show race lengths.
+inline const QStringList cLongestRaceLengths = {"1h30m", "20 laps"};
+
 // Every crystal's label in every region's table, so that a crystal column fits whichever region is chosen.
 QStringList AllCrystalLabels();
 

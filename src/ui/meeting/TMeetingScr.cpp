@@ -240,14 +240,15 @@ void TMeetingScr::MakeDetails()
 void TMeetingScr::MakeGrids()
 {
     ClassesGrid = new TVantrelStringGrid(this, "ClassesGrid", 0, 1);
-    // The longest texts of each column's range: a race length in laps or time, the race gap, minimum
-    // lap and last lap as compact durations.
-    ClassesGrid->SetColumns({{"Class Name", 120, {cLongestClassName}},
-                             {"Heat Len", 55, {"15000 laps", "23h59m59s"}},
-                             {"Race Gap", 55, {"1h59m59s"}},
-                             {"Min Lap", 48, {"59s"}},
-                             {"Last Lap", 48, {"1m59s"}},
-                             {"Heat Start Type", 90}});
+    // Each column only as wide as its heading and its longest texts, so that the final lengths fit
+    // beside the grid: a class name, a race length, the race gap, minimum lap and last lap as compact
+    // durations.
+    ClassesGrid->SetColumns({{"Class Name", 0, {cLongestClassName}},
+                             {"Heat Len", 0, cLongestRaceLengths},
+                             {"Race Gap", 0, {"1h59m59s"}},
+                             {"Min Lap", 0, {"59s"}},
+                             {"Last Lap", 0, {"1m59s"}},
+                             {"Heat Start Type", 0}});
     ClassesGrid->SetRowCount(cClassRows + 1);
     ClassesGrid->SetColCellType(cStartTypeColumn, EGridCellType_Combo);
     for (int type = 0; type < 3; ++type) {
@@ -274,7 +275,8 @@ void TMeetingScr::MakeGrids()
     ClassesGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ClassesGrid->setTabKeyNavigation(true);
     AdvancedGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Beside the whole class grid the final lengths may lack the room: they scroll sideways.
+    // In a window narrower than its largest the final lengths lack the room beside the class grid:
+    // they then scroll sideways.
     AdvancedGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     AdvancedGridLabel = new QLabel(this);
     AdvancedGridLabel->setObjectName("AdvancedGridLabel");
@@ -282,8 +284,9 @@ void TMeetingScr::MakeGrids()
     auto* grids = new QGridLayout;
     grids->addWidget(new QLabel("Class Details:", this), 0, 0);
     grids->addWidget(AdvancedGridLabel, 0, 1);
-    grids->addWidget(ClassesGrid, 1, 0);
-    grids->addWidget(AdvancedGrid, 1, 1);
+    // Each grid stands under its label; the room the final lengths do not need stays at the right.
+    grids->addWidget(ClassesGrid, 1, 0, Qt::AlignLeft);
+    grids->addWidget(AdvancedGrid, 1, 1, Qt::AlignLeft);
     grids->setColumnStretch(1, 1);
     static_cast<QVBoxLayout*>(layout())->addLayout(grids, 1);
     ClassesGrid->setFixedWidth(GridWidth(ClassesGrid));
@@ -388,7 +391,7 @@ void TMeetingScr::UpdateRegionTexts()
     const char* letters[] = {"A ", "B ", "C ", "D-Z "};
     for (int col = 0; col < 4; ++col) {
         AdvancedGrid->SetCell(col, 0, letters[col] + Term(eRegionString_Final));
-        AdvancedGrid->FitColWidth(col, 48, {"15000 laps", "23h59m59s"});
+        AdvancedGrid->FitColWidth(col, 0, cLongestRaceLengths);
     }
     AdvancedGrid->setMaximumWidth(ScrolledGridWidth(AdvancedGrid));
 }
