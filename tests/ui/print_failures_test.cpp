@@ -120,7 +120,7 @@ TEST_F(PrintoutFiles, EachSaysInTheStatusBarWhereItWent)
     std::string folder = gSettings.GetDataDirectory();
     folder.pop_back();  // its final '/'
     const auto said = [&](const std::string& file) {
-        return QString::fromStdString("Printed to " + file + " in " + folder).left(TMainDlg::cStatusTextSize - 1);
+        return QString::fromStdString("Printed to " + file + " in ~/Race Data").left(TMainDlg::cStatusTextSize - 1);
     };
 
     run.window->ShowScreen(DriversScr);

@@ -400,7 +400,7 @@ TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIs
     std::string folder = gSettings.GetDataDirectory();
     folder.pop_back();  // its final '/'
     const auto said = [&](const std::string& file) {
-        return ("Printed to " + file + " in " + folder).substr(0, TMainDlg::cStatusTextSize - 1);
+        return ("Printed to " + file + " in ~/Race Data").substr(0, TMainDlg::cStatusTextSize - 1);
     };
     ASSERT_NO_FATAL_FAILURE(RunMeeting());
     EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), said("Qualifying Results - Round 2.pdf"));

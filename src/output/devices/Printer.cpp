@@ -1,6 +1,7 @@
 #include "output/devices/Printer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -24,6 +25,18 @@ std::string ReportName(const std::string& jobName, const ReportHeadings& heading
         if (!line.empty())
             name += (name.empty() ? "" : " - ") + line;
     return name;
+}
+
+// The folder as the user knows it, the home folder as "~": the status bar's 79 characters then
+// still hold the folder beside a long report name.
+std::string ShownFolder(const std::filesystem::path& folder) {
+    const char* home = getenv("HOME");
+    if (!home || !*home)
+        return folder.string();
+    const std::filesystem::path inside = folder.lexically_relative(home);
+    if (inside.empty() || *inside.begin() == "..")
+        return folder.string();
+    return inside == "." ? "~" : "~/" + inside.string();
 }
 
 }  // namespace
@@ -74,7 +87,7 @@ bool Printer::EndJob() {
     if (!EndDocument())
         return false;
     if (!kept.empty()) {
-        const std::string text = "Printed to " + kept.filename().string() + " in " + kept.parent_path().string();
+        const std::string text = "Printed to " + kept.filename().string() + " in " + ShownFolder(kept.parent_path());
         StatusMessageSink::Show(Utf8ToWindows1252(text).c_str());
     }
     return true;
