@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,22 @@ bool IsWritableDirectory(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string HomeDirectory()
+{
+    if (const char* home = getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+bool IsWindowsPath(const std::string& path)
+{
+    const char first = static_cast<char>(path[0] & ~0x20);
+    const bool driveLetter = first >= 'A' && first <= 'Z' && path.size() >= 2 && path[1] == ':';
+    return driveLetter || path.find('\\') != std::string::npos;
 }
 
 bool MakeDirectories(const std::string& path)

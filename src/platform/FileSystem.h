@@ -8,6 +8,10 @@ bool FileExists(const char* path);
 bool IsWritableDirectory(const std::string& path);
 // Creates the folder and any missing parents; true when it exists afterwards.
 bool MakeDirectories(const std::string& path);
+// The user's home folder: $HOME, else the password entry's, else "/".
+std::string HomeDirectory();
+// True for a path written on Windows: a drive letter and colon first, or a backslash anywhere.
+bool IsWindowsPath(const std::string& path);
 // The running executable's path (/proc/self/exe); empty when unknown.
 std::string ExecutablePath();
 // Creates a new empty file named stem + suffix in the folder, or, where that name is taken, stem + " (2)"

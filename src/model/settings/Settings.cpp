@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "model/records/LoadFile.h"
 #include "model/records/RecordWriter.h"
 #include "model/records/SafeFileWriter.h"
+#include "platform/FileSystem.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/NumberFunctions.h"
 #include "runtime/helpers/TextFunctions.h"
@@ -30,15 +29,6 @@ PrinterNameProvider printerNameProvider = [] {
     return std::string();
 };
 
-std::string HomeDirectory()
-{
-    if (const char* home = getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/";
-}
-
 bool IsDirectory(const std::string& path)
 {
     struct stat status;
@@ -59,13 +49,6 @@ std::string DefaultWebFolder()
 {
     std::string home = HomeDirectory();
     return home + (home.back() == '/' ? "" : "/") + "Race Data/Web";
-}
-
-bool IsWindowsPath(const char* path)
-{
-    char first = static_cast<char>(path[0] & ~0x20);
-    bool driveLetter = first >= 'A' && first <= 'Z' && path[1] == ':';
-    return driveLetter || strchr(path, '\\') != nullptr;
 }
 
 // A folder as stored: a Windows one ("C:\Race Data\Web") is opened with its backslashes as slashes

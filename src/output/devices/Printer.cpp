@@ -1,11 +1,11 @@
 #include "output/devices/Printer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "model/settings/Settings.h"
+#include "platform/FileSystem.h"
 #include "platform/qt/QtPrintJob.h"
 #include "runtime/errors/StatusMessageSink.h"
 #include "runtime/helpers/Windows1252.h"
@@ -30,10 +30,7 @@ std::string ReportName(const std::string& jobName, const ReportHeadings& heading
 // The folder as the user knows it, the home folder as "~": the status bar's 79 characters then
 // still hold the folder beside a long report name.
 std::string ShownFolder(const std::filesystem::path& folder) {
-    const char* home = getenv("HOME");
-    if (!home || !*home)
-        return folder.string();
-    const std::filesystem::path inside = folder.lexically_relative(home);
+    const std::filesystem::path inside = folder.lexically_relative(HomeDirectory());
     if (inside.empty() || *inside.begin() == "..")
         return folder.string();
     return inside == "." ? "~" : "~/" + inside.string();

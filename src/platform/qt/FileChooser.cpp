@@ -1,15 +1,14 @@
 #include "platform/qt/FileChooser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
+#include "platform/FileSystem.h"
 #include "platform/qt/QtText.h"
 
 namespace {
@@ -42,12 +41,6 @@ QStringList QtFilters(const std::string& filter)
 
 namespace fs = std::filesystem;
 
-bool IsWindowsPath(const std::string& path)
-{
-    const bool driveLetter = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-    return driveLetter || path.find('\\') != std::string::npos;
-}
-
 // The path on this machine: a Windows one lies under the home folder, its drive's top being the home
 // folder; a relative one lies where it is when it exists (a name given on the command line), else
 // under the home folder.
@@ -79,7 +72,7 @@ void StartAt(QFileDialog& dialog, const FileChooserRequest& request)
 
 std::string ChooserStartFolder(const std::string& path)
 {
-    const fs::path home(QFile::encodeName(QDir::homePath()).toStdString());
+    const fs::path home(HomeDirectory());
     fs::path folder = LocalPath(path, home).lexically_normal();
     std::error_code error;
     while (!fs::is_directory(folder, error)) {
