@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/QtApp.h"
-#include "ui/ControlFunctions.h"
+#include "ui/kit/ControlFunctions.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/kit/VantrelStringGrid.h"
 

@@ -13,7 +13,7 @@
 
 #include "runtime/trace/CheckAssertion.h"
 #include "support/TempHome.h"
-#include "ui/ControlFunctions.h"
+#include "ui/kit/ControlFunctions.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "model/archive/Archive.h"
 #include "platform/qt/QtText.h"
 #include "runtime/errors/Exceptions.h"
-#include "ui/ControlFunctions.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/ControlFunctions.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/kit/VisualCheck.h"
 
 namespace {
 

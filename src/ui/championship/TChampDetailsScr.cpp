@@ -18,13 +18,13 @@
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/FileFunctions.h"
 #include "runtime/helpers/TextFunctions.h"
-#include "ui/ControlFunctions.h"
-#include "ui/DigitCellDelegate.h"
-#include "ui/FieldKeys.h"
-#include "ui/VisualCheck.h"
 #include "ui/championship/TSelectMemberTypesDlg.h"
+#include "ui/kit/ControlFunctions.h"
+#include "ui/kit/DigitCellDelegate.h"
 #include "ui/kit/FieldControls.h"
+#include "ui/kit/FieldKeys.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/meeting/MeetingFileDialogs.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "model/settings/RegionStrings.h"
 #include "platform/qt/QtText.h"
 #include "runtime/trace/CheckAssertion.h"
-#include "ui/DialogButtons.h"
-#include "ui/FieldKeys.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/DialogButtons.h"
+#include "ui/kit/FieldKeys.h"
+#include "ui/kit/VisualCheck.h"
 
 TChampSelectDlg* ChampSelectDlg = nullptr;
 

@@ -6,8 +6,8 @@
 
 #include "model/archive/Archive.h"
 #include "platform/qt/QtText.h"
-#include "ui/DialogButtons.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/DialogButtons.h"
+#include "ui/kit/VisualCheck.h"
 
 TSelectMemberTypesDlg* SelectMemberTypesDlg = nullptr;
 

@@ -10,8 +10,8 @@
 
 #include "model/meeting/Meeting.h"
 #include "platform/qt/QtText.h"
-#include "ui/DialogButtons.h"
-#include "ui/ListItemMoves.h"
+#include "ui/kit/DialogButtons.h"
+#include "ui/kit/ListItemMoves.h"
 
 TClassOrderDlg* ClassOrderDlg = nullptr;
 

@@ -16,8 +16,8 @@
 #include "platform/qt/QtText.h"
 #include "runtime/errors/MessageBox.h"
 #include "runtime/trace/CheckAssertion.h"
-#include "ui/ClassNameList.h"
-#include "ui/ControlFunctions.h"
+#include "ui/kit/ClassNameList.h"
+#include "ui/kit/ControlFunctions.h"
 
 TCombineClassesDlg* CombineClassesDlg = nullptr;
 

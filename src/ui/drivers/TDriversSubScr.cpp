@@ -11,9 +11,9 @@
 #include "model/seeding/DriverOrder.h"
 #include "platform/qt/QtText.h"
 #include "runtime/trace/CheckAssertion.h"
-#include "ui/VisualCheck.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/kit/VisualCheck.h"
 
 namespace {
 constexpr const char* cSource = "Frames\\DriversSubFrame";

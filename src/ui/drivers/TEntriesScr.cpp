@@ -7,10 +7,10 @@
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "platform/qt/QtText.h"
-#include "ui/ControlFunctions.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/ControlFunctions.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/kit/VisualCheck.h"
 
 TEntriesScr::TEntriesScr(QWidget* owner) : TVantrelBaseScr(owner)
 {

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/QtText.h"
-#include "ui/DialogButtons.h"
-#include "ui/ListItemMoves.h"
+#include "ui/kit/DialogButtons.h"
+#include "ui/kit/ListItemMoves.h"
 
 TRaceReorderDlg* RaceReorderDlg = nullptr;
 

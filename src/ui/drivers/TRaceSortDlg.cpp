@@ -18,13 +18,13 @@
 #include "platform/qt/QtText.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/trace/CheckAssertion.h"
-#include "ui/ControlFunctions.h"
-#include "ui/DialogButtons.h"
-#include "ui/DigitCellDelegate.h"
-#include "ui/VisualCheck.h"
 #include "ui/drivers/TClassOrderDlg.h"
 #include "ui/drivers/TCombineClassesDlg.h"
+#include "ui/kit/ControlFunctions.h"
+#include "ui/kit/DialogButtons.h"
+#include "ui/kit/DigitCellDelegate.h"
 #include "ui/kit/TextFit.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/main/InfoMessageDlg.h"
 
 TRaceSortDlg* RaceSortDlg = nullptr;

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/FieldKeys.h"
+#include "ui/kit/FieldKeys.h"
 
 QLineEdit* MakeNumberEdit(QWidget* parent, const char* name, int maxLength)
 {

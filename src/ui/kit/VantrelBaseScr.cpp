@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
-#include "ui/ControlFunctions.h"
+#include "ui/kit/ControlFunctions.h"
 
 namespace {
 

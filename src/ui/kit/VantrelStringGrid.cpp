@@ -12,7 +12,7 @@
 #include <QStyledItemDelegate>
 
 #include "runtime/trace/CheckAssertion.h"
-#include "ui/ControlFunctions.h"
+#include "ui/kit/ControlFunctions.h"
 #include "ui/kit/TextFit.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "model/meeting/Meeting.h"
 #include "platform/qt/QtText.h"
-#include "ui/DialogButtons.h"
+#include "ui/kit/DialogButtons.h"
 
 TFinalTieBreakDlg* FinalTieBreakDlg = nullptr;
 

@@ -11,8 +11,8 @@
 #include "model/archive/Archive.h"
 #include "platform/qt/QtText.h"
 #include "runtime/errors/Exceptions.h"
-#include "ui/DialogButtons.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/DialogButtons.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/members/TMemberSelectDlg.h"
 
 TMemberFindDlg* MemberFindDlg = nullptr;

@@ -7,10 +7,10 @@
 
 #include "model/archive/Archive.h"
 #include "platform/qt/QtText.h"
-#include "ui/DialogButtons.h"
-#include "ui/ControlFunctions.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/ControlFunctions.h"
+#include "ui/kit/DialogButtons.h"
 #include "ui/kit/TextFit.h"
+#include "ui/kit/VisualCheck.h"
 
 TMemberSelectDlg* MemberSelectDlg = nullptr;
 

@@ -13,7 +13,7 @@
 #include "platform/qt/QtText.h"
 #include "runtime/errors/MessageBox.h"
 #include "runtime/errors/VantrelException.h"
-#include "ui/DialogButtons.h"
+#include "ui/kit/DialogButtons.h"
 
 TMergePersonalBestClassDlg* MergePersonalBestClassDlg = nullptr;
 TMergePersonalBestDriversDlg* MergePersonalBestDriversDlg = nullptr;

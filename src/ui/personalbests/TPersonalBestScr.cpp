@@ -26,11 +26,11 @@
 #include "runtime/errors/VantrelException.h"
 #include "runtime/helpers/NumberFunctions.h"
 #include "runtime/trace/CheckAssertion.h"
-#include "ui/ControlFunctions.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/ControlFunctions.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/personalbests/TMergePersonalBestDlgs.h"
 
 TPersonalBestScr* pPersonalBestScreen = nullptr;

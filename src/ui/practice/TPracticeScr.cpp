@@ -27,13 +27,13 @@
 #include "runtime/threads/VisualThread.h"
 #include "timing/DisplayRequests.h"
 #include "timing/practice/PracticeTimer.h"
-#include "ui/ControlFunctions.h"
-#include "ui/FieldKeys.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/ControlFunctions.h"
+#include "ui/kit/FieldKeys.h"
 #include "ui/kit/StrengthBar.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/print/TPracticeResultsPrintDlg.h"
 
 TPracticeScr* pPracticeScreen = nullptr;

@@ -6,9 +6,9 @@
 
 #include "output/reports/ModelPrintHooks.h"
 #include "runtime/errors/Exceptions.h"
-#include "ui/DialogButtons.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/DialogButtons.h"
 #include "ui/kit/TextFit.h"
+#include "ui/kit/VisualCheck.h"
 
 TArchivePrintDlg* ArchivePrintDlg = nullptr;
 

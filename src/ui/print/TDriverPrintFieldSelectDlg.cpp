@@ -6,7 +6,7 @@
 
 #include "model/meeting/Meeting.h"
 #include "output/fields/PrintField.h"
-#include "ui/DialogButtons.h"
+#include "ui/kit/DialogButtons.h"
 #include "ui/kit/TextFit.h"
 
 TDriverPrintFieldSelectDlg* DriverPrintFieldSelectDlg = nullptr;

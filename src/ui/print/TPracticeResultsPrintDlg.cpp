@@ -6,8 +6,8 @@
 #include "output/fields/OutputTarget.h"
 #include "runtime/errors/Exceptions.h"
 #include "timing/practice/PracticeTimer.h"
-#include "ui/DialogButtons.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/DialogButtons.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/members/TMemberFindDlg.h"
 
 TPracticeResultsPrintDlg* PracticeResultsPrintDlg = nullptr;

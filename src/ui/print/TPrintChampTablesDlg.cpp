@@ -3,9 +3,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ui/DialogButtons.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/DialogButtons.h"
 #include "ui/kit/TextFit.h"
+#include "ui/kit/VisualCheck.h"
 
 TPrintChampTablesDlg* PrintChampTablesDlg = nullptr;
 

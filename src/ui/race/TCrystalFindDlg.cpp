@@ -19,9 +19,9 @@
 #include "platform/qt/QtText.h"
 #include "runtime/errors/MessageBox.h"
 #include "runtime/errors/VantrelException.h"
-#include "ui/ControlFunctions.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/ControlFunctions.h"
 #include "ui/kit/TextFit.h"
+#include "ui/kit/VisualCheck.h"
 
 TCrystalFindDlg* CrystalFindDlg = nullptr;
 

@@ -13,7 +13,7 @@
 #include "runtime/locks/Mutex.h"
 #include "timing/race/DriverRaceData.h"
 #include "timing/race/LapCounter.h"
-#include "ui/ControlFunctions.h"
+#include "ui/kit/ControlFunctions.h"
 #include "ui/kit/StrengthBar.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"

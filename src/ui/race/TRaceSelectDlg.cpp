@@ -8,10 +8,10 @@
 #include "model/meeting/Meeting.h"
 #include "runtime/errors/VantrelException.h"
 #include "timing/race/RaceTimer.h"
-#include "ui/DialogButtons.h"
-#include "ui/FieldKeys.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/DialogButtons.h"
+#include "ui/kit/FieldKeys.h"
 #include "ui/kit/TextFit.h"
+#include "ui/kit/VisualCheck.h"
 
 TRaceSelectDlg* RaceSelectDlg = nullptr;
 

@@ -14,11 +14,11 @@
 #include "platform/qt/QtText.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/errors/MessageBox.h"
-#include "ui/ControlFunctions.h"
-#include "ui/DigitCellDelegate.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/ControlFunctions.h"
+#include "ui/kit/DigitCellDelegate.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/race/DriversWithoutCrystal.h"
 
 namespace {

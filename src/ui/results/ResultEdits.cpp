@@ -8,8 +8,8 @@
 #include "platform/qt/QtText.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/NumberFunctions.h"
-#include "ui/FieldKeys.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/FieldKeys.h"
+#include "ui/kit/VisualCheck.h"
 
 QStringList RoundNames()
 {

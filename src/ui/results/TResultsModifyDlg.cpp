@@ -15,9 +15,9 @@
 #include "platform/qt/QtText.h"
 #include "runtime/errors/VantrelException.h"
 #include "runtime/helpers/NumberFunctions.h"
-#include "ui/ControlFunctions.h"
-#include "ui/FieldKeys.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/ControlFunctions.h"
+#include "ui/kit/FieldKeys.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/members/TMemberFindDlg.h"
 #include "ui/results/ResultEdits.h"
 

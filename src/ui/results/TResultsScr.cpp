@@ -19,10 +19,10 @@
 #include "platform/qt/FileChooser.h"
 #include "platform/qt/QtText.h"
 #include "runtime/errors/Exceptions.h"
-#include "ui/ControlFunctions.h"
-#include "ui/FieldKeys.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/ControlFunctions.h"
+#include "ui/kit/FieldKeys.h"
 #include "ui/kit/ToolBarButtons.h"
+#include "ui/kit/VisualCheck.h"
 
 namespace {
 

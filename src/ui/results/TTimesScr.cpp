@@ -12,10 +12,10 @@
 #include "model/meeting/Meeting.h"
 #include "platform/qt/QtText.h"
 #include "runtime/errors/VantrelException.h"
-#include "ui/ControlFunctions.h"
-#include "ui/FieldKeys.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/ControlFunctions.h"
+#include "ui/kit/FieldKeys.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/results/ResultEdits.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/qt/QtText.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/NumberFunctions.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/VisualCheck.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 
 #include "model/settings/Settings.h"
-#include "ui/ControlFunctions.h"
-#include "ui/FieldKeys.h"
+#include "ui/kit/ControlFunctions.h"
 #include "ui/kit/FieldControls.h"
+#include "ui/kit/FieldKeys.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/settings/SettingsFields.h"
 #include "ui/settings/TSettingsScr.h"

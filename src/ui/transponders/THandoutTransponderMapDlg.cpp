@@ -10,9 +10,9 @@
 
 #include "model/settings/Settings.h"
 #include "runtime/errors/VantrelException.h"
-#include "ui/DialogButtons.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/DialogButtons.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/transponders/TypedMapNumbers.h"
 
 THandoutTransponderMapDlg* HandoutTransponderMapDlg = nullptr;

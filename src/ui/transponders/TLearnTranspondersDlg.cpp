@@ -9,8 +9,8 @@
 
 #include "runtime/errors/VantrelException.h"
 #include "timing/practice/TrMonitor.h"
-#include "ui/VisualCheck.h"
 #include "ui/kit/FieldControls.h"
+#include "ui/kit/VisualCheck.h"
 
 TLearnTranspondersDlg* LearnTranspondersDlg = nullptr;
 

@@ -12,8 +12,8 @@
 #include "runtime/threads/VisualThread.h"
 #include "runtime/trace/DebugTrace.h"
 #include "timing/devices/AudioOut.h"
-#include "ui/VisualCheck.h"
 #include "ui/kit/FieldControls.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/transponders/TTransponderFrame.h"
 
 TTestAMBDlg* TestAMBDlg = nullptr;

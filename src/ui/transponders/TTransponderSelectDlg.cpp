@@ -14,8 +14,8 @@
 #include "model/settings/Settings.h"
 #include "platform/qt/QtText.h"
 #include "runtime/errors/MessageBox.h"
-#include "ui/DialogButtons.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/DialogButtons.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/results/ResultEdits.h"
 
 TTransponderSelectDlg* TransponderSelectDlg = nullptr;

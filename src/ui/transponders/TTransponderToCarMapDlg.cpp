@@ -6,10 +6,10 @@
 
 #include "model/settings/Settings.h"
 #include "runtime/errors/VantrelException.h"
-#include "ui/DialogButtons.h"
-#include "ui/DigitCellDelegate.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/DialogButtons.h"
+#include "ui/kit/DigitCellDelegate.h"
 #include "ui/kit/TextFit.h"
+#include "ui/kit/VisualCheck.h"
 #include "ui/transponders/TypedMapNumbers.h"
 
 TTransponderToCarMapDlg* TransponderToCarMapDlg = nullptr;

@@ -3,7 +3,7 @@
 #include "model/settings/Settings.h"
 #include "platform/qt/QtText.h"
 #include "runtime/errors/Exceptions.h"
-#include "ui/VisualCheck.h"
+#include "ui/kit/VisualCheck.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/ListItemMoves.h"
+#include "ui/kit/ListItemMoves.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

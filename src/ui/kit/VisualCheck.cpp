@@ -1,4 +1,4 @@
-#include "ui/VisualCheck.h"
+#include "ui/kit/VisualCheck.h"
 
 #include "runtime/threads/VisualThread.h"
 #include "runtime/trace/CheckAssertion.h"

@@ -1,4 +1,4 @@
-#include "ui/DialogButtons.h"
+#include "ui/kit/DialogButtons.h"
 
 #include <QDialog>
 #include <QPushButton>

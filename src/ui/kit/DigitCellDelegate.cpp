@@ -1,4 +1,4 @@
-#include "ui/DigitCellDelegate.h"
+#include "ui/kit/DigitCellDelegate.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

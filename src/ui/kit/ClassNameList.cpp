@@ -1,4 +1,4 @@
-#include "ui/ClassNameList.h"
+#include "ui/kit/ClassNameList.h"
 
 #include <QComboBox>
 

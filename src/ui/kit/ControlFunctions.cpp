@@ -1,4 +1,4 @@
-#include "ui/ControlFunctions.h"
+#include "ui/kit/ControlFunctions.h"
 
 #include <algorithm>
 

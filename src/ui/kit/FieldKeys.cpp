@@ -1,4 +1,4 @@
-#include "ui/FieldKeys.h"
+#include "ui/kit/FieldKeys.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "ui/ControlFunctions.h"
+#include "ui/kit/ControlFunctions.h"
 
 namespace {
 
