@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/errors/StatusMessageSink.h"
@@ -129,6 +131,26 @@ TEST(FibreThreadConcurrency, ABacklogRunsWithoutABreathBetweenItsJobs)
     EXPECT_LT(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(150));
 }
 
+// A wait for the queue lasts while a job before it runs and ends with that job; held longer than its
+// timeout, it says so.
+TEST(FibreThreadConcurrency, AWaitForTheQueueEndsWithTheJobRunningBeforeIt)
+{
+    FibreThread fibres("WaitFibreThread");
+    std::latch release(1);
+    std::atomic<bool> finished{false};
+    fibres.Post([&] {
+        release.wait();
+        // Work that takes a while after the wait began.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        finished = true;
+    });
+    EXPECT_FALSE(fibres.WaitForQueue(std::chrono::milliseconds(50)));
+    EXPECT_FALSE(finished);
+    release.count_down();
+    EXPECT_TRUE(fibres.WaitForQueue(std::chrono::seconds(10)));
+    EXPECT_TRUE(finished);
+}
+
 TEST(FibreThreadConcurrency, StopAllThreadsJoinsAFibreThreadBlockedInItsWait)
 {
     auto* fibres = new FibreThread("IdleFibreThread");
@@ -136,8 +158,13 @@ TEST(FibreThreadConcurrency, StopAllThreadsJoinsAFibreThreadBlockedInItsWait)
     fibres->Post([&] { ran.Add(1); });
     ran.WaitFor(1);
     StopAllThreads();
-    // The thread is gone, so the queue no longer runs jobs and can be destroyed.
-    fibres->Post([&] { ran.Add(2); });
+    // The thread is gone: a job posted now is dropped at once, and a wait for the queue ends at once.
+    auto kept = std::make_shared<int>(2);
+    fibres->Post([&ran, kept] { ran.Add(*kept); });
+    EXPECT_EQ(kept.use_count(), 1);
+    const auto waitStart = std::chrono::steady_clock::now();
+    EXPECT_TRUE(fibres->WaitForQueue(std::chrono::seconds(3)));
+    EXPECT_LT(std::chrono::steady_clock::now() - waitStart, std::chrono::milliseconds(100));
     delete fibres;
     EXPECT_EQ(ran.WaitFor(1), std::vector<int>{1});
 }

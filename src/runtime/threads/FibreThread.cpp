@@ -1,6 +1,7 @@
 #include "runtime/threads/FibreThread.h"
 
 #include <chrono>
+#include <future>
 #include <string>
 
 #include "runtime/locks/Mutex.h"
@@ -16,6 +17,18 @@ public:
 
 private:
     std::function<void()> function;
+};
+
+// Holds a place in the queue. It goes once it has run or the stopped thread dropped it: either way,
+// after every job before it has finished.
+class QueueMark : public Fibre {
+public:
+    ~QueueMark() override { passed.set_value(); }
+    void Run() override {}
+    std::future<void> Passed() { return passed.get_future(); }
+
+private:
+    std::promise<void> passed;
 };
 
 }  // namespace
@@ -39,6 +52,9 @@ void FibreThread::Post(std::unique_ptr<Fibre> job)
         return;
     {
         MutexGuard guard(pQueueMutex);
+        // The job goes on return, after the lock.
+        if (stopped)
+            return;
         VANTREL_CHECK(queue.size() < cMaxQueueSize);
         queue.push_back(std::move(job));
     }
@@ -52,6 +68,14 @@ void FibreThread::Post(std::unique_ptr<Fibre> job)
 void FibreThread::Post(std::function<void()> job)
 {
     Post(job ? std::make_unique<FunctionFibre>(std::move(job)) : nullptr);
+}
+
+bool FibreThread::WaitForQueue(std::chrono::milliseconds timeout)
+{
+    auto mark = std::make_unique<QueueMark>();
+    std::future<void> passed = mark->Passed();
+    Post(std::move(mark));
+    return passed.wait_for(timeout) == std::future_status::ready;
 }
 
 std::unique_ptr<Fibre> FibreThread::TakeFirst()
@@ -82,6 +106,21 @@ void FibreThread::Breathe(std::stop_token stop)
 }
 
 void FibreThread::Run(std::stop_token stop)
+{
+    RunJobs(stop);
+    DropWaitingJobs();
+}
+
+void FibreThread::DropWaitingJobs()
+{
+    std::deque<std::unique_ptr<Fibre>> dropped;
+    // The jobs go after the lock.
+    MutexGuard guard(pQueueMutex);
+    stopped = true;
+    dropped.swap(queue);
+}
+
+void FibreThread::RunJobs(std::stop_token stop)
 {
     while (true) {
         {

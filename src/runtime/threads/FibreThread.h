@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -30,12 +31,17 @@ public:
     FibreThread& operator=(const FibreThread&) = delete;
 
     // Never waits for the job. More than 512 waiting jobs are reported, and queued all the same;
-    // a null job is reported and dropped.
+    // a null job is reported and dropped, and a job posted once the thread has stopped is dropped.
     void Post(std::unique_ptr<Fibre> job);
     void Post(std::function<void()> job);
+    // True once no job posted before it is waiting or running: each has run, or the stopped thread
+    // dropped it (at once when the thread had stopped already). False after the timeout.
+    bool WaitForQueue(std::chrono::milliseconds timeout);
 
 private:
     void Run(std::stop_token stop);
+    void RunJobs(std::stop_token stop);
+    void DropWaitingJobs();
     std::unique_ptr<Fibre> TakeFirst();
     bool IsQueueEmpty();
     // A breath of 1 ms between jobs for the threads that post them, taken only while no job waits
@@ -44,6 +50,8 @@ private:
 
     Mutex* pQueueMutex;
     std::deque<std::unique_ptr<Fibre>> queue;
+    // Set, under pQueueMutex, once the thread has run its last job.
+    bool stopped = false;
     // Stands in for a counting semaphore: set by Post, cleared by the thread before it drains the queue.
     std::mutex wakeMutex;
     std::condition_variable_any wakeCondition;
