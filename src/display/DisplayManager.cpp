@@ -1,7 +1,6 @@
 #include "display/DisplayManager.h"
 
 #include <cstring>
-#include <future>
 
 #include "display/DisplayViews.h"
 #include "display/PracticeDisplayController.h"
@@ -84,12 +83,9 @@ void DisplayManager::Post(std::unique_ptr<Fibre> job)
     fibreThread.Post(std::move(job));
 }
 
-void DisplayManager::WaitForQueue(std::chrono::milliseconds timeout)
+bool DisplayManager::WaitForQueue(std::chrono::milliseconds timeout)
 {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> reached = done->get_future();
-    fibreThread.Post([done] { done->set_value(); });
-    reached.wait_for(timeout);
+    return fibreThread.WaitForQueue(timeout);
 }
 
 void DisplayManager::PostType(uint8_t type)

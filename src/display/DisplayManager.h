@@ -62,9 +62,10 @@ public:
 
     // Appends a job to the queue without waiting for it.
     void Post(std::unique_ptr<Fibre> job);
-    // Returns once every request posted before it has run, or after the timeout: a screen leaving
-    // the views waits out a call the queue may have begun just before.
-    void WaitForQueue(std::chrono::milliseconds timeout);
+    // True once no request posted before it is waiting or running: when each has run, or at once
+    // when the queue has stopped (the program's end). False after the timeout. A screen leaving the
+    // views waits out a call the queue may have begun just before.
+    bool WaitForQueue(std::chrono::milliseconds timeout);
 
 private:
     void PostType(uint8_t type);

@@ -25,6 +25,7 @@
 #include "runtime/errors/VantrelException.h"
 #include "runtime/helpers/DurationFunctions.h"
 #include "runtime/threads/VisualThread.h"
+#include "runtime/trace/CheckAssertion.h"
 #include "timing/DisplayRequests.h"
 #include "timing/practice/PracticeTimer.h"
 #include "ui/kit/ControlFunctions.h"
@@ -102,7 +103,7 @@ TPracticeScr::~TPracticeScr()
 {
     DisplayViews::RegisterPracticeView(nullptr);
     // A passing the display thread took up before the line above may still be calling in.
-    gDisplayManager.WaitForQueue(std::chrono::seconds(3));
+    VANTREL_CHECK(gDisplayManager.WaitForQueue(std::chrono::seconds(3)));
     if (pPracticeScreen == this)
         pPracticeScreen = nullptr;
 }

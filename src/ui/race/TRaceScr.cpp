@@ -70,7 +70,7 @@ TRaceScr::~TRaceScr()
         pRaceScreen = nullptr;
     }
     // A call the display manager made just before the screen left its sink may still be running.
-    gDisplayManager.WaitForQueue(std::chrono::seconds(3));
+    VANTREL_CHECK(gDisplayManager.WaitForQueue(std::chrono::seconds(3)));
     DeleteMutex(reportedMutex);
 }
 
