@@ -4,7 +4,15 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-DigitCellDelegate::DigitCellDelegate(QObject* parent, Hooks hooks) : QStyledItemDelegate(parent), hooks(std::move(hooks)) {}
+DigitCellDelegate::DigitCellDelegate(QObject* parent, Hooks hooks)
+    : QStyledItemDelegate(parent), hooks(std::move(hooks))
+{
+    // Only Escape closes an editor without its value.
+    connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget*, EndEditHint hint) {
+        if (hint == RevertModelCache && this->hooks.abandoned)
+            this->hooks.abandoned();
+    });
+}
 
 QWidget* DigitCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {

@@ -6,7 +6,8 @@
 
 // The editor of grid cells that hold a number: digits only; Enter stores the number and closes the
 // editor without reaching the dialog's default button. The hooks say when an editor opens on a
-// cell and closes, report each change as it is typed, and run after Enter.
+// cell and closes, report each change as it is typed, and run after Enter and after Escape, which
+// closes the editor with its number dropped.
 class DigitCellDelegate : public QStyledItemDelegate {
 public:
     struct Hooks {
@@ -14,6 +15,7 @@ public:
         std::function<void()> closed;
         std::function<void(int row, const QString& text)> typed;
         std::function<void()> afterEnter;
+        std::function<void()> abandoned;
     };
 
     DigitCellDelegate(QObject* parent, Hooks hooks);

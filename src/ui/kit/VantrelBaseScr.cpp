@@ -11,19 +11,32 @@
 
 namespace {
 
+// An item view's open in-place editor: the widget itself or the one holding it, with its view.
+struct GridEditor {
+    QAbstractItemView* view = nullptr;
+    QWidget* editor = nullptr;
+};
+
+GridEditor FindGridEditor(QWidget* widget)
+{
+    for (QWidget* editor = widget; editor && editor->parentWidget(); editor = editor->parentWidget()) {
+        auto* view = qobject_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget());
+        if (view && editor->parentWidget() == view->viewport())
+            return {view, editor};
+    }
+    return {};
+}
+
 // Stores the value of the item view's in-place editor that holds the focus and closes it; false
 // when the focus is in no such editor.
 bool CommitGridEditor(QWidget* focused)
 {
-    for (QWidget* editor = focused; editor && editor->parentWidget(); editor = editor->parentWidget()) {
-        auto* view = qobject_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget());
-        if (view && editor->parentWidget() == view->viewport()) {
-            QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-            view->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    }
-    return false;
+    const GridEditor open = FindGridEditor(focused);
+    if (!open.view)
+        return false;
+    QMetaObject::invokeMethod(open.view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, open.editor));
+    open.view->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 // Whether a screen around the widget (or the widget itself) has an enabled command on the key.
@@ -42,7 +55,8 @@ bool IsScreenCommandKey(QWidget* widget, const QKeyEvent& key)
 
 // A field claims its own keys (select all, undo, word moves) before any shortcut is tried; a screen's
 // command of the same key wins while the focus is inside the screen. The field keeps the keys that
-// no command of its screen has, copy, cut and paste among them.
+// no command of its screen has, copy, cut and paste among them, and a grid's open cell editor keeps
+// Escape, which abandons the edit there: the screen's command would store it first.
 class ScreenKeysFirst : public QObject {
 public:
     static constexpr const char* cName = "ScreenKeysFirst";
@@ -61,7 +75,10 @@ protected:
         if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!IsScreenCommandKey(static_cast<QWidget*>(watched), *key))
+        auto* widget = static_cast<QWidget*>(watched);
+        if (key->matches(QKeySequence::Cancel) && FindGridEditor(widget).view)
+            return false;
+        if (!IsScreenCommandKey(widget, *key))
             return false;
         key->ignore();
         return true;

@@ -35,15 +35,25 @@ public:
         editor->setPalette(palette);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             const int col = grid->GridCol(index), row = grid->GridRow(index);
-            connect(line, &QLineEdit::textEdited, line, [this, col, row](const QString& text) {
-                if (const TVantrelStringGrid::EditTextHandler& handler = grid->GetOnSetEditText())
-                    handler(col, row, text);
-            });
+            connect(line, &QLineEdit::textEdited, line,
+                    [this, col, row](const QString& text) { EditText(col, row, text); });
+            // Escape drops the edit: the cell's text from before it is the editor's text once more.
+            connect(this, &QAbstractItemDelegate::closeEditor, line,
+                    [this, line, col, row](QWidget* closed, EndEditHint hint) {
+                        if (closed == line && hint == RevertModelCache)
+                            EditText(col, row, grid->Cell(col, row));
+                    });
         }
         return editor;
     }
 
 private:
+    void EditText(int col, int row, const QString& text) const
+    {
+        if (const TVantrelStringGrid::EditTextHandler& handler = grid->GetOnSetEditText())
+            handler(col, row, text);
+    }
+
     TVantrelStringGrid* grid;
 };
 

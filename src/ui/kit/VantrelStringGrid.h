@@ -70,7 +70,8 @@ public:
     // Fired by a click in the fixed row: a click on another column than the last sorts ascending, a
     // second click on the same column reverses the direction.
     void SetOnSort(SortHandler handler) { onSort = std::move(handler); }
-    // Fired on every keystroke in a cell's editor, with the editor's whole text.
+    // Fired on every keystroke in a cell's editor, with the editor's whole text, and with the cell's
+    // text from before the edit when Escape drops it.
     void SetOnSetEditText(EditTextHandler handler) { onSetEditText = std::move(handler); }
     const EditTextHandler& GetOnSetEditText() const { return onSetEditText; }
 

@@ -53,10 +53,11 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
     RaceGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     RaceGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                               QAbstractItemView::EditKeyPressed);
-    // Starting an editor marks the cell's edit pending; Enter stores it and moves on.
+    // Starting an editor marks the cell's edit pending; Enter stores it and moves on, Escape drops it.
     DigitCellDelegate::Hooks cellHooks;
     cellHooks.opened = [this](const QModelIndex& index) { EditStarted(index.row(), index.column()); };
     cellHooks.afterEnter = [this] { MoveToNextCell(); };
+    cellHooks.abandoned = [this] { AbandonEdit(); };
     RaceGrid->setItemDelegate(new DigitCellDelegate(this, cellHooks));
     RaceGrid->setCornerButtonEnabled(false);
     RaceGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -244,6 +245,13 @@ void TRaceTableScr::EditStarted(int row, int column)
     editPending = true;
     editCol = column;
     editRow = row;
+}
+
+void TRaceTableScr::AbandonEdit()
+{
+    editPending = false;
+    SetRaceCell(static_cast<uint8_t>(editCol), static_cast<uint8_t>(editRow),
+                gMeeting.GetRaceMember(static_cast<uint8_t>(editCol), static_cast<uint8_t>(editRow)));
 }
 
 void TRaceTableScr::CommitPendingEdit()

@@ -48,6 +48,8 @@ private:
     void CellSelected(int row, int column);
     void MoveToNextCell();
     void EditStarted(int row, int column);
+    // The number typed is dropped: nothing goes to the meeting, and the cell shows what its race holds.
+    void AbandonEdit();
     void CommitPendingEdit();
     void ShowTitle(uint8_t race);
     void PlaceRaceLabel();
