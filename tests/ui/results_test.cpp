@@ -296,7 +296,7 @@ TEST_F(ResultsScreen, AHeatPrintsItsDriversInResultOrder)
 
 // The finals sorted two to a race: Carl alone in the Touring B final (race 1), Alan and Bob in its
 // A final; the heats of either round no longer stand in the races.
-TEST_F(ResultsScreen, OnceTheFinalsAreSortedTheReportsOfTheHeatsAreRefusedAndTheOverallStillMade)
+void SortFinalsTwoToARace()
 {
     RaceSortInfo& sort = gMeeting.GetRaceSortInfo();
     sort.SetSortMode(MeetingPhase_Finals);
@@ -306,9 +306,17 @@ TEST_F(ResultsScreen, OnceTheFinalsAreSortedTheReportsOfTheHeatsAreRefusedAndThe
     gMeeting.SortRaces();
     ASSERT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
     ASSERT_EQ(gMeeting.GetRaceMember(0, 0), 3);
-    const std::string refusal = "The heats of the qualifying rounds were replaced by the Finals, so their results "
-                                "and start orders can no longer be made.\nEach heat's sheet was printed, and saved "
-                                "in the web folder, when it ended.";
+}
+
+constexpr const char* cHeatsReplaced = "The heats of the qualifying rounds were replaced by the Finals, so their "
+                                       "results and start orders can no longer be made.";
+
+TEST_F(ResultsScreen, OnceTheFinalsAreSortedTheReportsOfTheHeatsAreRefusedAndTheOverallStillMade)
+{
+    ASSERT_NO_FATAL_FAILURE(SortFinalsTwoToARace());
+    gSettings.SetEnableAutoWebOutput(true);
+    const std::string refusal =
+        std::string(cHeatsReplaced) + "\nEach heat's sheet was printed, and saved in the web folder, when it ended.";
     struct Case {
         const char* report;
         bool all;
@@ -354,6 +362,30 @@ TEST_F(ResultsScreen, OnceTheFinalsAreSortedTheReportsOfTheHeatsAreRefusedAndThe
             EXPECT_EQ(box.text, refusal) << what;
             EXPECT_EQ(box.caption, "Error") << what;
         }
+    }
+}
+
+// The refusal tells where each heat's sheet went when it ended only as the automatic output was set.
+TEST_F(ResultsScreen, TheRefusalOfAHeatsReportSaysOnlyWhatTheAutomaticOutputMade)
+{
+    ASSERT_NO_FATAL_FAILURE(SortFinalsTwoToARace());
+    struct Case {
+        uint8_t heatCopies;
+        bool web;
+        const char* kept;
+    };
+    for (const Case& c : std::vector<Case>{
+             {2, true, "\nEach heat's sheet was printed, and saved in the web folder, when it ended."},
+             {1, false, "\nEach heat's sheet was printed when it ended."},
+             {0, true, "\nEach heat's sheet was saved in the web folder when it ended."},
+             {0, false, ""}}) {
+        gSettings.SetPrintHeatsCopies(c.heatCopies);
+        gSettings.SetEnableAutoWebOutput(c.web);
+        presenter.Clear();
+        Choose("Heat Result", false, "1", "1");
+        Click("PrintBtn");
+        ASSERT_EQ(Boxes().size(), 1u) << int(c.heatCopies) << c.web;
+        EXPECT_EQ(Boxes()[0].text, std::string(cHeatsReplaced) + c.kept) << int(c.heatCopies) << c.web;
     }
 }
 

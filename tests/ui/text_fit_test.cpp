@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
@@ -351,6 +352,49 @@ TEST_F(TextFit, EachFieldHoldsItsWidestValueAt800By600)
     }
     // The page shows the name as the store holds it: its first nineteen letters.
     EXPECT_EQ(Find<TVantrelStringGrid>(PersonalBestScr, "BestResultGrid")->Cell(0, 1), name.left(19));
+}
+
+// A class name as long as the archive holds it, of wide letters, shows whole in each column of class
+// names, with the screen's other texts whole beside it.
+TEST_F(TextFit, TheClassColumnsHoldTheLongestClassNameOfTheMeetingAt800By600)
+{
+    struct Case {
+        const char* view;
+        std::function<QWidget*()> show;
+        const char* grid;
+        int column;
+        bool everyText = true;
+    };
+    const std::vector<Case> cases = {
+        {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "DriverList", 1},
+        {"drivers list", [&] { return Click(DriversScr, "ListButton"); }, "TotalsGrid", 0},
+        {"meeting", [&] { return Show(MeetingScr); }, "ClassesGrid", 0},
+        // Only the member list here, the one that the archive screen shares with the drivers screen.
+        {"archive", [&] { return Show(ArchiveScr); }, "DriverList", 1, false},
+    };
+    for (const QString& longest : {QString(19, 'M'), QString(20, 'W')}) {
+        gArchive.GetClass(2).Set(longest.toStdString().c_str());
+        for (const Case& c : cases) {
+            QWidget* shown = c.show();
+            std::vector<std::string> cuts;
+            CheckColumn(Find<QTableView>(shown, c.grid), c.column, {longest}, true, cuts);
+            EXPECT_EQ(cuts, std::vector<std::string>()) << c.view << ", " << c.grid;
+            if (c.everyText) {
+                EXPECT_EQ(CutTexts(shown), std::vector<std::string>()) << c.view;
+            }
+        }
+    }
+    // A longer name typed into the meeting's class grid widens its column as it is stored.
+    gArchive.GetClass(2).Set("Electric Touring");
+    auto* classes = Find<TVantrelStringGrid>(Show(MeetingScr), "ClassesGrid");
+    const QString typed(20, 'W');
+    LeaveField(TypeIntoCell(classes, 3, 0, typed), "Enter", [] {});
+    MainWindowRun::Settle();
+    EXPECT_EQ(std::string(gArchive.GetClassName(3)), typed.toStdString());
+    std::vector<std::string> cuts;
+    CheckColumn(classes, 0, {typed}, true, cuts);
+    EXPECT_EQ(cuts, std::vector<std::string>());
+    EXPECT_EQ(CutTexts(run->window), std::vector<std::string>());
 }
 
 // Beside a race's names and crystals, the race table shows the numbers of several races at once, and

@@ -62,7 +62,9 @@ void MeetingReports::RequireRaces() const {
 
 void MeetingReports::RequireQualifyingHeats() const {
     if (meeting.GetPhase() != MeetingPhase_Qualifying)
-        throw HeatsReplacedByFinalsException();
+        // The refusal says where the automatic output after each heat put its sheet, as it is set.
+        throw HeatsReplacedByFinalsException(gSettings.GetPrintHeatsCopies() > 0,
+                                             gSettings.GetEnableAutoWebOutput());
 }
 
 void MeetingReports::CheckRace(uint8_t race, const char* what) const {

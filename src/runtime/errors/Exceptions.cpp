@@ -213,14 +213,21 @@ void NoFinalRoundsException::GetText(char* buffer) const
     WriteText(buffer, "There are no %s rounds.", GetRegionTerm(2).c_str());
 }
 
-HeatsReplacedByFinalsException::HeatsReplacedByFinalsException() : VantrelException(MessageCode_FinalsSorted) {}
+HeatsReplacedByFinalsException::HeatsReplacedByFinalsException(bool printed, bool saved)
+    : VantrelException(MessageCode_FinalsSorted), printed(printed), saved(saved)
+{
+}
 
 void HeatsReplacedByFinalsException::GetText(char* buffer) const
 {
+    static constexpr const char* cWhereTheSheetsWent[2][2] = {
+        {"", "\nEach heat's sheet was saved in the web folder when it ended."},
+        {"\nEach heat's sheet was printed when it ended.",
+         "\nEach heat's sheet was printed, and saved in the web folder, when it ended."}};
     WriteText(buffer,
               "The heats of the qualifying rounds were replaced by the %s, so their results and start orders can no "
-              "longer be made.\nEach heat's sheet was printed, and saved in the web folder, when it ended.",
-              GetRegionTerm(2).c_str());
+              "longer be made.%s",
+              GetRegionTerm(2).c_str(), cWhereTheSheetsWent[printed][saved]);
 }
 
 DuplicateMemberException::DuplicateMemberException(const char* text) : VantrelException(MessageCode_DuplicateMember)

@@ -187,8 +187,13 @@ public:
 // and the meeting keeps no heat of an earlier round.
 class HeatsReplacedByFinalsException : public VantrelException {
 public:
-    HeatsReplacedByFinalsException();
+    // printed and saved: whether each heat's sheet was printed, and saved as a web page, when it ended.
+    HeatsReplacedByFinalsException(bool printed, bool saved);
     void GetText(char* buffer) const override;
+
+private:
+    bool printed;
+    bool saved;
 };
 
 class DuplicateMemberException : public VantrelException {

@@ -25,7 +25,7 @@ TDriversSubScr::TDriversSubScr(QWidget* owner) : TVantrelBaseScr(owner)
     setMinimumHeight(170);
     ListLabel = new QLabel("Entered Drivers:", this);
     DriverList = new TVantrelStringGrid(this, "DriverList", 0, 1);
-    DriverList->SetColumns({{"Name", 120, {cLongestMemberName}}, {"Class", 120, {cLongestClassName}}, {"Archive", 40, {"4095"}}});
+    DriverList->SetColumns({{"Name", 120, {cLongestMemberName}}, {"Class", 120}, {"Archive", 40, {"4095"}}});
     DriverList->SetRowCount(2);
     DriverList->verticalHeader()->hide();
     DriverList->verticalHeader()->setDefaultSectionSize(16);
@@ -102,6 +102,7 @@ void TDriversSubScr::FillList(uint8_t order, bool ascending)
     quiet = true;
     DriverList->clearContents();
     DriverList->setRowCount(1);
+    DriverList->FitColWidth(1, 120, ClassNamesToFit());
     for (const ArchiveMember* member : members)
         AddDriver(member->GetNumber());
     quiet = false;

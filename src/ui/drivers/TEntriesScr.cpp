@@ -20,14 +20,12 @@ TEntriesScr::TEntriesScr(QWidget* owner) : TVantrelBaseScr(owner)
     TotalsGrid->SetRowCount(2);
     TotalsGrid->SetCell(0, 0, "Class");
     TotalsGrid->SetCell(1, 0, "Tot");
-    TotalsGrid->FitColWidth(0, 120, {cLongestClassName});
     TotalsGrid->FitColWidth(1, 25, {"999"});
     TotalsGrid->verticalHeader()->hide();
     TotalsGrid->verticalHeader()->setDefaultSectionSize(16);
     // As wide as its columns and, once filled, as high as its rows: a club's classes all show at once.
     TotalsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TotalsGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TotalsGrid->setFixedWidth(GridWidth(TotalsGrid));
     TotalsGrid->setFocusPolicy(Qt::NoFocus);
     TotalsGrid->setSelectionMode(QAbstractItemView::NoSelection);
     TotalsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -55,5 +53,6 @@ void TEntriesScr::OnScreenShown()
         TotalsGrid->SetCell(1, row + 1, QString::number(entries));
         ++row;
     }
-    TotalsGrid->setFixedHeight(GridHeight(TotalsGrid));
+    TotalsGrid->FitColWidth(0, 120, ClassNamesToFit());
+    TotalsGrid->setFixedSize(GridWidth(TotalsGrid), GridHeight(TotalsGrid));
 }

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "model/archive/Archive.h"
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/RegionStrings.h"
 #include "platform/qt/QtText.h"
@@ -41,6 +42,14 @@ int FittedColumnWidth(const QTableView* grid, int section, int width, const QStr
 void FitColumn(QTableView* grid, int section, int width, const QStringList& widest)
 {
     grid->setColumnWidth(section, FittedColumnWidth(grid, section, width, widest));
+}
+
+QStringList ClassNamesToFit()
+{
+    QStringList names = {cLongestClassName};
+    for (uint8_t classIndex = 0; classIndex < Archive::cMaxNoOfClasses; ++classIndex)
+        names.append(QText(gArchive.GetClassName(classIndex)));
+    return names;
 }
 
 QStringList AllCrystalLabels()

@@ -28,6 +28,10 @@ inline const QString cLongestMemberName = "Sebastian Schumacher";
 // The longest class name a club gives its classes, for the columns that show class names.
 inline const QString cLongestClassName = "Electric Touring";
 
+// The class names to fit a column of class names to: each of the archive's (twenty letters at most) and
+// a long one, so that the column shows the longest the meeting holds and has room for a name typed.
+QStringList ClassNamesToFit();
+
 // The longest race lengths a club runs, by time and by laps, for the columns that show race lengths.
 inline const QStringList cLongestRaceLengths = {"1h30m", "20 laps"};
 

@@ -241,9 +241,9 @@ void TMeetingScr::MakeGrids()
 {
     ClassesGrid = new TVantrelStringGrid(this, "ClassesGrid", 0, 1);
     // Each column only as wide as its heading and its longest texts, so that the final lengths fit
-    // beside the grid: a class name, a race length, the race gap, minimum lap and last lap as compact
+    // beside the grid: the class names, a race length, the race gap, minimum lap and last lap as compact
     // durations.
-    ClassesGrid->SetColumns({{"Class Name", 0, {cLongestClassName}},
+    ClassesGrid->SetColumns({{"Class Name", 0, ClassNamesToFit()},
                              {"Heat Len", 0, cLongestRaceLengths},
                              {"Race Gap", 0, {"1h59m59s"}},
                              {"Min Lap", 0, {"59s"}},
@@ -444,6 +444,13 @@ void TMeetingScr::UpdateArchiveDetails()
     for (int row = 1; row <= cClassRows; ++row)
         ClassesGrid->SetCell(0, row, QText(gArchive.GetClassName(static_cast<uint8_t>(row - 1))));
     filling = wasFilling;
+    FitClassNames();
+}
+
+void TMeetingScr::FitClassNames()
+{
+    ClassesGrid->FitColWidth(0, 0, ClassNamesToFit());
+    ClassesGrid->setFixedWidth(GridWidth(ClassesGrid));
 }
 
 void TMeetingScr::UpdateChampionshipDetails()
@@ -648,6 +655,7 @@ void TMeetingScr::CommitClassCell(int row, int col)
             ClassesGrid->SetCell(0, row, QText(name));
             filling = false;
             gArchive.GetClass(static_cast<uint8_t>(classIndex)).Set(name.c_str());
+            FitClassNames();
             break;
         }
         case 1:

@@ -57,6 +57,8 @@ private:
     void SetControlsEnabled(bool enabled);
     void UpdateDate();
     void UpdateArchiveDetails();
+    // The class-name column as wide as the archive's longest class name, and the grid as its columns.
+    void FitClassNames();
     void UpdateChampionshipDetails();
     void UpdateQualifyingControls();
     void UpdateFinalsControls();
