@@ -27,15 +27,6 @@ std::string ReportName(const std::string& jobName, const ReportHeadings& heading
     return name;
 }
 
-// The folder as the user knows it, the home folder as "~": the status bar's 79 characters then
-// still hold the folder beside a long report name.
-std::string ShownFolder(const std::filesystem::path& folder) {
-    const std::filesystem::path inside = folder.lexically_relative(HomeDirectory());
-    if (inside.empty() || *inside.begin() == "..")
-        return folder.string();
-    return inside == "." ? "~" : "~/" + inside.string();
-}
-
 }  // namespace
 
 Printer::Printer()
@@ -84,7 +75,8 @@ bool Printer::EndJob() {
     if (!EndDocument())
         return false;
     if (!kept.empty()) {
-        const std::string text = "Printed to " + kept.filename().string() + " in " + ShownFolder(kept.parent_path());
+        const std::string text =
+            "Printed to " + kept.filename().string() + " in " + ShownPath(kept.parent_path().string());
         StatusMessageSink::Show(Utf8ToWindows1252(text).c_str());
     }
     return true;
