@@ -35,14 +35,16 @@ protected:
     static inline PrivateCups* cups = nullptr;
 };
 
-TEST_F(CupsPrinting, TheDefaultPrinterIsTheSystemsDefaultElseTheFirstInstalled) {
-    EXPECT_EQ(DefaultPrinterName(), "");
+// A first start takes it: on a PC with no printer at all, the one that keeps each printout as a file.
+TEST_F(CupsPrinting, TheDefaultPrinterIsTheSystemsDefaultElseTheFirstInstalledElseThePdfFilePrinter) {
+    Settings::SetDefaultPrinterProvider(DefaultPrinterName);
+    EXPECT_EQ(DefaultPrinterName(), cPdfFilePrinter);
+    EXPECT_STREQ(Settings().GetPrinterName(), cPdfFilePrinter);
     ASSERT_TRUE(cups->AddQueue("Office"));
     ASSERT_TRUE(cups->AddQueue("Track_PDF"));
     EXPECT_EQ(DefaultPrinterName(), "Office");
     ASSERT_TRUE(cups->SetDefault("Track_PDF"));
     EXPECT_EQ(DefaultPrinterName(), "Track_PDF");
-    Settings::SetDefaultPrinterProvider(DefaultPrinterName);
     EXPECT_STREQ(Settings().GetPrinterName(), "Track_PDF");
 }
 

@@ -4,7 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "model/championship/Championship.h"
@@ -134,6 +136,36 @@ TEST_F(PrintoutFiles, EachSaysInTheStatusBarWhereItWent)
     heatEnd.join();
     MainWindowRun::Settle();
     EXPECT_EQ(run.window->GetStatusPanelText(1), said("Ren\xC3\xA9's Cup-  19-12-2026 - Start Order - Round 2.pdf"));
+}
+
+// A first start (no settings file) on a PC whose print system has no printer at all: the settings the
+// program starts with choose the "PDF file" printer, and the first printout is kept in the data folder.
+TEST_F(PrintoutFiles, AFirstStartWithoutAnyPrinterPrintsToAPdfFileInTheDataFolder)
+{
+    setenv("CUPS_SERVER", home.File("no-print-server.sock").c_str(), 1);
+    std::filesystem::remove(Settings::GetFileName());
+    Settings::SetDefaultPrinterProvider(DefaultPrinterName);
+    gSettings = Settings();
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QWidget* region = QApplication::activeModalWidget(); region && region->objectName() == "RegionChangeDlg") {
+            answer.stop();
+            Find<QPushButton>(region, "OkBtn")->click();
+        }
+    });
+    answer.start(10);
+    MainWindowRun run;
+    ASSERT_TRUE(run.window->SettingsLoadFailed());
+    EXPECT_STREQ(gSettings.GetPrinterName(), cPdfFilePrinter);
+
+    run.window->ShowScreen(SettingsScr);
+    EXPECT_EQ(Find<QComboBox>(SettingsScr, "PrinterNameBox")->currentText(), cPdfFilePrinter);
+    run.window->ShowScreen(DriversScr);
+    Give(DriversScr, "PrintBtn", nullptr, false);
+    EXPECT_TRUE(Boxes().empty());
+    MainWindowRun::Settle();
+    EXPECT_EQ(run.window->GetStatusPanelText(1), "Printed to Heat Listing.pdf in ~/Race Data");
+    EXPECT_TRUE(std::filesystem::exists(std::string(gSettings.GetDataDirectory()) + "Heat Listing.pdf"));
 }
 
 }  // namespace
