@@ -62,6 +62,7 @@ bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const c
         log.Log("StartJob. SetPrinter failed");
         return false;
     }
+    jobPrinter = name;
     SetSurface(&job->GetSurface());
     bool started = DCOutput::StartJob(headings, tableTitles, fileName, copies, footer);
     if (!started)
@@ -74,11 +75,10 @@ bool Printer::EndJob() {
     const std::filesystem::path kept = job ? job->GetFilePath() : std::string();
     if (!EndDocument())
         return false;
-    if (!kept.empty()) {
-        const std::string text =
-            "Printed to " + kept.filename().string() + " in " + ShownPath(kept.parent_path().string());
-        StatusMessageSink::Show(Utf8ToWindows1252(text).c_str());
-    }
+    const std::string text = kept.empty() ? "Printed on " + jobPrinter + "."
+                                          : Utf8ToWindows1252("Printed to " + kept.filename().string() + " in " +
+                                                              ShownPath(kept.parent_path().string()));
+    StatusMessageSink::Show(text.c_str());
     return true;
 }
 
