@@ -90,10 +90,16 @@ TEST_F(PrintFailures, EveryPrintCommandSaysWhenItsPrintoutCannotStart)
         const char* name;
         const char* printer;
         PrintJobSource* source;
+        const char* text;
     };
     RefusingPrinter refusing;
+    const char* const couldNot = "Could not print the listing.";
     for (const Failure& failure : std::vector<Failure>{
-             {"no printer chosen", "", nullptr}, {"no such printer", "Nowhere", nullptr}, {"job refused", "Office", &refusing}}) {
+             {"no printer chosen", "", nullptr, couldNot},
+             {"no such printer", "Nowhere", nullptr,
+              "Could not print the listing. The printer \"Nowhere\" is not installed: choose another under "
+              "\"Printer\" on the Settings screen's \"Printing\" tab."},
+             {"job refused", "Office", &refusing, couldNot}}) {
         gSettings.SetPrinterName(failure.printer);
         gResultsOutput.GetPrinter().SetJobSource(failure.source);
         for (const PrintCommand& command : commands) {
@@ -102,7 +108,7 @@ TEST_F(PrintFailures, EveryPrintCommandSaysWhenItsPrintoutCannotStart)
             Give(command.screen, command.button, command.menuItem, command.opensDialog);
             const auto boxes = Boxes();
             ASSERT_EQ(boxes.size(), 1u) << command.name << ", " << failure.name;
-            EXPECT_EQ(boxes[0].text, "Could not print the listing.") << command.name << ", " << failure.name;
+            EXPECT_EQ(boxes[0].text, failure.text) << command.name << ", " << failure.name;
             EXPECT_EQ(boxes[0].caption, "Error");
         }
     }

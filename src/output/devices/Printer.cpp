@@ -7,6 +7,7 @@
 #include "model/settings/Settings.h"
 #include "platform/FileSystem.h"
 #include "platform/qt/QtPrintJob.h"
+#include "runtime/errors/Exceptions.h"
 #include "runtime/errors/StatusMessageSink.h"
 #include "runtime/helpers/Windows1252.h"
 
@@ -53,7 +54,7 @@ bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const c
     }
     if (!jobSource->HasPrinter(name)) {
         log.Log("StartJob. OpenPrinter failed");
-        return false;
+        throw PrinterNotInstalledException(name.c_str());
     }
     int maxCopies = jobSource->GetMaxCopies(name);
     int printed = maxCopies > 1 ? std::min<int>(copies, maxCopies) : 1;
