@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,17 @@ std::string HomeDirectory()
     if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
         return entry->pw_dir;
     return "/";
+}
+
+std::string ShownPath(const std::string& path)
+{
+    const std::filesystem::path home = std::filesystem::path(HomeDirectory()).lexically_normal();
+    if (!home.is_absolute() || !home.has_relative_path())
+        return path;
+    const std::filesystem::path inside = std::filesystem::path(path).lexically_relative(home);
+    if (inside.empty() || *inside.begin() == "..")
+        return path;
+    return inside == "." ? "~" : "~/" + inside.string();
 }
 
 bool IsWindowsPath(const std::string& path)

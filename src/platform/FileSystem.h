@@ -10,6 +10,9 @@ bool IsWritableDirectory(const std::string& path);
 bool MakeDirectories(const std::string& path);
 // The user's home folder: $HOME, else the password entry's, else "/".
 std::string HomeDirectory();
+// The path as the user knows it: inside the home folder as "~/...", the home folder itself as "~". A
+// home folder that is the root (a service account's "/") holds every path, so there it is not used.
+std::string ShownPath(const std::string& path);
 // True for a path written on Windows: a drive letter and colon first, or a backslash anywhere.
 bool IsWindowsPath(const std::string& path);
 // The running executable's path (/proc/self/exe); empty when unknown.

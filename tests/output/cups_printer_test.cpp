@@ -10,6 +10,7 @@
 #include "output/reports/ResultsOutput.h"
 #include "platform/PrintQueue.h"
 #include "platform/qt/SystemDevices.h"
+#include "runtime/errors/StatusMessageSink.h"
 #include "support/PdfOutput.h"
 #include "support/PrivateCups.h"
 #include "support/SmallMeeting.h"
@@ -35,14 +36,16 @@ protected:
     static inline PrivateCups* cups = nullptr;
 };
 
-TEST_F(CupsPrinting, TheDefaultPrinterIsTheSystemsDefaultElseTheFirstInstalled) {
-    EXPECT_EQ(DefaultPrinterName(), "");
+// A first start takes it: on a PC with no printer at all, the one that keeps each printout as a file.
+TEST_F(CupsPrinting, TheDefaultPrinterIsTheSystemsDefaultElseTheFirstInstalledElseThePdfFilePrinter) {
+    Settings::SetDefaultPrinterProvider(DefaultPrinterName);
+    EXPECT_EQ(DefaultPrinterName(), cPdfFilePrinter);
+    EXPECT_STREQ(Settings().GetPrinterName(), cPdfFilePrinter);
     ASSERT_TRUE(cups->AddQueue("Office"));
     ASSERT_TRUE(cups->AddQueue("Track_PDF"));
     EXPECT_EQ(DefaultPrinterName(), "Office");
     ASSERT_TRUE(cups->SetDefault("Track_PDF"));
     EXPECT_EQ(DefaultPrinterName(), "Track_PDF");
-    Settings::SetDefaultPrinterProvider(DefaultPrinterName);
     EXPECT_STREQ(Settings().GetPrinterName(), "Track_PDF");
 }
 
@@ -57,6 +60,21 @@ TEST_F(CupsPrinting, AReportPrintedThroughAQueueComesOutAsAPdfThatHoldsIt) {
     EXPECT_NE(text.find("Heat Listing"), std::string::npos) << text;
     EXPECT_NE(text.find("Sam Hill"), std::string::npos) << text;
     EXPECT_NE(text.find("Produced by Vantrel"), std::string::npos) << text;
+}
+
+// Nothing shows on the screen that a job reached the queue: the status bar says so, in place of
+// what an earlier printout said there.
+TEST_F(CupsPrinting, AReportPrintedThroughAQueueNamesItInTheStatusBar) {
+    SmallMeeting meeting;
+    ASSERT_TRUE(cups->AddQueue("Race_Control"));
+    gSettings.SetPrinterName("Race_Control");
+    std::vector<std::string> shown;
+    StatusMessageSink::SetCallback([&](const char* text) { shown.push_back(text); });
+    EXPECT_TRUE(gMeetingReports.PrintRaceList(OutputTarget(OutputKind_Printer)));
+    StatusMessageSink::SetCallback(nullptr);
+    gSettings.SetPrinterName("");
+    EXPECT_EQ(shown, std::vector<std::string>{"Printed on Race_Control."});
+    EXPECT_TRUE(cups->WaitForOutput("Race_Control", 30)) << cups->Log();
 }
 
 TEST_F(CupsPrinting, AReportThatTurnsReachesTheQueueWithItsLandscapePageTurnedOntoTheSheet) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include "output/reports/MeetingReports.h"
 #include "platform/qt/QtPrintJob.h"
 #include "platform/qt/SystemDevices.h"
+#include "runtime/errors/StatusMessageSink.h"
 #include "support/PdfOutput.h"
 #include "support/SmallMeeting.h"
 
@@ -99,6 +101,32 @@ TEST_F(PdfFilePrinter, TheChosenPdfFilePrinterKeepsEveryReportInTheDataFolder) {
         EXPECT_NE(text.find("Sam Hill"), std::string::npos) << text;
     }
     EXPECT_NE(PdfFileText(folder + startOrder).find("Start Order - Round 2"), std::string::npos);
+}
+
+// The status bar writes the home folder as "~" only where it is one: a service account's home is
+// the root, which holds every folder.
+TEST_F(PdfFilePrinter, TheStatusBarWritesTheFolderFromARealHomeFolderOnly) {
+    gSettings.SetPrinterName(cPdfFilePrinter);
+    std::string shown;
+    StatusMessageSink::SetCallback([&](const char* text) { shown = text; });
+    const std::string dataFolder = folder.substr(0, folder.size() - 1);
+    struct Case {
+        std::string home;
+        std::string said;
+    };
+    for (const Case& c : std::vector<Case>{{meeting.Home().Path(), "~/Race Data"},
+                                           {dataFolder, "~"},
+                                           {"/", dataFolder},
+                                           {"//", dataFolder},
+                                           {"/.", dataFolder}}) {
+        setenv("HOME", c.home.c_str(), 1);
+        shown.clear();
+        EXPECT_TRUE(gMeetingReports.PrintRaceList(OutputTarget(OutputKind_Printer))) << c.home;
+        EXPECT_EQ(shown.substr(shown.find(" in ") + 4), c.said) << c.home;
+    }
+    setenv("HOME", meeting.Home().Path().c_str(), 1);
+    StatusMessageSink::SetCallback(nullptr);
+    gSettings.SetPrinterName("");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "model/meeting/Meeting.h"
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/Settings.h"
+#include "output/reports/ResultsOutput.h"
+#include "platform/qt/PrintJob.h"
 #include "runtime/errors/MessageBox.h"
 #include "runtime/errors/StatusMessageSink.h"
 #include "runtime/errors/VantrelException.h"
@@ -88,6 +90,14 @@ void CompleteRace() {
 std::string RaceAndRound() {
     return std::to_string(gMeeting.GetCurrentRace()) + "/" + std::to_string(gMeeting.GetCurrentRound());
 }
+
+// The print system, where the printer chosen was removed: it has none.
+class NoPrinters : public PrintJobSource {
+public:
+    bool HasPrinter(const std::string&) override { return false; }
+    int GetMaxCopies(const std::string&) override { return 1; }
+    std::unique_ptr<PrintJob> Start(const std::string&, const std::string&, int) override { return nullptr; }
+};
 
 }  // namespace
 
@@ -194,4 +204,25 @@ TEST(MeetingProgression, APrintoutThatCannotStartIsTracedAndShownOnceAndTheMeeti
             << trace;
         EXPECT_EQ(RaceAndRound(), c.next);
     }
+}
+
+TEST(MeetingProgression, APrinterNoLongerInstalledIsNamedAndTheHeatStillGetsItsWebPage) {
+    RaceMeeting meeting(Rounds(2, 0));
+    HomeSettings settings;
+    std::filesystem::create_directories(gSettings.GetWebOutputDirectory());
+    gSettings.SetEnableAutoWebOutput(true);
+    gSettings.SetPrintHeatsCopies(1);
+    gSettings.SetPrinterName("Track Laser");
+    NoPrinters none;
+    gResultsOutput.GetPrinter().SetJobSource(&none);
+    std::vector<std::string> shown;
+    StatusMessageSink::SetCallback([&](const char* text) { shown.push_back(text); });
+    CompleteRace();
+    StatusMessageSink::SetCallback(nullptr);
+    gResultsOutput.GetPrinter().SetJobSource(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"Automatic printout failed: Could not print the listing. The printer "
+                                              "\"Track Laser\" is not installed: choose another under \"Printer\" on "
+                                              "the Settings screen's \"Printing\" tab."});
+    EXPECT_TRUE(std::filesystem::exists(std::string(gSettings.GetWebOutputDirectory()) + "/Round_01_Heat_01.htm"));
+    EXPECT_EQ(RaceAndRound(), "1/0");
 }

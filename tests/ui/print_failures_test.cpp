@@ -4,7 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "model/championship/Championship.h"
@@ -88,10 +90,16 @@ TEST_F(PrintFailures, EveryPrintCommandSaysWhenItsPrintoutCannotStart)
         const char* name;
         const char* printer;
         PrintJobSource* source;
+        const char* text;
     };
     RefusingPrinter refusing;
+    const char* const couldNot = "Could not print the listing.";
     for (const Failure& failure : std::vector<Failure>{
-             {"no printer chosen", "", nullptr}, {"no such printer", "Nowhere", nullptr}, {"job refused", "Office", &refusing}}) {
+             {"no printer chosen", "", nullptr, couldNot},
+             {"no such printer", "Nowhere", nullptr,
+              "Could not print the listing. The printer \"Nowhere\" is not installed: choose another under "
+              "\"Printer\" on the Settings screen's \"Printing\" tab."},
+             {"job refused", "Office", &refusing, couldNot}}) {
         gSettings.SetPrinterName(failure.printer);
         gResultsOutput.GetPrinter().SetJobSource(failure.source);
         for (const PrintCommand& command : commands) {
@@ -100,7 +108,7 @@ TEST_F(PrintFailures, EveryPrintCommandSaysWhenItsPrintoutCannotStart)
             Give(command.screen, command.button, command.menuItem, command.opensDialog);
             const auto boxes = Boxes();
             ASSERT_EQ(boxes.size(), 1u) << command.name << ", " << failure.name;
-            EXPECT_EQ(boxes[0].text, "Could not print the listing.") << command.name << ", " << failure.name;
+            EXPECT_EQ(boxes[0].text, failure.text) << command.name << ", " << failure.name;
             EXPECT_EQ(boxes[0].caption, "Error");
         }
     }
@@ -134,6 +142,36 @@ TEST_F(PrintoutFiles, EachSaysInTheStatusBarWhereItWent)
     heatEnd.join();
     MainWindowRun::Settle();
     EXPECT_EQ(run.window->GetStatusPanelText(1), said("Ren\xC3\xA9's Cup-  19-12-2026 - Start Order - Round 2.pdf"));
+}
+
+// A first start (no settings file) on a PC whose print system has no printer at all: the settings the
+// program starts with choose the "PDF file" printer, and the first printout is kept in the data folder.
+TEST_F(PrintoutFiles, AFirstStartWithoutAnyPrinterPrintsToAPdfFileInTheDataFolder)
+{
+    setenv("CUPS_SERVER", home.File("no-print-server.sock").c_str(), 1);
+    std::filesystem::remove(Settings::GetFileName());
+    Settings::SetDefaultPrinterProvider(DefaultPrinterName);
+    gSettings = Settings();
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QWidget* region = QApplication::activeModalWidget(); region && region->objectName() == "RegionChangeDlg") {
+            answer.stop();
+            Find<QPushButton>(region, "OkBtn")->click();
+        }
+    });
+    answer.start(10);
+    MainWindowRun run;
+    ASSERT_TRUE(run.window->SettingsLoadFailed());
+    EXPECT_STREQ(gSettings.GetPrinterName(), cPdfFilePrinter);
+
+    run.window->ShowScreen(SettingsScr);
+    EXPECT_EQ(Find<QComboBox>(SettingsScr, "PrinterNameBox")->currentText(), cPdfFilePrinter);
+    run.window->ShowScreen(DriversScr);
+    Give(DriversScr, "PrintBtn", nullptr, false);
+    EXPECT_TRUE(Boxes().empty());
+    MainWindowRun::Settle();
+    EXPECT_EQ(run.window->GetStatusPanelText(1), "Printed to Heat Listing.pdf in ~/Race Data");
+    EXPECT_TRUE(std::filesystem::exists(std::string(gSettings.GetDataDirectory()) + "Heat Listing.pdf"));
 }
 
 }  // namespace

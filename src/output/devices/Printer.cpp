@@ -7,6 +7,7 @@
 #include "model/settings/Settings.h"
 #include "platform/FileSystem.h"
 #include "platform/qt/QtPrintJob.h"
+#include "runtime/errors/Exceptions.h"
 #include "runtime/errors/StatusMessageSink.h"
 #include "runtime/helpers/Windows1252.h"
 
@@ -25,15 +26,6 @@ std::string ReportName(const std::string& jobName, const ReportHeadings& heading
         if (!line.empty())
             name += (name.empty() ? "" : " - ") + line;
     return name;
-}
-
-// The folder as the user knows it, the home folder as "~": the status bar's 79 characters then
-// still hold the folder beside a long report name.
-std::string ShownFolder(const std::filesystem::path& folder) {
-    const std::filesystem::path inside = folder.lexically_relative(HomeDirectory());
-    if (inside.empty() || *inside.begin() == "..")
-        return folder.string();
-    return inside == "." ? "~" : "~/" + inside.string();
 }
 
 }  // namespace
@@ -62,7 +54,7 @@ bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const c
     }
     if (!jobSource->HasPrinter(name)) {
         log.Log("StartJob. OpenPrinter failed");
-        return false;
+        throw PrinterNotInstalledException(name.c_str());
     }
     int maxCopies = jobSource->GetMaxCopies(name);
     int printed = maxCopies > 1 ? std::min<int>(copies, maxCopies) : 1;
@@ -71,6 +63,7 @@ bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const c
         log.Log("StartJob. SetPrinter failed");
         return false;
     }
+    jobPrinter = name;
     SetSurface(&job->GetSurface());
     bool started = DCOutput::StartJob(headings, tableTitles, fileName, copies, footer);
     if (!started)
@@ -83,10 +76,10 @@ bool Printer::EndJob() {
     const std::filesystem::path kept = job ? job->GetFilePath() : std::string();
     if (!EndDocument())
         return false;
-    if (!kept.empty()) {
-        const std::string text = "Printed to " + kept.filename().string() + " in " + ShownFolder(kept.parent_path());
-        StatusMessageSink::Show(Utf8ToWindows1252(text).c_str());
-    }
+    const std::string text = kept.empty() ? "Printed on " + jobPrinter + "."
+                                          : Utf8ToWindows1252("Printed to " + kept.filename().string() + " in " +
+                                                              ShownPath(kept.parent_path().string()));
+    StatusMessageSink::Show(text.c_str());
     return true;
 }
 

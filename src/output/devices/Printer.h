@@ -19,9 +19,11 @@ public:
     void SetJobSource(PrintJobSource* source);
 
     void SetJobName(const std::string& name) override { jobName = name; }
+    // A printer the print system no longer has raises PrinterNotInstalledException, which names it.
     bool StartJob(const ReportHeadings& headings, const std::vector<const char*>* tableTitles,
                   const char* fileName, uint8_t copies, bool footer) override;
-    // A job kept in a file says where, in the status bar: no paper comes out to show that it printed.
+    // Says in the status bar where the job went, the file it is kept in or the printer: the line
+    // of an earlier job would otherwise still stand there.
     bool EndJob() override;
     // A report that failed on its way ends its document without saying that it printed.
     void AbortJob() override { EndDocument(); }
@@ -38,4 +40,5 @@ private:
     PrintJobSource* jobSource;
     std::unique_ptr<PrintJob> job;
     std::string jobName;
+    std::string jobPrinter;
 };

@@ -35,7 +35,7 @@ std::string DefaultPrinterName()
     if (const QString name = QPrinterInfo::defaultPrinterName(); !name.isEmpty())
         return ModelText(name);
     const std::vector<std::string> installed = InstalledPrinters();
-    return installed.empty() ? std::string() : installed.front();
+    return installed.empty() ? std::string(cPdfFilePrinter) : installed.front();
 }
 
 std::vector<DisplayDevice> DisplayDevices()

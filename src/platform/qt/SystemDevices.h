@@ -12,13 +12,14 @@ struct DisplayDevice {
 };
 
 // The printer that writes each job as a PDF file (SystemPrintJobSource): the list of printers offers
-// it where no printer is installed.
+// it where no printer is installed, and a first start there chooses it.
 inline constexpr const char* cPdfFilePrinter = "PDF file";
 
 // The installed printers' names (Windows-1252), as the print system lists them.
 std::vector<std::string> InstalledPrinters();
 
-// The print system's default printer, else the first installed printer; empty when none is installed.
+// The print system's default printer, else the first installed printer, else the "PDF file" printer,
+// so that a first start on a PC without a printer still prints.
 std::string DefaultPrinterName();
 
 // The desktop's monitors in the system's order (names and descriptions Windows-1252).

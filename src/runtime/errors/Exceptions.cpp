@@ -252,3 +252,15 @@ void CrystalBlockedException::GetText(char* buffer) const
     WriteText(buffer, "%s is a blocked crystal. Go to the Settings Screen to change blocked crystals.",
              GetCrystalNameText(crystal).c_str());
 }
+
+PrinterNotInstalledException::PrinterNotInstalledException(const char* name)
+    : VantrelException(MessageCode_PrintFailed)
+{
+    SafeStrCopy(printer, name, sizeof printer);
+}
+
+void PrinterNotInstalledException::GetText(char* buffer) const
+{
+    WriteText(buffer, "%s The printer \"%s\" is not installed: choose another under \"Printer\" on the Settings "
+              "screen's \"Printing\" tab.", MessageText(MessageCode_PrintFailed), printer);
+}

@@ -215,3 +215,14 @@ public:
 private:
     uint8_t crystal;
 };
+
+// A printout for a printer that the print system no longer has: names it, and where another is chosen.
+class PrinterNotInstalledException : public VantrelException {
+public:
+    explicit PrinterNotInstalledException(const char* printer);
+    void GetText(char* buffer) const override;
+
+private:
+    // Cut so that the whole text still fits its buffer.
+    char printer[64] = {};
+};

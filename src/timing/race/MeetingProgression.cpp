@@ -1,5 +1,6 @@
 #include "timing/race/MeetingProgression.h"
 
+#include <functional>
 #include <string>
 
 #include "model/archive/Archive.h"
@@ -34,28 +35,31 @@ void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round) {
 }
 
 // The meeting moves on whatever becomes of the race's printouts and pages; what failed is written
-// to the trace and shown once in the status bar. An exception ends the race's output.
+// to the trace and shown once in the status bar. An exception ends that output alone: a printer
+// that is gone still leaves the race its web pages.
 void MeetingProgression::MakeAutomaticOutput(uint8_t race, uint8_t round) {
     std::string failures;
-    const auto failed = [&](const char* what, const char* reason) {
-        DebugTrace("Automatic %s of race %i, round %i failed: %s", what, race + 1, round + 1, reason);
+    const auto make = [&](const char* what, const std::function<bool()>& output) {
+        std::string reason = MessageText(MessageCode_PrintFailed);
+        try {
+            if (output())
+                return;
+        } catch (const VantrelException& e) {
+            char text[VantrelException::cTextSize];
+            e.GetText(text);
+            reason = text;
+        }
+        DebugTrace("Automatic %s of race %i, round %i failed: %s", what, race + 1, round + 1, reason.c_str());
         failures += std::string(failures.empty() ? "Automatic " : "; automatic ") + what + " failed: " + reason;
     };
-    const char* stage = "printout";
-    try {
-        if (!gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), race, round,
-                                                gSettings.GetPrintHeatsCopies(), gSettings.GetPrintFinalsCopies(),
-                                                gSettings.GetPrintStartOrderCopies(), gSettings.GetPrintOverallCopies()))
-            failed(stage, MessageText(MessageCode_PrintFailed));
-        stage = "web output";
-        if (gSettings.GetEnableAutoWebOutput() &&
-            !gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, 1, 1, 1, 1))
-            failed(stage, MessageText(MessageCode_PrintFailed));
-    } catch (const VantrelException& e) {
-        char reason[VantrelException::cTextSize];
-        e.GetText(reason);
-        failed(stage, reason);
-    }
+    make("printout", [&] {
+        return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), race, round,
+                                                  gSettings.GetPrintHeatsCopies(), gSettings.GetPrintFinalsCopies(),
+                                                  gSettings.GetPrintStartOrderCopies(), gSettings.GetPrintOverallCopies());
+    });
+    if (gSettings.GetEnableAutoWebOutput())
+        make("web output",
+             [&] { return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, 1, 1, 1, 1); });
     if (!failures.empty())
         StatusMessageSink::Show(failures.c_str());
 }
