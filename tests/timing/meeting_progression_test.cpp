@@ -220,9 +220,9 @@ TEST(MeetingProgression, APrinterNoLongerInstalledIsNamedAndTheHeatStillGetsItsW
     CompleteRace();
     StatusMessageSink::SetCallback(nullptr);
     gResultsOutput.GetPrinter().SetJobSource(nullptr);
-    EXPECT_EQ(shown, std::vector<std::string>{"Automatic printout failed: Could not print the listing. The printer "
-                                              "\"Track Laser\" is not installed: choose another under \"Printer\" on "
-                                              "the Settings screen's \"Printing\" tab."});
+    EXPECT_EQ(shown, std::vector<std::string>{"Automatic printout failed: The printer \"Track Laser\" is not "
+                                              "installed, so the listing could not be printed: choose another on the "
+                                              "Settings screen's \"Printing\" tab."});
     EXPECT_TRUE(std::filesystem::exists(std::string(gSettings.GetWebOutputDirectory()) + "/Round_01_Heat_01.htm"));
     EXPECT_EQ(RaceAndRound(), "1/0");
 }

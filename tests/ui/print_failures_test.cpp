@@ -97,8 +97,8 @@ TEST_F(PrintFailures, EveryPrintCommandSaysWhenItsPrintoutCannotStart)
     for (const Failure& failure : std::vector<Failure>{
              {"no printer chosen", "", nullptr, couldNot},
              {"no such printer", "Nowhere", nullptr,
-              "Could not print the listing. The printer \"Nowhere\" is not installed: choose another under "
-              "\"Printer\" on the Settings screen's \"Printing\" tab."},
+              "The printer \"Nowhere\" is not installed, so the listing could not be printed: choose another "
+              "on the Settings screen's \"Printing\" tab."},
              {"job refused", "Office", &refusing, couldNot}}) {
         gSettings.SetPrinterName(failure.printer);
         gResultsOutput.GetPrinter().SetJobSource(failure.source);

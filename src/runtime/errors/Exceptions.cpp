@@ -261,6 +261,7 @@ PrinterNotInstalledException::PrinterNotInstalledException(const char* name)
 
 void PrinterNotInstalledException::GetText(char* buffer) const
 {
-    WriteText(buffer, "%s The printer \"%s\" is not installed: choose another under \"Printer\" on the Settings "
-              "screen's \"Printing\" tab.", MessageText(MessageCode_PrintFailed), printer);
+    // The printer first: the status bar's 79 characters still name it after a heat's automatic printout.
+    WriteText(buffer, "The printer \"%s\" is not installed, so the listing could not be printed: choose another on "
+              "the Settings screen's \"Printing\" tab.", printer);
 }
