@@ -1,8 +1,11 @@
 #include "platform/CloseSignals.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <iterator>
 #include <unistd.h>
@@ -14,9 +17,10 @@ constexpr int cCloseSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // Made once and kept, so that a handler never writes to a closed descriptor.
 int gPipe[2] = {-1, -1};
 std::atomic<void (*)()> gFlush{nullptr};
-// From a signal until its request is done with; only one byte is ever in the pipe.
-std::atomic<bool> gRequestOpen{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// When the open request's signal came, in milliseconds of the monotonic clock; 0 while none is open,
+// so that only one byte is ever in the pipe.
+std::atomic<int64_t> gRequestSince{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
 struct sigaction gPrevious[std::size(cCloseSignals)];
 // Which signals are caught now: one that was ignored at start (nohup, a background job) stays ignored.
 bool gCaught[std::size(cCloseSignals)] = {};
@@ -33,12 +37,26 @@ void EndNow(int signal)
     raise(signal);
 }
 
+// Never 0, which stands for no request.
+int64_t MonotonicMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::max<int64_t>(int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000, 1);
+}
+
 void OnCloseSignal(int signal)
 {
     const int savedErrno = errno;
-    const auto byte = static_cast<unsigned char>(signal);
-    if (gRequestOpen.exchange(true) || write(gPipe[1], &byte, 1) != 1)
+    const int64_t now = MonotonicMs();
+    int64_t since = 0;
+    if (gRequestSince.compare_exchange_strong(since, now)) {
+        const auto byte = static_cast<unsigned char>(signal);
+        if (write(gPipe[1], &byte, 1) != 1)
+            EndNow(signal);
+    } else if (now - since >= CloseSignals::cSameRequestMs) {
         EndNow(signal);
+    }
     errno = savedErrno;
 }
 
@@ -51,7 +69,7 @@ int CloseSignals::Catch(void (*flush)())
     while (Take(gPipe[0]) != 0) {
     }
     gFlush = flush;
-    gRequestOpen = false;
+    gRequestSince = 0;
     struct sigaction action {};
     action.sa_handler = OnCloseSignal;
     sigemptyset(&action.sa_mask);
@@ -80,4 +98,4 @@ int CloseSignals::Take(int fd)
     return read(fd, &byte, 1) == 1 ? byte : 0;
 }
 
-void CloseSignals::Reopen() { gRequestOpen = false; }
+void CloseSignals::Reopen() { gRequestSince = 0; }

@@ -3,10 +3,14 @@
 // The signals by which the system asks the program to end: SIGTERM (a log-out or shutdown), SIGHUP (its
 // terminal closed) and SIGINT (Ctrl+C in its terminal). Caught, each one is a close request: its number
 // goes as one byte into a pipe that the user-interface thread reads, so that the program ends through
-// its own close and its questions. A signal that comes while the request before is still open (not yet
-// read, or its close still asking) ends the program at once: flush first, then the signal's own action.
+// its own close and its questions. While a request is open (not yet read, or its close still asking),
+// a signal within cSameRequestMs of the one that opened it is the same request and changes nothing: a
+// terminal closed under a shell hangs up twice, a log-out sends SIGTERM and SIGHUP together. One that
+// comes later, asked again, ends the program at once: flush first, then the signal's own action.
 class CloseSignals {
 public:
+    static constexpr int cSameRequestMs = 3000;
+
     // Catches the three signals until Release, but for one ignored from the start (nohup, a background
     // job), which stays ignored; flush must be async-signal-safe. Gives the pipe's read
     // end (non-blocking), or -1 when no pipe could be made and the signals are left as they were.

@@ -1,20 +1,27 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
 #include "model/settings/Settings.h"
+#include "platform/CloseSignals.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -27,42 +34,61 @@ std::string FileBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// In single quotes for a shell.
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
 // The close child (tests/ui/child/close_child.cpp) run in the current home, talked to through its
-// input and output.
+// input and output: started by the test itself, or typed at the prompt of an interactive shell whose
+// terminal is a pseudo-terminal of the test's.
 class CloseChild {
 public:
-    explicit CloseChild(const std::string& meetingFile, const char* option = nullptr)
+    explicit CloseChild(const std::string& meetingFile, const char* option = nullptr) : CloseChild()
     {
-        // An answer to a child that has ended fails rather than ending the test.
-        signal(SIGPIPE, SIG_IGN);
-        int input[2], output[2];
-        EXPECT_EQ(pipe(input), 0);
-        EXPECT_EQ(pipe(output), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        for (int end : {input[0], input[1], output[0], output[1]})
-            posix_spawn_file_actions_addclose(&actions, end);
+        posix_spawn_file_actions_adddup2(&actions, childInput, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, childOutput, STDOUT_FILENO);
         std::vector<char*> arguments{const_cast<char*>(VANTREL_CLOSE_CHILD), const_cast<char*>(meetingFile.c_str())};
         if (option)
             arguments.push_back(const_cast<char*>(option));
         arguments.push_back(nullptr);
         EXPECT_EQ(posix_spawn(&pid, VANTREL_CLOSE_CHILD, &actions, nullptr, arguments.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
-        close(input[0]);
-        close(output[1]);
-        toChild = input[1];
-        fromChild = output[0];
+        CloseChildEnds();
     }
     ~CloseChild()
     {
         close(toChild);
         close(fromChild);
+        if (terminal >= 0) {
+            // A child that never got as far as its hang-up.
+            if (const pid_t job = tcgetpgrp(terminal); job > 0 && job != shell) {
+                kill(-job, SIGKILL);
+                pid = job;
+            }
+            close(terminal);
+        }
+        if (shell > 0)
+            waitpid(shell, nullptr, 0);
         if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+    }
+
+    // `bash -i` on a new pseudo-terminal, as a terminal window runs it, with the child typed in as its
+    // foreground job. The child's input, output and errors are the test's, not the terminal.
+    static CloseChild UnderAShell(const std::string& meetingFile) { return CloseChild(meetingFile, Shell{}); }
+
+    // The terminal goes, as its window is closed: the shell passes the hang-up on to its job and ends,
+    // and the kernel hangs up the job it left in the foreground as well.
+    void CloseTheTerminal()
+    {
+        pid = tcgetpgrp(terminal);
+        EXPECT_GT(pid, 0);
+        EXPECT_NE(pid, shell) << "the child is the shell's foreground job";
+        close(terminal);
+        terminal = -1;
     }
 
     // The child's next line; empty when it ends or says nothing in time.
@@ -86,11 +112,20 @@ public:
         EXPECT_EQ(write(toChild, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     }
     void Send(int signal) { EXPECT_EQ(kill(pid, signal), 0); }
-    // The signal that ended the child; 0 when it exited with status 0, -1 with another.
+    bool IsRunning() { return waitpid(pid, nullptr, WNOHANG) == 0; }
+    // The signal that ended the child; 0 when it exited with status 0, -1 with another, -2 when it was
+    // still running after the wait and was killed.
     int WaitForEnd()
     {
+        if (shell > 0)
+            waitpid(std::exchange(shell, -1), nullptr, 0);
         int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        pid_t ended = 0;
+        for (int wait = 0; wait < cAnswerWaitMs / 10 && (ended = waitpid(pid, &status, WNOHANG)) == 0; wait++)
+            usleep(10'000);
+        EXPECT_EQ(ended, pid);
+        if (ended != pid)
+            return -2;
         pid = -1;
         if (WIFSIGNALED(status))
             return WTERMSIG(status);
@@ -100,18 +135,82 @@ public:
     pid_t pid = -1;
 
 private:
+    struct Shell {};
+
+    // The two pipes; every end is closed on exec, the child's ends are duplicated where it reads and writes.
+    CloseChild()
+    {
+        // An answer to a child that has ended fails rather than ending the test.
+        signal(SIGPIPE, SIG_IGN);
+        int input[2], output[2];
+        EXPECT_EQ(pipe2(input, O_CLOEXEC), 0);
+        EXPECT_EQ(pipe2(output, O_CLOEXEC), 0);
+        childInput = input[0];
+        toChild = input[1];
+        fromChild = output[0];
+        childOutput = output[1];
+    }
+    CloseChild(const std::string& meetingFile, Shell) : CloseChild()
+    {
+        // The child's ends and the test's errors stay open in the shell, which hands them to the child.
+        const int errors = dup(STDERR_FILENO);
+        for (int end : {childInput, childOutput})
+            fcntl(end, F_SETFD, 0);
+        terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(terminal, 0);
+        EXPECT_EQ(grantpt(terminal), 0);
+        EXPECT_EQ(unlockpt(terminal), 0);
+        // The hang-up's end is the child's own: it comes back to the test when the shell is gone.
+        EXPECT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // A session of its own, whose controlling terminal is the first terminal it opens.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, ptsname(terminal), O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+        char* arguments[] = {const_cast<char*>("bash"), const_cast<char*>("--norc"), const_cast<char*>("--noprofile"),
+                             const_cast<char*>("--noediting"), const_cast<char*>("-i"), nullptr};
+        EXPECT_EQ(posix_spawn(&shell, "/bin/bash", &actions, &attributes, arguments, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        const std::string command = Quoted(VANTREL_CLOSE_CHILD) + " " + Quoted(meetingFile) + " <&" +
+                                    std::to_string(childInput) + " >&" + std::to_string(childOutput) + " 2>&" +
+                                    std::to_string(errors) + "\n";
+        EXPECT_EQ(write(terminal, command.data(), command.size()), static_cast<ssize_t>(command.size()));
+        close(errors);
+        CloseChildEnds();
+    }
+
+    void CloseChildEnds()
+    {
+        close(childInput);
+        close(childOutput);
+    }
+
+    int childInput = -1;
+    int childOutput = -1;
     int toChild = -1;
     int fromChild = -1;
+    int terminal = -1;
+    pid_t shell = -1;
 };
 
-// The close's two questions, each answered so, and the end the signal asked for.
-void ExpectTheSaveQuestions(CloseChild& child, const std::string& answer, int signal, const std::string& label)
+// The close's two questions, each answered so, and the end that the signal, or one of the signals sent
+// together, asked for.
+void ExpectTheSaveQuestions(CloseChild& child, const std::string& answer, std::vector<int> signals,
+                            const std::string& label)
 {
     EXPECT_EQ(child.ReadLine(), "box Save the current Meeting?") << label;
     child.Answer(answer);
     EXPECT_EQ(child.ReadLine(), "box Save the current Archive?") << label;
     child.Answer(answer);
-    EXPECT_EQ(child.ReadLine(), "closed by signal " + std::to_string(signal)) << label;
+    std::vector<std::string> ends;
+    for (int signal : signals)
+        ends.push_back("closed by signal " + std::to_string(signal));
+    EXPECT_THAT(ends, testing::Contains(child.ReadLine())) << label;
     EXPECT_EQ(child.WaitForEnd(), 0) << label;
 }
 
@@ -149,6 +248,23 @@ protected:
         EXPECT_EQ(FileBytes(meetingFile), savedMeeting) << label;
         EXPECT_EQ(FileBytes(archiveFile), savedArchive) << label;
     }
+    // After a close answered so: "yes" saved both edits, "no" left the files as they were. The files
+    // are put back for the next case.
+    void ExpectTheAnswerKept(const std::string& answer, const std::string& label)
+    {
+        if (answer == "no") {
+            ExpectFilesAsTheyWere(label);
+            return;
+        }
+        gArchive.Load(archiveFile.c_str(), false);
+        EXPECT_EQ(gArchive.GetMember(1).GetAbility(), 77) << label;
+        MeetingFile::Load(gMeeting, meetingFile.c_str(), 0);
+        EXPECT_STREQ(gMeeting.GetDescription(), "Edited At The Track") << label;
+        ResetAll();
+        std::ofstream(meetingFile, std::ios::binary) << savedMeeting;
+        std::ofstream(archiveFile, std::ios::binary) << savedArchive;
+    }
+    std::string Trace() { return FileBytes(home.File("Vantrel_debug.txt")); }
 
     TempHome home;
     std::string archiveFile = home.File("members.kar");
@@ -169,33 +285,60 @@ TEST_F(CloseSignals, EachSignalAsksToSaveAndKeepsTheAnswer)
             CloseChild child(meetingFile);
             ASSERT_EQ(child.ReadLine(), "ready") << label;
             child.Send(c.signal);
-            ExpectTheSaveQuestions(child, c.answer, c.signal, label);
+            ExpectTheSaveQuestions(child, c.answer, {c.signal}, label);
         }
-        if (std::string(c.answer) == "no") {
-            ExpectFilesAsTheyWere(label);
-            continue;
-        }
-        gArchive.Load(archiveFile.c_str(), false);
-        EXPECT_EQ(gArchive.GetMember(1).GetAbility(), 77) << label;
-        MeetingFile::Load(gMeeting, meetingFile.c_str(), 0);
-        EXPECT_STREQ(gMeeting.GetDescription(), "Edited At The Track") << label;
-        ResetAll();
-        // The next case starts from the files as they were.
-        std::ofstream(meetingFile, std::ios::binary) << savedMeeting;
-        std::ofstream(archiveFile, std::ios::binary) << savedArchive;
+        ExpectTheAnswerKept(c.answer, label);
     }
 }
 
-TEST_F(CloseSignals, ASecondSignalWhileTheQuestionIsOpenEndsTheProgramAfterTheTrace)
+// A terminal window closed under its shell hangs the program up twice within milliseconds: once passed
+// on by the shell, once from the kernel to the job the shell left in the foreground. One close.
+TEST_F(CloseSignals, ATerminalClosedUnderItsShellIsOneRequestToClose)
+{
+    for (const std::string answer : {"yes", "no"}) {
+        {
+            CloseChild child = CloseChild::UnderAShell(meetingFile);
+            ASSERT_EQ(child.ReadLine(), "ready") << answer;
+            child.CloseTheTerminal();
+            ExpectTheSaveQuestions(child, answer, {SIGHUP}, answer);
+        }
+        ExpectTheAnswerKept(answer, answer);
+    }
+}
+
+// A log-out or shutdown sends SIGTERM and SIGHUP one right after the other: one close, of whichever
+// the program takes first.
+TEST_F(CloseSignals, TermThenHangUpAtOnceAreOneRequestToClose)
+{
+    for (const std::string answer : {"yes", "no"}) {
+        {
+            CloseChild child(meetingFile);
+            ASSERT_EQ(child.ReadLine(), "ready") << answer;
+            child.Send(SIGTERM);
+            child.Send(SIGHUP);
+            ExpectTheSaveQuestions(child, answer, {SIGTERM, SIGHUP}, answer);
+        }
+        ExpectTheAnswerKept(answer, answer);
+    }
+}
+
+// Ctrl+C pressed again once the question has stood a while: the user wants out now.
+TEST_F(CloseSignals, ARepeatLaterWhileTheQuestionIsOpenEndsTheProgramAfterTheTrace)
 {
     CloseChild child(meetingFile);
     ASSERT_EQ(child.ReadLine(), "ready");
     child.Send(SIGTERM);
     ASSERT_EQ(child.ReadLine(), "box Save the current Meeting?");
-    child.Send(SIGTERM);
-    EXPECT_EQ(child.WaitForEnd(), SIGTERM);
-    ExpectFilesAsTheyWere("second signal");
-    EXPECT_NE(FileBytes(home.File("Vantrel_debug.txt")).find("Close asked by signal 15\n"), std::string::npos);
+    // The first signal was caught before its question came.
+    const auto asked = std::chrono::steady_clock::now();
+    child.Send(SIGINT);
+    EXPECT_TRUE(child.SaysNothingFor(300)) << "a repeat at once is the same request";
+    EXPECT_TRUE(child.IsRunning());
+    std::this_thread::sleep_until(asked + std::chrono::milliseconds(::CloseSignals::cSameRequestMs));
+    child.Send(SIGINT);
+    EXPECT_EQ(child.WaitForEnd(), SIGINT);
+    ExpectFilesAsTheyWere("late repeat");
+    EXPECT_NE(Trace().find("Close asked by signal 15\n"), std::string::npos);
 }
 
 TEST_F(CloseSignals, ACloseAskedWhileADialogIsOpenWaitsForItsAnswer)
@@ -207,13 +350,13 @@ TEST_F(CloseSignals, ACloseAskedWhileADialogIsOpenWaitsForItsAnswer)
     child.Send(SIGHUP);
     // Once the program has read the signal.
     for (int wait = 0; wait < cAnswerWaitMs / 10; wait++) {
-        if (FileBytes(home.File("Vantrel_debug.txt")).find("Close asked by signal 1\n") != std::string::npos)
+        if (Trace().find("Close asked by signal 1\n") != std::string::npos)
             break;
         usleep(10'000);
     }
     EXPECT_TRUE(child.SaysNothingFor(300)) << "nothing is asked over the open box";
     child.Answer("no");
-    ExpectTheSaveQuestions(child, "no", SIGHUP, "after the box");
+    ExpectTheSaveQuestions(child, "no", {SIGHUP}, "after the box");
 }
 
 TEST_F(CloseSignals, APracticeRefusesEachCloseAndTheProgramGoesOn)
@@ -223,14 +366,14 @@ TEST_F(CloseSignals, APracticeRefusesEachCloseAndTheProgramGoesOn)
     for (int time = 0; time < 2; time++) {
         child.Send(SIGINT);
         EXPECT_EQ(child.ReadLine(), "box Please stop the race, countdown or practice first.") << time;
+        // A repeat while the refusal is shown is the same request.
+        child.Send(SIGINT);
+        EXPECT_TRUE(child.SaysNothingFor(300)) << time;
         child.Answer("ok");
         EXPECT_EQ(child.ReadLine(), "answered") << time;
     }
-    // A third while the refusal is shown ends it.
-    child.Send(SIGINT);
-    EXPECT_EQ(child.ReadLine(), "box Please stop the race, countdown or practice first.");
-    child.Send(SIGINT);
-    EXPECT_EQ(child.WaitForEnd(), SIGINT);
+    EXPECT_TRUE(child.SaysNothingFor(300));
+    EXPECT_TRUE(child.IsRunning());
     ExpectFilesAsTheyWere("practice");
 }
 
@@ -244,7 +387,7 @@ TEST_F(CloseSignals, AHangUpIgnoredFromTheStartStaysIgnored)
     ASSERT_EQ(child.ReadLine(), "ready");
     child.Send(SIGHUP);
     child.Send(SIGTERM);
-    ExpectTheSaveQuestions(child, "no", SIGTERM, "the hang-up neither asked nor ended it");
+    ExpectTheSaveQuestions(child, "no", {SIGTERM}, "the hang-up neither asked nor ended it");
 }
 
 }  // namespace

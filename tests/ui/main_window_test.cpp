@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -603,6 +604,28 @@ TEST_F(MainWindow, CloseIsRefusedWhileTheDecoderIsHeld)
     EXPECT_TRUE(MainDlg->close());
     EXPECT_FALSE(gArchive.IsLoaded());
     EXPECT_TRUE(std::filesystem::exists(Settings::GetFileName())) << "the settings are written";
+}
+
+// A signal's close may come from someone away from the window (a log-out, a terminal closed): its
+// refusal stays in the status bar and the trace besides its box.
+TEST_F(MainWindow, ACloseAskedByASignalWhileTheDecoderIsHeldSaysWhyInTheStatusBarAndTheTrace)
+{
+    MainWindowRun run;
+    run.controller.Reserve(TimingHardwareControllerClient_Practice);
+    const std::string refusal = "Please stop the race, countdown or practice first.";
+    raise(SIGTERM);
+    for (int wait = 0; wait < 1000 && BoxTexts().empty(); wait++)
+        QTest::qWait(10);
+    MainWindowRun::Settle();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{refusal});
+    EXPECT_TRUE(MainDlg->isVisible());
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), refusal);
+    FlushDebugTrace();
+    std::ifstream file(DebugTraceFileName());
+    const std::string trace((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(trace.find("Close asked by signal 15\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Close refused: " + refusal + "\n"), std::string::npos) << trace;
+    run.controller.Unreserve(TimingHardwareControllerClient_Practice);
 }
 
 TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenIsShownAndTheCloseGoesOn)

@@ -151,7 +151,7 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     deviceChanges = new DeviceChangeSource([this](int eventCode) { OnDeviceChange(eventCode); });
     deviceChanges->setParent(this);
     // A log-out, a shutdown or the terminal's end takes the close button's way, questions and all.
-    closeRequests = new CloseRequestSource([this] { return close(); }, this);
+    closeRequests = new CloseRequestSource([this] { return CloseAskedBySystem(); }, this);
 
     try {
         gSettings.Load();
@@ -306,13 +306,27 @@ void TMainDlg::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+bool TMainDlg::CloseAskedBySystem()
+{
+    closeAskedBySystem = true;
+    const bool closed = close();
+    closeAskedBySystem = false;
+    return closed;
+}
+
 bool TMainDlg::FormCloseQuery()
 {
     if (currentScreen)
         currentScreen->CommitEdit();
     try {
-        if (!controller.IsFree())
+        if (!controller.IsFree()) {
+            // Whoever asked from outside may not be at the window when the box comes.
+            if (closeAskedBySystem) {
+                DebugTrace("Close refused: %s", MessageText(MessageCode_TimingRunning));
+                StatusMessageSink::Show(MessageText(MessageCode_TimingRunning));
+            }
             throw VantrelException(MessageCode_TimingRunning);
+        }
         gMeeting.Close(false);
         gChampionship.Close(true);
         gArchive.Close(true);

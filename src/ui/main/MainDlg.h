@@ -74,6 +74,9 @@ private:
     void BringUpDevices();
     // When the window is first shown.
     void FormShow();
+    // A close the system asked for (a signal, a log-out); a refusal while timing runs also goes to the
+    // status bar and the trace.
+    bool CloseAskedBySystem();
     // The close: false when refused (the reason shown).
     bool FormCloseQuery();
     void FormClose();
@@ -88,6 +91,7 @@ private:
     TVantrelBaseScr* currentScreen = nullptr;
     bool settingsLoadFailed = false;
     bool shownOnce = false;
+    bool closeAskedBySystem = false;
     char statusText[cStatusTextSize] = {};
     char screenStatusText[cStatusTextSize] = {};
     QGridLayout* screenArea = nullptr;
