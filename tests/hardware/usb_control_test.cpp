@@ -76,6 +76,18 @@ int ThreadsNamed(const std::string& name) {
     return count;
 }
 
+// ThreadsNamed once it is `expected`, or after 2 s: a thread just joined may still be listed for a
+// moment, as the kernel wakes the joiner before it takes the task away.
+int ThreadsNamedOnceThereAre(const std::string& name, int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int count = ThreadsNamed(name);
+    while (count != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = ThreadsNamed(name);
+    }
+    return count;
+}
+
 // The box's node is a pseudo-terminal whose other end the test holds.
 class USBControlConcurrency : public ::testing::Test {
 protected:
@@ -202,7 +214,7 @@ TEST_F(USBControlConcurrency, StopsItsReaderCleanlyWhileBytesFlow) {
     PlugBox();
     usb->Enable();
     ASSERT_TRUE(usb->Open());
-    EXPECT_EQ(ThreadsNamed("USBControlThread"), 1);
+    EXPECT_EQ(ThreadsNamedOnceThereAre("USBControlThread", 1), 1);
     std::atomic<bool> flowing{true};
     std::thread sender([&] {
         while (flowing) {
@@ -224,7 +236,7 @@ TEST_F(USBControlConcurrency, StopsItsReaderCleanlyWhileBytesFlow) {
     auto began = std::chrono::steady_clock::now();
     usb.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
-    EXPECT_EQ(ThreadsNamed("USBControlThread"), 0);
+    EXPECT_EQ(ThreadsNamedOnceThereAre("USBControlThread", 0), 0);
     size_t received = receiver.Received().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(receiver.Received().size(), received);

@@ -201,17 +201,26 @@ void ExpectChildLines(const std::string& trace, const std::string& how, int coun
     }
 }
 
+// A crash waits for a write of another thread alone: one waiting for itself would wait out its 1 s.
+constexpr auto cNoWait = std::chrono::milliseconds(900);
+
+// "drain-fault" faults on the draining thread while it holds the batch of every line.
 TEST(TraceCrashTest, LinesTracedJustBeforeACrashAreInTheFile)
 {
     struct Case {
         const char* how;
         int signal;
     };
-    for (const Case& c : std::vector<Case>{
-             {"segv", SIGSEGV}, {"abort", SIGABRT}, {"throw", SIGABRT}, {"check", SIGKILL}}) {
+    for (const Case& c : std::vector<Case>{{"segv", SIGSEGV},
+                                           {"abort", SIGABRT},
+                                           {"throw", SIGABRT},
+                                           {"check", SIGKILL},
+                                           {"drain-fault", SIGSEGV}}) {
         TempHome home;
+        auto began = std::chrono::steady_clock::now();
         TraceChild child(c.how);
         EXPECT_EQ(child.WaitForEnd(), c.signal) << c.how;
+        EXPECT_LT(std::chrono::steady_clock::now() - began, cNoWait) << c.how;
         ExpectChildLines(ReadFileText(home.File("Vantrel_debug.txt")), c.how);
     }
 }
@@ -228,26 +237,36 @@ TEST(TraceCrashTest, AKillLosesNoLineTracedAHundredMillisecondsBefore)
 }
 
 // The trace is a pipe whose one page the child's first lines fill, left unread for 300 ms after the child
-// begins to crash: the crash waits for the write that holds the writer and adds only the lines after it.
-TEST(TraceCrashTest, ACrashBesideAWriteThatStallsWritesEachLineOnceInOrder)
+// begins to crash: a crash on another thread waits for the write that holds the writer and adds only the
+// lines after it; one on the writer thread itself, or a signal's end there, comes once the write is done.
+TEST(TraceCrashTest, ACrashBesideOrOnAWriteThatStallsWritesEachLineOnceInOrder)
 {
-    TempHome home;
-    const std::string fifo = home.File("Vantrel_debug.txt");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int trace = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(trace, 0);
-    ASSERT_EQ(fcntl(trace, F_SETPIPE_SZ, 4096), 4096);
-    TraceChild child("stall");
-    ASSERT_EQ(child.ReadLine(), "crashing");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    fcntl(trace, F_SETFL, 0);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t length; (length = read(trace, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(length));
-    close(trace);
-    EXPECT_EQ(child.WaitForEnd(), SIGABRT);
-    ExpectChildLines(text, "stall", 400);
+    struct Case {
+        const char* how;
+        int signal;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"stall", SIGABRT}, {"stall-writer-abort", SIGABRT}, {"stall-writer-term", SIGTERM}}) {
+        TempHome home;
+        const std::string fifo = home.File("Vantrel_debug.txt");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const int trace = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(trace, 0);
+        ASSERT_EQ(fcntl(trace, F_SETPIPE_SZ, 4096), 4096);
+        TraceChild child(c.how);
+        ASSERT_EQ(child.ReadLine(), "crashing") << c.how;
+        auto crashing = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fcntl(trace, F_SETFL, 0);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t length; (length = read(trace, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<size_t>(length));
+        close(trace);
+        EXPECT_EQ(child.WaitForEnd(), c.signal) << c.how;
+        EXPECT_LT(std::chrono::steady_clock::now() - crashing, cNoWait) << c.how;
+        ExpectChildLines(text, c.how, 400);
+    }
 }
 
 }  // namespace

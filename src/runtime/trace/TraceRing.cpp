@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
 #include <unistd.h>
 
+#include "platform/ThreadPriority.h"
 #include "runtime/system/Clock.h"
 
 namespace {
@@ -29,6 +32,26 @@ void WriteAll(int fd, const char* data, size_t size)
         size -= static_cast<size_t>(written);
     }
 }
+
+// Holds off every signal of the calling thread while it lives, but a fault of the thread's own code,
+// which cannot wait.
+class SignalsHeldOff {
+public:
+    SignalsHeldOff()
+    {
+        sigset_t held;
+        sigfillset(&held);
+        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+            sigdelset(&held, fault);
+        pthread_sigmask(SIG_BLOCK, &held, &previous);
+    }
+    ~SignalsHeldOff() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    SignalsHeldOff(const SignalsHeldOff&) = delete;
+    SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
+
+private:
+    sigset_t previous;
+};
 
 }  // namespace
 
@@ -70,11 +93,12 @@ bool TraceRing::Append(const char* text, size_t length)
 void TraceRing::BeginDrain()
 {
     const timespec millisecond{0, 1'000'000};
-    for (bool idle = false; !draining.compare_exchange_strong(idle, true, std::memory_order_acquire); idle = false)
+    const pid_t self = CurrentKernelThreadId();
+    for (pid_t idle = 0; !drainer.compare_exchange_strong(idle, self, std::memory_order_acquire); idle = 0)
         nanosleep(&millisecond, nullptr);
 }
 
-void TraceRing::EndDrain() { draining.store(false, std::memory_order_release); }
+void TraceRing::EndDrain() { drainer.store(0, std::memory_order_release); }
 
 void TraceRing::DrainTo(int fd, char* scratch, size_t scratchSize)
 {
@@ -82,6 +106,7 @@ void TraceRing::DrainTo(int fd, char* scratch, size_t scratchSize)
     uint64_t position = drained.load(std::memory_order_relaxed);
     while (position < end) {
         const uint64_t batchEnd = BatchEnd(position, end, scratchSize);
+        const SignalsHeldOff held;
         if (!claimed.compare_exchange_strong(position, batchEnd))
             return;  // closed
         WriteLines(fd, position, batchEnd, scratch, scratchSize);
@@ -94,12 +119,18 @@ bool TraceRing::Close() { return claimed.exchange(cClosed) != cClosed; }
 
 void TraceRing::DrainAtCrash(int fd, char* scratch, size_t scratchSize, int waitMs)
 {
-    const uint64_t position = claimed.exchange(cClosed);
+    uint64_t position = claimed.exchange(cClosed);
     if (position == cClosed)
         return;
-    const timespec millisecond{0, 1'000'000};
-    for (int waited = 0; drained.load(std::memory_order_acquire) < position && waited < waitMs; waited++)
-        nanosleep(&millisecond, nullptr);
+    if (drainer.load(std::memory_order_relaxed) == CurrentKernelThreadId()) {
+        // A fault in this thread's own drain, the one signal let through while it holds a batch: it
+        // comes before any of the batch is written.
+        position = drained.load(std::memory_order_relaxed);
+    } else {
+        const timespec millisecond{0, 1'000'000};
+        for (int waited = 0; drained.load(std::memory_order_acquire) < position && waited < waitMs; waited++)
+            nanosleep(&millisecond, nullptr);
+    }
     WriteLines(fd, position, appended.load(std::memory_order_acquire), scratch, scratchSize);
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <sys/types.h>
 
 // The debug trace's lines on their way from the threads that trace them to the file: a preallocated
 // ring of stamped texts. Appending copies the text in under a short lock and never writes, flushes or
@@ -27,12 +28,15 @@ public:
     void EndDrain();
     // Writes each line appended so far as "%8i   <text>\n" to fd and frees its room, using scratch to
     // gather the lines into few writes; stops at the first line not yet written once the ring is closed.
+    // Every signal but a fault waits while a batch is claimed and not yet written, so that a handler
+    // that drains at a crash never runs on this thread between the two.
     void DrainTo(int fd, char* scratch, size_t scratchSize);
     // Ends the drains for good; false when a crash or an earlier close has ended them.
     bool Close();
     bool IsClosed() const { return claimed.load(std::memory_order_relaxed) == cClosed; }
     // Async-signal-safe: closes the ring, waits at most waitMs for the write of the drain in progress
-    // and writes the lines after it to fd; nothing when the ring was closed already.
+    // and writes the lines after it to fd; nothing when the ring was closed already. On the thread of
+    // that drain (a fault in it) it writes the drain's batch too, at once.
     void DrainAtCrash(int fd, char* scratch, size_t scratchSize, int waitMs);
 
 private:
@@ -59,7 +63,8 @@ private:
     // that a crash beside a write that stalls takes over only the lines after it.
     std::atomic<uint64_t> claimed{0};
     std::atomic<uint64_t> drained{0};
-    std::atomic<bool> draining{false};
+    // The kernel's id of the thread whose drain has its turn, 0 while none has.
+    std::atomic<pid_t> drainer{0};
     alignas(8) char bytes[cCapacity];
 };
 
