@@ -9,6 +9,7 @@
 #include "runtime/trace/CheckAssertion.h"
 #include "support/MainWindowRun.h"
 #include "support/QtApp.h"
+#include "support/SavedDefaultSettings.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -17,14 +18,8 @@ namespace {
 // with a settings file, so no region question comes.
 class ProgramEnd : public QtApp {
 protected:
-    ProgramEnd()
-    {
-        gSettings = Settings();
-        gSettings.Save();
-    }
-    ~ProgramEnd() override { gSettings = Settings(); }
-
     TempHome home;
+    SavedDefaultSettings settings;
 };
 
 }  // namespace

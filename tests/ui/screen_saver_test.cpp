@@ -14,6 +14,7 @@
 #include "runtime/trace/DebugTrace.h"
 #include "support/MainWindowRun.h"
 #include "support/QtApp.h"
+#include "support/SavedDefaultSettings.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -45,14 +46,8 @@ public:
 
 class ScreenSaver : public QtApp {
 protected:
-    ScreenSaver()
-    {
-        gSettings = Settings();
-        gSettings.Save();
-    }
-    ~ScreenSaver() override { gSettings = Settings(); }
-
     TempHome home;
+    SavedDefaultSettings settings;
 };
 
 std::string TraceText()

@@ -26,6 +26,7 @@
 #include "platform/qt/SystemDevices.h"
 #include "support/MainWindowRun.h"
 #include "support/PseudoTerminal.h"
+#include "support/SavedDefaultSettings.h"
 #include "support/ScreenFixture.h"
 #include "support/TempHome.h"
 #include "timing/devices/HeatBoard.h"
@@ -573,12 +574,7 @@ TEST_F(SettingsScreen, VoicesAreTwoSwitchesShownAsOneChoice)
 // The main window's own settings screen, as the program makes it.
 class SettingsInTheWindow : public ScreenTest {
 protected:
-    SettingsInTheWindow()
-    {
-        gSettings = Settings();
-        gSettings.Save();
-    }
-    ~SettingsInTheWindow() override { gSettings = Settings(); }
+    SavedDefaultSettings settings;
 };
 
 TEST_F(SettingsInTheWindow, ATrackEditedThenTheWindowClosedReachesTheSettingsFile)
