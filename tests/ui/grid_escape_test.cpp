@@ -2,6 +2,7 @@
 #include <string>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
@@ -9,11 +10,15 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
 #include "support/ScreenFixture.h"
 #include "ui/archive/TArchiveScr.h"
 #include "ui/drivers/TDriversScr.h"
+#include "ui/drivers/TRaceSortDlg.h"
 #include "ui/members/TArchiveSubScr.h"
 #include "ui/members/TMemberSelectDlg.h"
+#include "ui/transponders/THandoutTransponderMapDlg.h"
+#include "ui/transponders/TTransponderToCarMapDlg.h"
 
 namespace {
 
@@ -151,6 +156,102 @@ TEST_F(GridEscape, EscapeInACellEditorAbandonsTheEditAndEnterStillStores)
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(c.stored(), c.entered) << c.grid << " " << c.typed << ": Enter";
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+
+// The dialogs with an editable grid, over the club with its six members booked: Touring and Buggy
+// three each.
+class DialogGridEscape : public ScreenTest {
+protected:
+    DialogGridEscape() { MakeClub(); Book({1, 2, 3, 4, 5, 6}); }
+
+    TRaceSortDlg sort{nullptr};
+    TTransponderToCarMapDlg carMap{nullptr};
+    THandoutTransponderMapDlg handouts{nullptr};
+};
+
+// The first row as shown, its cells one after another.
+std::string FirstRow(const QTableWidget* grid)
+{
+    std::string texts;
+    for (int column = 0; column < grid->columnCount(); ++column)
+        texts += (grid->item(0, column) ? grid->item(0, column)->text().toStdString() : std::string()) + "|";
+    return texts;
+}
+
+// Every dialog grid cell with an editor: Escape in the open editor abandons the edit (the row shows
+// what it did before, derived columns too, and OK stores that) and keeps the dialog open; Escape with
+// no editor open cancels the dialog; Enter, and leaving the cell, store the typed value.
+TEST_F(DialogGridEscape, EscapeInACellEditorAbandonsTheEditAndEnterOrLeavingTheCellStores)
+{
+    const auto raceSize = [] { return std::to_string(gMeeting.GetRaceSortInfo().GetRaceSize(0)); };
+    const auto car = [] { return std::to_string(gSettings.GetTransponderToCarMap()[0]); };
+    const auto handout = [] {
+        std::vector<TrMap> list;
+        gSettings.GetHandoutTransponders(list);
+        return std::to_string(list.at(0).transponder) + " " + std::to_string(list.at(0).car);
+    };
+    struct Case {
+        QDialog* dialog;
+        const char* ok;
+        int column;
+        const char* typed;
+        const char* how;  // "Enter", or "leave" for the next row
+        std::function<std::string()> stored;
+        const char* entered;  // stored after the typing and Enter or leaving, and OK
+        const char* shown;    // the row then
+    };
+    for (const Case& c : std::vector<Case>{{&sort, "OKBtn", 4, "2", "Enter", raceSize, "2", "Touring|3|2|1|2|"},
+                                           {&sort, "OKBtn", 4, "2", "leave", raceSize, "2", "Touring|3|2|1|2|"},
+                                           {&carMap, "OkBtn", 1, "7", "Enter", car, "6", "1|7|"},
+                                           {&carMap, "OkBtn", 1, "7", "leave", car, "6", "1|7|"},
+                                           {&handouts, "OkBtn", 0, "6001", "Enter", handout, "6001 0", "6001|1|"},
+                                           {&handouts, "OkBtn", 1, "9", "leave", handout, "5001 8", "5001|9|"}}) {
+        const std::string what = std::string(c.dialog->objectName().toStdString()) + " " + c.typed + " " + c.how;
+        gSettings = Settings();
+        gSettings.SetHandoutTransponders({{5001, 0}, {5002, 1}});
+        gMeeting.GetRaceSortInfo().SetRaceSize(0, 10);
+        const auto open = [&] {
+            sort.PrepareForHeats();
+            c.dialog->show();
+            c.dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(c.dialog)) << what;
+            return Find<QTableWidget>(c.dialog, c.dialog == &sort ? "ClassesGrid" : "TransponderMapGrid");
+        };
+        const std::string before = c.stored();
+
+        QTableWidget* grid = open();
+        const std::string row = FirstRow(grid);
+        QPointer<QLineEdit> editor = TypeIntoCell(grid, 0, c.column, c.typed);
+        ASSERT_NE(editor, nullptr) << what;
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!editor || !editor->isVisible()) << what << ": the editor closed";
+        EXPECT_TRUE(c.dialog->isVisible()) << what << ": the dialog waits for the next Escape";
+        EXPECT_EQ(FirstRow(grid), row) << what;
+        Find<QPushButton>(c.dialog, c.ok)->click();
+        EXPECT_FALSE(c.dialog->isVisible()) << what;
+        EXPECT_EQ(c.stored(), before) << what << ": OK after Escape";
+
+        grid = open();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Escape);
+        EXPECT_FALSE(c.dialog->isVisible()) << what << ": Escape with no editor open cancels";
+
+        grid = open();
+        editor = TypeIntoCell(grid, 0, c.column, c.typed);
+        ASSERT_NE(editor, nullptr) << what;
+        if (c.how == std::string("Enter"))
+            QTest::keyClick(editor, Qt::Key_Return);
+        else
+            grid->setCurrentCell(1, c.column);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FirstRow(grid), c.shown) << what;
+        Find<QPushButton>(c.dialog, c.ok)->click();
+        EXPECT_FALSE(c.dialog->isVisible()) << what;
+        EXPECT_EQ(c.stored(), c.entered) << what;
     }
     EXPECT_TRUE(Boxes().empty());
 }

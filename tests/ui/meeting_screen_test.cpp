@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -10,6 +11,8 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
 #include "runtime/threads/VisualThread.h"
 #include "support/KindFiles.h"
@@ -201,6 +204,41 @@ TEST_F(MeetingScreen, DriverListsImportWhateverTheExtensionsCaseAndSaveAsNeedsAM
     EXPECT_EQ(asked[0].defaultSuffix, "kmt");
     EXPECT_TRUE(asked[0].overwritePrompt);
     EXPECT_TRUE(gMeeting.IsModified());
+}
+
+// Save As and Save as Template in the real chooser, a name typed without an extension: the file is of
+// the kind of the filter shown, and only a meeting file takes the meeting's name and saved state.
+TEST_F(MeetingScreen, ANameTypedWithoutAnExtensionIsSavedAsTheKindOfTheFilterShown)
+{
+    SetFileChooserScript(nullptr);
+    Book({1, 2, 4});
+    const std::string data = gSettings.GetDataDirectory();
+    std::filesystem::create_directories(data);
+    MeetingFile::SaveAs(gMeeting, (data + "cup.kmt").c_str());
+    struct Case {
+        const char* button;
+        const char* command;
+        int picked;  // the filter picked in the chooser, 0 for the one it opens on
+        const char* typed;
+        const char* kind;      // of the file typed, with the extension of that filter
+        const char* meetingFile;  // the meeting's file afterwards
+        bool modified;
+    };
+    for (const Case& c : std::vector<Case>{{"TemplateBtn", "Save as Template", 0, "ClubDay", "template", "cup", true},
+                                           {"SaveMeetingBtn", "Save &As", 2, "Second", "template", "cup", true},
+                                           {"TemplateBtn", "Save as Template", 1, "Third", "meeting", "Third", false}}) {
+        gMeeting.SetDescription(c.typed);
+        AnswerChooser(c.picked, c.typed);
+        MenuAction(Find<QToolButton>(screen, c.button), c.command)->trigger();
+        const std::string written = data + c.typed + (c.kind == std::string("template") ? ".ktp" : ".kmt");
+        EXPECT_EQ(KindOfMeetingFile(written), c.kind) << c.typed;
+        EXPECT_FALSE(std::filesystem::exists(data + c.typed)) << c.typed;
+        EXPECT_EQ(gMeeting.GetFileName(), data + c.meetingFile + ".kmt") << c.typed;
+        EXPECT_EQ(gMeeting.IsModified(), c.modified) << c.typed;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data + "ClubDay.kmt"));
+    EXPECT_FALSE(std::filesystem::exists(data + "Second.kmt"));
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MeetingScreen, AFileOfAnotherKindIsRefusedAndTheModifiedMeetingStaysWithoutAQuestion)

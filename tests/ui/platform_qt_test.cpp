@@ -90,6 +90,44 @@ TEST_F(PlatformQt, EachFilterOfTheScreensListsTheFilesOfItsPatterns)
     }
 }
 
+// A name typed into the real dialog without an extension takes that of the filter shown, the one it
+// opens on or the one the operator picks from its list; a typed extension stays as typed.
+TEST_F(PlatformQt, ATypedNameWithoutAnExtensionTakesThatOfTheFilterShown)
+{
+    const std::string folder = home.File("files");
+    std::filesystem::create_directory(folder);
+    for (const char* name : {"Old.kmt", "Old.ktp"})
+        std::ofstream(folder + "/" + name) << "x";
+    const std::string meeting = "Vantrel Meeting (*.kmt)|*.kmt|Vantrel Meeting Template (*.ktp)|*.ktp"
+                                "|CSV Driver List (*.csv)|*.csv|BRCA Driver List (*.brca)|*.brca";
+    const std::string results = "CSV (*.csv)|*.csv|BRCA (*.brca)|*.brca";
+    struct Case {
+        bool save;
+        std::string filter;
+        const char* suffix;
+        int shown;   // the filter it opens on
+        int picked;  // the filter then picked from the list, or 0
+        const char* typed;
+        const char* chosen;
+    };
+    for (const Case& c : std::vector<Case>{{true, meeting, "kmt", 1, 0, "ClubDay", "ClubDay.kmt"},
+                                           {true, meeting, "kmt", 2, 0, "ClubDay", "ClubDay.ktp"},
+                                           {true, meeting, "kmt", 1, 2, "ClubDay", "ClubDay.ktp"},
+                                           {true, meeting, "kmt", 2, 1, "ClubDay", "ClubDay.kmt"},
+                                           {true, meeting, "kmt", 2, 0, "ClubDay.kmt", "ClubDay.kmt"},
+                                           {false, meeting, "kmt", 2, 0, "Old", "Old.ktp"},
+                                           {true, results, "csv", 1, 0, "heat", "heat.csv"},
+                                           {true, results, "csv", 2, 0, "heat", "heat.brca"},
+                                           {true, "Web Page (*.htm; *.html)|*.htm;*.html", "htm", 1, 0, "cup",
+                                            "cup.htm"}}) {
+        FileChooserRequest request = c.save ? SaveFileRequest("Save", c.filter, c.suffix, folder)
+                                            : OpenFileRequest("Load", c.filter, c.suffix, folder);
+        request.filterIndex = c.shown;
+        AnswerChooser(c.picked, c.typed);
+        EXPECT_EQ(ChooseFile(request, nullptr), folder + "/" + c.chosen) << c.filter << " " << c.shown << " " << c.picked;
+    }
+}
+
 // The home holds "Race Data" with the file "club.kar" and nothing else.
 TEST_F(PlatformQt, AChooserStartsInTheNearestFolderThatExistsElseTheHomeFolder)
 {

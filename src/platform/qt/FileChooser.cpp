@@ -60,6 +60,27 @@ fs::path LocalPath(const std::string& path, const fs::path& home)
     return home / given;
 }
 
+// The extension a typed name takes under a filter in Qt's form: its first pattern's ("W (*.htm *.html)"
+// gives "htm"), else, where that pattern names none ("*.*"), the fallback.
+QString FilterSuffix(const QString& filter, const QString& fallback)
+{
+    const qsizetype open = filter.lastIndexOf('(');
+    const QString first = open < 0 ? QString() : filter.mid(open + 1).section(' ', 0, 0).remove(')');
+    const QString suffix = first.startsWith("*.") ? first.mid(2) : QString();
+    return suffix.isEmpty() || suffix.contains('*') || suffix.contains('?') ? fallback : suffix;
+}
+
+// As the platform's own dialogs do, a typed name without an extension takes that of the filter
+// shown, the one it opens on and each one the operator picks after.
+void SuffixFromFilter(QFileDialog& dialog, const QString& fallback)
+{
+    const auto follow = [&dialog, fallback](const QString& filter) {
+        dialog.setDefaultSuffix(FilterSuffix(filter, fallback));
+    };
+    follow(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+}
+
 void StartAt(QFileDialog& dialog, const FileChooserRequest& request)
 {
     const std::string& path = request.startFile.empty() ? request.startFolder : request.startFile;
@@ -139,7 +160,7 @@ std::string ChooseFile(const FileChooserRequest& request, QWidget* parent)
         dialog.selectNameFilter(filters[index - 1]);
     }
     if (!request.defaultSuffix.empty())
-        dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+        SuffixFromFilter(dialog, QString::fromStdString(request.defaultSuffix));
     StartAt(dialog, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return "";

@@ -15,7 +15,8 @@ struct FileChooserRequest {
     std::string filter;
     // 1 for the first pair.
     int filterIndex = 1;
-    // Added to a typed name that has no extension ("kmt").
+    // A typed name that has no extension takes the extension of the filter shown, or this one ("kmt")
+    // where that filter names none; with none here, the name is taken as typed.
     std::string defaultSuffix;
     bool overwritePrompt = false;
     // The chosen file must exist (opening).

@@ -53,9 +53,10 @@ TRaceSortDlg::TRaceSortDlg(QWidget* parent) : QDialog(parent)
     ClassesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     ClassesGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     DigitCellDelegate::Hooks sizeHooks;
-    sizeHooks.opened = [this](const QModelIndex& index) { editedRow = index.row(); };
+    sizeHooks.opened = [this](const QModelIndex& index) { RaceSizeEditOpened(index.row()); };
     sizeHooks.closed = [this] { editedRow = -1; };
     sizeHooks.typed = [this](int row, const QString& text) { RaceSizeTyped(row, text); };
+    sizeHooks.abandoned = [this] { RaceSizeEditAbandoned(); };
     ClassesGrid->setItemDelegateForColumn(cSizeColumn, new DigitCellDelegate(ClassesGrid, sizeHooks));
     ClassesGrid->setMinimumSize(ScrolledGridWidth(ClassesGrid), 180);
     (new QVBoxLayout(gridBox))->addWidget(ClassesGrid);
@@ -265,6 +266,21 @@ void TRaceSortDlg::UpdateTable()
         if (groups[row] == keptGroup)
             newRow = static_cast<int>(row);
     ClassesGrid->setCurrentCell(newRow, currentColumn);
+}
+
+void TRaceSortDlg::RaceSizeEditOpened(int row)
+{
+    editedRow = row;
+    if (row < static_cast<int>(rowGroups.size()))
+        sizeBeforeEdit = raceSizes[rowGroups[row]];
+}
+
+void TRaceSortDlg::RaceSizeEditAbandoned()
+{
+    if (editedRow < 0 || editedRow >= static_cast<int>(rowGroups.size()))
+        return;
+    raceSizes[rowGroups[editedRow]] = sizeBeforeEdit;
+    UpdateTable();
 }
 
 void TRaceSortDlg::RaceSizeTyped(int row, const QString& text)

@@ -45,7 +45,10 @@ private:
     void UpdateTable();
     std::vector<TableRow> CalculateRows();
     void FillRow(int row, const TableRow& values, bool withSize);
+    // Each keystroke stores its size, so Escape puts back the size the row had when its editor opened.
+    void RaceSizeEditOpened(int row);
     void RaceSizeTyped(int row, const QString& text);
+    void RaceSizeEditAbandoned();
     int GetSortType() const;
     void WarnOfCrystalChanges(bool checked, int showAgainFlag);
     void StoreOptions();
@@ -63,8 +66,9 @@ private:
     // Whole typed numbers, so that a size above 100 is refused at OK rather than changed.
     std::array<long long, Meeting::cMaxNoOfClassGroups> raceSizes;
     std::vector<uint8_t> rowGroups;
-    // The row whose race size is being typed, -1 when none.
+    // The row whose race size is being typed, -1 when none, and its size when the typing began.
     int editedRow = -1;
+    long long sizeBeforeEdit = 0;
     std::array<ClassGroup, Meeting::cMaxNoOfClassGroups> groupsWhenShown;
     bool preparing = false;
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
@@ -14,14 +15,26 @@
 
 namespace {
 
-std::string Written(const std::string& path, const std::function<void(RecordOutput*)>& write)
+std::string Bytes(const std::function<void(RecordOutput*)>& write)
 {
     RecordOutput out;
     write(&out);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.GetData()),
-                                                static_cast<std::streamsize>(out.GetSize()));
+    return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+std::string Written(const std::string& path, const std::function<void(RecordOutput*)>& write)
+{
+    std::ofstream(path, std::ios::binary) << Bytes(write);
     return path;
 }
+
+void MeetingAsFile(RecordOutput* out)
+{
+    MeetingFile::WriteRecord(gMeeting, out, false);
+    gMeeting.GetRaceTable().WriteRecord(out);
+}
+
+void MeetingAsTemplate(RecordOutput* out) { MeetingFile::WriteRecord(gMeeting, out, true); }
 
 // Default settings as their file, the settings file of the home left as it was.
 std::string DefaultSettingsFile(const std::string& path)
@@ -43,17 +56,12 @@ std::string DefaultSettingsFile(const std::string& path)
 
 std::vector<KindFile> FilesOfEveryKind(const std::string& folder)
 {
-    auto meeting = [](RecordOutput* out) {
-        MeetingFile::WriteRecord(gMeeting, out, false);
-        gMeeting.GetRaceTable().WriteRecord(out);
-    };
-    auto meetingTemplate = [](RecordOutput* out) { MeetingFile::WriteRecord(gMeeting, out, true); };
     auto archive = [](RecordOutput* out) { gArchive.WriteRecord(out); };
     auto championship = [](RecordOutput* out) { gChampionship.WriteRecord(out); };
     auto store = [](RecordOutput* out) { gPersonalBestManager.WriteRecord(out); };
     return {
-        {"meeting", Written(folder + "kind.kmt", meeting)},
-        {"template", Written(folder + "kind.ktp", meetingTemplate)},
+        {"meeting", Written(folder + "kind.kmt", MeetingAsFile)},
+        {"template", Written(folder + "kind.ktp", MeetingAsTemplate)},
         {"archive", Written(folder + "kind.kar", archive)},
         {"championship", Written(folder + "kind.kch", championship)},
         {"personal bests", Written(folder + "kind.kpb", store)},
@@ -66,4 +74,15 @@ std::string CopyAs(const std::string& path, const char* extension)
     const std::filesystem::path copy = std::filesystem::path(path).replace_filename(std::string("renamed") + extension);
     std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
     return copy.string();
+}
+
+std::string KindOfMeetingFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return "none";
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes == Bytes(MeetingAsFile))
+        return "meeting";
+    return bytes == Bytes(MeetingAsTemplate) ? "template" : "other";
 }

@@ -18,3 +18,7 @@ std::vector<KindFile> FilesOfEveryKind(const std::string& folder);
 
 // A copy of the file at path, named "renamed" with the extension (".kar" and so on) in the same folder.
 std::string CopyAs(const std::string& path, const char* extension);
+
+// "meeting" or "template" when the file holds the open meeting as that kind of file, byte for byte;
+// "none" when there is no file, else "other".
+std::string KindOfMeetingFile(const std::string& path);

@@ -1,6 +1,8 @@
 #include "ScreenFixture.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
@@ -112,6 +114,23 @@ ScriptedChooser::ScriptedChooser()
 }
 
 ScriptedChooser::~ScriptedChooser() { SetFileChooserScript(nullptr); }
+
+void AnswerChooser(int filter, const char* typed)
+{
+    WhenModal([filter, typed](QWidget* dialog) {
+        auto* filters = Find<QComboBox>(dialog, "fileTypeCombo");
+        filters->setFocus();
+        while (filter > 0 && filters->currentIndex() != filter - 1 && filter <= filters->count())
+            QTest::keyClick(filters, filters->currentIndex() < filter - 1 ? Qt::Key_Down : Qt::Key_Up);
+        auto* name = Find<QLineEdit>(dialog, "fileNameEdit");
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+}
 
 QLineEdit* OpenCellEditor(QTableWidget* grid, int row, int column)
 {

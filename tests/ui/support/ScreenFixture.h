@@ -61,6 +61,11 @@ public:
 // drives a dialog that a command shows with exec(). Fails the test when none opens in time.
 void WhenModal(std::function<void(QWidget* dialog)> action);
 
+// Answers the next file chooser as the operator does in the real dialog: picks the filter (1 for the
+// first) from its list with the arrow keys, unless 0, then types the name and presses Enter. A name
+// the dialog does not take closes it as cancelled.
+void AnswerChooser(int filter, const char* typed);
+
 // Opens the cell's editor and gives it (the one shown, when earlier ones wait for deletion).
 class QTableWidget;
 class QLineEdit;
