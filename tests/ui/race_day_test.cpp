@@ -32,7 +32,7 @@
 #include "support/MainWindowRun.h"
 #include "support/PaperChecks.h"
 #include "support/PdfOutput.h"
-#include "support/PrivateCups.h"
+#include "support/PrivateCupsSuite.h"
 #include "support/ScreenFixture.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"
@@ -460,21 +460,8 @@ TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIs
 
 // A club PC with a CUPS queue: every report from the screens, every optional column on, comes out of
 // the queue with each word on its page and the footer on its last.
-class RaceDayOnACupsQueue : public RaceDay {
+class RaceDayOnACupsQueue : public PrivateCupsSuite<RaceDay> {
 protected:
-    // The print server starts before anything asks the print system for its printers.
-    static void SetUpTestSuite() { cups = new PrivateCups; }
-    static void TearDownTestSuite()
-    {
-        delete cups;
-        cups = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!cups->Failure().empty())
-            GTEST_SKIP() << "No private print server: " << cups->Failure();
-    }
-
     // Runs the print command and gives the words of the job the queue wrote.
     PdfWords Printed(const std::function<void()>& print)
     {
@@ -486,7 +473,6 @@ protected:
     }
 
     static constexpr const char* cQueue = "Race_Control";
-    static inline PrivateCups* cups = nullptr;
 };
 
 TEST_F(RaceDayOnACupsQueue, EveryReportPrintsEveryColumnAndItsFooterOnThePage)
