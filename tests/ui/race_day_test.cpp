@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -226,7 +227,7 @@ protected:
         ASSERT_FALSE(gMeeting.IsModified()) << NoBoxes();
         ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
     }
-    // Every member booked, the Touring four in heats of two with no crystal shared in a heat.
+    // Every member booked and the heats sorted.
     void BookAndSort()
     {
         Show(DriversScr);
@@ -235,6 +236,12 @@ protected:
             Click(DriversScr, "BookInBtn");
         }
         ASSERT_EQ(gMeeting.GetNoOfDrivers(), 6) << NoBoxes();
+        ASSERT_NO_FATAL_FAILURE(SortHeats());
+    }
+    // The Touring four in heats of two, the Buggy two in one, with no crystal shared in a heat.
+    void SortHeats()
+    {
+        Show(DriversScr);
         WhenModal([&](QWidget* sortDialog) {
             QLineEdit* editor = OpenCellEditor(Find<QTableWidget>(sortDialog, "ClassesGrid"), 0, 4);
             ASSERT_NE(editor, nullptr);
@@ -364,6 +371,44 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
         ASSERT_NE(written.find(winner), std::string::npos) << file;
         EXPECT_LT(written.find(winner), written.find(second)) << file;
     }
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+}
+
+// The club's template, the entries from a driver list, the heats sorted in the same run: the race screen
+// shows the first heat, as after a load.
+TEST_F(RaceDay, AfterASortTheRaceScreenShowsTheFirstHeat)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1));
+    const std::string clubTemplate = home.File("club.ktp");
+    chooser.answers = {clubTemplate};
+    MenuAction(Find<QToolButton>(MeetingScr, "TemplateBtn"), "Save as Template")->trigger();
+    chooser.answers = {clubTemplate};
+    MenuAction(Find<QToolButton>(MeetingScr, "TemplateBtn"), "New from &Template")->trigger();
+    ASSERT_TRUE(gMeeting.IsLoaded()) << NoBoxes();
+    ASSERT_EQ(gMeeting.GetNoOfDrivers(), 0);
+    const std::string entries = home.File("entries.csv");
+    std::string list = "\"Name\",\"Class Number\",\"Entry Desc\"\n";
+    for (const NewMember& member : cClub)
+        list += std::string("\"") + member.name + "\",\"" + std::to_string(member.classIndex + 1) + "\",\"entry\"\n";
+    std::ofstream(entries, std::ios::binary) << list;
+    chooser.answers = {entries};
+    Click(MeetingScr, "LoadMeetingBtn");
+    ASSERT_EQ(gMeeting.GetNoOfDrivers(), 6) << NoBoxes();
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    ASSERT_NO_FATAL_FAILURE(SortHeats());
+
+    Show(RaceScr);
+    const auto label = [](const char* name) { return Find<QLabel>(RaceScr, name)->text().toStdString(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label("RaceNoLabel") == "1 of 3"; }, 3000)) << label("RaceNoLabel");
+    std::vector<Driver*> firstHeat;
+    gMeeting.GetRaceDrivers(firstHeat, 0);
+    ASSERT_EQ(firstHeat.size(), 2u);
+    const uint8_t heatClass = gArchive.GetMember(firstHeat[0]->GetMemberNumber()).GetClass();
+    EXPECT_EQ(label("ClassLabel"), gArchive.GetClassName(heatClass));
+    EXPECT_EQ(label("RoundNoLabel"), "1 of 1");
+    EXPECT_EQ(label("LengthLabel"), "1m");
+    EXPECT_EQ(label("StartOrderLabel"), "1 - 2");
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
 }
 
