@@ -197,9 +197,9 @@ protected:
         ASSERT_FALSE(gArchive.IsModified()) << NoBoxes();
         ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
     }
-    // The meeting on that archive, saved: no finals, one-minute heats 45 s apart, 5 s the shortest
-    // lap, 30 s to finish the last.
-    void MakeMeeting(int qualifyingRounds)
+    // The meeting on that archive, saved unless asked not to: no finals, one-minute heats 45 s apart, 5 s
+    // the shortest lap, 30 s to finish the last.
+    void MakeMeeting(int qualifyingRounds, bool saved = true)
     {
         Show(MeetingScr);
         Click(MeetingScr, "NewMeetingBtn");
@@ -222,6 +222,8 @@ protected:
         ASSERT_EQ(gMeeting.GetFinalRounds(), 0);
         ASSERT_EQ(gMeeting.GetClassTiming(1).GetHeatLength().GetSeconds(), 60u);
         ASSERT_EQ(gMeeting.GetClassTiming(1).GetRaceGap(), 45);
+        if (!saved)
+            return;
         chooser.answers = {home.File("club.kmt")};
         Click(MeetingScr, "SaveMeetingBtn");
         ASSERT_FALSE(gMeeting.IsModified()) << NoBoxes();
@@ -371,6 +373,38 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
         ASSERT_NE(written.find(winner), std::string::npos) << file;
         EXPECT_LT(written.find(winner), written.find(second)) << file;
     }
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+}
+
+// A meeting made with New and never saved has no file, so no heat's end can save its results: the status
+// bar says so after the heat's printout and through the next countdown, until the meeting is saved.
+TEST_F(RaceDay, AMeetingWithoutAFileSaysItsResultsAreNotSavedUntilItIsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(2, false));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    gSettings.SetPrinterName(cPdfFilePrinter);
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    ASSERT_NO_FATAL_FAILURE(RunHeat(0));
+    ASSERT_TRUE(std::filesystem::exists(std::string(gSettings.GetDataDirectory()) + "Heat 1 - Round 1.pdf"));
+    const std::string notice = "Couldn't save the results! The Meeting has no file: please save it.";
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), notice);
+
+    // Thirty seconds before the next heat its race is selected and the status texts emptied.
+    const auto raceNo = [] { return Find<QLabel>(RaceScr, "RaceNoLabel")->text(); };
+    while (gRaceTimer.GetState() != RaceTimerState_CountdownCon)
+        ASSERT_TRUE(hand->NextTick());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raceNo() == "2 of 3"; }, 3000)) << raceNo().toStdString();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), notice);
+
+    chooser.answers = {home.File("club.kmt")};
+    Click(RaceScr, "SaveAllBtn");
+    ASSERT_FALSE(gMeeting.IsModified()) << NoBoxes();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), "");
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
 }
 
