@@ -75,16 +75,18 @@ RaceLayout Rounds(uint8_t qualifying, uint8_t finals) {
     return layout;
 }
 
-// What the race timer does once a race's results are stored: the move saved with them (a failed
-// save is the timer's status text), then the rest of the chain for the race that finished.
+// What the race timer does once a race's results are stored: the move saved with them, then the rest
+// of the chain for the race that finished, told whether that save failed.
 void CompleteRace() {
     const uint8_t race = gMeeting.GetCurrentRace();
     const uint8_t round = gMeeting.GetCurrentRound();
+    bool saved = true;
     try {
         MeetingProgression::MoveOnAndSave();
     } catch (const VantrelException&) {
+        saved = false;
     }
-    MeetingProgression::RaceCompleted(race, round);
+    MeetingProgression::RaceCompleted(race, round, saved);
 }
 
 std::string RaceAndRound() {

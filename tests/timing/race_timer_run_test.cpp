@@ -191,15 +191,18 @@ TEST(RaceTimerRun, AFailedSaveOfTheResultsIsReportedAndTheMeetingStillMovesOn) {
     gMeeting.SetFileName((rig.meeting->home.Path() + "gone/Heats.kmt").c_str());
     std::vector<std::string> statusTexts;
     StatusMessageSink::SetCallback([&](const char* text) { statusTexts.push_back(text); });
+    StatusMessageSink::SetNoticeCallback([&](const char* text) { statusTexts.push_back(std::string("Notice: ") + text); });
     gRaceTimer.Start();
     rig.CountDownToStart();
     rig.Pass(1, 150);
     rig.Pass(1, 1200);
     gRaceTimer.Stop(true);
     StatusMessageSink::SetCallback({});
-    // The rig has no printer: the heat's printout fails after the save, and says so too.
-    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Couldn't save the results!",
-                                                     "Automatic printout failed: Could not print the listing."}));
+    StatusMessageSink::SetNoticeCallback({});
+    // The rig has no printer: the heat's printout fails after the save and says so; the failed save is
+    // told last, so that the printout's text does not take its place.
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Automatic printout failed: Could not print the listing.",
+                                                     "Notice: Couldn't save the results!"}));
     EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(0).GetLapTimes(), (std::vector<uint32_t>{1050}));
     EXPECT_EQ(int{gMeeting.GetCurrentRace()}, 1);
     EXPECT_TRUE(gMeeting.IsModified());

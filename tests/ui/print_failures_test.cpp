@@ -17,6 +17,7 @@
 #include "platform/qt/PrintJob.h"
 #include "platform/qt/SystemDevices.h"
 #include "support/MainWindowRun.h"
+#include "support/PrivateCupsSuite.h"
 #include "support/ScreenFixture.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelBaseScr.h"
@@ -111,6 +112,42 @@ TEST_F(PrintFailures, EveryPrintCommandSaysWhenItsPrintoutCannotStart)
             EXPECT_EQ(boxes[0].text, failure.text) << command.name << ", " << failure.name;
             EXPECT_EQ(boxes[0].caption, "Error");
         }
+    }
+}
+
+// A club PC's print server, where the queue "Office" comes and goes.
+using PrintFailuresOnAQueue = PrivateCupsSuite<PrintFailures>;
+
+// Each refusal of a printout takes the status bar's line, where the last printout said it went out: that
+// line never stands under the refusal's box as if this one had gone out too.
+TEST_F(PrintFailuresOnAQueue, ARefusedPrintoutReplacesTheLineOfTheLastOneThatWentOut)
+{
+    MainWindowRun run;
+    run.window->ShowScreen(DriversScr);
+    RefusingPrinter refusing;
+    struct Refusal {
+        const char* name;
+        std::function<void()> make;
+    };
+    for (const Refusal& refusal : std::vector<Refusal>{
+             {"printer uninstalled", [] { ASSERT_TRUE(cups->RemoveQueue("Office")); }},
+             {"no printer chosen", [] { gSettings.SetPrinterName(""); }},
+             {"job refused", [&] { gResultsOutput.GetPrinter().SetJobSource(&refusing); }}}) {
+        ASSERT_TRUE(cups->AddQueue("Office"));
+        gSettings.SetPrinterName("Office");
+        gResultsOutput.GetPrinter().SetJobSource(nullptr);
+        presenter.Clear();
+        Give(DriversScr, "PrintBtn", nullptr, false);
+        ASSERT_TRUE(Boxes().empty()) << refusal.name << ": " << Boxes()[0].text;
+        MainWindowRun::Settle();
+        ASSERT_EQ(run.window->GetStatusPanelText(1).toStdString(), "Printed on Office.") << refusal.name;
+
+        refusal.make();
+        Give(DriversScr, "PrintBtn", nullptr, false);
+        ASSERT_EQ(Boxes().size(), 1u) << refusal.name;
+        MainWindowRun::Settle();
+        EXPECT_EQ(run.window->GetStatusPanelText(1).toStdString(), Boxes()[0].text.substr(0, TMainDlg::cStatusTextSize - 1))
+            << refusal.name;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -32,7 +33,7 @@
 #include "support/MainWindowRun.h"
 #include "support/PaperChecks.h"
 #include "support/PdfOutput.h"
-#include "support/PrivateCups.h"
+#include "support/PrivateCupsSuite.h"
 #include "support/ScreenFixture.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"
@@ -196,9 +197,9 @@ protected:
         ASSERT_FALSE(gArchive.IsModified()) << NoBoxes();
         ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
     }
-    // The meeting on that archive, saved: no finals, one-minute heats 45 s apart, 5 s the shortest
-    // lap, 30 s to finish the last.
-    void MakeMeeting(int qualifyingRounds)
+    // The meeting on that archive, saved unless asked not to: no finals, one-minute heats 45 s apart, 5 s
+    // the shortest lap, 30 s to finish the last.
+    void MakeMeeting(int qualifyingRounds, bool saved = true)
     {
         Show(MeetingScr);
         Click(MeetingScr, "NewMeetingBtn");
@@ -221,12 +222,14 @@ protected:
         ASSERT_EQ(gMeeting.GetFinalRounds(), 0);
         ASSERT_EQ(gMeeting.GetClassTiming(1).GetHeatLength().GetSeconds(), 60u);
         ASSERT_EQ(gMeeting.GetClassTiming(1).GetRaceGap(), 45);
+        if (!saved)
+            return;
         chooser.answers = {home.File("club.kmt")};
         Click(MeetingScr, "SaveMeetingBtn");
         ASSERT_FALSE(gMeeting.IsModified()) << NoBoxes();
         ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
     }
-    // Every member booked, the Touring four in heats of two with no crystal shared in a heat.
+    // Every member booked and the heats sorted.
     void BookAndSort()
     {
         Show(DriversScr);
@@ -235,6 +238,12 @@ protected:
             Click(DriversScr, "BookInBtn");
         }
         ASSERT_EQ(gMeeting.GetNoOfDrivers(), 6) << NoBoxes();
+        ASSERT_NO_FATAL_FAILURE(SortHeats());
+    }
+    // The Touring four in heats of two, the Buggy two in one, with no crystal shared in a heat.
+    void SortHeats()
+    {
+        Show(DriversScr);
         WhenModal([&](QWidget* sortDialog) {
             QLineEdit* editor = OpenCellEditor(Find<QTableWidget>(sortDialog, "ClassesGrid"), 0, 4);
             ASSERT_NE(editor, nullptr);
@@ -367,6 +376,76 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
 }
 
+// A meeting made with New and never saved has no file, so no heat's end can save its results: the status
+// bar says so after the heat's printout and through the next countdown, until the meeting is saved.
+TEST_F(RaceDay, AMeetingWithoutAFileSaysItsResultsAreNotSavedUntilItIsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(2, false));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    gSettings.SetPrinterName(cPdfFilePrinter);
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    ASSERT_NO_FATAL_FAILURE(RunHeat(0));
+    ASSERT_TRUE(std::filesystem::exists(std::string(gSettings.GetDataDirectory()) + "Heat 1 - Round 1.pdf"));
+    const std::string notice = "Couldn't save the results! The Meeting has no file: please save it.";
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), notice);
+
+    // Thirty seconds before the next heat its race is selected and the status texts emptied.
+    const auto raceNo = [] { return Find<QLabel>(RaceScr, "RaceNoLabel")->text(); };
+    while (gRaceTimer.GetState() != RaceTimerState_CountdownCon)
+        ASSERT_TRUE(hand->NextTick());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raceNo() == "2 of 3"; }, 3000)) << raceNo().toStdString();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), notice);
+
+    chooser.answers = {home.File("club.kmt")};
+    Click(RaceScr, "SaveAllBtn");
+    ASSERT_FALSE(gMeeting.IsModified()) << NoBoxes();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), "");
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+}
+
+// The club's template, the entries from a driver list, the heats sorted in the same run: the race screen
+// shows the first heat, as after a load.
+TEST_F(RaceDay, AfterASortTheRaceScreenShowsTheFirstHeat)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1));
+    const std::string clubTemplate = home.File("club.ktp");
+    chooser.answers = {clubTemplate};
+    MenuAction(Find<QToolButton>(MeetingScr, "TemplateBtn"), "Save as Template")->trigger();
+    chooser.answers = {clubTemplate};
+    MenuAction(Find<QToolButton>(MeetingScr, "TemplateBtn"), "New from &Template")->trigger();
+    ASSERT_TRUE(gMeeting.IsLoaded()) << NoBoxes();
+    ASSERT_EQ(gMeeting.GetNoOfDrivers(), 0);
+    const std::string entries = home.File("entries.csv");
+    std::string list = "\"Name\",\"Class Number\",\"Entry Desc\"\n";
+    for (const NewMember& member : cClub)
+        list += std::string("\"") + member.name + "\",\"" + std::to_string(member.classIndex + 1) + "\",\"entry\"\n";
+    std::ofstream(entries, std::ios::binary) << list;
+    chooser.answers = {entries};
+    Click(MeetingScr, "LoadMeetingBtn");
+    ASSERT_EQ(gMeeting.GetNoOfDrivers(), 6) << NoBoxes();
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    ASSERT_NO_FATAL_FAILURE(SortHeats());
+
+    Show(RaceScr);
+    const auto label = [](const char* name) { return Find<QLabel>(RaceScr, name)->text().toStdString(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label("RaceNoLabel") == "1 of 3"; }, 3000)) << label("RaceNoLabel");
+    std::vector<Driver*> firstHeat;
+    gMeeting.GetRaceDrivers(firstHeat, 0);
+    ASSERT_EQ(firstHeat.size(), 2u);
+    const uint8_t heatClass = gArchive.GetMember(firstHeat[0]->GetMemberNumber()).GetClass();
+    EXPECT_EQ(label("ClassLabel"), gArchive.GetClassName(heatClass));
+    EXPECT_EQ(label("RoundNoLabel"), "1 of 1");
+    EXPECT_EQ(label("LengthLabel"), "1m");
+    EXPECT_EQ(label("StartOrderLabel"), "1 - 2");
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+}
+
 // A PC with no printer: the print system has no queue, and the operator picks the PDF file printer.
 TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIsShownWhereAsked)
 {
@@ -460,21 +539,8 @@ TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIs
 
 // A club PC with a CUPS queue: every report from the screens, every optional column on, comes out of
 // the queue with each word on its page and the footer on its last.
-class RaceDayOnACupsQueue : public RaceDay {
+class RaceDayOnACupsQueue : public PrivateCupsSuite<RaceDay> {
 protected:
-    // The print server starts before anything asks the print system for its printers.
-    static void SetUpTestSuite() { cups = new PrivateCups; }
-    static void TearDownTestSuite()
-    {
-        delete cups;
-        cups = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!cups->Failure().empty())
-            GTEST_SKIP() << "No private print server: " << cups->Failure();
-    }
-
     // Runs the print command and gives the words of the job the queue wrote.
     PdfWords Printed(const std::function<void()>& print)
     {
@@ -486,7 +552,6 @@ protected:
     }
 
     static constexpr const char* cQueue = "Race_Control";
-    static inline PrivateCups* cups = nullptr;
 };
 
 TEST_F(RaceDayOnACupsQueue, EveryReportPrintsEveryColumnAndItsFooterOnThePage)

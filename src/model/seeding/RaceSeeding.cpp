@@ -79,6 +79,8 @@ void Meeting::SortRaces() {
             GenerateRaces(group, info.GetRaceSize(group), info.GetSortType(), info.GetConsistentRaceSizes());
     }
     CrystalSorter(raceTable).SortAllRaces(info.GetTwoCrystalSpacing(), info.GetAvoidConsecutiveClashes());
+    // As after a load: the race screen shows the first race sorted, not the one it showed before.
+    NotifyListeners();
 }
 
 uint8_t Meeting::CalculateRaces(uint8_t group, uint8_t raceSize, bool consistent, uint8_t order, uint8_t sortPhase,

@@ -4,9 +4,12 @@
 
 namespace {
 
+using Callback = std::function<void(const char*)>;
+
 struct Sink {
     std::mutex mutex;
-    std::function<void(const char*)> callback;
+    Callback callback;
+    Callback noticeCallback;
 };
 
 Sink& GetSink()
@@ -15,26 +18,35 @@ Sink& GetSink()
     return sink;
 }
 
-}  // namespace
-
-void StatusMessageSink::SetCallback(std::function<void(const char*)> callback)
+void Set(Callback Sink::*which, Callback callback)
 {
     Sink& sink = GetSink();
     std::lock_guard lock(sink.mutex);
-    sink.callback = std::move(callback);
+    sink.*which = std::move(callback);
 }
 
-void StatusMessageSink::Show(const char* text)
+// The callback is copied out, so that it runs with the lock free.
+void Call(Callback Sink::*which, const char* text)
 {
     Sink& sink = GetSink();
-    std::function<void(const char*)> callback;
+    Callback callback;
     {
         std::lock_guard lock(sink.mutex);
-        callback = sink.callback;
+        callback = sink.*which;
     }
     if (callback)
         callback(text);
 }
+
+}  // namespace
+
+void StatusMessageSink::SetCallback(Callback callback) { Set(&Sink::callback, std::move(callback)); }
+
+void StatusMessageSink::SetNoticeCallback(Callback callback) { Set(&Sink::noticeCallback, std::move(callback)); }
+
+void StatusMessageSink::Show(const char* text) { Call(&Sink::callback, text); }
+
+void StatusMessageSink::ShowNotice(const char* text) { Call(&Sink::noticeCallback, text); }
 
 void StatusMessageSink::ShowAmbConnection(int n)
 {

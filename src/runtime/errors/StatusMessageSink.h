@@ -5,10 +5,15 @@
 // Puts a short text into the main window's status bar without knowing the window.
 class StatusMessageSink {
 public:
-    // The callback runs on the thread that calls Show.
+    // The callbacks run on the thread that calls Show or ShowNotice.
     static void SetCallback(std::function<void(const char*)> callback);
+    static void SetNoticeCallback(std::function<void(const char*)> callback);
     // Nothing until a callback is set.
     static void Show(const char* text);
+    // A notice stands under the passing texts while its cause lasts (a heat's results held only in
+    // memory): it takes the status bar at once and again each time the status text is emptied, until
+    // an empty notice withdraws it.
+    static void ShowNotice(const char* text);
     // "!!! AMB DISCONNECTED !!!" for 0, "AMB Reconnected" for 1, an empty text otherwise.
     static void ShowAmbConnection(int n);
 };

@@ -1,9 +1,12 @@
 #include "runtime/errors/VantrelException.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 #include "runtime/errors/MessageBox.h"
+#include "runtime/errors/StatusMessageSink.h"
 #include "runtime/helpers/RegionHooks.h"
 #include "runtime/system/Clock.h"
 #include "runtime/trace/DebugTrace.h"
@@ -155,6 +158,19 @@ void DumpExceptionLog(FILE* file)
     fprintf(file, "\n");
 }
 
+namespace {
+
+// The text on one line, as the status bar has only one.
+void ShowInStatusBar(const VantrelException& error)
+{
+    char text[VantrelException::cTextSize];
+    error.GetText(text);
+    std::replace(std::begin(text), std::end(text), '\n', ' ');
+    StatusMessageSink::Show(text);
+}
+
+}  // namespace
+
 void ShowingErrors(const std::function<void()>& operation)
 {
     try {
@@ -167,7 +183,13 @@ void ShowingErrors(const std::function<void()>& operation)
 void ShowingOutputErrors(const std::function<bool()>& output)
 {
     ShowingErrors([&] {
-        if (!output())
-            throw VantrelException(MessageCode_PrintFailed);
+        try {
+            if (!output())
+                throw VantrelException(MessageCode_PrintFailed);
+        } catch (const VantrelException& refusal) {
+            // The status bar's line must not still say where the last printout went.
+            ShowInStatusBar(refusal);
+            throw;
+        }
     });
 }

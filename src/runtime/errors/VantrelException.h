@@ -115,7 +115,7 @@ struct ExceptionEvent {
 // Runs the operation; a VantrelException it raises is shown to the user, and the caller goes on.
 void ShowingErrors(const std::function<void()>& operation);
 // The same for a report the user asked for: one not made (no printer, a job refused) is shown as
-// VantrelException 49 "Could not print the listing.".
+// VantrelException 49 "Could not print the listing."; every refusal also takes the status bar's line.
 void ShowingOutputErrors(const std::function<bool()>& output);
 
 // The exception-log section of a diagnostic dump: the last 50 exceptions, oldest first.

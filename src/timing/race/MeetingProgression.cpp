@@ -8,6 +8,7 @@
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
 #include "model/personalbests/PersonalBestManager.h"
+#include "model/settings/RegionStrings.h"
 #include "model/settings/Settings.h"
 #include "output/fields/OutputTarget.h"
 #include "output/reports/MeetingReports.h"
@@ -22,8 +23,10 @@ void MeetingProgression::MoveOnAndSave() {
     MeetingFile::Save(gMeeting);
 }
 
-void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round) {
+void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved) {
     MakeAutomaticOutput(race, round);
+    if (!resultsSaved)
+        ReportUnsavedResults(race, round);
     if (gMeeting.GetCurrentRound() < gMeeting.GetRoundsInPhase())
         return;
     if (gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0)
@@ -62,6 +65,16 @@ void MeetingProgression::MakeAutomaticOutput(uint8_t race, uint8_t round) {
              [&] { return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, 1, 1, 1, 1); });
     if (!failures.empty())
         StatusMessageSink::Show(failures.c_str());
+}
+
+// After the race's own texts, so that none of them takes its place, and as a notice that the next
+// countdown's clearing leaves: the operator must not go on believing the results are in the file.
+void MeetingProgression::ReportUnsavedResults(uint8_t race, uint8_t round) {
+    std::string text = "Couldn't save the results!";
+    if (!gMeeting.HasFileName())
+        text += std::string(" The ") + GetRegionString(eRegionString_Meeting) + " has no file: please save it.";
+    DebugTrace("Results of race %i, round %i not saved: %s", race + 1, round + 1, text.c_str());
+    StatusMessageSink::ShowNotice(text.c_str());
 }
 
 void MeetingProgression::MoveToNextRace() {

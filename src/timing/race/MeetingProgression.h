@@ -12,13 +12,15 @@ public:
     // before the printouts then finds the next race to run, never the one that has its results.
     // The save's error passes on; the meeting has moved on all the same.
     static void MoveOnAndSave();
-    // After that save, for the race that finished (its race and round as they were while it ran).
-    // Returns while the phase goes on; else raises VantrelQuestion 41 or 42, or MeetingOverException.
+    // After that save, for the race that finished (its race and round as they were while it ran);
+    // resultsSaved tells whether its results reached the file. Returns while the phase goes on; else
+    // raises VantrelQuestion 41 or 42, or MeetingOverException.
     // On the user-interface thread: it changes the meeting, the archive's and the store's data.
-    static void RaceCompleted(uint8_t race, uint8_t round);
+    static void RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved);
 
 private:
     static void MakeAutomaticOutput(uint8_t race, uint8_t round);
+    static void ReportUnsavedResults(uint8_t race, uint8_t round);
     static void MoveToNextRace();
     static void StorePersonalBests();
 };

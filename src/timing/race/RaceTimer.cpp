@@ -403,9 +403,9 @@ void RaceTimer::RunCompletion() {
 
 void RaceTimer::CompleteEndOfRace() {
     try {
-        EndOfRace();
+        const bool resultsSaved = EndOfRace();
         DisplayRequests::Get().PostRaceEnded();
-        MeetingProgression::RaceCompleted(race, round);
+        MeetingProgression::RaceCompleted(race, round, resultsSaved);
         MutexGuard guard(mutex);
         LoadRace();
         PrepareRace();

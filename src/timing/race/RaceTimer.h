@@ -141,9 +141,10 @@ private:
     void StartProcedure();
     void AnnounceRunningOrder();
     uint32_t SecondsLeft() const;
-    void EndOfRace();
+    // Both give whether the results reached the meeting's file.
+    bool EndOfRace();
     // Every car's result, then the move to the next race or round, in one save.
-    void StoreResults();
+    bool StoreResults();
     void AnnounceResults();
 
     Mutex* mutex;

@@ -4,7 +4,6 @@
 #include "model/meeting/Meeting.h"
 #include "model/records/RandomNumber.h"
 #include "model/seeding/DriverOrder.h"
-#include "runtime/errors/StatusMessageSink.h"
 #include "runtime/errors/VantrelException.h"
 #include "runtime/locks/Mutex.h"
 #include "runtime/trace/CheckAssertion.h"
@@ -171,15 +170,16 @@ void RaceTimer::FinishingTick() {
     }
 }
 
-void RaceTimer::EndOfRace() {
-    StoreResults();
+bool RaceTimer::EndOfRace() {
+    const bool saved = StoreResults();
     gLapCounter.Stop();
     gMeeting.EndRace();
     gLightsControl.PostEvent(cLightsRaceEnded, 0);
     AnnounceResults();
+    return saved;
 }
 
-void RaceTimer::StoreResults() {
+bool RaceTimer::StoreResults() {
     bool saved = true;
     gMeeting.SetNotificationsOn(false);
     try {
@@ -207,8 +207,7 @@ void RaceTimer::StoreResults() {
     } catch (const VantrelException&) {
         saved = false;
     }
-    if (!saved)
-        StatusMessageSink::Show("Couldn't save the results!");
+    return saved;
 }
 
 void RaceTimer::AnnounceResults() {

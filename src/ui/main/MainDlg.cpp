@@ -128,6 +128,7 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     MainDlg = this;
     statusTarget = this;
     StatusMessageSink::SetCallback(OnStatusMessage);
+    StatusMessageSink::SetNoticeCallback(OnStatusNotice);
     DisplayViews::RegisterStatusTexts(&StatusPanels());
     gMeeting.SetSortFinalsCallback(OnSortFinalsNow);
     gMeeting.SetUpdatePointsCallback(OnUpdatePointsNow);
@@ -166,6 +167,7 @@ TMainDlg::~TMainDlg()
 {
     VisualThreadHandOff::Unbind();
     StatusMessageSink::SetCallback(nullptr);
+    StatusMessageSink::SetNoticeCallback(nullptr);
     gMeeting.SetSortFinalsCallback(nullptr);
     gMeeting.SetUpdatePointsCallback(nullptr);
     statusTarget = nullptr;
@@ -352,6 +354,12 @@ void OnStatusMessage(const char* text)
 {
     if (TMainDlg* window = statusTarget.load(); window && text)
         window->SetStatusText(text);
+}
+
+void OnStatusNotice(const char* text)
+{
+    if (TMainDlg* window = statusTarget.load(); window && text)
+        window->SetStatusNotice(text);
 }
 
 void ClearStatusTexts()

@@ -41,6 +41,9 @@ public:
     // on the user-interface thread. Texts are Windows-1252.
     void SetStatusText(const char* text);
     void SetScreenStatusText(const char* text);
+    // Any thread: the notice stands in panel 1 whenever the status text is empty, and takes the panel
+    // at once; an empty notice withdraws it.
+    void SetStatusNotice(const char* text);
     void RefreshStatusPanels();
     void SetStatusPanelText(int panelNo, const char* text);
     QString GetStatusPanelText(int panelNo) const;
@@ -94,6 +97,7 @@ private:
     bool closeAskedBySystem = false;
     char statusText[cStatusTextSize] = {};
     char screenStatusText[cStatusTextSize] = {};
+    char statusNotice[cStatusTextSize] = {};
     QGridLayout* screenArea = nullptr;
     QLabel* statusPanels[3] = {};
     QActionGroup* screenActions = nullptr;
@@ -113,8 +117,9 @@ extern TVantrelBaseScr* ChampScr;
 extern TVantrelBaseScr* PersonalBestScr;
 extern TVantrelBaseScr* SettingsScr;
 
-// Any thread: the status-message sink's callback.
+// Any thread: the status-message sink's callbacks.
 void OnStatusMessage(const char* text);
+void OnStatusNotice(const char* text);
 // Both status texts emptied; the display manager runs it when a race is selected.
 void ClearStatusTexts();
 // Saves the archive, the championship and the meeting, in that order; every Save All button.

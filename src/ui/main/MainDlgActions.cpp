@@ -149,10 +149,21 @@ void TMainDlg::SetScreenStatusText(const char* text)
     PostToMainDlg(&TMainDlg::RefreshStatusPanels);
 }
 
+void TMainDlg::SetStatusNotice(const char* text)
+{
+    {
+        MutexGuard guard(pStatusTextMutex);
+        SafeStrCopy(statusNotice, text ? text : "", cStatusTextSize);
+        if (statusNotice[0] != 0)
+            statusText[0] = 0;
+    }
+    PostToMainDlg(&TMainDlg::RefreshStatusPanels);
+}
+
 void TMainDlg::RefreshStatusPanels()
 {
     MutexGuard guard(pStatusTextMutex);
-    SetStatusPanelText(1, statusText);
+    SetStatusPanelText(1, statusText[0] != 0 ? statusText : statusNotice);
     SetStatusPanelText(2, screenStatusText);
 }
 

@@ -28,6 +28,7 @@
 #include "platform/qt/QtText.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/errors/MessageBox.h"
+#include "runtime/errors/StatusMessageSink.h"
 #include "runtime/helpers/DurationFunctions.h"
 #include "runtime/helpers/FileFunctions.h"
 #include "runtime/helpers/TextFunctions.h"
@@ -901,6 +902,9 @@ void TMeetingScr::ShowSaveState(bool saved)
 
 void TMeetingScr::OnSaveStateChanged(bool saved)
 {
+    // A heat's results that its end could not save are in the file now, or gone with the meeting.
+    if (saved)
+        StatusMessageSink::ShowNotice("");
     if (pMeetingScreen)
         VisualThread::Post([saved] {
             if (pMeetingScreen)

@@ -157,6 +157,10 @@ bool PrivateCups::Reject(const std::string& name) {
     return Run("cupsreject '" + name + "'") == 0;
 }
 
+bool PrivateCups::RemoveQueue(const std::string& name) {
+    return Run("lpadmin -x '" + name + "'") == 0;
+}
+
 bool PrivateCups::WaitForOutput(const std::string& name, int seconds) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {

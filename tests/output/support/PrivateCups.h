@@ -22,6 +22,8 @@ public:
     bool SetDefault(const std::string& name);
     // Makes the queue refuse new jobs (cupsreject).
     bool Reject(const std::string& name);
+    // Takes the queue out of the server (lpadmin -x), as when a printer is uninstalled.
+    bool RemoveQueue(const std::string& name);
     // The file the queue writes its jobs into.
     std::string OutputOf(const std::string& name) const { return folder + "out/" + name + ".pdf"; }
     // Waits up to the deadline until the queue holds no job and its file is written.
