@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -443,6 +444,22 @@ TEST_F(RaceDay, AfterASortTheRaceScreenShowsTheFirstHeat)
     EXPECT_EQ(label("RoundNoLabel"), "1 of 1");
     EXPECT_EQ(label("LengthLabel"), "1m");
     EXPECT_EQ(label("StartOrderLabel"), "1 - 2");
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+
+    // The second heat runs first: the race screen shows its drivers, not those it showed before.
+    std::vector<Driver*> secondHeat;
+    gMeeting.GetRaceDrivers(secondHeat, 1);
+    const QString secondHeatFirstName = gArchive.GetMember(secondHeat[0]->GetMemberNumber()).GetName();
+    Show(DriversScr);
+    WhenModal([&](QWidget* reorderDialog) {
+        Find<QListWidget>(reorderDialog, "RaceOrderList")->setCurrentRow(1);
+        Click(reorderDialog, "MoveRaceUpBtn");
+        Click(reorderDialog, "OKBtn");
+    });
+    MenuAction(Find<QToolButton>(DriversScr, "SortRacesBtn"), "Reorder Races")->trigger();
+    Show(RaceScr);
+    auto* cars = Find<TVantrelStringGrid>(RaceScr, "CarsGrid");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cars->Cell(2, 1) == secondHeatFirstName; }, 3000)) << cars->Cell(2, 1).toStdString();
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
 }
 

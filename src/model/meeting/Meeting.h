@@ -93,7 +93,7 @@ public:
     const Action& GetSortFinalsCallback() const { return pfSortFinalsNow; }
     const Action& GetUpdatePointsCallback() const { return pfUpdatePointsNow; }
     void AddListener(Listener listener);
-    // Every listener in registration order (after a load, a new meeting, an import and a sort).
+    // Every listener in registration order (after a load, a new meeting, an import, a sort and a reorder).
     void NotifyListeners() const;
 
     // ---- details; every setter stores only a changed value, and then marks the meeting modified

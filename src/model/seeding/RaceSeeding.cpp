@@ -213,6 +213,8 @@ void Meeting::ReorderRaces(const uint8_t (&order)[cMaxNoOfRaces]) {
     if (IsRaceRunning())
         throw VantrelException(MessageCode_TimingRunning);
     raceTable.Reorder(order);
+    // The race screen shows the race now first, not the one it showed before the new order.
+    NotifyListeners();
 }
 
 void Meeting::RememberDriverCrystals() {
