@@ -16,7 +16,7 @@ constexpr int cCloseSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // Made once and kept, so that a handler never writes to a closed descriptor.
 int gPipe[2] = {-1, -1};
-std::atomic<void (*)()> gFlush{nullptr};
+std::atomic<void (*)(const char*)> gEndTrace{nullptr};
 // When the open request's signal came, in milliseconds of the monotonic clock; 0 while none is open,
 // so that only one byte is ever in the pipe.
 std::atomic<int64_t> gRequestSince{0};
@@ -25,11 +25,28 @@ struct sigaction gPrevious[std::size(cCloseSignals)];
 // Which signals are caught now: one that was ignored at start (nohup, a background job) stays ignored.
 bool gCaught[std::size(cCloseSignals)] = {};
 
+// "Ended by signal <n>", made without printf, which a handler may not call.
+void FormatEndLine(int signal, char (&line)[24])
+{
+    static constexpr char cText[] = "Ended by signal ";
+    char* end = std::copy(cText, cText + sizeof cText - 1, line);
+    char digits[4];
+    int count = 0;
+    for (int rest = signal; count == 0 || rest > 0; rest /= 10)
+        digits[count++] = static_cast<char>('0' + rest % 10);
+    while (count > 0)
+        *end++ = digits[--count];
+    *end = '\0';
+}
+
 // The signal raised again with its default action ends the program once the handler returns and unblocks it.
 void EndNow(int signal)
 {
-    if (auto flush = gFlush.load())
-        flush();
+    if (auto endTrace = gEndTrace.load()) {
+        char line[24];
+        FormatEndLine(signal, line);
+        endTrace(line);
+    }
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -62,13 +79,13 @@ void OnCloseSignal(int signal)
 
 }  // namespace
 
-int CloseSignals::Catch(void (*flush)())
+int CloseSignals::Catch(void (*endTrace)(const char* lastLine))
 {
     if (gPipe[0] < 0 && pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return -1;
     while (Take(gPipe[0]) != 0) {
     }
-    gFlush = flush;
+    gEndTrace = endTrace;
     gRequestSince = 0;
     struct sigaction action {};
     action.sa_handler = OnCloseSignal;

@@ -338,7 +338,9 @@ TEST_F(CloseSignals, ARepeatLaterWhileTheQuestionIsOpenEndsTheProgramAfterTheTra
     child.Send(SIGINT);
     EXPECT_EQ(child.WaitForEnd(), SIGINT);
     ExpectFilesAsTheyWere("late repeat");
-    EXPECT_NE(Trace().find("Close asked by signal 15\n"), std::string::npos);
+    const std::string trace = Trace();
+    EXPECT_NE(trace.find("Close asked by signal 15\n"), std::string::npos);
+    EXPECT_TRUE(trace.ends_with("   Ended by signal 2\n")) << trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
 }
 
 TEST_F(CloseSignals, ACloseAskedWhileADialogIsOpenWaitsForItsAnswer)

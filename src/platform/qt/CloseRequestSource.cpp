@@ -11,7 +11,7 @@
 CloseRequestSource::CloseRequestSource(std::function<bool()> close, QObject* parent)
     : QObject(parent), close(std::move(close))
 {
-    const int fd = CloseSignals::Catch(FlushDebugTraceInSignal);
+    const int fd = CloseSignals::Catch(EndDebugTraceInSignal);
     if (fd >= 0) {
         notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, &CloseRequestSource::ReadSignals);

@@ -4,6 +4,7 @@
 
 namespace {
 std::atomic<MessagePresenter*> presenter{nullptr};
+std::atomic<int> errorBoxes{0};
 }
 
 int RecordingMessagePresenter::Present(const std::string& text, const std::string& caption,
@@ -61,6 +62,10 @@ int ShowMessage(const std::string& text, const std::string& caption, MessageButt
         defaultAnswer = cMessageOk;
     else if (defaultAnswer == cMessageFirstButton)
         defaultAnswer = cMessageYes;
+    if (icon == MessageIcon_Error)
+        ++errorBoxes;
     MessagePresenter* current = presenter.load();
     return (current ? *current : DefaultMessagePresenter()).Present(text, caption, buttons, icon, defaultAnswer);
 }
+
+int ErrorBoxesShown() { return errorBoxes; }

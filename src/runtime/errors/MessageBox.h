@@ -59,3 +59,6 @@ RecordingMessagePresenter& DefaultMessagePresenter();
 void SetMessagePresenter(MessagePresenter* presenter);
 int ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon,
                 int defaultAnswer = cMessageFirstButton);
+// How many boxes with the error icon have been shown so far in the run: a screen command tells by it
+// whether committing the field being edited refused the field's value.
+int ErrorBoxesShown();

@@ -124,11 +124,13 @@ void FlushDebugTrace()
         Drain(*trace);
 }
 
+void FlushDebugTraceInSignal() { EndDebugTraceInSignal(nullptr); }
+
 // No lock, no allocation, write(2) alone.
-void FlushDebugTraceInSignal()
+void EndDebugTraceInSignal(const char* lastLine)
 {
     if (Trace* trace = gTrace.load(std::memory_order_acquire))
-        trace->ring.DrainAtCrash(trace->fd, trace->crashScratch, sizeof trace->crashScratch, cCrashWaitMs);
+        trace->ring.DrainAtCrash(trace->fd, trace->crashScratch, sizeof trace->crashScratch, cCrashWaitMs, lastLine);
 }
 
 void CloseDebugTrace()

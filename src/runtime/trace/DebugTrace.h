@@ -11,6 +11,8 @@ void FlushDebugTrace();
 // Async-signal-safe, for a signal handler that ends the program: writes every line traced so far that
 // no other write has taken, after waiting a moment for a write that another thread has begun.
 void FlushDebugTraceInSignal();
+// The same, then lastLine as the trace's last line: what the handler ends the program for.
+void EndDebugTraceInSignal(const char* lastLine);
 // The first call of the run empties and opens the trace file; later calls do nothing.
 void OpenDebugTrace();
 // Writes the lines traced so far and closes the file; lines traced after it are dropped.

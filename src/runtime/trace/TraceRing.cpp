@@ -117,7 +117,7 @@ void TraceRing::DrainTo(int fd, char* scratch, size_t scratchSize)
 
 bool TraceRing::Close() { return claimed.exchange(cClosed) != cClosed; }
 
-void TraceRing::DrainAtCrash(int fd, char* scratch, size_t scratchSize, int waitMs)
+void TraceRing::DrainAtCrash(int fd, char* scratch, size_t scratchSize, int waitMs, const char* lastLine)
 {
     uint64_t position = claimed.exchange(cClosed);
     if (position == cClosed)
@@ -132,6 +132,14 @@ void TraceRing::DrainAtCrash(int fd, char* scratch, size_t scratchSize, int wait
             nanosleep(&millisecond, nullptr);
     }
     WriteLines(fd, position, appended.load(std::memory_order_acquire), scratch, scratchSize);
+    if (lastLine) {
+        size_t used = FormatTraceStamp(GetTimeMs(), scratch);
+        const size_t length = std::min(strlen(lastLine), scratchSize - used - 1);
+        memcpy(scratch + used, lastLine, length);
+        used += length;
+        scratch[used++] = '\n';
+        WriteAll(fd, scratch, used);
+    }
 }
 
 uint64_t TraceRing::BatchEnd(uint64_t position, uint64_t end, size_t scratchSize) const

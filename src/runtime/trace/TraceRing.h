@@ -35,9 +35,10 @@ public:
     bool Close();
     bool IsClosed() const { return claimed.load(std::memory_order_relaxed) == cClosed; }
     // Async-signal-safe: closes the ring, waits at most waitMs for the write of the drain in progress
-    // and writes the lines after it to fd; nothing when the ring was closed already. On the thread of
-    // that drain (a fault in it) it writes the drain's batch too, at once.
-    void DrainAtCrash(int fd, char* scratch, size_t scratchSize, int waitMs);
+    // and writes the lines after it to fd, then lastLine when given, stamped now; nothing when the ring
+    // was closed already. On the thread of that drain (a fault in it) it writes the drain's batch too,
+    // at once.
+    void DrainAtCrash(int fd, char* scratch, size_t scratchSize, int waitMs, const char* lastLine = nullptr);
 
 private:
     // Each line: its stamp and length, then its text, padded so that the next line starts at a

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+#include "runtime/errors/MessageBox.h"
 #include "ui/kit/ControlFunctions.h"
 
 namespace {
@@ -109,7 +110,8 @@ TVantrelBaseScr::~TVantrelBaseScr()
 void TVantrelBaseScr::CommitEdit()
 {
     QWidget* focused = QApplication::focusWidget();
-    if (focused && isAncestorOf(focused) && !CommitGridEditor(focused))
+    const bool onPage = pCurrentSubScreen && pCurrentSubScreen->isAncestorOf(focused);
+    if (focused && isAncestorOf(focused) && !onPage && !CommitGridEditor(focused))
         CallOnExit(focused);
     if (pCurrentSubScreen)
         pCurrentSubScreen->CommitEdit();
@@ -139,10 +141,13 @@ void TVantrelBaseScr::SwitchSubScreen(TVantrelBaseScr* page)
     pCurrentSubScreen = page;
 }
 
+// A refusal gives its field the focus back for correction: the command waits for that.
 void TVantrelBaseScr::RunCommand(const std::function<void()>& command)
 {
+    const int errorsBefore = ErrorBoxesShown();
     CommitEdit();
-    command();
+    if (ErrorBoxesShown() == errorsBefore)
+        command();
 }
 
 void TVantrelBaseScr::ConnectCommand(QAbstractButton* button, std::function<void()> command)

@@ -28,7 +28,8 @@ public:
     // Commits the field or cell being edited, before every command, page or screen switch and close:
     // Qt's tool buttons and shortcuts take no focus, so leaving the field never happens by itself.
     // The base runs the exit handler of the focused control inside the frame, closes an open grid
-    // editor with its value kept, then commits the current page. Screens add their own fields.
+    // editor with its value kept, then commits the current page, which alone commits a control of its
+    // own, so that a refusal shows once. Screens add their own fields.
     virtual void CommitEdit();
 
     // Makes the frame visible, then runs its OnScreenShown.
@@ -40,7 +41,8 @@ public:
     TVantrelBaseScr* GetCurrentSubScreen() const { return pCurrentSubScreen; }
     QWidget* GetOwner() const { return pOwner; }
 
-    // Runs CommitEdit, then the command: the way every command of a screen is run.
+    // Runs CommitEdit, then the command unless the commit refused a value (its error shown): the way
+    // every command of a screen is run.
     void RunCommand(const std::function<void()>& command);
     // The button's clicks run the command through RunCommand.
     void ConnectCommand(QAbstractButton* button, std::function<void()> command);
