@@ -11,6 +11,8 @@
 #include "display/DisplayOutput.h"
 #include "hardware/TimingHardwareController.h"
 #include "platform/qt/DisplayScreens.h"
+#include "platform/qt/ScreenNames.h"
+#include "platform/qt/SystemDevices.h"
 #include "runtime/errors/VantrelException.h"
 #include "support/AmbRcSimulator.h"
 #include "support/RaceOnDisplay.h"
@@ -20,7 +22,9 @@
 
 namespace {
 
-// Two named screens side by side: the operator's and the spectators'.
+// Named screens side by side: the operator's and the spectators', and a second screen of the
+// spectators' name, as two X screens of one server are both "screen" (the offscreen platform gives
+// screens of one name one geometry).
 class ScreenCanvasTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -28,6 +32,7 @@ protected:
         home = new TempHome;
         std::ofstream(home->File("screens.json")) << R"({"screens": [
             {"name": "Operator", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "dpr": 1},
+            {"name": "Rostrum", "x": 1024, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "dpr": 1},
             {"name": "Rostrum", "x": 1024, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "dpr": 1}]})";
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + home->File("screens.json")).c_str());
         static int argc = 1;
@@ -83,12 +88,61 @@ protected:
 
 TEST_F(ScreenCanvasTest, ScreensAreKnownByName)
 {
-    EXPECT_EQ(DisplayScreens::Names(), (std::vector<std::string>{"Operator", "Rostrum"}));
+    EXPECT_EQ(DisplayScreens::Names(), (std::vector<std::string>{"Operator", "Rostrum", "Rostrum #2"}));
     std::optional<ScreenArea> rostrum = DisplayScreens::Find("Rostrum");
     ASSERT_TRUE(rostrum);
     EXPECT_EQ(rostrum->x, 1024);
     EXPECT_EQ(rostrum->width, 800);
     EXPECT_FALSE(DisplayScreens::Find("Projector"));
+}
+
+TEST_F(ScreenCanvasTest, ScreensOfOneNameAreToldApartAndTheOneChosenOpens)
+{
+    struct Case {
+        std::vector<std::string> system;
+        std::vector<std::string> distinct;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"screen", "screen"}, {"screen", "screen #2"}},
+             {{"HDMI-1", "screen", "DP-1", "screen", "screen"}, {"HDMI-1", "screen", "DP-1", "screen #2", "screen #3"}},
+             {{"HDMI-1", "DP-1"}, {"HDMI-1", "DP-1"}}})
+        EXPECT_EQ(DistinctScreenNames(c.system), c.distinct);
+
+    std::vector<std::string> listed;
+    for (const DisplayDevice& device : DisplayDevices())
+        listed.push_back(device.name + ": " + device.description);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Operator: Operator", "Rostrum: Rostrum", "Rostrum #2: Rostrum #2"}));
+
+    DisplayOutput output(scroller);
+    output.Open("Rostrum #2");
+    output.ShowTestScreen();
+    QWidget* window = DisplayWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->screen(), QGuiApplication::screens()[2]);
+}
+
+// Beside the operator's window the display lies beneath the program's windows; only on a screen of
+// its own is it kept above other windows. Anywhere, it takes no key and no click.
+TEST_F(ScreenCanvasTest, TheDisplayTakesNoKeyOrClickAndIsKeptAboveOnlyOffTheProgramsScreen)
+{
+    QWidget mainWindow;
+    mainWindow.setGeometry(100, 100, 640, 480);
+    mainWindow.show();
+    struct Case {
+        const char* screen;
+        bool keptAbove;
+    };
+    for (const Case& c : std::vector<Case>{{"Operator", false}, {"Rostrum", true}}) {
+        DisplayOutput output(scroller);
+        output.Open(c.screen);
+        output.ShowTestScreen();
+        QWidget* window = DisplayWindow();
+        ASSERT_TRUE(window) << c.screen;
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowTransparentForInput) << c.screen;
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowDoesNotAcceptFocus) << c.screen;
+        EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating)) << c.screen;
+        EXPECT_EQ(bool(window->windowFlags() & Qt::WindowStaysOnTopHint), c.keptAbove) << c.screen;
+    }
 }
 
 TEST_F(ScreenCanvasTest, DisplayOpensFullScreenOnTheSecondScreenWithItsHeadingBand)
