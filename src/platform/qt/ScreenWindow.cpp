@@ -67,6 +67,15 @@ void CloseWindow(uint32_t id)
     windows.erase(found);
 }
 
+// Beneath the program's windows on the screen go the spectators' windows there, each older one
+// beneath the newer, so that the table shown last stays in front.
+void LowerOnto(const QScreen* screen)
+{
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+        if (window->second && window->second->screen() == screen)
+            window->second->lower();
+}
+
 template <typename Call>
 void OnUserInterfaceThread(Call call)
 {
@@ -103,7 +112,7 @@ void ScreenWindow::Show(const QImage& frame)
             window->setWindowState(Qt::WindowFullScreen);
             window->show();
             if (besideTheProgram)
-                window->lower();
+                LowerOnto(screen);
         }
         if (found->second)
             found->second->SetFrame(frame);
