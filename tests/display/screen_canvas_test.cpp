@@ -5,11 +5,14 @@
 #include <QWidget>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "display/DisplayManager.h"
 #include "display/DisplayOutput.h"
+#include "display/RaceDisplayController.h"
 #include "hardware/TimingHardwareController.h"
+#include "model/settings/Settings.h"
 #include "platform/qt/DisplayScreens.h"
 #include "platform/qt/ScreenNames.h"
 #include "platform/qt/SystemDevices.h"
@@ -79,6 +82,75 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
+    }
+
+    // What a display window on the spectators' screen shows now, of those that pass the test given;
+    // a null image without one.
+    static QImage Shown(const std::function<bool(const QImage&)>& wanted = [](const QImage&) { return true; })
+    {
+        QApplication::processEvents();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "SpectatorDisplay" && widget->isVisible())
+                if (QImage shown = widget->grab().toImage(); wanted(shown))
+                    return shown;
+        return QImage();
+    }
+
+    // A heat of eight counting down from 10 and then running, with the display open from the start or
+    // chosen in the settings at the moment given; what it shows at that moment's next update.
+    static QImage RaceShown(bool chosenLate, RaceDisplayState chosenAt)
+    {
+        RaceLayout layout;
+        layout.cars = 8;
+        RaceOnDisplay race(layout, chosenLate ? "" : "Rostrum");
+        race.SelectRace();
+        for (int32_t seconds : {10, 9})
+            gDisplayManager.PostRaceStatus(RaceDisplayState_Countdown, seconds);
+        if (chosenLate && chosenAt == RaceDisplayState_Countdown)
+            gRaceDisplayController.SelectDisplay("Rostrum");
+        gDisplayManager.PostRaceStatus(RaceDisplayState_Countdown, 8);
+        WaitForDisplayQueue();
+        if (chosenAt == RaceDisplayState_Countdown)
+            return Shown();
+        race.StartRace();
+        race.Laps({{1, 1500}, {2, 1700}, {3, 1900}});
+        gDisplayManager.PostRaceStatus(RaceDisplayState_Racing, 11);
+        if (chosenLate)
+            gRaceDisplayController.SelectDisplay("Rostrum");
+        race.Laps({{1, 3100}});
+        return Shown();
+    }
+
+    // Practice timed from a simulated decoder, three passings, with the display open from the start or
+    // chosen in the settings before the last passing; the practice table's window, under its small
+    // title band, in front of the race's.
+    static QImage PracticeShown(bool chosenLate)
+    {
+        AmbRcSimulator decoder;
+        RecordingViews views;
+        GetTimingHardwareController().SetLapCounterType(LapCounterType_AMBrc);
+        GetTimingHardwareController().SetLapCounterPort(1);
+        gSettings.SetRaceDisplayName(chosenLate ? "" : "Rostrum");
+        gPracticeTimer.SetMinLap(5);
+        gPracticeTimer.Clear();
+        gPracticeTimer.Start(PracticeTimer::PostPassingToDisplay);
+        gDisplayManager.PostPracticeStarted();
+        decoder.SendPassing(RaceMeeting::TransponderOf(1), "1.00", 150, 0);
+        decoder.SendPassing(RaceMeeting::TransponderOf(2), "2.00", 150, 0);
+        EXPECT_TRUE(WaitForCalls(views, "OnPassing", 2));
+        if (chosenLate)
+            gRaceDisplayController.SelectDisplay("Rostrum");
+        decoder.SendPassing(RaceMeeting::TransponderOf(1), "31.00", 150, 0);
+        EXPECT_TRUE(WaitForCalls(views, "OnPassing", 3));
+        WaitForDisplayQueue();
+        QImage shown = Shown([](const QImage& image) { return image.pixelColor(5, 50) == QColor(212, 208, 200); });
+        gPracticeTimer.Stop();
+        GetTimingHardwareController().SetLapCounterType(LapCounterType_None);
+        gDisplayManager.PostPracticeStopped();
+        gPracticeTimer.Clear();
+        WaitForDisplayQueue();
+        gRaceDisplayController.CloseDisplay();
+        return shown;
     }
 
     static inline TempHome* home;
@@ -229,6 +301,37 @@ TEST_F(ScreenCanvasTest, HeatFromTheDecoderThenPracticeOnTheSecondScreen)
     EXPECT_GT(CountPixels(practice, QRect(7, 76, 400, 33), QColor(0, 160, 0)), 20);
     gDisplayManager.PostPracticeStopped();
     WaitForDisplayQueue();
+}
+
+// Chosen during the countdown only the clock was drawn; during the race, rows without their headings
+// at the grid's first widths over a short grid; during practice, nothing.
+TEST_F(ScreenCanvasTest, ADisplayChosenDuringARaceOrPracticeShowsWhatOneOpenFromTheStartShows)
+{
+    for (RaceDisplayState moment : {RaceDisplayState_Countdown, RaceDisplayState_Racing}) {
+        const QImage fromTheStart = RaceShown(false, moment);
+        ASSERT_FALSE(fromTheStart.isNull()) << moment;
+        // The heading row shows under the large title band.
+        EXPECT_EQ(fromTheStart.pixelColor(5, 110), QColor(212, 208, 200)) << moment;
+        EXPECT_EQ(RaceShown(true, moment), fromTheStart) << moment;
+    }
+    const QImage practiceFromTheStart = PracticeShown(false);
+    ASSERT_FALSE(practiceFromTheStart.isNull());
+    EXPECT_EQ(PracticeShown(true), practiceFromTheStart);
+}
+
+TEST_F(ScreenCanvasTest, AShorterTitleLeavesNothingOfALongerOne)
+{
+    const auto titled = [&](std::vector<const char*> clocks) {
+        DisplayOutput output(scroller);
+        output.Open("Rostrum");
+        EXPECT_TRUE(output.BeginFrame());
+        output.SetTitle("7", DisplayTextAlignment_Right);
+        for (const char* clock : clocks)
+            output.SetTitle(clock, DisplayTextAlignment_Left);
+        output.EndFrame();
+        return Shown();
+    };
+    EXPECT_EQ(titled({"1:00:00", "59:59"}), titled({"59:59"}));
 }
 
 TEST_F(ScreenCanvasTest, ScreenThatIsNotThereFailsWithError52)
