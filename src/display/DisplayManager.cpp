@@ -78,6 +78,18 @@ DisplayManager::~DisplayManager()
     DisplayRequests::Register(nullptr);
 }
 
+void DisplayManager::PostDisplayChosen()
+{
+    fibreThread.Post([] {
+        try {
+            gRaceDisplayController.DisplayChosen();
+            gPracticeDisplayController.DisplayChosen();
+        } catch (const VantrelException&) {
+            // As for a request: a display error ends only this job.
+        }
+    });
+}
+
 void DisplayManager::Post(std::unique_ptr<Fibre> job)
 {
     fibreThread.Post(std::move(job));

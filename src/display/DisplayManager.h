@@ -60,6 +60,9 @@ public:
     void PostPracticeCleared() override;
     void PostPracticeStopped() override;
 
+    // The spectator display chosen in the settings draws the race or the practice it has missed.
+    void PostDisplayChosen();
+
     // Appends a job to the queue without waiting for it.
     void Post(std::unique_ptr<Fibre> job);
     // True once no request posted before it is waiting or running: when each has run, or at once

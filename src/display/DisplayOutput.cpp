@@ -74,6 +74,7 @@ void DisplayOutput::Open(const char* deviceName)
     grid->SetCanvas(nullptr);
     canvas.reset();
     canvas = DisplayCanvas::Open(deviceName ? deviceName : "");
+    showsFrame = false;
     ReadScreenSize();
     grid->SetCanvas(canvas.get());
 }
@@ -84,6 +85,8 @@ void DisplayOutput::ReadScreenSize()
     screenWidth = canvas->Width();
     // The table spans the screen: held to 640 pixels, a 20-point table showed only Pos, Car and Name.
     grid->SetWidth(screenWidth - 2 * cGridLeft);
+    // And it reaches the foot of the screen, whenever the title style was chosen.
+    grid->SetHeight(screenHeight - (titleHeight + 2));
 }
 
 void DisplayOutput::SelectTitleStyle(int style)
@@ -107,6 +110,8 @@ bool DisplayOutput::BeginFrame()
     try {
         ReadScreenSize();
         canvas->Fill({0, 0, screenWidth, screenHeight}, cDisplayWhite);
+        titles = {};
+        showsFrame = true;
         grid->ResetPaging();
     } catch (const VantrelException&) {
         UnlockMutex(deviceLock);
@@ -123,11 +128,15 @@ void DisplayOutput::EndFrame()
 void DisplayOutput::SetTitle(const char* text, uint8_t alignment)
 {
     MutexGuard guard(deviceLock);
-    if (!canvas || !text)
+    if (!canvas || !text || alignment >= titles.size())
         return;
+    titles[alignment] = text;
     try {
         DisplayRect band{20, 2, screenWidth - 20, titleHeight + 2};
-        canvas->DrawText(band, text, titleFont, alignment, cDisplayWhite);
+        canvas->Fill(band, cDisplayWhite);
+        for (uint8_t at = 0; at < titles.size(); ++at)
+            if (!titles[at].empty())
+                canvas->DrawText(band, titles[at], titleFont, at, cDisplayWhite);
         canvas->Show(band);
     } catch (const VantrelException&) {
         // A title that cannot be drawn leaves the frame as it is.
@@ -196,6 +205,8 @@ void DisplayOutput::ShowTestScreen()
         return;
     DisplayRect screen{0, 0, screenWidth, screenHeight};
     canvas->Fill(screen, cDisplayWhite);
+    titles = {};
+    showsFrame = false;
     for (const AdvertLine& line : cAdvert)
         canvas->DrawText({line.x, line.y, screenWidth, screenHeight}, line.text, line.font,
                          DisplayTextAlignment_Left, cDisplayTransparent);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "display/DisplayCanvas.h"
 #include "display/DisplayGrid.h"
@@ -31,6 +33,11 @@ public:
     // goes back to the table's first page.
     bool BeginFrame();
     void EndFrame();
+    // True once a frame has begun on the display since it was opened or showed the advert screen:
+    // rows and titles drawn before that would stand on a screen without their table.
+    bool ShowsFrame() const { return showsFrame; }
+    // The band is drawn whole with every title of the frame, so that a shorter text leaves nothing
+    // of a longer one.
     void SetTitle(const char* text, uint8_t alignment);
     // Within a frame: the columns' headings and widths from their print fields, rows body rows.
     void SetUpTable(const uint8_t* columns, int count, int rows);
@@ -65,4 +72,7 @@ private:
     int32_t cursorColumn = 0;
     FontSpec titleFont;
     int32_t titleHeight = 0;
+    // The frame's titles by alignment.
+    std::array<std::string, 3> titles;
+    bool showsFrame = false;
 };

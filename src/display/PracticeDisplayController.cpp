@@ -30,6 +30,18 @@ std::string PracticeDisplayController::CellText(uint8_t id, const DriverPractice
 
 void PracticeDisplayController::PracticeStarted()
 {
+    running = true;
+    Show();
+}
+
+void PracticeDisplayController::DisplayChosen()
+{
+    if (running)
+        Show();
+}
+
+void PracticeDisplayController::Show()
+{
     try {
         Open();
     } catch (const VantrelException& error) {
@@ -51,6 +63,7 @@ void PracticeDisplayController::Open()
 
 void PracticeDisplayController::PracticeStopped()
 {
+    running = false;
     CloseDevice();
 }
 

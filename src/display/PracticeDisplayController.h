@@ -13,15 +13,22 @@ public:
     // becomes a status text.
     void PracticeStarted();
     void PracticeStopped();
+    // A display chosen in the settings while practice runs shows it, as it would had it been open
+    // since practice started.
+    void DisplayChosen();
     // The rows only, after a passing.
     void UpdatePassing();
     // The titles and the whole table.
     void Redraw();
 
 private:
+    void Show();
     void Open();
     void DrawRows(const std::vector<PracticeTimer::Record>& records);
     static std::string CellText(uint8_t id, const DriverPracticeData& record, int rank);
+
+    // From practice's start to its stop; only the display queue touches it.
+    bool running = false;
 };
 
 extern PracticeDisplayController gPracticeDisplayController;

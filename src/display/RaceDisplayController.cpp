@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "display/DisplayManager.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "runtime/errors/VantrelException.h"
@@ -56,11 +57,17 @@ void RaceDisplayController::Open()
     std::string name = gSettings.GetRaceDisplayName();
     if (name.empty())
         return;
-    SelectDisplay(name.c_str());
+    OpenNamed(name.c_str());
     opened = true;
 }
 
 void RaceDisplayController::SelectDisplay(const char* name)
+{
+    OpenNamed(name);
+    gDisplayManager.PostDisplayChosen();
+}
+
+void RaceDisplayController::OpenNamed(const char* name)
 {
     OpenDevice(name);
     gSettings.SetRaceDisplayName(name);
@@ -99,17 +106,16 @@ void RaceDisplayController::RaceSelected(uint8_t selected)
 
 void RaceDisplayController::RaceStatus(RaceDisplayState state, int32_t seconds)
 {
-    if (seconds != lastSeconds) {
-        lastSeconds = seconds;
-        ShowClock(seconds);
-    }
-    if (state == lastState)
-        return;
+    const bool newSeconds = seconds != lastSeconds;
+    lastSeconds = seconds;
+    const bool newLayout = state != lastState && (state == RaceDisplayState_Racing || state == RaceDisplayState_Finishing);
     lastState = state;
-    if (state == RaceDisplayState_Racing || state == RaceDisplayState_Finishing) {
+    if (newLayout)
         SelectLayout(state == RaceDisplayState_Racing ? Situation_Racing : Situation_Finishing);
+    if (newLayout || (newSeconds && DisplayLacksTheRace()))
         Redraw();
-    }
+    else if (newSeconds)
+        ShowClock(seconds);
 }
 
 void RaceDisplayController::RaceEnded()
@@ -123,6 +129,18 @@ void RaceDisplayController::PausePaging()
     MutexGuard guard(mutex);
     if (device)
         device->PausePaging();
+}
+
+void RaceDisplayController::DisplayChosen()
+{
+    if (race != cNoRace)
+        Redraw();
+}
+
+bool RaceDisplayController::DisplayLacksTheRace()
+{
+    MutexGuard guard(mutex);
+    return device && !device->ShowsFrame();
 }
 
 void RaceDisplayController::SelectLayout(Situation situation)
@@ -178,6 +196,10 @@ void RaceDisplayController::RefreshRows()
     MutexGuard guard(mutex);
     if (!device)
         return;
+    if (DisplayLacksTheRace()) {
+        Redraw();
+        return;
+    }
     Locked<LapCounter> cars(gLapCounter);
     std::vector<LapCounter::Car> order;
     gLapCounter.GetRunningOrder(order);

@@ -18,6 +18,7 @@ public:
     // Opens the display the settings name, once; an error leaves it to the next call.
     void Open();
     // Opens the named display and keeps its name in the settings; VantrelException 52 when it cannot.
+    // Then the display queue draws on it what it has missed of a race or practice.
     void SelectDisplay(const char* name);
     void CloseDisplay();
     void ShowTestScreen();
@@ -25,19 +26,24 @@ public:
     // A display that cannot be opened becomes a status text; the race is drawn on the open one.
     void RaceSelected(uint8_t race);
     // Redraws only for a new racing or finishing state; the clock only when its seconds change.
+    // A display that has not drawn the race since it opened draws it whole, here and for the rows.
     void RaceStatus(RaceDisplayState state, int32_t seconds);
     void CarPassed() { RefreshRows(); }
     void RefreshRows();
     void RaceEnded();
     // While practice draws on the display, the race's pages stay still; a race selection resumes them.
     void PausePaging();
+    // A display chosen in the settings shows the race selected, as it would had it been open since.
+    void DisplayChosen();
 
     void Redraw();
 
 private:
     enum Situation : uint8_t { Situation_Selected, Situation_Racing, Situation_Finishing, Situation_Ended };
 
+    void OpenNamed(const char* name);
     void SelectLayout(Situation situation);
+    bool DisplayLacksTheRace();
     void ShowRaceNumber();
     void ShowClock(int32_t seconds);
     void DrawTable();

@@ -87,7 +87,7 @@ TEST_F(PracticeDisplayTest, TableShowsTheRankedRecordsInPracticeColumns)
     Texts titles;
     for (const auto& text : displays.Last()->TakeTexts())
         titles.push_back(text.text);
-    EXPECT_EQ(titles, (Texts{"Practice Results", "VANTREL", "Pos", "Name", "Last", "Best", "LastRun"}));
+    EXPECT_EQ(titles, (Texts{"Practice Results", "Practice Results", "VANTREL", "Pos", "Name", "Last", "Best", "LastRun"}));
 
     Pass(2100001, "1.00");
     Pass(2100002, "2.00");

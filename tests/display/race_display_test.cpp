@@ -37,7 +37,8 @@ protected:
 TEST_F(RaceDisplayTest, SelectedRaceShowsItsNumberClockAndEveryCarInQualifyingColumns)
 {
     SelectRace();
-    EXPECT_EQ(Drawn(), (Texts{"1", "00:00", "Pos", "Car", "Name", "Predicted", "",
+    // The band is drawn whole with each title.
+    EXPECT_EQ(Drawn(), (Texts{"1", "00:00", "1", "Pos", "Car", "Name", "Predicted", "",
                               "1", "1", "Driver 1", " 0 / 0.00", "", "2", "2", "Driver 2", " 0 / 0.00", "",
                               "3", "3", "Driver 3", " 0 / 0.00", "", "4", "4", "Driver 4", " 0 / 0.00", ""}));
     EXPECT_EQ(views.Calls()[0], "ClearStatusTexts");
@@ -77,9 +78,9 @@ TEST_F(RaceDisplayTest, RepeatedStatusDrawsNothingAndNewSecondsOnlyTheClock)
     };
     for (const Case& c : std::vector<Case>{
              {RaceDisplayState_Racing, 0, {}},
-             {RaceDisplayState_Racing, 65, {"01:05"}},
+             {RaceDisplayState_Racing, 65, {"01:05", "1"}},
              {RaceDisplayState_Racing, 65, {}},
-             {RaceDisplayState_Finishing, 65, {"1", "01:05", "Pos", "Car", "Name", "Result",
+             {RaceDisplayState_Finishing, 65, {"1", "01:05", "1", "Pos", "Car", "Name", "Result",
                                               "1", "1", "Driver 1", " 0 / 0.00", "2", "2", "Driver 2", " 0 / 0.00",
                                               "3", "3", "Driver 3", " 0 / 0.00", "4", "4", "Driver 4", " 0 / 0.00"}},
              {RaceDisplayState_Finishing, 65, {}}}) {

@@ -5,12 +5,17 @@
 #include <QWidget>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "display/DisplayManager.h"
 #include "display/DisplayOutput.h"
+#include "display/RaceDisplayController.h"
 #include "hardware/TimingHardwareController.h"
+#include "model/settings/Settings.h"
 #include "platform/qt/DisplayScreens.h"
+#include "platform/qt/ScreenNames.h"
+#include "platform/qt/SystemDevices.h"
 #include "runtime/errors/VantrelException.h"
 #include "support/AmbRcSimulator.h"
 #include "support/RaceOnDisplay.h"
@@ -20,7 +25,9 @@
 
 namespace {
 
-// Two named screens side by side: the operator's and the spectators'.
+// Named screens side by side: the operator's and the spectators', and a second screen of the
+// spectators' name, as two X screens of one server are both "screen" (the offscreen platform gives
+// screens of one name one geometry).
 class ScreenCanvasTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -28,6 +35,7 @@ protected:
         home = new TempHome;
         std::ofstream(home->File("screens.json")) << R"({"screens": [
             {"name": "Operator", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "dpr": 1},
+            {"name": "Rostrum", "x": 1024, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "dpr": 1},
             {"name": "Rostrum", "x": 1024, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "dpr": 1}]})";
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + home->File("screens.json")).c_str());
         static int argc = 1;
@@ -76,6 +84,75 @@ protected:
         return false;
     }
 
+    // What a display window on the spectators' screen shows now, of those that pass the test given;
+    // a null image without one.
+    static QImage Shown(const std::function<bool(const QImage&)>& wanted = [](const QImage&) { return true; })
+    {
+        QApplication::processEvents();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "SpectatorDisplay" && widget->isVisible())
+                if (QImage shown = widget->grab().toImage(); wanted(shown))
+                    return shown;
+        return QImage();
+    }
+
+    // A heat of eight counting down from 10 and then running, with the display open from the start or
+    // chosen in the settings at the moment given; what it shows at that moment's next update.
+    static QImage RaceShown(bool chosenLate, RaceDisplayState chosenAt)
+    {
+        RaceLayout layout;
+        layout.cars = 8;
+        RaceOnDisplay race(layout, chosenLate ? "" : "Rostrum");
+        race.SelectRace();
+        for (int32_t seconds : {10, 9})
+            gDisplayManager.PostRaceStatus(RaceDisplayState_Countdown, seconds);
+        if (chosenLate && chosenAt == RaceDisplayState_Countdown)
+            gRaceDisplayController.SelectDisplay("Rostrum");
+        gDisplayManager.PostRaceStatus(RaceDisplayState_Countdown, 8);
+        WaitForDisplayQueue();
+        if (chosenAt == RaceDisplayState_Countdown)
+            return Shown();
+        race.StartRace();
+        race.Laps({{1, 1500}, {2, 1700}, {3, 1900}});
+        gDisplayManager.PostRaceStatus(RaceDisplayState_Racing, 11);
+        if (chosenLate)
+            gRaceDisplayController.SelectDisplay("Rostrum");
+        race.Laps({{1, 3100}});
+        return Shown();
+    }
+
+    // Practice timed from a simulated decoder, three passings, with the display open from the start or
+    // chosen in the settings before the last passing; the practice table's window, under its small
+    // title band, in front of the race's.
+    static QImage PracticeShown(bool chosenLate)
+    {
+        AmbRcSimulator decoder;
+        RecordingViews views;
+        GetTimingHardwareController().SetLapCounterType(LapCounterType_AMBrc);
+        GetTimingHardwareController().SetLapCounterPort(1);
+        gSettings.SetRaceDisplayName(chosenLate ? "" : "Rostrum");
+        gPracticeTimer.SetMinLap(5);
+        gPracticeTimer.Clear();
+        gPracticeTimer.Start(PracticeTimer::PostPassingToDisplay);
+        gDisplayManager.PostPracticeStarted();
+        decoder.SendPassing(RaceMeeting::TransponderOf(1), "1.00", 150, 0);
+        decoder.SendPassing(RaceMeeting::TransponderOf(2), "2.00", 150, 0);
+        EXPECT_TRUE(WaitForCalls(views, "OnPassing", 2));
+        if (chosenLate)
+            gRaceDisplayController.SelectDisplay("Rostrum");
+        decoder.SendPassing(RaceMeeting::TransponderOf(1), "31.00", 150, 0);
+        EXPECT_TRUE(WaitForCalls(views, "OnPassing", 3));
+        WaitForDisplayQueue();
+        QImage shown = Shown([](const QImage& image) { return image.pixelColor(5, 50) == QColor(212, 208, 200); });
+        gPracticeTimer.Stop();
+        GetTimingHardwareController().SetLapCounterType(LapCounterType_None);
+        gDisplayManager.PostPracticeStopped();
+        gPracticeTimer.Clear();
+        WaitForDisplayQueue();
+        gRaceDisplayController.CloseDisplay();
+        return shown;
+    }
+
     static inline TempHome* home;
     static inline QApplication* application;
     DisplayGridScroller scroller{false};
@@ -83,12 +160,61 @@ protected:
 
 TEST_F(ScreenCanvasTest, ScreensAreKnownByName)
 {
-    EXPECT_EQ(DisplayScreens::Names(), (std::vector<std::string>{"Operator", "Rostrum"}));
+    EXPECT_EQ(DisplayScreens::Names(), (std::vector<std::string>{"Operator", "Rostrum", "Rostrum #2"}));
     std::optional<ScreenArea> rostrum = DisplayScreens::Find("Rostrum");
     ASSERT_TRUE(rostrum);
     EXPECT_EQ(rostrum->x, 1024);
     EXPECT_EQ(rostrum->width, 800);
     EXPECT_FALSE(DisplayScreens::Find("Projector"));
+}
+
+TEST_F(ScreenCanvasTest, ScreensOfOneNameAreToldApartAndTheOneChosenOpens)
+{
+    struct Case {
+        std::vector<std::string> system;
+        std::vector<std::string> distinct;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"screen", "screen"}, {"screen", "screen #2"}},
+             {{"HDMI-1", "screen", "DP-1", "screen", "screen"}, {"HDMI-1", "screen", "DP-1", "screen #2", "screen #3"}},
+             {{"HDMI-1", "DP-1"}, {"HDMI-1", "DP-1"}}})
+        EXPECT_EQ(DistinctScreenNames(c.system), c.distinct);
+
+    std::vector<std::string> listed;
+    for (const DisplayDevice& device : DisplayDevices())
+        listed.push_back(device.name + ": " + device.description);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Operator: Operator", "Rostrum: Rostrum", "Rostrum #2: Rostrum #2"}));
+
+    DisplayOutput output(scroller);
+    output.Open("Rostrum #2");
+    output.ShowTestScreen();
+    QWidget* window = DisplayWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->screen(), QGuiApplication::screens()[2]);
+}
+
+// Beside the operator's window the display lies beneath the program's windows; only on a screen of
+// its own is it kept above other windows. Anywhere, it takes no key and no click.
+TEST_F(ScreenCanvasTest, TheDisplayTakesNoKeyOrClickAndIsKeptAboveOnlyOffTheProgramsScreen)
+{
+    QWidget mainWindow;
+    mainWindow.setGeometry(100, 100, 640, 480);
+    mainWindow.show();
+    struct Case {
+        const char* screen;
+        bool keptAbove;
+    };
+    for (const Case& c : std::vector<Case>{{"Operator", false}, {"Rostrum", true}}) {
+        DisplayOutput output(scroller);
+        output.Open(c.screen);
+        output.ShowTestScreen();
+        QWidget* window = DisplayWindow();
+        ASSERT_TRUE(window) << c.screen;
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowTransparentForInput) << c.screen;
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowDoesNotAcceptFocus) << c.screen;
+        EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating)) << c.screen;
+        EXPECT_EQ(bool(window->windowFlags() & Qt::WindowStaysOnTopHint), c.keptAbove) << c.screen;
+    }
 }
 
 TEST_F(ScreenCanvasTest, DisplayOpensFullScreenOnTheSecondScreenWithItsHeadingBand)
@@ -175,6 +301,37 @@ TEST_F(ScreenCanvasTest, HeatFromTheDecoderThenPracticeOnTheSecondScreen)
     EXPECT_GT(CountPixels(practice, QRect(7, 76, 400, 33), QColor(0, 160, 0)), 20);
     gDisplayManager.PostPracticeStopped();
     WaitForDisplayQueue();
+}
+
+// Chosen during the countdown only the clock was drawn; during the race, rows without their headings
+// at the grid's first widths over a short grid; during practice, nothing.
+TEST_F(ScreenCanvasTest, ADisplayChosenDuringARaceOrPracticeShowsWhatOneOpenFromTheStartShows)
+{
+    for (RaceDisplayState moment : {RaceDisplayState_Countdown, RaceDisplayState_Racing}) {
+        const QImage fromTheStart = RaceShown(false, moment);
+        ASSERT_FALSE(fromTheStart.isNull()) << moment;
+        // The heading row shows under the large title band.
+        EXPECT_EQ(fromTheStart.pixelColor(5, 110), QColor(212, 208, 200)) << moment;
+        EXPECT_EQ(RaceShown(true, moment), fromTheStart) << moment;
+    }
+    const QImage practiceFromTheStart = PracticeShown(false);
+    ASSERT_FALSE(practiceFromTheStart.isNull());
+    EXPECT_EQ(PracticeShown(true), practiceFromTheStart);
+}
+
+TEST_F(ScreenCanvasTest, AShorterTitleLeavesNothingOfALongerOne)
+{
+    const auto titled = [&](std::vector<const char*> clocks) {
+        DisplayOutput output(scroller);
+        output.Open("Rostrum");
+        EXPECT_TRUE(output.BeginFrame());
+        output.SetTitle("7", DisplayTextAlignment_Right);
+        for (const char* clock : clocks)
+            output.SetTitle(clock, DisplayTextAlignment_Left);
+        output.EndFrame();
+        return Shown();
+    };
+    EXPECT_EQ(titled({"1:00:00", "59:59"}), titled({"59:59"}));
 }
 
 TEST_F(ScreenCanvasTest, ScreenThatIsNotThereFailsWithError52)

@@ -379,6 +379,15 @@ TEST_F(CloseSignals, APracticeRefusesEachCloseAndTheProgramGoesOn)
     ExpectFilesAsTheyWere("practice");
 }
 
+// The spectator display's window, on the main window's screen, goes with the main window.
+TEST_F(CloseSignals, ACloseWithTheSpectatorDisplayShownEndsTheProgram)
+{
+    CloseChild child(meetingFile, "display");
+    ASSERT_EQ(child.ReadLine(), "ready");
+    child.Send(SIGTERM);
+    ExpectTheSaveQuestions(child, "no", {SIGTERM}, "display shown");
+}
+
 TEST_F(CloseSignals, AHangUpIgnoredFromTheStartStaysIgnored)
 {
     struct sigaction ignore {}, previous {};

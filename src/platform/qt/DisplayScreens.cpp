@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <mutex>
 
+#include "platform/qt/ScreenNames.h"
+
 namespace {
 
 std::mutex screensMutex;
@@ -12,11 +14,9 @@ std::vector<ScreenArea> screens;
 void ReadScreens(const QScreen* leaving = nullptr)
 {
     std::vector<ScreenArea> now;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen == leaving)
-            continue;
+    for (const auto& [screen, name] : NamedScreens(leaving)) {
         QRect area = screen->geometry();
-        now.push_back({screen->name().toStdString(), area.x(), area.y(), area.width(), area.height()});
+        now.push_back({name, area.x(), area.y(), area.width(), area.height()});
     }
     std::lock_guard lock(screensMutex);
     screens = std::move(now);

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// Shows frames painted on any thread in a frameless full-screen window on one named screen. The
+// Shows frames painted on any thread in a frameless full-screen window on one named screen (named as
+// ScreenNames names it), which takes no key or click and never keeps the program running. The
 // window lives on the user-interface thread; every call only queues work for that thread and never
 // waits for it. Without an application, or once the screen is gone, the frames go nowhere.
 class ScreenWindow {

@@ -1,10 +1,10 @@
 #include "platform/qt/SystemDevices.h"
 
-#include <QGuiApplication>
 #include <QPrinterInfo>
 #include <QScreen>
 
 #include "platform/qt/QtText.h"
+#include "platform/qt/ScreenNames.h"
 
 namespace {
 
@@ -12,10 +12,10 @@ std::function<std::vector<std::string>()> printerScript;
 std::function<std::vector<DisplayDevice>()> displayScript;
 
 // The monitor's maker and model when the system knows them, else its name.
-std::string Description(const QScreen& screen)
+std::string Description(const QScreen& screen, const QString& name)
 {
     const QString model = (screen.manufacturer() + ' ' + screen.model()).trimmed();
-    return ModelText(model.isEmpty() ? screen.name() : model + " (" + screen.name() + ')');
+    return ModelText(model.isEmpty() ? name : model + " (" + name + ')');
 }
 
 }  // namespace
@@ -43,8 +43,10 @@ std::vector<DisplayDevice> DisplayDevices()
     if (displayScript)
         return displayScript();
     std::vector<DisplayDevice> devices;
-    for (const QScreen* screen : QGuiApplication::screens())
-        devices.push_back({ModelText(screen->name()), Description(*screen)});
+    for (const auto& [screen, name] : NamedScreens()) {
+        const QString text = QString::fromStdString(name);
+        devices.push_back({ModelText(text), Description(*screen, text)});
+    }
     return devices;
 }
 

@@ -1,6 +1,7 @@
 // The main window as the program runs it, with the meeting named by argument 1 loaded, its description
 // typed in and confirmed and its archive's member 1 given ability 77, neither saved; "practice" after it
-// holds the decoder for practice. It says "ready" on its output, then the text of each message box as it
+// holds the decoder for practice, and "display" shows the spectator display's test screen on the first
+// screen, that of the main window. It says "ready" on its output, then the text of each message box as it
 // opens ("box <text>"), and answers the open box with each line it reads ("yes", "no", "ok"); after an
 // "ok" it says "answered" once what showed the box has run to its end, back in the main event loop.
 // "ask" has it ask a question of its own ("Go on?"), as a screen would.
@@ -18,13 +19,23 @@
 #include <QThread>
 #include <QTimer>
 
+#include "display/RaceDisplayController.h"
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "platform/qt/QtMessagePresenter.h"
+#include "platform/qt/DisplayScreens.h"
 #include "runtime/errors/MessageBox.h"
 #include "support/MainWindowRun.h"
 
 namespace {
+
+bool DisplayShown()
+{
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "SpectatorDisplay" && widget->isVisible())
+            return true;
+    return false;
+}
 
 void Say(const std::string& line)
 {
@@ -107,8 +118,15 @@ int main(int argc, char* argv[])
     int closedBy = 0;
     {
         MainWindowRun run({"vantrel", argc > 1 ? argv[1] : ""});
-        if (argc > 2 && std::string(argv[2]) == "practice")
+        const std::string option = argc > 2 ? argv[2] : "";
+        if (option == "practice")
             run.controller.Reserve(TimingHardwareControllerClient_Practice);
+        if (option == "display") {
+            gRaceDisplayController.SelectDisplay(DisplayScreens::Names().front().c_str());
+            gRaceDisplayController.ShowTestScreen();
+            if (!QTest::qWaitFor(DisplayShown))
+                Say("no display");
+        }
         auto* description = run.window->findChild<QLineEdit*>("DescriptionEdit");
         description->setText("Edited at the track");
         QTest::keyClick(description, Qt::Key_Return);
