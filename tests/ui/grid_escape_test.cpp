@@ -1,6 +1,7 @@
 #include <functional>
 #include <string>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -253,6 +254,26 @@ TEST_F(DialogGridEscape, EscapeInACellEditorAbandonsTheEditAndEnterOrLeavingTheC
         EXPECT_FALSE(c.dialog->isVisible()) << what;
         EXPECT_EQ(c.stored(), c.entered) << what;
     }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// The race-sort dialog opens with the focus in the first class's Cars/Race cell: a size typed at once
+// goes there, at every opening.
+TEST_F(DialogGridEscape, TheRaceSortDialogTakesASizeTypedAsSoonAsItOpens)
+{
+    gMeeting.GetRaceSortInfo().SetRaceSize(0, 10);
+    for (const char* opening : {"first", "second"}) {
+        sort.PrepareForHeats();
+        sort.show();
+        sort.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sort)) << opening;
+        QTest::keyClicks(QApplication::focusWidget(), "2");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(FirstRow(Find<QTableWidget>(&sort, "ClassesGrid")), "Touring|3|2|1|2|") << opening;
+        Find<QPushButton>(&sort, "CancelBtn")->click();
+        EXPECT_FALSE(sort.isVisible()) << opening;
+    }
+    EXPECT_EQ(gMeeting.GetRaceSortInfo().GetRaceSize(0), 10);
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -166,8 +166,10 @@ void TRaceSortDlg::showEvent(QShowEvent* event)
         groupsWhenShown[group] = gMeeting.GetClassGroup(group);
     LoadRaceSizes();
     rowGroups.clear();
-    UpdateTable();
+    // The focus first: the size editor that the current cell opens then holds it and takes what is
+    // typed, where an editor opened before the focus was given stayed open without it and no key reached it.
     ClassesGrid->setFocus();
+    UpdateTable();
     ClassesGrid->setCurrentCell(0, cSizeColumn);
     QDialog::showEvent(event);
 }
