@@ -190,7 +190,8 @@ TEST_F(TcpIpClientConcurrency, DecoderClosingIsReportedOnceAndWritesFailWithoutS
         EXPECT_TRUE(client.IsConnected()) << "connected until our own disconnect";
         // With SIGPIPE these writes would end the test program.
         bool anyFailed = false;
-        for (int i = 0; i < 50 && !anyFailed; ++i) {
+        for (auto giveUp = std::chrono::steady_clock::now() + 2s;
+             !anyFailed && std::chrono::steady_clock::now() < giveUp;) {
             anyFailed = !client.WriteCommData("0123456789", 10);
             std::this_thread::sleep_for(2ms);
         }

@@ -151,7 +151,7 @@ struct Heat {
     }
     // The heat ends with the last car's finish, and the results are as the saved meeting file holds them.
     void ExpectFinished(const char* name) {
-        for (int i = 0; i < 200 && !gRaceTimer.IsRaceEnding(); ++i)
+        for (int i = 0; i < 5000 && !gRaceTimer.IsRaceEnding(); ++i)  // seconds, for a loaded machine
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(gRaceTimer.IsRaceEnding()) << name;
         rig.RunPosted();

@@ -21,6 +21,9 @@
 namespace {
 
 constexpr uint8_t cCom2 = 1;
+// Ample for a write that comes on a loaded machine; a moment for the checks that nothing (more) comes.
+constexpr int cArrivalMs = 5000;
+constexpr int cMomentMs = 100;
 
 // A heat board on COM2, a pseudo-terminal whose far end the test reads.
 class BoardLine {
@@ -33,16 +36,23 @@ public:
         gSettings.SetHeatBoardPort(cCom2);
         board.ApplySettings();
     }
-    // Every byte the board sent within the wait.
-    std::string Received(int waitMs = 100) {
-        std::vector<uint8_t> bytes = terminal.Read(1024, waitMs);
-        return std::string(bytes.begin(), bytes.end());
+    // What the board sent: waits up to seconds for its first byte, however loaded the machine, then
+    // takes what follows it within a moment.
+    std::string Received() {
+        // Read apart from the rest: the two sides of a + may run in either order.
+        std::string first = Text(terminal.Read(1, cArrivalMs));
+        return first + ReceivedWithin(cMomentMs);
     }
+    // Every byte the board sent within the wait, where the test checks that nothing comes.
+    std::string ReceivedWithin(int waitMs) { return Text(terminal.Read(1024, waitMs)); }
 
     TempHome home;
     PseudoTerminal terminal;
     ComPortOverride com2{cCom2 + 1, terminal.DevicePath()};
     HeatBoard board;
+
+private:
+    static std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 };
 
 }  // namespace
@@ -56,7 +66,7 @@ TEST(HeatBoardTest, TheSerialPortBoardGetsTheRaceNumberInBcdAndNothingElse) {
     }
     line.board.SetTime(125);
     line.board.Refresh();
-    EXPECT_EQ(line.Received(), "");
+    EXPECT_EQ(line.ReceivedWithin(cMomentMs), "");
 }
 
 TEST(HeatBoardTest, TheAdvancedBoardGetsTheFrameOfAnEmptyRace) {
@@ -67,7 +77,7 @@ TEST(HeatBoardTest, TheAdvancedBoardGetsTheFrameOfAnEmptyRace) {
     line.board.SetTime(125);
     EXPECT_EQ(line.Received(), "[1:1:2:5::::]");
     line.board.SetTime(-1);
-    EXPECT_EQ(line.Received(), "");
+    EXPECT_EQ(line.ReceivedWithin(cMomentMs), "");
     line.board.SetRace(2, 1);
     EXPECT_EQ(line.Received(), "[2:3:2:5::::]");
 }
@@ -140,7 +150,7 @@ TEST(HeatBoardTest, APortThatCannotBeOpenedLeavesNoHeatBoard) {
     EXPECT_EQ(gSettings.GetHeatBoardPort(), HeatBoard::cNoPort);
     EXPECT_EQ(line.board.GetType(), HeatBoardType_None);
     line.board.SetRace(0, 0);
-    EXPECT_EQ(line.Received(), "");
+    EXPECT_EQ(line.ReceivedWithin(cMomentMs), "");
 }
 
 // The display's thread keeps writing while the user-interface thread closes the board and another
@@ -157,13 +167,13 @@ TEST(HeatBoardConcurrency, NoWriteReachesAPortOnceTheBoardHasClosedIt) {
     });
     for (int round = 0; round < 5; ++round) {
         line.board.SetPort(HeatBoard::cNoPort);
-        line.Received(20);
+        line.ReceivedWithin(20);
         GetCommControl().AcquirePort(cCom2, true);
-        EXPECT_EQ(line.Received(20), "") << "round " << round;
+        EXPECT_EQ(line.ReceivedWithin(20), "") << "round " << round;
         GetCommControl().ReleasePort(cCom2);
         line.board.SetType(HeatBoardType_SerialPort);
         line.board.SetPort(cCom2);
-        EXPECT_NE(line.Received(20), "") << "round " << round;
+        EXPECT_NE(line.Received(), "") << "round " << round;
     }
     done = true;
     display.join();

@@ -45,7 +45,9 @@ std::vector<uint8_t> PseudoTerminal::Read(size_t count, int timeoutMs) {
     while (received.size() < count) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd wait = {master, POLLIN, 0};
-        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) break;
+        // Looks at least once, so that a reader the machine let run only after the deadline still
+        // takes what had come by then.
+        if (poll(&wait, 1, static_cast<int>(left > 0 ? left : 0)) <= 0) break;
         uint8_t buffer[512];
         ssize_t got = read(master, buffer, sizeof buffer);
         if (got <= 0) break;
