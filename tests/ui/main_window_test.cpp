@@ -38,6 +38,7 @@
 #include "support/FakeUsbTree.h"
 #include "support/KindFiles.h"
 #include "support/MainWindowRun.h"
+#include "ui/main/StatusPanel.h"
 #include "support/QtApp.h"
 #include "support/ScreenFixture.h"
 #include "support/TempHome.h"
@@ -424,6 +425,26 @@ TEST_F(MainWindowThreads, StatusTextsAreCutAndTheLaterWins)
     MainWindowRun::Settle();
     EXPECT_EQ(MainDlg->GetStatusPanelText(1), "");
     EXPECT_EQ(MainDlg->GetStatusPanelText(2), "");
+}
+
+// At the window's smallest size a status text of 79 characters is wider than its panel: it ends in "…"
+// where it is cut, and a text that fits shows whole.
+TEST_F(MainWindowThreads, AStatusTextTooLongForItsPanelEndsInAnEllipsis)
+{
+    MainWindowRun run;
+    run.window->resize(800, 600);
+    auto* panel = run.window->findChild<StatusPanel*>("StatusPanel");
+    ASSERT_NE(panel, nullptr);
+    const QString refusal = "The printer \"Office\" is not installed, so the listing could not be printed: cho";
+    OnStatusMessage(refusal.toLatin1().constData());
+    MainWindowRun::Settle();
+    ASSERT_GT(panel->fontMetrics().horizontalAdvance(refusal), panel->contentsRect().width());
+    const QString shown = panel->ShownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && refusal.startsWith(shown.chopped(1))) << shown.toStdString();
+
+    OnStatusMessage("Printed on Office.");
+    MainWindowRun::Settle();
+    EXPECT_EQ(panel->ShownText(), "Printed on Office.");
 }
 
 TEST_F(MainWindow, CommandLineOpensFilesByTheirExactExtension)

@@ -14,7 +14,7 @@ class Mutex;
 class QAction;
 class QActionGroup;
 class QGridLayout;
-class QLabel;
+class StatusPanel;
 class TimingHardwareController;
 class TVantrelBaseScr;
 
@@ -99,7 +99,7 @@ private:
     char screenStatusText[cStatusTextSize] = {};
     char statusNotice[cStatusTextSize] = {};
     QGridLayout* screenArea = nullptr;
-    QLabel* statusPanels[3] = {};
+    StatusPanel* statusPanels[3] = {};
     QActionGroup* screenActions = nullptr;
     // Each screen with the action of its button.
     std::vector<std::pair<TVantrelBaseScr**, QAction*>> screenButtons;

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,6 +24,7 @@
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/ScreenIcons.h"
+#include "ui/main/StatusPanel.h"
 #include "ui/meeting/TMeetingScr.h"
 
 namespace {
@@ -122,7 +122,7 @@ void TMainDlg::CreateStatusBar()
     const int widths[3] = {38, 190, 280};
     const char* names[3] = {"VersionPanel", "StatusPanel", "ScreenStatusPanel"};
     for (int panel = 0; panel < 3; ++panel) {
-        statusPanels[panel] = new QLabel(this);
+        statusPanels[panel] = new StatusPanel(this);
         statusPanels[panel]->setObjectName(names[panel]);
         statusPanels[panel]->setMinimumWidth(widths[panel]);
         statusPanels[panel]->setTextFormat(Qt::PlainText);
