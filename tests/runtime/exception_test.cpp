@@ -7,6 +7,7 @@
 
 #include "runtime/errors/Exceptions.h"
 #include "runtime/errors/MessageBox.h"
+#include "runtime/errors/StatusMessageSink.h"
 #include "runtime/helpers/RegionHooks.h"
 #include "runtime/system/Clock.h"
 #include "support/FileText.h"
@@ -145,6 +146,33 @@ TEST_F(ExceptionTest, LongFieldsAreCutToTheirFieldsAndTheTextToItsBuffer)
     FileLoadException load(path.c_str(), FileKind_Settings);
     EXPECT_EQ(strlen(load.GetFileName()), 1023u);
     EXPECT_EQ(load.GetFileKind(), FileKind_Settings);
+}
+
+// A refusal whose buffer holds line ends past its text, as a buffer never written there may.
+class ShortRefusal : public VantrelException {
+public:
+    ShortRefusal() : VantrelException(MessageCode_PrintFailed) {}
+    void GetText(char* buffer) const override
+    {
+        memset(buffer, '\n', cTextSize);
+        strcpy(buffer, "Printing\nfailed");
+    }
+};
+
+TEST_F(ExceptionTest, ARefusedOutputIsShownInABoxAndOnOneLineInTheStatusBarTouchingOnlyItsText)
+{
+    std::string shown, pastTheText;
+    StatusMessageSink::SetCallback([&](const char* text) {
+        shown = text;
+        pastTheText.assign(text + shown.size() + 1, VantrelException::cTextSize - shown.size() - 1);
+    });
+    ShowingOutputErrors([]() -> bool { throw ShortRefusal(); });
+    StatusMessageSink::SetCallback({});
+    EXPECT_EQ(shown, "Printing failed");
+    EXPECT_EQ(pastTheText.find_first_not_of('\n'), std::string::npos) << "changed past the text";
+    auto boxes = DefaultMessagePresenter().GetBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Printing\nfailed");
 }
 
 TEST_F(ExceptionTest, UnknownMemberKeepsTheFailedSearchAndAsksToCreate)

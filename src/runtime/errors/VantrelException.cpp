@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <iterator>
+#include <cstring>
 
 #include "runtime/errors/MessageBox.h"
 #include "runtime/errors/StatusMessageSink.h"
@@ -165,7 +165,7 @@ void ShowInStatusBar(const VantrelException& error)
 {
     char text[VantrelException::cTextSize];
     error.GetText(text);
-    std::replace(std::begin(text), std::end(text), '\n', ' ');
+    std::replace(text, text + strlen(text), '\n', ' ');
     StatusMessageSink::Show(text);
 }
 
