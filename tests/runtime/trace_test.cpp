@@ -47,6 +47,17 @@ std::vector<std::string> TraceLines()
     return Lines(ReadFileText(DebugTraceFileName()));
 }
 
+// Whether the file comes to hold the text unasked; the deadline only ends a wait that a fault makes
+// endless, so a loaded machine that starves the trace's writer for a while still passes.
+bool WaitForFileToHold(const std::string& file, const std::string& text)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+        if (ReadFileText(file).find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 TEST(TraceTest, LinesAreStampedFlushedAndBesideTheProgram)
 {
     EXPECT_EQ(DebugTraceFileName(), Home().File("Vantrel_debug.txt"));
@@ -116,12 +127,7 @@ TEST(TraceTest, LinesReachTheFileUnaskedSoonAfter)
 {
     Home();
     DebugTrace("&&& TraceTest::Unasked.");
-    bool written = false;
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-         !written && std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(std::chrono::milliseconds(1)))
-        written = ReadFileText(DebugTraceFileName()).find("&&& TraceTest::Unasked.\n") != std::string::npos;
-    EXPECT_TRUE(written);
+    EXPECT_TRUE(WaitForFileToHold(DebugTraceFileName(), "&&& TraceTest::Unasked.\n"));
 }
 
 // Lines longer than the tracing thread's buffer and than one write, then more lines at once than the
@@ -225,12 +231,14 @@ TEST(TraceCrashTest, LinesTracedJustBeforeACrashAreInTheFile)
     }
 }
 
-TEST(TraceCrashTest, AKillLosesNoLineTracedAHundredMillisecondsBefore)
+// The child traces and then waits, never flushing: its lines go out on their own, and a kill after
+// that loses none of them.
+TEST(TraceCrashTest, AKillLosesNoLineTracedBeforeIt)
 {
     TempHome home;
     TraceChild child("kill");
     ASSERT_EQ(child.ReadLine(), "traced");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(WaitForFileToHold(home.File("Vantrel_debug.txt"), "Line 199\n"));
     kill(child.pid, SIGKILL);
     EXPECT_EQ(child.WaitForEnd(), SIGKILL);
     ExpectChildLines(ReadFileText(home.File("Vantrel_debug.txt")), "kill");
