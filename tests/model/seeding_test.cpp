@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -365,6 +367,44 @@ TEST_F(SeedingTest, MovingADriver) {
     DriverOf(1).Unlock();
     EXPECT_EQ(gMeeting.GetRaceMember(2, 5), 1);
     EXPECT_EQ(DriverOf(1).GetRace(), 2);
+}
+
+// A reorder changes the running order of the races still to run in the round; those already run keep
+// their places, so that the current race is still the next one not yet run. Between rounds every race
+// moves.
+TEST_F(SeedingTest, ReorderMovesOnlyTheRacesOfTheRoundStillToRun) {
+    struct Case {
+        const char* what;
+        uint8_t round;
+        uint8_t race;
+        std::vector<uint8_t> order;
+        std::vector<uint16_t> firstMembers;  // of races 0, 1, 2 after the reorder
+    };
+    const std::vector<Case> cases = {
+        {"between rounds", 1, 0, {2, 0, 1}, {1, 5, 3}},
+        {"the race already run moved down", 2, 1, {2, 0, 1}, {5, 1, 3}},
+        {"the two still to run swapped", 2, 1, {0, 2, 1}, {5, 1, 3}},
+        {"two races already run", 2, 2, {2, 1, 0}, {5, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Book(1, 6, 0);
+        gMeeting.SetQualifyingRounds(3);
+        gMeeting.GetRaceSortInfo().SetRaceSize(0, 2);
+        Sort(DriverOrder_Ability, MeetingPhase_Qualifying);
+        ASSERT_EQ(MembersOf(0), (std::vector<uint16_t>{5, 6}));
+        gMeeting.SetCurrentRaceAndRound(c.race, c.round);
+        uint8_t order[Meeting::cMaxNoOfRaces];
+        std::fill(std::begin(order), std::end(order), Meeting::cNone);
+        std::copy(c.order.begin(), c.order.end(), order);
+        gMeeting.ReorderRaces(order);
+        for (uint8_t race = 0; race < 3; ++race) {
+            const uint16_t first = c.firstMembers[race];
+            EXPECT_EQ(MembersOf(race), (std::vector<uint16_t>{first, uint16_t(first + 1)})) << c.what << " race " << int(race);
+            EXPECT_EQ(DriverOf(first).GetRace(), race) << c.what;
+        }
+        EXPECT_EQ(gMeeting.GetCurrentRace(), c.race) << c.what;
+    }
 }
 
 // Two qualifying rounds and two final legs; members 1 and 2 in race 0 (final A), 3 and 4 in race 1

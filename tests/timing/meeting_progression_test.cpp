@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,4 +229,25 @@ TEST(MeetingProgression, APrinterNoLongerInstalledIsNamedAndTheHeatStillGetsItsW
                                               "Settings screen's \"Printing\" tab."});
     EXPECT_TRUE(std::filesystem::exists(std::string(gSettings.GetWebOutputDirectory()) + "/Round_01_Heat_01.htm"));
     EXPECT_EQ(RaceAndRound(), "1/0");
+}
+
+// Round 3 of 3, its first heat run: the operator's new order puts that heat second, after the last.
+// The two heats still to run follow it, the last first, and the meeting ends after them.
+TEST(MeetingProgression, AReorderInARoundThatHasBegunRunsEachHeatOfTheRoundOnce) {
+    RaceMeeting meeting(Rounds(3, 0));
+    HomeSettings settings;
+    gMeeting.SetCurrentRaceAndRound(0, 2);
+    std::vector<int> ran;  // the first member of each heat that ran
+    const auto runHeat = [&] {
+        ran.push_back(gMeeting.GetRaceMember(gMeeting.GetCurrentRace(), 0));
+        CompleteRace();
+    };
+    runHeat();
+    uint8_t order[Meeting::cMaxNoOfRaces] = {2, 0, 1};
+    std::fill(std::begin(order) + 3, std::end(order), Meeting::cNone);
+    gMeeting.ReorderRaces(order);
+    runHeat();
+    EXPECT_EQ(RaceAndRound(), "2/2");
+    EXPECT_EQ(ExceptionCodeOf(runHeat), MessageCode_MeetingOver);
+    EXPECT_EQ(ran, (std::vector<int>{1, 5, 3}));
 }

@@ -463,6 +463,62 @@ TEST_F(RaceDay, AfterASortTheRaceScreenShowsTheFirstHeat)
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
 }
 
+// The first heat has run and the next countdown is stopped: Reorder Races moves only the heats still to
+// run. The last heat runs next, then the second; the first never runs again and keeps its results.
+TEST_F(RaceDay, ReorderRacesInARoundThatHasBegunRunsEveryHeatOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    ASSERT_NO_FATAL_FAILURE(RunHeat(0));
+    std::vector<Driver*> firstHeat, lastHeat;
+    gMeeting.GetRaceDrivers(firstHeat, 0);
+    gMeeting.GetRaceDrivers(lastHeat, 2);
+    std::vector<std::pair<uint16_t, uint32_t>> firstResults;
+    for (Driver* driver : firstHeat)
+        firstResults.emplace_back(driver->GetRoundResult(0).GetLaps(), driver->GetRoundResult(0).GetTime());
+    Click(RaceScr, "StopBtn");
+    ASSERT_EQ(gRaceTimer.GetState(), RaceTimerState_Paused) << NoBoxes();
+
+    // The operator puts the last heat up to run next, and then tries to put it before the heat already run.
+    Show(DriversScr);
+    int selectedOnShowing = -1;
+    std::vector<int> listed;  // the races in the list's order, as the operator left it
+    WhenModal([&](QWidget* reorderDialog) {
+        auto* list = Find<QListWidget>(reorderDialog, "RaceOrderList");
+        selectedOnShowing = list->currentRow();
+        list->setCurrentRow(2);
+        Click(reorderDialog, "MoveRaceUpBtn");
+        Click(reorderDialog, "MoveRaceUpBtn");
+        for (int row = 0; row < list->count(); ++row)
+            listed.push_back(list->item(row)->data(Qt::UserRole).toInt());
+        Click(reorderDialog, "OKBtn");
+    });
+    MenuAction(Find<QToolButton>(DriversScr, "SortRacesBtn"), "Reorder Races")->trigger();
+    EXPECT_EQ(selectedOnShowing, 1);
+    EXPECT_EQ(listed, (std::vector<int>{0, 2, 1}));
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 1);
+    for (Driver* driver : lastHeat)
+        EXPECT_EQ(driver->GetRace(), 1);
+
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    ASSERT_NO_FATAL_FAILURE(RunHeat(1));
+    ASSERT_NO_FATAL_FAILURE(RunHeat(2));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The Meeting is now over.\nSave all files before you close Vantrel."}));
+    for (size_t car = 0; car < firstHeat.size(); ++car) {
+        EXPECT_EQ(firstHeat[car]->GetRace(), 0) << car;
+        EXPECT_EQ(firstHeat[car]->GetRoundResult(0).GetLaps(), firstResults[car].first) << car;
+        EXPECT_EQ(firstHeat[car]->GetRoundResult(0).GetTime(), firstResults[car].second) << car;
+    }
+    for (uint16_t driver = 0; driver < gMeeting.GetNoOfDrivers(); ++driver)
+        EXPECT_GT(gMeeting.GetDriverByIndex(driver).GetRoundResult(0).GetLaps(), 0) << driver;
+}
+
 // A PC with no printer: the print system has no queue, and the operator picks the PDF file printer.
 TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIsShownWhereAsked)
 {

@@ -227,6 +227,8 @@ public:
                      uint8_t formula = DriverFilter::cAny);
     void MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void ClearRaceSlot(uint8_t race, uint8_t slot);
+    // The races take the order given (RaceTable::Reorder), except that the races before the current
+    // race, already run in this round, keep their places. Code 30 while a race runs.
     void ReorderRaces(const uint8_t (&order)[cMaxNoOfRaces]);
     void RememberDriverCrystals();
     void GetStartOrder(uint8_t (&order)[Race::cMaxNoOfCars], uint8_t (&slotToPosition)[Race::cMaxNoOfCars]);

@@ -1,6 +1,8 @@
 #include "model/seeding/RaceSeeding.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
@@ -212,7 +214,17 @@ void Meeting::ClearRaceSlot(uint8_t race, uint8_t slot) {
 void Meeting::ReorderRaces(const uint8_t (&order)[cMaxNoOfRaces]) {
     if (IsRaceRunning())
         throw VantrelException(MessageCode_TimingRunning);
-    raceTable.Reorder(order);
+    // The races before the current one have run in this round: they keep their places and the others
+    // follow them in the order given, so that no race of the round runs twice and none is passed over.
+    uint8_t kept[cMaxNoOfRaces];
+    std::fill(std::begin(kept), std::end(kept), cNone);
+    uint8_t position = 0;
+    for (; position < currentRace && position < cMaxNoOfRaces; ++position)
+        kept[position] = position;
+    for (uint8_t j = 0; j < cMaxNoOfRaces && order[j] != cNone && position < cMaxNoOfRaces; ++j)
+        if (order[j] >= currentRace)
+            kept[position++] = order[j];
+    raceTable.Reorder(kept);
     // The race screen shows the race now first, not the one it showed before the new order.
     NotifyListeners();
 }

@@ -88,10 +88,14 @@ void TRaceReorderDlg::FillLists()
     RaceOrderList->clear();
     RaceNumberList->clear();
     const uint8_t races = gMeeting.GetNoOfRaces();
+    firstToRun = std::min(gMeeting.GetCurrentRace(), races);
     for (uint8_t race = 0; race < races; ++race) {
         RaceNumberList->addItem("Race " + QString::number(race + 1) + ":");
         auto* item = new QListWidgetItem(QText(gMeeting.GetRaceClassText(race)), RaceOrderList);
         item->setData(Qt::UserRole, race);
+        // A race already run in this round stays where it ran: greyed, it can be neither chosen nor passed.
+        if (race < firstToRun)
+            item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
     }
     for (QListWidget* list : {RaceOrderList, RaceNumberList})
         for (int row = 0; row < list->count(); ++row)
@@ -99,13 +103,18 @@ void TRaceReorderDlg::FillLists()
     const int height = std::max(10, static_cast<int>(races)) * cRowHeight + 5;
     RaceOrderList->setFixedHeight(height);
     RaceNumberList->setFixedHeight(height);
-    RaceOrderList->setCurrentRow(races > 0 ? 0 : -1);
+    SelectFirstToRun();
+}
+
+void TRaceReorderDlg::SelectFirstToRun()
+{
+    RaceOrderList->setCurrentRow(firstToRun < RaceOrderList->count() ? firstToRun : -1);
 }
 
 bool TRaceReorderDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == RaceOrderList && event->type() == QEvent::FocusIn && RaceOrderList->count() > 0)
-        RaceOrderList->setCurrentRow(0);
+    if (watched == RaceOrderList && event->type() == QEvent::FocusIn)
+        SelectFirstToRun();
     if (watched == RaceOrderList && event->type() == QEvent::FocusOut && !RaceOrderBox->isAncestorOf(focusWidget()))
         RaceOrderList->clearSelection();
     return QDialog::eventFilter(watched, event);

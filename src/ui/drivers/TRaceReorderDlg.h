@@ -9,7 +9,8 @@
 class QGroupBox;
 class QListWidget;
 
-// "Reorder Races": the running order of the races of the current round.
+// "Reorder Races": the running order of the races of the current round still to run; those before
+// the current race have run in this round and keep their places.
 class TRaceReorderDlg : public QDialog {
 public:
     explicit TRaceReorderDlg(QWidget* parent);
@@ -26,11 +27,14 @@ protected:
 
 private:
     void FillLists();
+    // The current race, the first that may move; none when every race has run.
+    void SelectFirstToRun();
 
     QGroupBox* RaceOrderBox;
     QListWidget* RaceOrderList;
     QListWidget* RaceNumberList;
     bool confirmed = false;
+    int firstToRun = 0;
 };
 
 extern TRaceReorderDlg* RaceReorderDlg;

@@ -37,7 +37,7 @@ void MoveSelectedListItem(QListWidget* list, int delta)
         return;
     const int row = list->row(selected.first());
     const int target = row + delta;
-    if (target < 0 || target >= list->count())
+    if (target < 0 || target >= list->count() || !(list->item(target)->flags() & Qt::ItemIsEnabled))
         return;
     QListWidgetItem* item = list->takeItem(row);
     list->insertItem(target, item);
