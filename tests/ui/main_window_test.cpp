@@ -718,6 +718,60 @@ TEST_F(MainWindow, SaveAllSavesWhatIsModified)
     EXPECT_FALSE(gChampionship.IsLoaded()) << "nothing to save, nothing made";
 }
 
+// A meeting without a file yet, the day's driver booked, is closed four ways; "Save the current
+// Meeting?" is answered Yes and a template is named in the real chooser (its filter picked, or its
+// extension typed under the meeting's). The template is written, but the meeting is not saved: it
+// stays whole and modified, the operator is told, and the close, New or Load does not go on.
+TEST_F(MainWindow, ATemplateNamedForASaveFirstYesIsNotTheMeetingSavedAndTheCloseStops)
+{
+    const auto button = [](const char* name) { return [name] { Find<QToolButton>(MeetingScr, name)->click(); }; };
+    struct Case {
+        const char* what;
+        std::vector<ChooserAnswer> answers;  // the load's chooser first, where there is one
+        std::function<void()> close;
+    };
+    const std::vector<Case> cases = {
+        {"the program's close", {{2, "Day"}}, [] { EXPECT_FALSE(MainDlg->close()); }},
+        {"New", {{0, "Day.ktp"}}, button("NewMeetingBtn")},
+        {"Load", {{0, "other.kmt"}, {2, "Day"}}, button("LoadMeetingBtn")},
+        {"New from Template",
+         {{0, "club.ktp"}, {2, "Day"}},
+         [] { MenuAction(Find<QToolButton>(MeetingScr, "TemplateBtn"), "New from &Template")->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        MainWindowRun run;
+        const std::string data = gSettings.GetDataDirectory();
+        gArchive.New();
+        gArchive.AddMember(ArchiveMember(1, "Alan Smith", 0, 255, 40, {}, 255, 255, 0, 0), true);
+        gArchive.SaveAs((data + "club.kar").c_str());
+        gMeeting.New(true);
+        MeetingFile::SaveAs(gMeeting, (data + "other.kmt").c_str());
+        MeetingFile::SaveAs(gMeeting, (data + "club.ktp").c_str());
+        gMeeting.New(true);
+        gMeeting.AddDriver(Driver(1, false, 255, 255, 255, 0));
+        gMeeting.SetDescription("Club Day");
+        pMeetingScreen->UpdateAll();
+        DefaultMessagePresenter().Clear();
+        DefaultMessagePresenter().QueueAnswers({cMessageYes});
+        AnswerChoosers(c.answers);
+        c.close();
+        MainWindowRun::Settle();
+        EXPECT_TRUE(MainDlg->isVisible()) << c.what;
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Save the current Meeting?",
+                                                        "The template is saved, but not the Meeting: a template "
+                                                        "keeps no drivers, races or results."}))
+            << c.what;
+        EXPECT_EQ(KindOfMeetingFile(data + "Day.ktp"), "template") << c.what;
+        EXPECT_FALSE(std::filesystem::exists(data + "Day.kmt")) << c.what;
+        EXPECT_EQ(gMeeting.GetNoOfDrivers(), 1) << c.what;
+        EXPECT_STREQ(gMeeting.GetDescription(), "Club Day") << c.what;
+        EXPECT_TRUE(gMeeting.IsModified()) << c.what;
+        EXPECT_FALSE(gMeeting.HasFileName()) << c.what;
+        EXPECT_TRUE(gArchive.IsLoaded()) << c.what;
+        std::filesystem::remove(data + "Day.ktp");
+    }
+}
+
 TEST_F(MainWindow, NoSettingsFileBringsTheRegionDialog)
 {
     std::filesystem::remove(Settings::GetFileName());

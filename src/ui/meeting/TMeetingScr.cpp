@@ -65,6 +65,12 @@ QString Compact(int32_t seconds)
     return text;
 }
 
+// The meeting itself is in that file, nothing left unsaved; a template written there is not it.
+bool MeetingSavedIn(const std::string& path)
+{
+    return !path.empty() && path == gMeeting.GetFileName() && !gMeeting.IsModified();
+}
+
 // A number typed into a rounds, count or gap field, refused before it could be narrowed. The refusal
 // is thrown as its own type so that its text survives.
 template <class Refusal>
@@ -854,43 +860,42 @@ bool TMeetingScr::SaveMeeting()
         MeetingFile::Save(gMeeting);
         return true;
     } catch (const VantrelException& e) {
-        if (e.GetType() == MessageCode_NoFileName)
-            return SaveMeetingAs();
-        e.Show();
-        return false;
+        if (e.GetType() != MessageCode_NoFileName) {
+            e.Show();
+            return false;
+        }
     }
-}
-
-bool TMeetingScr::SaveMeetingAs()
-{
-    CheckOnVisualThread(cSource);
-    if (!gMeeting.IsLoaded())
-        return false;
-    const std::string path = ChooseMeetingFile(true, false);
-    if (path.empty())
-        return false;
-    try {
-        MeetingFile::SaveAs(gMeeting, path.c_str());
+    // The meeting has no file yet. A template named in its place is written as named, but it holds
+    // none of the day's drivers or results: the close, New or Load that asked must not drop them.
+    const std::string path = WriteChosenFile(false);
+    if (MeetingSavedIn(path))
         return true;
-    } catch (const VantrelException& e) {
-        e.Show();
-        return false;
-    }
+    if (!path.empty())
+        ShowMessage("The template is saved, but not the " + MeetingWord() +
+                        ": a template keeps no drivers, races or results.",
+                    "Information", MessageButtons_Ok, MessageIcon_Information);
+    return false;
 }
 
-void TMeetingScr::SaveAsTemplate()
+bool TMeetingScr::SaveMeetingAs() { return MeetingSavedIn(WriteChosenFile(false)); }
+
+void TMeetingScr::SaveAsTemplate() { WriteChosenFile(true); }
+
+std::string TMeetingScr::WriteChosenFile(bool isTemplate)
 {
     CheckOnVisualThread(cSource);
     if (!gMeeting.IsLoaded())
-        return;
-    const std::string path = ChooseMeetingFile(true, true);
+        return "";
+    const std::string path = ChooseMeetingFile(true, isTemplate);
     if (path.empty())
-        return;
+        return "";
     try {
         MeetingFile::SaveAs(gMeeting, path.c_str());
     } catch (const VantrelException& e) {
         e.Show();
+        return "";
     }
+    return path;
 }
 
 void TMeetingScr::ShowSaveState(bool saved)

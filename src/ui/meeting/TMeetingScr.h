@@ -35,9 +35,13 @@ public:
     void NewMeeting();
     void NewFromTemplate();
     void LoadMeeting();
-    // Save As when the meeting has no file name yet. True when the meeting was saved.
+    // Save As when the meeting has no file name yet. True only when the meeting itself was written
+    // to its own file and is no longer modified; a template written instead is told.
     bool SaveMeeting();
+    // The chosen file written as its kind, a template leaving the meeting as it was; true only when
+    // the meeting itself was saved.
     bool SaveMeetingAs();
+    // Leaves the meeting's file name and save state alone.
     void SaveAsTemplate();
 
     // Given to the meeting: the first from any thread (only posts), the second before a modified
@@ -82,6 +86,10 @@ private:
     void GridKeyFilter(QObject* watched, QEvent* event, bool& swallow);
     void CtrlTab(TVantrelStringGrid* from);
     std::string ChooseMeetingFile(bool save, bool isTemplate);
+    // The file chosen in the save chooser, opened on the template filter or the meeting's, written
+    // by its kind: its path, or "" when there is no meeting, the operator cancelled or the write
+    // failed (and was shown).
+    std::string WriteChosenFile(bool isTemplate);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

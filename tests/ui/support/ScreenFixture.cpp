@@ -115,9 +115,14 @@ ScriptedChooser::ScriptedChooser()
 
 ScriptedChooser::~ScriptedChooser() { SetFileChooserScript(nullptr); }
 
-void AnswerChooser(int filter, const char* typed)
+void AnswerChooser(int filter, const char* typed) { AnswerChoosers({{filter, typed}}); }
+
+void AnswerChoosers(std::vector<ChooserAnswer> answers)
 {
-    WhenModal([filter, typed](QWidget* dialog) {
+    if (answers.empty())
+        return;
+    WhenModal([answers](QWidget* dialog) {
+        const auto [filter, typed] = answers.front();
         auto* filters = Find<QComboBox>(dialog, "fileTypeCombo");
         filters->setFocus();
         while (filter > 0 && filters->currentIndex() != filter - 1 && filter <= filters->count())
@@ -129,6 +134,8 @@ void AnswerChooser(int filter, const char* typed)
         QTest::keyClick(name, Qt::Key_Return);
         if (dialog->isVisible())
             static_cast<QDialog*>(dialog)->reject();
+        // The next one opens once this one has closed.
+        AnswerChoosers({answers.begin() + 1, answers.end()});
     });
 }
 

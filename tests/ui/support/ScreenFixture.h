@@ -65,6 +65,13 @@ void WhenModal(std::function<void(QWidget* dialog)> action);
 // first) from its list with the arrow keys, unless 0, then types the name and presses Enter. A name
 // the dialog does not take closes it as cancelled.
 void AnswerChooser(int filter, const char* typed);
+// Answers the choosers that open one after the other (a load's, then the save its question brings),
+// each as AnswerChooser does.
+struct ChooserAnswer {
+    int filter;
+    const char* typed;
+};
+void AnswerChoosers(std::vector<ChooserAnswer> answers);
 
 // Opens the cell's editor and gives it (the one shown, when earlier ones wait for deletion).
 class QTableWidget;
