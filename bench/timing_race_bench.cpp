@@ -22,6 +22,7 @@ public:
     void OnCarPassed(std::shared_ptr<const DriverRaceData> car) override { passed.Stamp(car->GetCarIndex()); }
     void PostRaceRefresh() override {}
     void PostRaceEnded() override {}
+    void PostRaceCleared() override {}
     void PostPracticeStarted() override {}
     void OnPracticePassing(std::shared_ptr<const DriverPracticeData>) override {}
     void PostPracticeCleared() override {}

@@ -80,12 +80,18 @@ DisplayManager::~DisplayManager()
 
 void DisplayManager::PostDisplayChosen()
 {
-    fibreThread.Post([] {
+    PostDisplayJob([] {
+        gRaceDisplayController.DisplayChosen();
+        gPracticeDisplayController.DisplayChosen();
+    });
+}
+
+void DisplayManager::PostDisplayJob(std::function<void()> job)
+{
+    fibreThread.Post([job = std::move(job)] {
         try {
-            gRaceDisplayController.DisplayChosen();
-            gPracticeDisplayController.DisplayChosen();
+            job();
         } catch (const VantrelException&) {
-            // As for a request: a display error ends only this job.
         }
     });
 }
@@ -137,6 +143,13 @@ void DisplayManager::PostRaceRefresh()
 void DisplayManager::PostRaceEnded()
 {
     PostType(DisplayManagerRequest_RaceEnded);
+}
+
+// Only the spectator display is told: the race screen clears itself when the race timer refuses the
+// meeting.
+void DisplayManager::PostRaceCleared()
+{
+    PostDisplayJob([] { gRaceDisplayController.RaceCleared(); });
 }
 
 void DisplayManager::PostPracticeStarted()

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "runtime/threads/FibreThread.h"
@@ -55,6 +56,7 @@ public:
     void OnCarPassed(std::shared_ptr<const DriverRaceData> car) override;
     void PostRaceRefresh() override;
     void PostRaceEnded() override;
+    void PostRaceCleared() override;
     void PostPracticeStarted() override;
     void OnPracticePassing(std::shared_ptr<const DriverPracticeData> record) override;
     void PostPracticeCleared() override;
@@ -72,6 +74,8 @@ public:
 
 private:
     void PostType(uint8_t type);
+    // A spectator-display job beside the requests; as for a request, a display error ends only it.
+    void PostDisplayJob(std::function<void()> job);
 
     FibreThread fibreThread;
 };

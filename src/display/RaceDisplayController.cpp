@@ -124,6 +124,16 @@ void RaceDisplayController::RaceEnded()
     Redraw();
 }
 
+void RaceDisplayController::RaceCleared()
+{
+    if (race == cNoRace)
+        return;
+    race = cNoRace;
+    lastSeconds = -1;
+    SelectLayout(Situation_Selected);
+    Redraw();
+}
+
 void RaceDisplayController::PausePaging()
 {
     MutexGuard guard(mutex);
@@ -184,8 +194,7 @@ void RaceDisplayController::ShowClock(int32_t seconds)
 
 void RaceDisplayController::DrawTable()
 {
-    std::vector<LapCounter::Car> order;
-    gLapCounter.GetRunningOrder(order);
+    const std::vector<LapCounter::Car> order = RunningOrder();
     device->SetUpTable(mode.ids, mode.count, static_cast<int>(order.size()));
     DrawRows(order);
     device->ShowGrid();
@@ -201,10 +210,17 @@ void RaceDisplayController::RefreshRows()
         return;
     }
     Locked<LapCounter> cars(gLapCounter);
-    std::vector<LapCounter::Car> order;
-    gLapCounter.GetRunningOrder(order);
+    const std::vector<LapCounter::Car> order = RunningOrder();
     if (Held rows(*device, device->BeginRows(static_cast<int>(order.size())), &DisplayOutput::EndRows); rows)
         DrawRows(order);
+}
+
+std::vector<LapCounter::Car> RaceDisplayController::RunningOrder() const
+{
+    std::vector<LapCounter::Car> order;
+    if (race != cNoRace)
+        gLapCounter.GetRunningOrder(order);
+    return order;
 }
 
 void RaceDisplayController::DrawRows(const std::vector<LapCounter::Car>& order)

@@ -31,6 +31,8 @@ public:
     void CarPassed() { RefreshRows(); }
     void RefreshRows();
     void RaceEnded();
+    // A display showing a race shows none: an empty table, without race number or clock.
+    void RaceCleared();
     // While practice draws on the display, the race's pages stay still; a race selection resumes them.
     void PausePaging();
     // A display chosen in the settings shows the race selected, as it would had it been open since.
@@ -47,6 +49,9 @@ private:
     void ShowRaceNumber();
     void ShowClock(int32_t seconds);
     void DrawTable();
+    // The cars of the race shown, in running order; none without a race. The caller holds the lap
+    // counter's lock.
+    std::vector<LapCounter::Car> RunningOrder() const;
     void DrawRows(const std::vector<LapCounter::Car>& order);
     static std::string CellText(uint8_t id, const std::vector<LapCounter::Car>& order, size_t i);
 

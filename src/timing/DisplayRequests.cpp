@@ -11,6 +11,7 @@ public:
     void OnCarPassed(std::shared_ptr<const DriverRaceData>) override {}
     void PostRaceRefresh() override {}
     void PostRaceEnded() override {}
+    void PostRaceCleared() override {}
     void PostPracticeStarted() override {}
     void OnPracticePassing(std::shared_ptr<const DriverPracticeData>) override {}
     void PostPracticeCleared() override {}

@@ -29,6 +29,8 @@ public:
     virtual void OnCarPassed(std::shared_ptr<const DriverRaceData> car) = 0;
     virtual void PostRaceRefresh() = 0;
     virtual void PostRaceEnded() = 0;
+    // The meeting changed and has no race to show: the display shows none, not the last one.
+    virtual void PostRaceCleared() = 0;
 
     virtual void PostPracticeStarted() = 0;
     virtual void OnPracticePassing(std::shared_ptr<const DriverPracticeData> record) = 0;

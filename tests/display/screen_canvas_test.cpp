@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -12,16 +13,24 @@
 #include "display/DisplayOutput.h"
 #include "display/RaceDisplayController.h"
 #include "hardware/TimingHardwareController.h"
+#include "model/archive/Archive.h"
+#include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
 #include "model/settings/Settings.h"
 #include "platform/qt/DisplayScreens.h"
 #include "platform/qt/ScreenNames.h"
 #include "platform/qt/SystemDevices.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/threads/ThreadId.h"
+#include "runtime/threads/VisualThread.h"
 #include "support/AmbRcSimulator.h"
+#include "support/ExceptionCode.h"
+#include "support/HandClock.h"
 #include "support/RaceOnDisplay.h"
 #include "support/RecordingViews.h"
 #include "support/TempHome.h"
 #include "timing/practice/PracticeTimer.h"
+#include "timing/race/RaceTimer.h"
 
 namespace {
 
@@ -68,6 +77,12 @@ protected:
             for (int x = area.left(); x <= area.right(); ++x)
                 count += image.pixelColor(x, y) == colour;
         return count;
+    }
+
+    // Whether anything is drawn on the white of the area.
+    static bool Inked(const QImage& image, const QRect& area)
+    {
+        return CountPixels(image, area, Qt::white) != area.width() * area.height();
     }
 
     // Waits up to five seconds until the views have been called count times by that name.
@@ -317,6 +332,79 @@ TEST_F(ScreenCanvasTest, ADisplayChosenDuringARaceOrPracticeShowsWhatOneOpenFrom
     const QImage practiceFromTheStart = PracticeShown(false);
     ASSERT_FALSE(practiceFromTheStart.isNull());
     EXPECT_EQ(PracticeShown(true), practiceFromTheStart);
+}
+
+// A meeting's first heat counted down on the spectators' screen by the race timer, or run, and then
+// the countdown stopped; then the meeting changes, and the race timer hears of it as the race screen
+// tells it. The large title band holds the clock on its left and the race number on its right; the
+// cars' rows lie under the heading row.
+TEST_F(ScreenCanvasTest, AMeetingWithNoRaceToShowLeavesNoDriverRaceNumberOrClockOfTheLastOne)
+{
+    VisualThread::SetVisualThreadId(CurrentThreadId());
+    RaceLayout layout;
+    layout.races = 2;
+    layout.startType = 2;  // rolling: the race starts at the signal, with no random delay to sleep
+    RaceOnDisplay heats(layout, "Rostrum");
+    HandClock hand(gRaceTimer.GetClock());
+    // Each meeting file names the archive, which its load brings back.
+    const auto file = [&](const char* name) { return heats.meeting.home.File(name); };
+    gArchive.SaveAs(file("Club.kar").c_str());
+    gMeeting.SetArchiveFileName(file("Club.kar").c_str());
+    MeetingFile::SaveAs(gMeeting, file("Heats.kmt").c_str());
+    gMeeting.NextRound();
+    MeetingFile::SaveAs(gMeeting, file("AllRun.kmt").c_str());
+    MeetingFile::Load(gMeeting, file("Heats.kmt").c_str(), 0);
+    gMeeting.ClearRaces();
+    MeetingFile::SaveAs(gMeeting, file("Unsorted.kmt").c_str());
+
+    const auto load = [&](const char* name) {
+        return [path = file(name)] { MeetingFile::Load(gMeeting, path.c_str(), 0); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool aRace;  // to show: the race timer takes it, else it raises the meeting's error
+    };
+    const std::vector<Case> cases = {{"New", [] { gMeeting.New(true); }, false},
+                                     {"every race run", load("AllRun.kmt"), false},
+                                     {"no heats sorted", load("Unsorted.kmt"), false},
+                                     {"a race to run", load("Heats.kmt"), true}};
+    const QRect clock(0, 0, 400, 100), raceNumber(400, 0, 400, 100), cars(0, 134, 800, 466);
+    for (bool raced : {false, true})
+        for (const Case& c : cases) {
+            const std::string where = std::string(c.name) + (raced ? " after a heat" : " after a countdown");
+            // The day's meeting, which the end of a heat saves.
+            std::filesystem::copy_file(file("Heats.kmt"), file("Day.kmt"),
+                                       std::filesystem::copy_options::overwrite_existing);
+            load("Day.kmt")();
+            gRaceTimer.RaceNoChanged();
+            gRaceTimer.Start();
+            ASSERT_TRUE(hand.WaitTicks()) << where;
+            if (raced) {
+                gRaceTimer.SetCountdown(0);
+                ASSERT_TRUE(hand.NextTick()) << where;  // the start signal
+                gRaceTimer.Stop(true);
+                ASSERT_TRUE(hand.WaitTicks()) << where;  // the next heat's countdown
+            }
+            gRaceTimer.Stop(false);
+            ASSERT_EQ(gRaceTimer.GetState(), RaceTimerState_Paused) << where;
+            WaitForDisplayQueue();
+            const QImage before = Shown();
+            ASSERT_FALSE(before.isNull()) << where;
+            ASSERT_TRUE(Inked(before, clock) && Inked(before, raceNumber) && Inked(before, cars)) << where;
+
+            c.change();
+            EXPECT_EQ(ExceptionCodeOf([] { gRaceTimer.RaceNoChanged(); }) == 0, c.aRace) << where;
+            WaitForDisplayQueue();
+            const QImage after = Shown();
+            EXPECT_EQ(Inked(after, clock), c.aRace) << where;
+            EXPECT_EQ(Inked(after, raceNumber), c.aRace) << where;
+            EXPECT_EQ(Inked(after, cars), c.aRace) << where;
+            // The heading row stands over the table, empty or not.
+            EXPECT_EQ(after.pixelColor(5, 110), QColor(212, 208, 200)) << where;
+        }
+    gMeeting.ClearRaces();
+    ExceptionCodeOf([] { gRaceTimer.RaceNoChanged(); });  // back to the initial state
 }
 
 TEST_F(ScreenCanvasTest, AShorterTitleLeavesNothingOfALongerOne)

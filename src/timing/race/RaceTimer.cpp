@@ -160,9 +160,16 @@ void RaceTimer::SetRaceAndRound(uint8_t newRace, uint8_t newRound) {
 
 void RaceTimer::RaceNoChanged() {
     MutexGuard guard(mutex);
-    if (CheckAssertion(state == RaceTimerState_Initial || state == RaceTimerState_Paused, "false", __FILE__,
-                       __LINE__))
+    if (!CheckAssertion(state == RaceTimerState_Initial || state == RaceTimerState_Paused, "false", __FILE__,
+                        __LINE__))
+        return;
+    try {
         Dispatch(RaceTimerStimulus_RaceNoChanged);
+    } catch (const VantrelException&) {
+        // The new meeting has no race to show, and the display must not go on with the old one's.
+        DisplayRequests::Get().PostRaceCleared();
+        throw;
+    }
 }
 
 void RaceTimer::ManualLap(uint8_t carIndex) {

@@ -72,7 +72,8 @@ public:
     void SetCountdown(int32_t seconds);
     // The race select dialog: VantrelException 9 while a race runs.
     void SetRaceAndRound(uint8_t race, uint8_t round);
-    // The meeting changed while the timer is stopped.
+    // The meeting changed while the timer is stopped. When the meeting has no race to take, the
+    // display is told to show none and the meeting's error passes on.
     void RaceNoChanged();
     // A lap entered by hand at the race clock's time.
     void ManualLap(uint8_t carIndex);

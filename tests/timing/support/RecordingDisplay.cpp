@@ -40,6 +40,10 @@ void RecordingDisplay::PostRaceEnded() {
     Record("Ended");
 }
 
+void RecordingDisplay::PostRaceCleared() {
+    Record("Cleared");
+}
+
 std::vector<std::string> RecordingDisplay::Requests() const {
     std::lock_guard guard(lock);
     return requests;

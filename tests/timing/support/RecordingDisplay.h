@@ -9,8 +9,8 @@
 #include "timing/DisplayRequests.h"
 
 // Stands where the display manager will: records every race request, from whichever thread, as text
-// ("Status 2 30", "Selected 0 0", "Passed 3" or "Passed 3F", "Refresh", "Ended"), and keeps the cars it was given.
-// Registered while it lives.
+// ("Status 2 30", "Selected 0 0", "Passed 3" or "Passed 3F", "Refresh", "Ended", "Cleared"), and keeps
+// the cars it was given. Registered while it lives.
 class RecordingDisplay : public DisplayRequests {
 public:
     RecordingDisplay();
@@ -21,6 +21,7 @@ public:
     void OnCarPassed(std::shared_ptr<const DriverRaceData> car) override;
     void PostRaceRefresh() override;
     void PostRaceEnded() override;
+    void PostRaceCleared() override;
     void PostPracticeStarted() override {}
     void OnPracticePassing(std::shared_ptr<const DriverPracticeData>) override {}
     void PostPracticeCleared() override {}
