@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "model/archive/Archive.h"
+#include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
@@ -423,6 +424,53 @@ TEST_F(ArchiveInTheWindow, AnArchiveOfClassesAndMembersMadeFromTheScreenIsSaved)
     EXPECT_STREQ(gArchive.GetClassName(1), "Buggy");
     EXPECT_TRUE(member.HasCrystal(0));
     SetFileChooserScript(nullptr);
+}
+
+// Alan Smith, booked in race 1 and holding points in the Touring table, is deleted as the archive
+// screen deletes: at once. The member made next must not take his number, his car and his points.
+TEST_F(ArchiveInTheWindow, ANewMemberAfterDeletingABookedOneTakesNeitherHisRaceNorHisPoints)
+{
+    gSettings.Save();  // a settings file, so start-up asks for no region
+    MainWindowRun run;
+    MakeClub();
+    Book({1, 2});
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(0, 0, 1, previous, true);
+    gMeeting.MoveDriverToRace(0, 1, 2, previous, true);
+    gChampionship.New();
+    gChampionship.SetNoOfRounds(10);
+    gChampionship.SetClassTablePoints(0, 20);
+    gChampionship.GetClassTable(0).AddMember(1);
+    gChampionship.GetClassTable(0).SetMemberRoundPoints(1, 0, 20);
+
+    run.window->ShowScreenWithButton(ArchiveScr);
+    auto* search = Find<QLineEdit>(ArchiveScr, "SearchEdit");
+    search->setFocus();
+    search->setText("1");
+    QTest::keyClick(search, Qt::Key_Return);
+    Find<QToolButton>(ArchiveScr, "DeleteMemberBtn")->click();
+    ASSERT_FALSE(gArchive.MemberExists(1));
+    Find<QToolButton>(ArchiveScr, "NewMemberBtn")->click();
+    auto* name = Find<QLineEdit>(ArchiveScr, "NameEdit");
+    name->setFocus();
+    QTest::keyClicks(name, "Gary White");
+    Find<QToolButton>(ArchiveScr, "AddMemberBtn")->click();
+    EXPECT_TRUE(gArchive.MemberExists(7));
+    EXPECT_TRUE(BoxTexts().empty());
+
+    run.window->ShowScreenWithButton(DriversScr);
+    Find<QToolButton>(DriversScr, "RaceTableBtn")->click();
+    auto* raceInfo = Find<TVantrelStringGrid>(DriversScr, "InfoGrid");
+    EXPECT_EQ(raceInfo->Cell(0, 1).toStdString(), "???Deleted Member???");
+    EXPECT_EQ(raceInfo->Cell(0, 2).toStdString(), "Bob Jones");
+    presenter.Clear();  // the member frame's word on the first cell's member, who is not in the archive
+
+    run.window->ShowScreenWithButton(ChampScr);
+    Find<QToolButton>(ChampScr, "PointsBtn")->click();
+    auto* points = Find<TVantrelStringGrid>(ChampScr, "PointsGrid");
+    ASSERT_EQ(points->RowCount(), 2);
+    EXPECT_EQ(points->Cell(1, 1).toStdString(), "???Deleted Member???");
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
 }
 
 }

@@ -25,14 +25,12 @@ const char* const cDefaultCarMakes[] = {"Associated", "Corally", "HPI",     "Kyo
                                         "Trinity",    "TTech",   "X-Ray",   "Yokomo"};
 const char* const cDefaultMemberTypes[] = {"Junior", "Senior", "Non-Member"};
 
-std::vector<Archive::FileNameListener>& FileNameListeners() {
-    static std::vector<Archive::FileNameListener> listeners;
-    return listeners;
-}
-
-std::vector<Archive::EditListener>& EditListeners() {
-    static std::vector<Archive::EditListener> listeners;
-    return listeners;
+// The registered functions of one kind, function-local so that owners built before the archive
+// can register theirs.
+template <class Function>
+std::vector<Function>& Registered() {
+    static std::vector<Function> functions;
+    return functions;
 }
 
 template <class Name, size_t N, size_t D>
@@ -60,16 +58,20 @@ Archive::Archive() {
 void Archive::OnItemChanged(bool saved) {
     gArchive.state.OnItemChanged(saved);
     if (!saved)
-        for (EditListener listener : EditListeners())
+        for (EditListener listener : Registered<EditListener>())
             listener();
 }
 
 void Archive::AddFileNameListener(FileNameListener listener) {
-    FileNameListeners().push_back(listener);
+    Registered<FileNameListener>().push_back(listener);
 }
 
 void Archive::AddEditListener(EditListener listener) {
-    EditListeners().push_back(listener);
+    Registered<EditListener>().push_back(listener);
+}
+
+void Archive::AddNumberHolder(NumberHolder holder) {
+    Registered<NumberHolder>().push_back(holder);
 }
 
 void Archive::CheckFileNameLength(const char* path) {
@@ -84,7 +86,7 @@ void Archive::SetFileName(const char* path, bool tell) {
     CheckFileNameLength(newPath);
     SafeStrCopy(fileName, newPath, sizeof fileName);
     if (tell)
-        for (FileNameListener listener : FileNameListeners())
+        for (FileNameListener listener : Registered<FileNameListener>())
             listener(fileName);
 }
 
@@ -160,8 +162,12 @@ const ArchiveMember& Archive::GetMember(uint16_t number) const {
 }
 
 uint16_t Archive::GetNextFreeNumber() const {
+    const std::vector<NumberHolder>& holders = Registered<NumberHolder>();
+    const auto held = [&](uint16_t number) {
+        return std::any_of(holders.begin(), holders.end(), [&](NumberHolder holds) { return holds(number); });
+    };
     for (uint16_t number = 1; number < cIndexSize; ++number)
-        if (numberIndex[number] < 0)
+        if (numberIndex[number] < 0 && !held(number))
             return number;
     throw VantrelException(MessageCode_ArchiveFull);
 }

@@ -28,6 +28,9 @@ public:
     using FileNameListener = void (*)(const char* path);
     // Told of every edit of a member or a name table, on the thread that made it.
     using EditListener = void (*)();
+    // Whether a number the archive has free is still held elsewhere (booked in the meeting, a row of
+    // the championship), so that a new member does not take over that booking or those points.
+    using NumberHolder = bool (*)(uint16_t number);
     // Receives a member list to print or export.
     using MemberListOutput = std::function<void(const std::vector<ArchiveMember*>&)>;
 
@@ -80,13 +83,15 @@ public:
     static void SetSaveQueryCallback(SaveQueryCallback callback) { callbacks.saveQuery = callback; }
     static void AddFileNameListener(FileNameListener listener);
     static void AddEditListener(EditListener listener);
+    static void AddNumberHolder(NumberHolder holder);
 
     // UnknownMemberException for a number of 4096 or more, or one not taken.
     ArchiveMember& GetMember(uint16_t number);
     const ArchiveMember& GetMember(uint16_t number) const;
     bool MemberExists(uint16_t number) const { return number < cIndexSize && numberIndex[number] >= 0; }
     uint16_t GetMemberCount() const { return static_cast<uint16_t>(members.size()); }
-    // The lowest free number of 1..4095; code 1 when the archive is full.
+    // The lowest number of 1..4095 that no member has and no number holder holds; code 1 when
+    // there is none.
     uint16_t GetNextFreeNumber() const;
     // Code 25 for a number of 0 or 4096 and more, 24 for one taken. Unless forced, a member of the
     // same class with the same name, association number or transponder raises

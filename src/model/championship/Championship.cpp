@@ -46,6 +46,7 @@ Championship::Championship() {
     Reset(false);
     ChampTable::SetChangedHook(&Championship::OnTableChanged);
     Archive::AddFileNameListener(&Championship::OnArchiveFileName);
+    Archive::AddNumberHolder([](uint16_t member) { return gChampionship.HasRowOf(member); });
     // The meeting's close is told nothing back: it empties its own paths.
     Meeting::SetCloseChampionshipCallback([] { gChampionship.Close(false); });
 }
@@ -373,15 +374,26 @@ void Championship::SetFormulaTablePoints(uint8_t classIndex, uint8_t formula, in
     GetFormulaTable(classIndex, formula).SetNoOfPoints(points);
 }
 
+bool Championship::AnyClassTable(const TableTest& test) const {
+    return std::any_of(std::begin(classTables), std::end(classTables), test);
+}
+
+bool Championship::AnyFormulaTable(const TableTest& test) const {
+    return std::any_of(std::begin(formulaTables), std::end(formulaTables),
+                       [&](const auto& group) { return std::any_of(std::begin(group), std::end(group), test); });
+}
+
+bool Championship::HasRowOf(uint16_t member) const {
+    const auto hasRow = [&](const ChampTable& table) { return table.HasRow(member); };
+    return AnyClassTable(hasRow) || AnyFormulaTable(hasRow);
+}
+
 bool Championship::HasClassTables() const {
-    return std::any_of(std::begin(classTables), std::end(classTables),
-                       [](const ChampTable& table) { return table.IsInUse(); });
+    return AnyClassTable(&ChampTable::IsInUse);
 }
 
 bool Championship::HasFormulaTables() const {
-    return std::any_of(std::begin(formulaTables), std::end(formulaTables), [](const auto& group) {
-        return std::any_of(std::begin(group), std::end(group), [](const ChampTable& table) { return table.IsInUse(); });
-    });
+    return AnyFormulaTable(&ChampTable::IsInUse);
 }
 
 uint16_t Championship::GetMaxRoundPoints(const ChampTable& table) const {

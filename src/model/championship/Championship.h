@@ -141,6 +141,8 @@ public:
     // The table's points for first place; abilities follow when that option is on.
     void SetClassTablePoints(uint8_t classIndex, int32_t points);
     void SetFormulaTablePoints(uint8_t classIndex, uint8_t formula, int32_t points);
+    // Whether any class or formula table has a row of the member.
+    bool HasRowOf(uint16_t member) const;
     // Any table of that kind in use.
     bool HasClassTables() const;
     bool HasFormulaTables() const;
@@ -173,7 +175,11 @@ public:
     void OutputTables(const TablesOutput& output, bool classes, bool formulas, uint8_t columnMode);
 
 private:
+    using TableTest = std::function<bool(const ChampTable&)>;
+
     void ClearParts(bool tell);
+    bool AnyClassTable(const TableTest& test) const;
+    bool AnyFormulaTable(const TableTest& test) const;
     template <class Field, class Value>
     void Store(Field& field, Value value);
     // The text cut to the field; a change marks the championship modified.

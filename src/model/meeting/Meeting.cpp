@@ -48,6 +48,7 @@ Meeting::Meeting() : pFileMutex(NewMutex("MeetingFileMutex")) {
     RaceSortInfo::SetChangedCallback(&Meeting::OnPartChanged);
     Driver::SetFinalLetterSource(&Meeting::FinalLetterOfRace);
     Archive::AddFileNameListener(&Meeting::OnArchiveFileName);
+    Archive::AddNumberHolder([](uint16_t member) { return gMeeting.IsDriverBooked(member); });
 }
 
 Meeting::~Meeting() {
