@@ -409,6 +409,29 @@ TEST_F(RaceDay, AMeetingWithoutAFileSaysItsResultsAreNotSavedUntilItIsSaved)
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
 }
 
+// No printer chosen, and a meeting never saved: after the heat the status bar says that its printout
+// failed, and from the next race's selection that its results are not saved.
+TEST_F(RaceDay, APrintoutFailureInAMeetingWithoutAFileIsShownBeforeTheUnsavedResults)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(2, false));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    ASSERT_NO_FATAL_FAILURE(RunHeat(0));
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), "Automatic printout failed: Could not print the listing.");
+
+    const auto raceNo = [] { return Find<QLabel>(RaceScr, "RaceNoLabel")->text(); };
+    while (gRaceTimer.GetState() != RaceTimerState_CountdownCon)
+        ASSERT_TRUE(hand->NextTick());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raceNo() == "2 of 3"; }, 3000)) << raceNo().toStdString();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(),
+              "Couldn't save the results! The Meeting has no file: please save it.");
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+}
+
 // The club's template, the entries from a driver list, the heats sorted in the same run: the race screen
 // shows the first heat, as after a load.
 TEST_F(RaceDay, AfterASortTheRaceScreenShowsTheFirstHeat)
