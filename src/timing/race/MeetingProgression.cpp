@@ -1,5 +1,6 @@
 #include "timing/race/MeetingProgression.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
@@ -22,6 +23,15 @@
 
 namespace {
 
+// The status bar has one line.
+std::string OneLineText(const VantrelException& error) {
+    char text[VantrelException::cTextSize];
+    error.GetText(text);
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
+}
+
 // What failed at a race's end, each "what failed: why", as one status text with a capital first.
 std::string StatusText(const std::vector<std::string>& failures) {
     std::string text;
@@ -40,18 +50,24 @@ void MeetingProgression::MoveOnAndSave() {
 }
 
 void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved) {
-    const std::vector<std::string> failures = MakeAutomaticOutput(race, round);
+    std::vector<std::string> failures = MakeAutomaticOutput(race, round);
+    const bool phaseOver = gMeeting.GetCurrentRound() >= gMeeting.GetRoundsInPhase();
+    const bool finalsToSort = gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0;
+    // The personal bests' failure first, before the status bar's cut at 79 characters: it comes once
+    // a meeting, and a printer that failed this heat has mostly failed every heat before it.
+    if (phaseOver && !finalsToSort)
+        if (std::string failure = StorePersonalBests(); !failure.empty())
+            failures.insert(failures.begin(), failure);
     if (!resultsSaved)
         ReportUnsavedResults(race, round);
     // After the notice, which empties the status text: they stand over it until the next race's
     // selection empties them in turn.
     if (!failures.empty())
         StatusMessageSink::Show(StatusText(failures).c_str());
-    if (gMeeting.GetCurrentRound() < gMeeting.GetRoundsInPhase())
+    if (!phaseOver)
         return;
-    if (gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0)
+    if (finalsToSort)
         throw VantrelQuestion(MessageCode_SortFinalsQuestion, gMeeting.GetSortFinalsCallback());
-    StorePersonalBests();
     if (gChampionship.IsLoaded())
         throw VantrelQuestion(MessageCode_UpdatePointsQuestion, gMeeting.GetUpdatePointsCallback());
     throw MeetingOverException();
@@ -68,9 +84,7 @@ std::vector<std::string> MeetingProgression::MakeAutomaticOutput(uint8_t race, u
             if (output())
                 return;
         } catch (const VantrelException& e) {
-            char text[VantrelException::cTextSize];
-            e.GetText(text);
-            reason = text;
+            reason = OneLineText(e);
         }
         DebugTrace("Automatic %s of race %i, round %i failed: %s", what, race + 1, round + 1, reason.c_str());
         failures.push_back(std::string("automatic ") + what + " failed: " + reason);
@@ -104,12 +118,17 @@ void MeetingProgression::MoveToNextRace() {
         gMeeting.SetCurrentRace(race + 1);
 }
 
-void MeetingProgression::StorePersonalBests() {
+// The meeting ends all the same; the operator can add its results again on the personal-best screen.
+std::string MeetingProgression::StorePersonalBests() {
     try {
         Track track = gSettings.GetTrack(gMeeting.GetTrackNumber());
         gPersonalBestManager.AddMeetingResults(gArchive, gMeeting, track.countFinalsForPBs != 0);
         gPersonalBestManager.Save(gSettings.GetPersonalBestsFileName().c_str());
-    } catch (const VantrelException&) {
+        return "";
+    } catch (const VantrelException& e) {
         CheckAssertion(false, "false", __FILE__, __LINE__, "Exception while adding or saving Personal Bests");
+        const std::string reason = OneLineText(e);
+        DebugTrace("Personal bests of the meeting not saved: %s", reason.c_str());
+        return "personal bests not saved: " + reason;
     }
 }
