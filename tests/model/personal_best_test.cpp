@@ -274,18 +274,19 @@ TEST_F(PersonalBestMeeting, RoundsConsideredAndReAddingReplaces)
     EXPECT_EQ(store.GetResults().size(), 2u);  // a meeting without rounds adds nothing
 }
 
-TEST_F(PersonalBestMeeting, AMissingMemberChangesNothingAndAClasslessOneIsFiledUnknown)
+TEST_F(PersonalBestMeeting, AMemberNoLongerInTheArchiveIsPassedOverAndAClasslessOneIsFiledUnknown)
 {
-    store.AddMeetingResults(gArchive, gMeeting, true);
-    std::vector<CPersonalBestResult> before = store.GetResults();
+    // Deleted after the booking, Ann has no name left to file her results under; Bob's and Cy's go in.
     SetResult(3, 0, 9, 2000);
-    gArchive.DeleteMember(3);
-    EXPECT_THROW(store.AddMeetingResults(gArchive, gMeeting, true), UnknownMemberException);
-    ASSERT_EQ(store.GetResults().size(), before.size());
-    EXPECT_EQ(store.GetResults()[0].GetResultId(), before[0].GetResultId());
+    gArchive.DeleteMember(1);
+    store.AddMeetingResults(gArchive, gMeeting, true);
+    ASSERT_EQ(store.GetResults().size(), 2u);
+    EXPECT_STREQ(store.GetResults()[0].GetDriverName(), "Bob Ray");
+    EXPECT_STREQ(store.GetResults()[1].GetDriverName(), "Cy Dunn");
+    EXPECT_EQ(store.GetResults()[1].GetLaps(), 9);
 
-    gArchive.AddMember(ArchiveMember(3, "Cy Dunn", 0, 255, 0, {}, 255, 255, 0, 0), true);
-    gArchive.GetMember(3).SetClass(255);
+    gArchive.AddMember(ArchiveMember(1, "Ann Lee", 0, 255, 0, {}, 255, 255, 0, 0), true);
+    gArchive.GetMember(1).SetClass(255);
     store.AddMeetingResults(gArchive, gMeeting, true);
     ASSERT_EQ(store.GetClasses().size(), 2u);
     EXPECT_STREQ(store.GetClasses()[1].GetName(), "???????????????");

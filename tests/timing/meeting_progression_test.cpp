@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
 #include "model/personalbests/PersonalBestManager.h"
@@ -136,27 +137,46 @@ TEST(MeetingProgression, TheLastPhaseStoresPersonalBestsThenOffersThePointsOrEnd
         const char* name;
         bool championship;
         bool saveFails;
+        uint16_t deleted;  // a member deleted from the archive since the booking, or 0
         int code;
+        std::vector<std::string> stored;
     };
-    for (const Case& c : std::vector<Case>{{"no championship", false, false, MessageCode_MeetingOver},
-                                           {"championship", true, false, MessageCode_UpdatePointsQuestion},
-                                           {"meeting cannot be saved", false, true, MessageCode_MeetingOver}}) {
+    for (const Case& c : std::vector<Case>{
+             {"no championship", false, false, 0, MessageCode_MeetingOver, {"Driver 1", "Driver 2"}},
+             {"championship", true, false, 0, MessageCode_UpdatePointsQuestion, {"Driver 1", "Driver 2"}},
+             {"meeting cannot be saved", false, true, 0, MessageCode_MeetingOver, {"Driver 1", "Driver 2"}},
+             {"member deleted", false, false, 1, MessageCode_MeetingOver, {"Driver 2"}}}) {
         RaceMeeting meeting(Rounds(1, 0));
         HomeSettings settings;
         gPersonalBestManager.Clear();
-        gMeeting.GetDriver(1).GetRoundResult(0).SetLaps(12);
-        gMeeting.GetDriver(1).GetRoundResult(0).SetTime(30100);
+        for (uint16_t member : {1, 2}) {
+            gMeeting.GetDriver(member).GetRoundResult(0).SetLaps(12);
+            gMeeting.GetDriver(member).GetRoundResult(0).SetTime(30100);
+        }
+        if (c.deleted != 0)
+            gArchive.DeleteMember(c.deleted);
         if (c.championship)
             gChampionship.New();
         if (c.saveFails)
             gMeeting.SetFileName((meeting.home.Path() + "gone/Heats.kmt").c_str());
+        gSettings.SetPrintHeatsCopies(0);
+        gSettings.SetPrintOverallCopies(0);
         gMeeting.SetCurrentRace(2);
+        std::vector<std::string> shown;
+        StatusMessageSink::SetCallback([&](const char* text) { shown.push_back(text); });
         const int dumpsBefore = DumpsWritten();
         EXPECT_EQ(ExceptionCodeOf(CompleteRace), c.code) << c.name;
+        StatusMessageSink::SetCallback(nullptr);
         EXPECT_EQ(RaceAndRound(), "0/1") << c.name;
         EXPECT_EQ(gMeeting.IsModified(), c.saveFails) << c.name;
-        EXPECT_FALSE(gPersonalBestManager.GetResults().empty()) << c.name;
-        EXPECT_TRUE(std::filesystem::exists(gSettings.GetPersonalBestsFileName())) << c.name;
+        CPersonalBestManager stored;
+        if (std::filesystem::exists(gSettings.GetPersonalBestsFileName()))
+            stored.Load(gSettings.GetPersonalBestsFileName().c_str());
+        std::vector<std::string> names;
+        for (const CPersonalBestResult& result : stored.GetResults())
+            names.push_back(result.GetDriverName());
+        EXPECT_EQ(names, c.stored) << c.name;
+        EXPECT_EQ(shown, std::vector<std::string>{}) << c.name;
         EXPECT_EQ(DumpsWritten(), dumpsBefore) << c.name;
         gChampionship.Reset(false);
     }
@@ -173,14 +193,26 @@ TEST(MeetingProgression, TheFinishedHeatGetsItsWebPageWhenAskedAndNoPrintoutWith
     EXPECT_EQ(RaceAndRound(), "1/0");
 }
 
+// Told where the operator looks, before the heat's printout failure, and traced and dumped.
 TEST(MeetingProgression, APersonalBestsFailureIsReportedAndTheMeetingStillEnds) {
     RaceMeeting meeting(Rounds(1, 0));
     HomeSettings settings;
     std::filesystem::remove_all(gSettings.GetDataDirectory());  // nowhere to save the store
+    gSettings.SetPrinterName("");
+    gSettings.SetPrintHeatsCopies(1);
     gMeeting.SetCurrentRace(2);
+    std::vector<std::string> shown;
+    StatusMessageSink::SetCallback([&](const char* text) { shown.push_back(text); });
     const int dumpsBefore = DumpsWritten();
     EXPECT_EQ(ExceptionCodeOf(CompleteRace), MessageCode_MeetingOver);
+    StatusMessageSink::SetCallback(nullptr);
     EXPECT_EQ(DumpsWritten(), dumpsBefore + 1);
+    const std::string reason = "Could not save to '" + gSettings.GetPersonalBestsFileName() +
+                               "'. File may be read-only or on a write-protected disk.";
+    EXPECT_EQ(shown, std::vector<std::string>{"Personal bests not saved: " + reason +
+                                              "; automatic printout failed: Could not print the listing."});
+    const std::string trace = TraceHome::Text();
+    EXPECT_NE(trace.find("Personal bests of the meeting not saved: " + reason), std::string::npos) << trace;
 }
 
 TEST(MeetingProgression, APrintoutThatCannotStartIsTracedAndShownOnceAndTheMeetingMovesOn) {

@@ -199,10 +199,10 @@ TEST(RaceTimerRun, AFailedSaveOfTheResultsIsReportedAndTheMeetingStillMovesOn) {
     gRaceTimer.Stop(true);
     StatusMessageSink::SetCallback({});
     StatusMessageSink::SetNoticeCallback({});
-    // The rig has no printer: the heat's printout fails after the save and says so; the failed save is
-    // told last, so that the printout's text does not take its place.
-    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Automatic printout failed: Could not print the listing.",
-                                                     "Notice: Couldn't save the results!"}));
+    // The rig has no printer: the heat's printout fails after the save. The failed save's notice goes
+    // first, for it empties the status text: the printout's failure then stands over it.
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Notice: Couldn't save the results!",
+                                                     "Automatic printout failed: Could not print the listing."}));
     EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(0).GetLapTimes(), (std::vector<uint32_t>{1050}));
     EXPECT_EQ(int{gMeeting.GetCurrentRace()}, 1);
     EXPECT_TRUE(gMeeting.IsModified());

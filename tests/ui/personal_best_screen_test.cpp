@@ -285,6 +285,30 @@ TEST_F(PersonalBestScreen, AddResultsCountsFinalsAsTheMeetingsTrackSays)
     EXPECT_EQ(Rows(meetingGrid, 1).back(), "Winter Cup");
 }
 
+// A booked member deleted from the archive since: the others' results go in all the same.
+TEST_F(PersonalBestScreen, AddResultsPassesOverADriverNoLongerInTheArchive)
+{
+    MakeClub();
+    gMeeting.SetDescription("Winter Cup");
+    gMeeting.SetTrackNumber(0);
+    gMeeting.SetQualifyingRounds(1);
+    Book({1, 3, 4});
+    for (uint16_t member : {1, 3, 4}) {
+        RaceResult& result = gMeeting.GetBookedDriver(member).GetRoundResult(0);
+        result.SetLaps(20);
+        result.SetTime(30000 + member);
+    }
+    gArchive.DeleteMember(4);
+    Find<QToolButton>(screen, "AddResultsBtn")->click();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Results added from current meeting"});
+    std::vector<std::string> added;
+    for (const std::string& result : StoredResults())
+        if (result.find("Winter Cup") != std::string::npos)
+            added.push_back(result);
+    EXPECT_EQ(added, (std::vector<std::string>{"Alan Smith 0 Touring Winter Cup", "Carl Smithers 0 Touring Winter Cup"}));
+    EXPECT_EQ(Rows(meetingGrid, 1).back(), "Winter Cup");
+}
+
 TEST_F(PersonalBestScreen, SaveAsWebWritesEveryListToTheChosenPage)
 {
     std::vector<FileChooserRequest> asked;

@@ -22,6 +22,7 @@
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
+#include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/Settings.h"
 #include "output/reports/ResultsOutput.h"
 #include "platform/qt/FileChooser.h"
@@ -407,6 +408,54 @@ TEST_F(RaceDay, AMeetingWithoutAFileSaysItsResultsAreNotSavedUntilItIsSaved)
     MainWindowRun::Settle();
     EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), "");
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+}
+
+// No printer chosen, and a meeting never saved: after the heat the status bar says that its printout
+// failed, and from the next race's selection that its results are not saved.
+TEST_F(RaceDay, APrintoutFailureInAMeetingWithoutAFileIsShownBeforeTheUnsavedResults)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(2, false));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    ASSERT_NO_FATAL_FAILURE(RunHeat(0));
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), "Automatic printout failed: Could not print the listing.");
+
+    const auto raceNo = [] { return Find<QLabel>(RaceScr, "RaceNoLabel")->text(); };
+    while (gRaceTimer.GetState() != RaceTimerState_CountdownCon)
+        ASSERT_TRUE(hand->NextTick());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raceNo() == "2 of 3"; }, 3000)) << raceNo().toStdString();
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(),
+              "Couldn't save the results! The Meeting has no file: please save it.");
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+}
+
+// A folder stands where the personal bests' file goes: the end of the meeting says in the status bar
+// that they are not saved, and PBs > Add Results saves them once the way is clear.
+TEST_F(RaceDay, PersonalBestsNotSavedAtTheMeetingsEndAreToldInTheStatusBar)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    gSettings.SetPrinterName(cPdfFilePrinter);
+    const std::string store = gSettings.GetPersonalBestsFileName();
+    std::filesystem::create_directories(store);
+    ASSERT_NO_FATAL_FAILURE(RunMeeting());
+    const std::string said = "Personal bests not saved: Could not save to '" + store +
+                             "'. File may be read-only or on a write-protected disk.";
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), said.substr(0, TMainDlg::cStatusTextSize - 1));
+
+    std::filesystem::remove(store);
+    Show(PersonalBestScr);
+    Click(PersonalBestScr, "AddResultsBtn");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Results added from current meeting"});
+    CPersonalBestManager stored;
+    stored.Load(store.c_str());
+    EXPECT_EQ(stored.GetResults().size(), cClub.size());
 }
 
 // The club's template, the entries from a driver list, the heats sorted in the same run: the race screen

@@ -274,29 +274,21 @@ void CPersonalBestManager::AddMeetingResults(const Archive& archive, const Meeti
     if (!meeting.IsLoaded())
         throw VantrelException(MessageCode_NoMeeting);
     int lastRound = meeting.GetQualifyingRounds() + (countFinals ? meeting.GetFinalRounds() : 0) - 1;
-    struct Entry {
-        std::string className;
-        std::string name;
-        BasicResult result;
-    };
-    // Every member is looked up before anything changes, so a missing one leaves the store as it was.
-    std::vector<Entry> entries;
+    int16_t meetingId = FindOrAddMeeting(meeting.GetDate(), meeting.GetDescription());
+    DeleteMeetingResults(meetingId);
     std::vector<Driver*> drivers;
     if (lastRound >= 0)
         meeting.GetRaceDrivers(drivers, Meeting::cNone);
     for (const Driver* driver : drivers) {
+        // A member deleted from the archive since the booking has no name or class left to file under.
+        if (!archive.MemberExists(driver->GetMemberNumber()))
+            continue;
         const ArchiveMember& member = archive.GetMember(driver->GetMemberNumber());
+        int16_t classId = FindOrAddClass(archive.GetClassName(member.GetClass()));
         const RaceResult& best =
             driver->GetBestResult(BasicResult::cModeLapsAndTime, 0, static_cast<uint8_t>(lastRound));
-        entries.push_back({archive.GetClassName(member.GetClass()), member.GetName(),
-                           BasicResult(best.GetLaps(), best.GetTime(), best.GetBestLap())});
-    }
-    int16_t meetingId = FindOrAddMeeting(meeting.GetDate(), meeting.GetDescription());
-    DeleteMeetingResults(meetingId);
-    for (const Entry& entry : entries) {
-        int16_t classId = FindOrAddClass(entry.className.c_str());
-        if (!entry.result.IsEmpty())
-            AddResult(meeting.GetTrackNumber(), meetingId, classId, entry.name.c_str(), entry.result);
+        if (!best.IsEmpty())
+            AddResult(meeting.GetTrackNumber(), meetingId, classId, member.GetName(), best);
     }
 }
 

@@ -110,9 +110,9 @@ public:
     void Clear();
 
     // Code 19 without an archive, 33 without a meeting. Each driver's best over the qualifying
-    // rounds (and the finals when countFinals is set) goes in under the member's name and class.
-    // The meeting's earlier results are replaced only once every driver's member was found:
-    // UnknownMemberException changes nothing.
+    // rounds (and the finals when countFinals is set) goes in under the member's name and class,
+    // replacing the meeting's earlier results; a driver whose member is no longer in the archive is
+    // passed over.
     void AddMeetingResults(const Archive& archive, const Meeting& meeting, bool countFinals);
     // Date and description, and class names, compared ignoring case; a new entry takes the next id.
     int16_t FindOrAddMeeting(const char* date, const char* description);

@@ -1,7 +1,10 @@
 #include "timing/race/MeetingProgression.h"
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
@@ -18,42 +21,73 @@
 #include "runtime/trace/CheckAssertion.h"
 #include "runtime/trace/DebugTrace.h"
 
+namespace {
+
+// The status bar has one line.
+std::string OneLineText(const VantrelException& error) {
+    char text[VantrelException::cTextSize];
+    error.GetText(text);
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
+}
+
+// What failed at a race's end, each "what failed: why", as one status text with a capital first.
+std::string StatusText(const std::vector<std::string>& failures) {
+    std::string text;
+    for (const std::string& failure : failures)
+        text += (text.empty() ? "" : "; ") + failure;
+    if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+}  // namespace
+
 void MeetingProgression::MoveOnAndSave() {
     MoveToNextRace();
     MeetingFile::Save(gMeeting);
 }
 
 void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved) {
-    MakeAutomaticOutput(race, round);
+    std::vector<std::string> failures = MakeAutomaticOutput(race, round);
+    const bool phaseOver = gMeeting.GetCurrentRound() >= gMeeting.GetRoundsInPhase();
+    const bool finalsToSort = gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0;
+    // The personal bests' failure first, before the status bar's cut at 79 characters: it comes once
+    // a meeting, and a printer that failed this heat has mostly failed every heat before it.
+    if (phaseOver && !finalsToSort)
+        if (std::string failure = StorePersonalBests(); !failure.empty())
+            failures.insert(failures.begin(), failure);
     if (!resultsSaved)
         ReportUnsavedResults(race, round);
-    if (gMeeting.GetCurrentRound() < gMeeting.GetRoundsInPhase())
+    // After the notice, which empties the status text: they stand over it until the next race's
+    // selection empties them in turn.
+    if (!failures.empty())
+        StatusMessageSink::Show(StatusText(failures).c_str());
+    if (!phaseOver)
         return;
-    if (gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0)
+    if (finalsToSort)
         throw VantrelQuestion(MessageCode_SortFinalsQuestion, gMeeting.GetSortFinalsCallback());
-    StorePersonalBests();
     if (gChampionship.IsLoaded())
         throw VantrelQuestion(MessageCode_UpdatePointsQuestion, gMeeting.GetUpdatePointsCallback());
     throw MeetingOverException();
 }
 
 // The meeting moves on whatever becomes of the race's printouts and pages; what failed is written
-// to the trace and shown once in the status bar. An exception ends that output alone: a printer
+// to the trace and given back for the status bar. An exception ends that output alone: a printer
 // that is gone still leaves the race its web pages.
-void MeetingProgression::MakeAutomaticOutput(uint8_t race, uint8_t round) {
-    std::string failures;
+std::vector<std::string> MeetingProgression::MakeAutomaticOutput(uint8_t race, uint8_t round) {
+    std::vector<std::string> failures;
     const auto make = [&](const char* what, const std::function<bool()>& output) {
         std::string reason = MessageText(MessageCode_PrintFailed);
         try {
             if (output())
                 return;
         } catch (const VantrelException& e) {
-            char text[VantrelException::cTextSize];
-            e.GetText(text);
-            reason = text;
+            reason = OneLineText(e);
         }
         DebugTrace("Automatic %s of race %i, round %i failed: %s", what, race + 1, round + 1, reason.c_str());
-        failures += std::string(failures.empty() ? "Automatic " : "; automatic ") + what + " failed: " + reason;
+        failures.push_back(std::string("automatic ") + what + " failed: " + reason);
     };
     make("printout", [&] {
         return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), race, round,
@@ -63,12 +97,11 @@ void MeetingProgression::MakeAutomaticOutput(uint8_t race, uint8_t round) {
     if (gSettings.GetEnableAutoWebOutput())
         make("web output",
              [&] { return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, 1, 1, 1, 1); });
-    if (!failures.empty())
-        StatusMessageSink::Show(failures.c_str());
+    return failures;
 }
 
-// After the race's own texts, so that none of them takes its place, and as a notice that the next
-// countdown's clearing leaves: the operator must not go on believing the results are in the file.
+// After the race's printouts, so that none of their texts takes its place, and as a notice that the
+// next countdown's clearing leaves: the operator must not go on believing the results are in the file.
 void MeetingProgression::ReportUnsavedResults(uint8_t race, uint8_t round) {
     std::string text = "Couldn't save the results!";
     if (!gMeeting.HasFileName())
@@ -85,12 +118,17 @@ void MeetingProgression::MoveToNextRace() {
         gMeeting.SetCurrentRace(race + 1);
 }
 
-void MeetingProgression::StorePersonalBests() {
+// The meeting ends all the same; the operator can add its results again on the personal-best screen.
+std::string MeetingProgression::StorePersonalBests() {
     try {
         Track track = gSettings.GetTrack(gMeeting.GetTrackNumber());
         gPersonalBestManager.AddMeetingResults(gArchive, gMeeting, track.countFinalsForPBs != 0);
         gPersonalBestManager.Save(gSettings.GetPersonalBestsFileName().c_str());
-    } catch (const VantrelException&) {
+        return "";
+    } catch (const VantrelException& e) {
         CheckAssertion(false, "false", __FILE__, __LINE__, "Exception while adding or saving Personal Bests");
+        const std::string reason = OneLineText(e);
+        DebugTrace("Personal bests of the meeting not saved: %s", reason.c_str());
+        return "personal bests not saved: " + reason;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The end of a heat: once a race's results are stored, the meeting moves to the next race or round
 // and is saved with them; then the race's automatic printouts and web pages are made, and at the end
@@ -19,8 +21,10 @@ public:
     static void RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved);
 
 private:
-    static void MakeAutomaticOutput(uint8_t race, uint8_t round);
+    // What failed goes to the trace and comes back as "what failed: why" for the status bar: each
+    // failure of the race's output; the store's failure, empty when the store was saved.
+    static std::vector<std::string> MakeAutomaticOutput(uint8_t race, uint8_t round);
+    static std::string StorePersonalBests();
     static void ReportUnsavedResults(uint8_t race, uint8_t round);
     static void MoveToNextRace();
-    static void StorePersonalBests();
 };
