@@ -21,9 +21,10 @@ public:
     static void RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved);
 
 private:
-    // What failed goes to the trace and comes back as "what failed: why" for the status bar: each
-    // failure of the race's output; the store's failure, empty when the store was saved.
+    // What failed goes to the trace and comes back as "what failed: why" for the status bar.
+    // Each failure of the race's printout and web pages.
     static std::vector<std::string> MakeAutomaticOutput(uint8_t race, uint8_t round);
+    // The store's failure; empty when the store was saved.
     static std::string StorePersonalBests();
     static void ReportUnsavedResults(uint8_t race, uint8_t round);
     static void MoveToNextRace();
