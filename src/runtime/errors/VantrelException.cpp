@@ -115,6 +115,12 @@ int VantrelException::Show() const
 
 void VantrelException::GetText(char* buffer) const { WriteText(buffer, "%s", MessageText(type)); }
 
+void VantrelException::GetOneLineText(char* buffer) const
+{
+    GetText(buffer);
+    std::replace(buffer, buffer + strlen(buffer), '\n', ' ');
+}
+
 void VantrelException::WriteText(char* buffer, const char* format, ...)
 {
     va_list arguments;
@@ -160,12 +166,10 @@ void DumpExceptionLog(FILE* file)
 
 namespace {
 
-// The text on one line, as the status bar has only one.
 void ShowInStatusBar(const VantrelException& error)
 {
     char text[VantrelException::cTextSize];
-    error.GetText(text);
-    std::replace(text, text + strlen(text), '\n', ' ');
+    error.GetOneLineText(text);
     StatusMessageSink::Show(text);
 }
 

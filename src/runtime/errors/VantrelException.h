@@ -83,6 +83,8 @@ public:
     virtual int Show() const;
     // Writes the text into a buffer of cTextSize characters.
     virtual void GetText(char* buffer) const;
+    // GetText with its line ends made spaces, as the status bar has only one line.
+    void GetOneLineText(char* buffer) const;
 
 protected:
     // printf into a text buffer of cTextSize characters, cut to fit.

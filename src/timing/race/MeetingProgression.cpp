@@ -1,6 +1,5 @@
 #include "timing/race/MeetingProgression.h"
 
-#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
@@ -23,13 +22,10 @@
 
 namespace {
 
-// The status bar has one line.
 std::string OneLineText(const VantrelException& error) {
     char text[VantrelException::cTextSize];
-    error.GetText(text);
-    std::string line = text;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    return line;
+    error.GetOneLineText(text);
+    return text;
 }
 
 // What failed at a race's end, each "what failed: why", as one status text with a capital first.
