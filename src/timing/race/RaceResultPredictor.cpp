@@ -19,7 +19,7 @@ void RaceResultPredictor::Refill() {
     constexpr uint8_t cLastRound = Driver::cMaxNoOfMeetingRounds - 1;
     try {
         for (uint8_t classIndex = 0; classIndex < cClassCount; classIndex++) {
-            std::vector<BasicResult>& list = classLists[classIndex];
+            std::vector<RankedBest>& list = classLists[classIndex];
             list.clear();
             std::vector<Driver*> drivers;
             gMeeting.GetSortedDrivers(DriverOrder_QualifyingWithResults, drivers, Meeting::cNone, round, classIndex);
@@ -27,7 +27,8 @@ void RaceResultPredictor::Refill() {
                 drivers[i]->SetClassPosition(static_cast<int16_t>(i));
                 if (drivers[i]->HasResultInRange(0, cLastRound)) {
                     const BasicResult& best = drivers[i]->GetBestResult(resultMode, 0, cLastRound);
-                    list.emplace_back(best.GetLaps(), best.GetTime(), best.GetBestLap());
+                    list.push_back({drivers[i]->GetMemberNumber(),
+                                    BasicResult(best.GetLaps(), best.GetTime(), best.GetBestLap())});
                 }
             }
         }
@@ -56,13 +57,13 @@ void RaceResultPredictor::Update(const std::vector<std::shared_ptr<DriverRaceDat
     uint8_t classIndex = gArchive.GetMember(member).GetClass();
     if (classIndex >= cClassCount)
         return;
-    const std::vector<BasicResult>& list = classLists[classIndex];
-    uint16_t position = static_cast<uint16_t>(list.size());
-    for (size_t i = 0; i < list.size(); i++) {
-        if (car->GetPrediction().Compare(&list[i], resultMode) == BasicResult::cBetter) {
-            position = static_cast<uint16_t>(i);
+    uint16_t position = 0;
+    for (const RankedBest& other : classLists[classIndex]) {
+        if (other.member == member)
+            continue;
+        if (car->GetPrediction().Compare(&other.best, resultMode) == BasicResult::cBetter)
             break;
-        }
+        position++;
     }
     car->SetPredictedPosition(position);
 }

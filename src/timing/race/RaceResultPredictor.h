@@ -30,8 +30,14 @@ private:
     uint8_t round = 0;
     RaceDuration raceLength;
     uint8_t resultMode = 0;
+    // A class's best result of one member; a car is placed among the others, not behind itself.
+    struct RankedBest {
+        uint16_t member;
+        BasicResult best;
+    };
+
     uint32_t predictedRaceTime = 0;
-    std::vector<BasicResult> classLists[cClassCount];
+    std::vector<RankedBest> classLists[cClassCount];
 };
 
 extern RaceResultPredictor gRaceResultPredictor;
