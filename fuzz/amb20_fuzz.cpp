@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzFolder();
+    StartInput();
     static AMB20Interface protocol;
     int dumps = DumpsWritten();
     FeedMessages(protocol, data, size);

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzFolder();
+    StartInput();
     static AMBrcInterface protocol;
     int dumps = DumpsWritten();
     FeedMessages(protocol, data, size);

@@ -9,7 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzFolder();
     WriteInput("Vantrel.ini", data, size);
     int dumps = DumpsWritten();
     Settings settings;

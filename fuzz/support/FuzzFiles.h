@@ -7,9 +7,12 @@
 
 class VantrelException;
 
-// A folder of this process's own, made once, that is the application directory and the home.
+// A folder of this process's own in $TMPDIR (else /tmp), made once, that is the application directory
+// and the home; it goes when the run ends, and stays, with the trace in it, when a finding ends it.
 const std::string& FuzzFolder();
-// Replaces the file in the folder by the bytes; gives its path.
+// At the start of each input: the folder, and a trace that holds only this input's lines.
+void StartInput();
+// Replaces the file in the folder by the bytes; gives its path. Starts the input.
 std::string WriteInput(const std::string& name, const uint8_t* data, size_t size);
 // Whether the exception is a FileLoadException of that file kind.
 bool IsLoadOf(const VantrelException& e, int16_t kind);

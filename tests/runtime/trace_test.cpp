@@ -96,6 +96,18 @@ TEST(TraceConcurrency, LinesOfTwoThreadsComeOutWhole)
     EXPECT_EQ(next[2], 300);
 }
 
+TEST(TraceTest, ARestartLeavesOnlyTheLinesTracedAfterIt)
+{
+    Home();
+    for (int i = 0; i < 100; i++)
+        DebugTrace("### before the restart %i", i);
+    RestartDebugTrace();
+    DebugTrace("### after the restart");
+    auto lines = TraceLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("### after the restart"), std::string::npos);
+}
+
 TEST(TraceCloseTest, LinesAfterCloseAreDropped)
 {
     Home();

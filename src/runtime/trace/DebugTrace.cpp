@@ -133,6 +133,19 @@ void EndDebugTraceInSignal(const char* lastLine)
         trace->ring.DrainAtCrash(trace->fd, trace->crashScratch, sizeof trace->crashScratch, cCrashWaitMs, lastLine);
 }
 
+// Within a drain's turn, so that no write lands between the truncation and the rewind.
+void RestartDebugTrace()
+{
+    Trace* trace = gTrace.load(std::memory_order_acquire);
+    if (!trace)
+        return;
+    trace->ring.BeginDrain();
+    trace->ring.DrainTo(trace->fd, trace->scratch, sizeof trace->scratch);
+    if (!trace->ring.IsClosed() && ftruncate(trace->fd, 0) == 0)
+        lseek(trace->fd, 0, SEEK_SET);
+    trace->ring.EndDrain();
+}
+
 void CloseDebugTrace()
 {
     if (Trace* trace = gTrace.load(std::memory_order_acquire))

@@ -15,6 +15,9 @@ void FlushDebugTraceInSignal();
 void EndDebugTraceInSignal(const char* lastLine);
 // The first call of the run empties and opens the trace file; later calls do nothing.
 void OpenDebugTrace();
+// Empties the file of every line traced so far: a run that repeats one small task many times (a fuzz
+// target) keeps only the lines of the task in hand.
+void RestartDebugTrace();
 // Writes the lines traced so far and closes the file; lines traced after it are dropped.
 void CloseDebugTrace();
 // The application directory followed by "Vantrel_debug.txt".
