@@ -98,6 +98,32 @@ protected:
         return texts;
     }
 
+    // Alan, Carl and Dave booked into the Winter Cup on Home Track, each with 20 laps in its one round.
+    void BookWinterCup()
+    {
+        MakeClub();
+        gMeeting.SetDescription("Winter Cup");
+        gMeeting.SetTrackNumber(0);
+        gMeeting.SetQualifyingRounds(1);
+        Book({1, 3, 4});
+        for (uint16_t member : {1, 3, 4}) {
+            RaceResult& result = gMeeting.GetBookedDriver(member).GetRoundResult(0);
+            result.SetLaps(20);
+            result.SetTime(30000 + member);
+        }
+    }
+    static std::vector<std::string> WinterCupResults()
+    {
+        std::vector<std::string> added;
+        for (const std::string& result : StoredResults())
+            if (result.find("Winter Cup") != std::string::npos)
+                added.push_back(result);
+        return added;
+    }
+    static inline const std::string cWinterCupAdded = "Results added from current meeting";
+    static inline const std::string cDavePassedOver =
+        "\n\nPersonal bests of archive no. 4 passed over: no longer in the archive.";
+
     std::unique_ptr<MainWindowRun> run;
     QWidget* screen = nullptr;
     TVantrelStringGrid* best = nullptr;
@@ -285,28 +311,32 @@ TEST_F(PersonalBestScreen, AddResultsCountsFinalsAsTheMeetingsTrackSays)
     EXPECT_EQ(Rows(meetingGrid, 1).back(), "Winter Cup");
 }
 
-// A booked member deleted from the archive since: the others' results go in all the same.
+// A booked member deleted from the archive since: the others' results go in all the same, and the
+// box says who was passed over.
 TEST_F(PersonalBestScreen, AddResultsPassesOverADriverNoLongerInTheArchive)
 {
-    MakeClub();
-    gMeeting.SetDescription("Winter Cup");
-    gMeeting.SetTrackNumber(0);
-    gMeeting.SetQualifyingRounds(1);
-    Book({1, 3, 4});
-    for (uint16_t member : {1, 3, 4}) {
-        RaceResult& result = gMeeting.GetBookedDriver(member).GetRoundResult(0);
-        result.SetLaps(20);
-        result.SetTime(30000 + member);
-    }
+    BookWinterCup();
     gArchive.DeleteMember(4);
     Find<QToolButton>(screen, "AddResultsBtn")->click();
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Results added from current meeting"});
-    std::vector<std::string> added;
-    for (const std::string& result : StoredResults())
-        if (result.find("Winter Cup") != std::string::npos)
-            added.push_back(result);
-    EXPECT_EQ(added, (std::vector<std::string>{"Alan Smith 0 Touring Winter Cup", "Carl Smithers 0 Touring Winter Cup"}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cWinterCupAdded + cDavePassedOver});
+    EXPECT_EQ(WinterCupResults(), (std::vector<std::string>{"Alan Smith 0 Touring Winter Cup", "Carl Smithers 0 Touring Winter Cup"}));
     EXPECT_EQ(Rows(meetingGrid, 1).back(), "Winter Cup");
+}
+
+// Dave, a guest, is deleted from the archive once the Winter Cup's results are stored; they are added
+// again after Alan's result is corrected: Dave's best stays, Alan's and Carl's are replaced.
+TEST_F(PersonalBestScreen, ASecondAddKeepsTheBestOfADriverDeletedSince)
+{
+    BookWinterCup();
+    auto* add = Find<QToolButton>(screen, "AddResultsBtn");
+    add->click();
+    gArchive.DeleteMember(4);
+    gMeeting.GetBookedDriver(1).GetRoundResult(0).SetLaps(21);
+    add->click();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{cWinterCupAdded, cWinterCupAdded + cDavePassedOver}));
+    EXPECT_EQ(WinterCupResults(), (std::vector<std::string>{"Dave Brown 0 Buggy Winter Cup", "Alan Smith 0 Touring Winter Cup",
+                                                            "Carl Smithers 0 Touring Winter Cup"}));
+    EXPECT_EQ(Rows(best, 1).front(), "21 / 300.01");
 }
 
 TEST_F(PersonalBestScreen, SaveAsWebWritesEveryListToTheChosenPage)

@@ -24,7 +24,7 @@ private:
     // What failed goes to the trace and comes back as "what failed: why" for the status bar.
     // Each failure of the race's printout and web pages.
     static std::vector<std::string> MakeAutomaticOutput(uint8_t race, uint8_t round);
-    // The store's failure; empty when the store was saved.
+    // The store's failure, or who was passed over; empty when every driver's results were saved.
     static std::string StorePersonalBests();
     static void ReportUnsavedResults(uint8_t race, uint8_t round);
     static void MoveToNextRace();

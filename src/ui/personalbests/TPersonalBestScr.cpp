@@ -380,10 +380,13 @@ void TPersonalBestScr::AddResultsBtnClick()
         // Without a meeting there is no track: the store refuses before the flag counts.
         const bool countFinals = gMeeting.IsLoaded() && track < CPersonalBestManager::cMaxNoOfTracks &&
                                  gSettings.GetTrack(track).countFinalsForPBs != 0;
-        gPersonalBestManager.AddMeetingResults(gArchive, gMeeting, countFinals);
+        const std::vector<uint16_t> passedOver = gPersonalBestManager.AddMeetingResults(gArchive, gMeeting, countFinals);
         RefreshAll();
         SaveStore();
-        ShowMessage("Results added from current meeting", "Success", MessageButtons_Ok, MessageIcon_Information);
+        std::string text = "Results added from current meeting";
+        if (!passedOver.empty())
+            text += "\n\n" + CPersonalBestManager::PassedOverText(passedOver) + ".";
+        ShowMessage(text, "Success", MessageButtons_Ok, MessageIcon_Information);
     });
 }
 
