@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <cstdio>
 #include <string>
@@ -16,12 +17,17 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/errors/StatusMessageSink.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
+#include "timing/race/MeetingProgression.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/MainDlg.h"
 #include "ui/personalbests/TMergePersonalBestDlgs.h"
 #include "ui/personalbests/TPersonalBestScr.h"
 
@@ -337,6 +343,64 @@ TEST_F(PersonalBestScreen, ASecondAddKeepsTheBestOfADriverDeletedSince)
     EXPECT_EQ(WinterCupResults(), (std::vector<std::string>{"Dave Brown 0 Buggy Winter Cup", "Alan Smith 0 Touring Winter Cup",
                                                             "Carl Smithers 0 Touring Winter Cup"}));
     EXPECT_EQ(Rows(best, 1).front(), "21 / 300.01");
+}
+
+// A folder stands where the store goes when the Winter Cup's last heat ends: the status bar says the
+// personal bests are not saved until the store is saved or another meeting is opened, and a text
+// shown since is not taken for it.
+TEST_F(PersonalBestScreen, TheStatusTextOfPersonalBestsNotSavedGoesWithItsCause)
+{
+    const std::string store = gSettings.GetPersonalBestsFileName();
+    const std::string meetingFile = home.File("winter.kmt");
+    const std::string notSaved = ("Personal bests not saved: Could not save to '" + store +
+                                  "'. File may be read-only or on a write-protected disk.")
+                                     .substr(0, TMainDlg::cStatusTextSize - 1);
+    ScriptedChooser chooser;
+    auto unblock = [&] { std::filesystem::remove(store); };
+    auto add = [&] { Find<QToolButton>(screen, "AddResultsBtn")->click(); };
+    auto onMeetingScreen = [&](const char* button) {
+        run->window->ShowScreenWithButton(MeetingScr);
+        Find<QToolButton>(MeetingScr, button)->click();
+        run->window->ShowScreenWithButton(PersonalBestScr);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string left;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Add Results", [&] { unblock(); add(); }, ""},
+             {"Add Results refused again", add, notSaved},
+             {"New", [&] { onMeetingScreen("NewMeetingBtn"); }, ""},
+             {"Load", [&] {
+                  chooser.answers = {meetingFile};
+                  onMeetingScreen("LoadMeetingBtn");
+              }, ""},
+             {"a text shown since", [&] {
+                  StatusMessageSink::Show("Printed on Office.");
+                  unblock();
+                  add();
+              },
+              "Printed on Office."}}) {
+        BookWinterCup();
+        gMeeting.SortRaces();
+        gSettings.SetPrintHeatsCopies(0);
+        gSettings.SetPrintOverallCopies(0);
+        MeetingFile::SaveAs(gMeeting, meetingFile.c_str());
+        std::filesystem::remove(store);
+        std::filesystem::create_directories(store);
+        const uint8_t lastHeat = static_cast<uint8_t>(gMeeting.GetNoOfRaces() - 1);
+        gMeeting.SetCurrentRace(lastHeat);
+        MeetingProgression::MoveOnAndSave();
+        EXPECT_THROW(MeetingProgression::RaceCompleted(lastHeat, 0, true), MeetingOverException) << c.name;
+        MainWindowRun::Settle();
+        ASSERT_EQ(run->window->GetStatusPanelText(1).toStdString(), notSaved) << c.name;
+        c.act();
+        MainWindowRun::Settle();
+        EXPECT_EQ(run->window->GetStatusPanelText(1).toStdString(), c.left) << c.name;
+        std::filesystem::remove_all(store);
+        presenter.Clear();
+    }
 }
 
 TEST_F(PersonalBestScreen, SaveAsWebWritesEveryListToTheChosenPage)

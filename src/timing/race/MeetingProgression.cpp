@@ -22,6 +22,10 @@
 
 namespace {
 
+// The status texts of the meeting's personal bests, its passed-over drivers' included, begin so.
+constexpr const char* cPersonalBestsTexts = "Personal bests";
+constexpr const char* cStoreFailure = "Personal bests not saved";
+
 std::string OneLineText(const VantrelException& error) {
     char text[VantrelException::cTextSize];
     error.GetOneLineText(text);
@@ -130,6 +134,10 @@ std::string MeetingProgression::StorePersonalBests() {
         CheckAssertion(false, "false", __FILE__, __LINE__, "Exception while adding or saving Personal Bests");
         const std::string reason = OneLineText(e);
         DebugTrace("Personal bests of the meeting not saved: %s", reason.c_str());
-        return "personal bests not saved: " + reason;
+        return std::string(cStoreFailure) + ": " + reason;
     }
 }
+
+void MeetingProgression::WithdrawStoreFailure() { StatusMessageSink::Withdraw(cStoreFailure); }
+
+void MeetingProgression::WithdrawPersonalBestsTexts() { StatusMessageSink::Withdraw(cPersonalBestsTexts); }

@@ -26,6 +26,7 @@
 #include "runtime/errors/VantrelException.h"
 #include "runtime/helpers/NumberFunctions.h"
 #include "runtime/trace/CheckAssertion.h"
+#include "timing/race/MeetingProgression.h"
 #include "ui/kit/ControlFunctions.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/ToolBarButtons.h"
@@ -232,6 +233,7 @@ bool TPersonalBestScr::Confirmed(const std::string& text)
 void TPersonalBestScr::SaveStore()
 {
     gPersonalBestManager.Save(gSettings.GetPersonalBestsFileName().c_str());
+    MeetingProgression::WithdrawStoreFailure();
 }
 
 void TPersonalBestScr::RefreshAll()
@@ -383,6 +385,8 @@ void TPersonalBestScr::AddResultsBtnClick()
         const std::vector<uint16_t> passedOver = gPersonalBestManager.AddMeetingResults(gArchive, gMeeting, countFinals);
         RefreshAll();
         SaveStore();
+        // The box tells how the meeting's results stand now.
+        MeetingProgression::WithdrawPersonalBestsTexts();
         std::string text = "Results added from current meeting";
         if (!passedOver.empty())
             text += "\n\n" + CPersonalBestManager::PassedOverText(passedOver) + ".";
