@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <string>
@@ -290,6 +291,42 @@ TEST_F(PersonalBestMeeting, AMemberNoLongerInTheArchiveIsPassedOverAndAClassless
     store.AddMeetingResults(gArchive, gMeeting, true);
     ASSERT_EQ(store.GetClasses().size(), 2u);
     EXPECT_STREQ(store.GetClasses()[1].GetName(), "???????????????");
+}
+
+// "Name laps" of every stored result, in name order.
+std::vector<std::string> NamesAndLaps(const CPersonalBestManager& store)
+{
+    std::vector<std::string> texts;
+    for (const CPersonalBestResult& result : store.GetResults())
+        texts.push_back(std::string(result.GetDriverName()) + " " + std::to_string(result.GetLaps()));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// Ann, a duplicate, is deleted after the meeting's results were stored; they are added again once
+// Bob's final is corrected.
+TEST_F(PersonalBestMeeting, ASecondAddKeepsTheStoredBestOfADriverPassedOverAndReplacesTheOthers)
+{
+    SetResult(3, 0, 9, 2000);
+    EXPECT_EQ(store.AddMeetingResults(gArchive, gMeeting, true), std::vector<uint16_t>{});
+    gArchive.DeleteMember(1);
+    SetResult(2, 2, 13, 3000);
+    EXPECT_EQ(store.AddMeetingResults(gArchive, gMeeting, true), std::vector<uint16_t>{1});
+    EXPECT_EQ(NamesAndLaps(store), (std::vector<std::string>{"Ann Lee 14", "Bob Ray 13", "Cy Dunn 9"}));
+    EXPECT_EQ(store.GetMeetings().size(), 1u);
+
+    // Back in the archive, nobody is passed over: the meeting's results are all replaced, as ever.
+    gArchive.AddMember(ArchiveMember(1, "Ann Lee", 0, 255, 0, {}, 255, 255, 0, 0), true);
+    SetResult(1, 2, 15, 3000);
+    EXPECT_EQ(store.AddMeetingResults(gArchive, gMeeting, true), std::vector<uint16_t>{});
+    EXPECT_EQ(NamesAndLaps(store), (std::vector<std::string>{"Ann Lee 15", "Bob Ray 13", "Cy Dunn 9"}));
+}
+
+TEST(PersonalBestText, NamesTheArchiveNumbersPassedOver)
+{
+    EXPECT_EQ(CPersonalBestManager::PassedOverText({4}), "Personal bests of archive no. 4 passed over: no longer in the archive");
+    EXPECT_EQ(CPersonalBestManager::PassedOverText({4, 17}),
+              "Personal bests of archive no. 4, 17 passed over: no longer in the archive");
 }
 
 TEST_F(PersonalBestMeeting, NeedsAnArchiveAndAMeeting)

@@ -140,12 +140,14 @@ TEST(MeetingProgression, TheLastPhaseStoresPersonalBestsThenOffersThePointsOrEnd
         uint16_t deleted;  // a member deleted from the archive since the booking, or 0
         int code;
         std::vector<std::string> stored;
+        std::vector<std::string> shown;
     };
     for (const Case& c : std::vector<Case>{
-             {"no championship", false, false, 0, MessageCode_MeetingOver, {"Driver 1", "Driver 2"}},
-             {"championship", true, false, 0, MessageCode_UpdatePointsQuestion, {"Driver 1", "Driver 2"}},
-             {"meeting cannot be saved", false, true, 0, MessageCode_MeetingOver, {"Driver 1", "Driver 2"}},
-             {"member deleted", false, false, 1, MessageCode_MeetingOver, {"Driver 2"}}}) {
+             {"no championship", false, false, 0, MessageCode_MeetingOver, {"Driver 1", "Driver 2"}, {}},
+             {"championship", true, false, 0, MessageCode_UpdatePointsQuestion, {"Driver 1", "Driver 2"}, {}},
+             {"meeting cannot be saved", false, true, 0, MessageCode_MeetingOver, {"Driver 1", "Driver 2"}, {}},
+             {"member deleted", false, false, 1, MessageCode_MeetingOver, {"Driver 2"},
+              {"Personal bests of archive no. 1 passed over: no longer in the archive"}}}) {
         RaceMeeting meeting(Rounds(1, 0));
         HomeSettings settings;
         gPersonalBestManager.Clear();
@@ -176,10 +178,40 @@ TEST(MeetingProgression, TheLastPhaseStoresPersonalBestsThenOffersThePointsOrEnd
         for (const CPersonalBestResult& result : stored.GetResults())
             names.push_back(result.GetDriverName());
         EXPECT_EQ(names, c.stored) << c.name;
-        EXPECT_EQ(shown, std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(shown, c.shown) << c.name;
         EXPECT_EQ(DumpsWritten(), dumpsBefore) << c.name;
         gChampionship.Reset(false);
     }
+}
+
+// The meeting's bests are stored at its end; Driver 1's member is then deleted, and the last heat,
+// chosen again, runs with a better result for Driver 2.
+TEST(MeetingProgression, TheLastHeatRunAgainKeepsTheStoredBestOfAMemberDeletedSince) {
+    RaceMeeting meeting(Rounds(1, 0));
+    HomeSettings settings;
+    gPersonalBestManager.Clear();
+    gSettings.SetPrintHeatsCopies(0);
+    gSettings.SetPrintOverallCopies(0);
+    for (uint16_t member : {1, 2}) {
+        gMeeting.GetDriver(member).GetRoundResult(0).SetLaps(12);
+        gMeeting.GetDriver(member).GetRoundResult(0).SetTime(30100);
+    }
+    gMeeting.SetCurrentRace(2);
+    EXPECT_EQ(ExceptionCodeOf(CompleteRace), MessageCode_MeetingOver);
+    gArchive.DeleteMember(1);
+    gMeeting.GetDriver(2).GetRoundResult(0).SetLaps(13);
+    gMeeting.SetCurrentRaceAndRound(2, 0);
+    std::vector<std::string> shown;
+    StatusMessageSink::SetCallback([&](const char* text) { shown.push_back(text); });
+    EXPECT_EQ(ExceptionCodeOf(CompleteRace), MessageCode_MeetingOver);
+    StatusMessageSink::SetCallback(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"Personal bests of archive no. 1 passed over: no longer in the archive"});
+    CPersonalBestManager stored;
+    stored.Load(gSettings.GetPersonalBestsFileName().c_str());
+    std::vector<std::string> results;
+    for (const CPersonalBestResult& result : stored.GetResults())
+        results.push_back(std::string(result.GetDriverName()) + " " + std::to_string(result.GetLaps()));
+    EXPECT_EQ(results, (std::vector<std::string>{"Driver 1 12", "Driver 2 13"}));
 }
 
 TEST(MeetingProgression, TheFinishedHeatGetsItsWebPageWhenAskedAndNoPrintoutWithoutCopies) {

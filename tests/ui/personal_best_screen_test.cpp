@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <cstdio>
 #include <string>
@@ -16,12 +17,17 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/Settings.h"
 #include "platform/qt/FileChooser.h"
+#include "runtime/errors/Exceptions.h"
+#include "runtime/errors/StatusMessageSink.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
+#include "timing/race/MeetingProgression.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/MainDlg.h"
 #include "ui/personalbests/TMergePersonalBestDlgs.h"
 #include "ui/personalbests/TPersonalBestScr.h"
 
@@ -97,6 +103,32 @@ protected:
         }
         return texts;
     }
+
+    // Alan, Carl and Dave booked into the Winter Cup on Home Track, each with 20 laps in its one round.
+    void BookWinterCup()
+    {
+        MakeClub();
+        gMeeting.SetDescription("Winter Cup");
+        gMeeting.SetTrackNumber(0);
+        gMeeting.SetQualifyingRounds(1);
+        Book({1, 3, 4});
+        for (uint16_t member : {1, 3, 4}) {
+            RaceResult& result = gMeeting.GetBookedDriver(member).GetRoundResult(0);
+            result.SetLaps(20);
+            result.SetTime(30000 + member);
+        }
+    }
+    static std::vector<std::string> WinterCupResults()
+    {
+        std::vector<std::string> added;
+        for (const std::string& result : StoredResults())
+            if (result.find("Winter Cup") != std::string::npos)
+                added.push_back(result);
+        return added;
+    }
+    static inline const std::string cWinterCupAdded = "Results added from current meeting";
+    static inline const std::string cDavePassedOver =
+        "\n\nPersonal bests of archive no. 4 passed over: no longer in the archive.";
 
     std::unique_ptr<MainWindowRun> run;
     QWidget* screen = nullptr;
@@ -285,28 +317,90 @@ TEST_F(PersonalBestScreen, AddResultsCountsFinalsAsTheMeetingsTrackSays)
     EXPECT_EQ(Rows(meetingGrid, 1).back(), "Winter Cup");
 }
 
-// A booked member deleted from the archive since: the others' results go in all the same.
+// A booked member deleted from the archive since: the others' results go in all the same, and the
+// box says who was passed over.
 TEST_F(PersonalBestScreen, AddResultsPassesOverADriverNoLongerInTheArchive)
 {
-    MakeClub();
-    gMeeting.SetDescription("Winter Cup");
-    gMeeting.SetTrackNumber(0);
-    gMeeting.SetQualifyingRounds(1);
-    Book({1, 3, 4});
-    for (uint16_t member : {1, 3, 4}) {
-        RaceResult& result = gMeeting.GetBookedDriver(member).GetRoundResult(0);
-        result.SetLaps(20);
-        result.SetTime(30000 + member);
-    }
+    BookWinterCup();
     gArchive.DeleteMember(4);
     Find<QToolButton>(screen, "AddResultsBtn")->click();
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Results added from current meeting"});
-    std::vector<std::string> added;
-    for (const std::string& result : StoredResults())
-        if (result.find("Winter Cup") != std::string::npos)
-            added.push_back(result);
-    EXPECT_EQ(added, (std::vector<std::string>{"Alan Smith 0 Touring Winter Cup", "Carl Smithers 0 Touring Winter Cup"}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cWinterCupAdded + cDavePassedOver});
+    EXPECT_EQ(WinterCupResults(), (std::vector<std::string>{"Alan Smith 0 Touring Winter Cup", "Carl Smithers 0 Touring Winter Cup"}));
     EXPECT_EQ(Rows(meetingGrid, 1).back(), "Winter Cup");
+}
+
+// Dave, a guest, is deleted from the archive once the Winter Cup's results are stored; they are added
+// again after Alan's result is corrected: Dave's best stays, Alan's and Carl's are replaced.
+TEST_F(PersonalBestScreen, ASecondAddKeepsTheBestOfADriverDeletedSince)
+{
+    BookWinterCup();
+    auto* add = Find<QToolButton>(screen, "AddResultsBtn");
+    add->click();
+    gArchive.DeleteMember(4);
+    gMeeting.GetBookedDriver(1).GetRoundResult(0).SetLaps(21);
+    add->click();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{cWinterCupAdded, cWinterCupAdded + cDavePassedOver}));
+    EXPECT_EQ(WinterCupResults(), (std::vector<std::string>{"Dave Brown 0 Buggy Winter Cup", "Alan Smith 0 Touring Winter Cup",
+                                                            "Carl Smithers 0 Touring Winter Cup"}));
+    EXPECT_EQ(Rows(best, 1).front(), "21 / 300.01");
+}
+
+// A folder stands where the store goes when the Winter Cup's last heat ends: the status bar says the
+// personal bests are not saved until the store is saved or another meeting is opened, and a text
+// shown since is not taken for it.
+TEST_F(PersonalBestScreen, TheStatusTextOfPersonalBestsNotSavedGoesWithItsCause)
+{
+    const std::string store = gSettings.GetPersonalBestsFileName();
+    const std::string meetingFile = home.File("winter.kmt");
+    const std::string notSaved = ("Personal bests not saved: Could not save to '" + store +
+                                  "'. File may be read-only or on a write-protected disk.")
+                                     .substr(0, TMainDlg::cStatusTextSize - 1);
+    ScriptedChooser chooser;
+    auto unblock = [&] { std::filesystem::remove(store); };
+    auto add = [&] { Find<QToolButton>(screen, "AddResultsBtn")->click(); };
+    auto onMeetingScreen = [&](const char* button) {
+        run->window->ShowScreenWithButton(MeetingScr);
+        Find<QToolButton>(MeetingScr, button)->click();
+        run->window->ShowScreenWithButton(PersonalBestScr);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string left;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Add Results", [&] { unblock(); add(); }, ""},
+             {"Add Results refused again", add, notSaved},
+             {"New", [&] { onMeetingScreen("NewMeetingBtn"); }, ""},
+             {"Load", [&] {
+                  chooser.answers = {meetingFile};
+                  onMeetingScreen("LoadMeetingBtn");
+              }, ""},
+             {"a text shown since", [&] {
+                  StatusMessageSink::Show("Printed on Office.");
+                  unblock();
+                  add();
+              },
+              "Printed on Office."}}) {
+        BookWinterCup();
+        gMeeting.SortRaces();
+        gSettings.SetPrintHeatsCopies(0);
+        gSettings.SetPrintOverallCopies(0);
+        MeetingFile::SaveAs(gMeeting, meetingFile.c_str());
+        std::filesystem::remove(store);
+        std::filesystem::create_directories(store);
+        const uint8_t lastHeat = static_cast<uint8_t>(gMeeting.GetNoOfRaces() - 1);
+        gMeeting.SetCurrentRace(lastHeat);
+        MeetingProgression::MoveOnAndSave();
+        EXPECT_THROW(MeetingProgression::RaceCompleted(lastHeat, 0, true), MeetingOverException) << c.name;
+        MainWindowRun::Settle();
+        ASSERT_EQ(run->window->GetStatusPanelText(1).toStdString(), notSaved) << c.name;
+        c.act();
+        MainWindowRun::Settle();
+        EXPECT_EQ(run->window->GetStatusPanelText(1).toStdString(), c.left) << c.name;
+        std::filesystem::remove_all(store);
+        presenter.Clear();
+    }
 }
 
 TEST_F(PersonalBestScreen, SaveAsWebWritesEveryListToTheChosenPage)

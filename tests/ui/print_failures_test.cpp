@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -148,6 +149,34 @@ TEST_F(PrintFailuresOnAQueue, ARefusedPrintoutReplacesTheLineOfTheLastOneThatWen
         MainWindowRun::Settle();
         EXPECT_EQ(run.window->GetStatusPanelText(1).toStdString(), Boxes()[0].text.substr(0, TMainDlg::cStatusTextSize - 1))
             << refusal.name;
+    }
+}
+
+// A CSV file that cannot be written takes the status bar's line as a refused printout does: the line
+// never goes on naming the championship's file that failed before under the box of the archive's.
+TEST_F(PrintFailures, ACsvFileNotWrittenReplacesTheLineOfAnEarlierFailure)
+{
+    MainWindowRun run;
+    ScriptedChooser chooser;
+    struct Output {
+        TVantrelBaseScr* screen;
+        const char* button;
+        const char* file;
+    };
+    for (const Output& output : std::vector<Output>{{ChampScr, "SaveChampBtn", "champ.csv"},
+                                                    {ArchiveScr, "SaveArchiveBtn", "members.csv"}}) {
+        const std::string path = home.File("gone/") + output.file;  // a folder that is not there
+        chooser.answers = {path};
+        run.window->ShowScreen(output.screen);
+        presenter.Clear();
+        Give(output.screen, output.button, "Save As CSV", false);
+        const std::string said = "Could not save to '" + path + "'.\nFile may be read-only or on a write-protected disk.";
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{said}) << output.file;
+        MainWindowRun::Settle();
+        std::string line = said;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        EXPECT_EQ(run.window->GetStatusPanelText(1).toStdString(), line.substr(0, TMainDlg::cStatusTextSize - 1))
+            << output.file;
     }
 }
 

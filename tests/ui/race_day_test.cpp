@@ -434,7 +434,8 @@ TEST_F(RaceDay, APrintoutFailureInAMeetingWithoutAFileIsShownBeforeTheUnsavedRes
 }
 
 // A folder stands where the personal bests' file goes: the end of the meeting says in the status bar
-// that they are not saved, and PBs > Add Results saves them once the way is clear.
+// that they are not saved, and PBs > Add Results saves them once the way is clear, and with them
+// takes that text away.
 TEST_F(RaceDay, PersonalBestsNotSavedAtTheMeetingsEndAreToldInTheStatusBar)
 {
     ASSERT_NO_FATAL_FAILURE(MakeArchive());
@@ -456,6 +457,8 @@ TEST_F(RaceDay, PersonalBestsNotSavedAtTheMeetingsEndAreToldInTheStatusBar)
     CPersonalBestManager stored;
     stored.Load(store.c_str());
     EXPECT_EQ(stored.GetResults().size(), cClub.size());
+    MainWindowRun::Settle();
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), "");
 }
 
 // The club's template, the entries from a driver list, the heats sorted in the same run: the race screen

@@ -26,6 +26,12 @@ namespace {
 // Names come from the archive by a bounded copy of 20 bytes: at most 19 characters.
 constexpr size_t cDriverNameCopySize = 20;
 
+// A name as a result stores it.
+std::string StoredName(const char* name)
+{
+    return std::string(name).substr(0, cDriverNameCopySize - 1);
+}
+
 template <class Entry>
 int16_t NextId(const std::vector<Entry>& list)
 {
@@ -267,22 +273,37 @@ void CPersonalBestManager::PassRecord(RecordInput* file)
 
 // ---- adding
 
-void CPersonalBestManager::AddMeetingResults(const Archive& archive, const Meeting& meeting, bool countFinals)
+std::vector<uint16_t> CPersonalBestManager::AddMeetingResults(const Archive& archive, const Meeting& meeting,
+                                                              bool countFinals)
 {
     if (!archive.IsLoaded())
         throw VantrelException(MessageCode_NoArchive);
     if (!meeting.IsLoaded())
         throw VantrelException(MessageCode_NoMeeting);
     int lastRound = meeting.GetQualifyingRounds() + (countFinals ? meeting.GetFinalRounds() : 0) - 1;
-    int16_t meetingId = FindOrAddMeeting(meeting.GetDate(), meeting.GetDescription());
-    DeleteMeetingResults(meetingId);
     std::vector<Driver*> drivers;
     if (lastRound >= 0)
         meeting.GetRaceDrivers(drivers, Meeting::cNone);
+    std::vector<const Driver*> filed;
+    std::set<std::string> filedNames;
+    std::vector<uint16_t> passedOver;
     for (const Driver* driver : drivers) {
         // A member deleted from the archive since the booking has no name or class left to file under.
-        if (!archive.MemberExists(driver->GetMemberNumber()))
+        if (!archive.MemberExists(driver->GetMemberNumber())) {
+            passedOver.push_back(driver->GetMemberNumber());
             continue;
+        }
+        filed.push_back(driver);
+        filedNames.insert(StoredName(archive.GetMember(driver->GetMemberNumber()).GetName()));
+    }
+    int16_t meetingId = FindOrAddMeeting(meeting.GetDate(), meeting.GetDescription());
+    // The archive no longer tells a passed-over driver's name: with one passed over, a result of the
+    // meeting stored under a name that no driver filed now has may be his, and stays.
+    EraseResults([&](const CPersonalBestResult& result) {
+        return result.GetMeetingId() == meetingId &&
+               (passedOver.empty() || filedNames.count(result.GetDriverName()) != 0);
+    });
+    for (const Driver* driver : filed) {
         const ArchiveMember& member = archive.GetMember(driver->GetMemberNumber());
         int16_t classId = FindOrAddClass(archive.GetClassName(member.GetClass()));
         const RaceResult& best =
@@ -290,6 +311,15 @@ void CPersonalBestManager::AddMeetingResults(const Archive& archive, const Meeti
         if (!best.IsEmpty())
             AddResult(meeting.GetTrackNumber(), meetingId, classId, member.GetName(), best);
     }
+    return passedOver;
+}
+
+std::string CPersonalBestManager::PassedOverText(const std::vector<uint16_t>& members)
+{
+    std::string numbers;
+    for (uint16_t member : members)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(member);
+    return "Personal bests of archive no. " + numbers + " passed over: no longer in the archive";
 }
 
 int16_t CPersonalBestManager::FindOrAddMeeting(const char* date, const char* description)

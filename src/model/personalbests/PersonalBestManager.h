@@ -111,9 +111,12 @@ public:
 
     // Code 19 without an archive, 33 without a meeting. Each driver's best over the qualifying
     // rounds (and the finals when countFinals is set) goes in under the member's name and class,
-    // replacing the meeting's earlier results; a driver whose member is no longer in the archive is
-    // passed over.
-    void AddMeetingResults(const Archive& archive, const Meeting& meeting, bool countFinals);
+    // replacing the meeting's earlier results. A driver whose member is no longer in the archive is
+    // passed over, and the meeting's results stored under names no driver added has are kept; gives
+    // the archive numbers passed over, in booking order.
+    std::vector<uint16_t> AddMeetingResults(const Archive& archive, const Meeting& meeting, bool countFinals);
+    // "Personal bests of archive no. 4, 7 passed over: no longer in the archive".
+    static std::string PassedOverText(const std::vector<uint16_t>& members);
     // Date and description, and class names, compared ignoring case; a new entry takes the next id.
     int16_t FindOrAddMeeting(const char* date, const char* description);
     int16_t FindOrAddClass(const char* name);

@@ -10,6 +10,7 @@ struct Sink {
     std::mutex mutex;
     Callback callback;
     Callback noticeCallback;
+    Callback withdrawCallback;
 };
 
 Sink& GetSink()
@@ -44,9 +45,13 @@ void StatusMessageSink::SetCallback(Callback callback) { Set(&Sink::callback, st
 
 void StatusMessageSink::SetNoticeCallback(Callback callback) { Set(&Sink::noticeCallback, std::move(callback)); }
 
+void StatusMessageSink::SetWithdrawCallback(Callback callback) { Set(&Sink::withdrawCallback, std::move(callback)); }
+
 void StatusMessageSink::Show(const char* text) { Call(&Sink::callback, text); }
 
 void StatusMessageSink::ShowNotice(const char* text) { Call(&Sink::noticeCallback, text); }
+
+void StatusMessageSink::Withdraw(const char* start) { Call(&Sink::withdrawCallback, start); }
 
 void StatusMessageSink::ShowAmbConnection(int n)
 {

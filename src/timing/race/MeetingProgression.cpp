@@ -22,6 +22,10 @@
 
 namespace {
 
+// The status texts of the meeting's personal bests, its passed-over drivers' included, begin so.
+constexpr const char* cPersonalBestsTexts = "Personal bests";
+constexpr const char* cStoreFailure = "Personal bests not saved";
+
 std::string OneLineText(const VantrelException& error) {
     char text[VantrelException::cTextSize];
     error.GetOneLineText(text);
@@ -49,7 +53,7 @@ void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool results
     std::vector<std::string> failures = MakeAutomaticOutput(race, round);
     const bool phaseOver = gMeeting.GetCurrentRound() >= gMeeting.GetRoundsInPhase();
     const bool finalsToSort = gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0;
-    // The personal bests' failure first, before the status bar's cut at 79 characters: it comes once
+    // The personal bests' text first, before the status bar's cut at 79 characters: it comes once
     // a meeting, and a printer that failed this heat has mostly failed every heat before it.
     if (phaseOver && !finalsToSort)
         if (std::string failure = StorePersonalBests(); !failure.empty())
@@ -118,13 +122,22 @@ void MeetingProgression::MoveToNextRace() {
 std::string MeetingProgression::StorePersonalBests() {
     try {
         Track track = gSettings.GetTrack(gMeeting.GetTrackNumber());
-        gPersonalBestManager.AddMeetingResults(gArchive, gMeeting, track.countFinalsForPBs != 0);
+        const std::vector<uint16_t> passedOver =
+            gPersonalBestManager.AddMeetingResults(gArchive, gMeeting, track.countFinalsForPBs != 0);
         gPersonalBestManager.Save(gSettings.GetPersonalBestsFileName().c_str());
-        return "";
+        if (passedOver.empty())
+            return "";
+        const std::string text = CPersonalBestManager::PassedOverText(passedOver);
+        DebugTrace("%s", text.c_str());
+        return text;
     } catch (const VantrelException& e) {
         CheckAssertion(false, "false", __FILE__, __LINE__, "Exception while adding or saving Personal Bests");
         const std::string reason = OneLineText(e);
         DebugTrace("Personal bests of the meeting not saved: %s", reason.c_str());
-        return "personal bests not saved: " + reason;
+        return std::string(cStoreFailure) + ": " + reason;
     }
 }
+
+void MeetingProgression::WithdrawStoreFailure() { StatusMessageSink::Withdraw(cStoreFailure); }
+
+void MeetingProgression::WithdrawPersonalBestsTexts() { StatusMessageSink::Withdraw(cPersonalBestsTexts); }

@@ -19,12 +19,17 @@ public:
     // raises VantrelQuestion 41 or 42, or MeetingOverException.
     // On the user-interface thread: it changes the meeting, the archive's and the store's data.
     static void RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved);
+    // The status bar's texts of the personal bests go once they no longer hold: that they were not
+    // saved, once the store is saved; every one, once another meeting is opened or the meeting's
+    // results are added again. A text shown since stays.
+    static void WithdrawStoreFailure();
+    static void WithdrawPersonalBestsTexts();
 
 private:
     // What failed goes to the trace and comes back as "what failed: why" for the status bar.
     // Each failure of the race's printout and web pages.
     static std::vector<std::string> MakeAutomaticOutput(uint8_t race, uint8_t round);
-    // The store's failure; empty when the store was saved.
+    // The store's failure, or who was passed over; empty when every driver's results were saved.
     static std::string StorePersonalBests();
     static void ReportUnsavedResults(uint8_t race, uint8_t round);
     static void MoveToNextRace();

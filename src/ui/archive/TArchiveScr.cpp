@@ -346,7 +346,7 @@ void TArchiveScr::SaveArchiveAsCsv()
         return;
     const std::string path = ChooseArchiveCsv(this);
     if (!path.empty())
-        ShowingErrors([&] { ::SaveArchiveAsCsv(OutputTarget(OutputKind_Csv, path.c_str(), 1)); });
+        ShowingOutputErrors([&] { return ::SaveArchiveAsCsv(OutputTarget(OutputKind_Csv, path.c_str(), 1)); });
 }
 
 void TArchiveScr::PrintMemberList()

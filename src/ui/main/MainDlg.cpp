@@ -129,6 +129,7 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     statusTarget = this;
     StatusMessageSink::SetCallback(OnStatusMessage);
     StatusMessageSink::SetNoticeCallback(OnStatusNotice);
+    StatusMessageSink::SetWithdrawCallback(OnStatusWithdrawn);
     DisplayViews::RegisterStatusTexts(&StatusPanels());
     gMeeting.SetSortFinalsCallback(OnSortFinalsNow);
     gMeeting.SetUpdatePointsCallback(OnUpdatePointsNow);
@@ -168,6 +169,7 @@ TMainDlg::~TMainDlg()
     VisualThreadHandOff::Unbind();
     StatusMessageSink::SetCallback(nullptr);
     StatusMessageSink::SetNoticeCallback(nullptr);
+    StatusMessageSink::SetWithdrawCallback(nullptr);
     gMeeting.SetSortFinalsCallback(nullptr);
     gMeeting.SetUpdatePointsCallback(nullptr);
     statusTarget = nullptr;
@@ -360,6 +362,12 @@ void OnStatusNotice(const char* text)
 {
     if (TMainDlg* window = statusTarget.load(); window && text)
         window->SetStatusNotice(text);
+}
+
+void OnStatusWithdrawn(const char* start)
+{
+    if (TMainDlg* window = statusTarget.load(); window && start)
+        window->WithdrawStatusText(start);
 }
 
 void ClearStatusTexts()

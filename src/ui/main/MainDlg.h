@@ -44,6 +44,8 @@ public:
     // Any thread: the notice stands in panel 1 whenever the status text is empty, and takes the panel
     // at once; an empty notice withdraws it.
     void SetStatusNotice(const char* text);
+    // Any thread: the status text is emptied when it still begins with start.
+    void WithdrawStatusText(const char* start);
     void RefreshStatusPanels();
     void SetStatusPanelText(int panelNo, const char* text);
     QString GetStatusPanelText(int panelNo) const;
@@ -120,6 +122,7 @@ extern TVantrelBaseScr* SettingsScr;
 // Any thread: the status-message sink's callbacks.
 void OnStatusMessage(const char* text);
 void OnStatusNotice(const char* text);
+void OnStatusWithdrawn(const char* start);
 // Both status texts emptied; the display manager runs it when a race is selected.
 void ClearStatusTexts();
 // Saves the archive, the championship and the meeting, in that order; every Save All button.

@@ -1,4 +1,5 @@
 // The main window's tool bar, status bar and the calls any thread may make.
+#include <cstring>
 #include <functional>
 
 #include <QAction>
@@ -155,6 +156,16 @@ void TMainDlg::SetStatusNotice(const char* text)
         MutexGuard guard(pStatusTextMutex);
         SafeStrCopy(statusNotice, text ? text : "", cStatusTextSize);
         if (statusNotice[0] != 0)
+            statusText[0] = 0;
+    }
+    PostToMainDlg(&TMainDlg::RefreshStatusPanels);
+}
+
+void TMainDlg::WithdrawStatusText(const char* start)
+{
+    {
+        MutexGuard guard(pStatusTextMutex);
+        if (strncmp(statusText, start, strlen(start)) == 0)
             statusText[0] = 0;
     }
     PostToMainDlg(&TMainDlg::RefreshStatusPanels);

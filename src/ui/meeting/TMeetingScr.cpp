@@ -33,6 +33,7 @@
 #include "runtime/helpers/FileFunctions.h"
 #include "runtime/helpers/TextFunctions.h"
 #include "runtime/threads/VisualThread.h"
+#include "timing/race/MeetingProgression.h"
 #include "ui/kit/ControlFunctions.h"
 #include "ui/kit/FieldControls.h"
 #include "ui/kit/FieldKeys.h"
@@ -819,6 +820,7 @@ void TMeetingScr::NewMeeting()
     CheckOnVisualThread(cSource);
     try {
         gMeeting.New(false);
+        MeetingProgression::WithdrawPersonalBestsTexts();
     } catch (const VantrelException& e) {
         e.Show();
     }
@@ -843,9 +845,12 @@ void TMeetingScr::LoadFile(const std::string& path)
 {
     CheckOnVisualThread(cSource);
     const QString extension = QString::fromStdString(FileExtension(path.c_str())).toLower();
-    const int profile = extension == "csv" || extension == "brca" ? 0 : 255;
+    const bool driverList = extension == "csv" || extension == "brca";
     try {
-        MeetingFile::Load(gMeeting, path.c_str(), profile);
+        MeetingFile::Load(gMeeting, path.c_str(), driverList ? 0 : 255);
+        // A driver list books into the open meeting; a meeting or template takes its place.
+        if (!driverList)
+            MeetingProgression::WithdrawPersonalBestsTexts();
         UpdateAll();
     } catch (const VantrelException& e) {
         UpdateAll();

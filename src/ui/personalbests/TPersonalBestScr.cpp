@@ -26,6 +26,7 @@
 #include "runtime/errors/VantrelException.h"
 #include "runtime/helpers/NumberFunctions.h"
 #include "runtime/trace/CheckAssertion.h"
+#include "timing/race/MeetingProgression.h"
 #include "ui/kit/ControlFunctions.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/ToolBarButtons.h"
@@ -232,6 +233,7 @@ bool TPersonalBestScr::Confirmed(const std::string& text)
 void TPersonalBestScr::SaveStore()
 {
     gPersonalBestManager.Save(gSettings.GetPersonalBestsFileName().c_str());
+    MeetingProgression::WithdrawStoreFailure();
 }
 
 void TPersonalBestScr::RefreshAll()
@@ -380,10 +382,15 @@ void TPersonalBestScr::AddResultsBtnClick()
         // Without a meeting there is no track: the store refuses before the flag counts.
         const bool countFinals = gMeeting.IsLoaded() && track < CPersonalBestManager::cMaxNoOfTracks &&
                                  gSettings.GetTrack(track).countFinalsForPBs != 0;
-        gPersonalBestManager.AddMeetingResults(gArchive, gMeeting, countFinals);
+        const std::vector<uint16_t> passedOver = gPersonalBestManager.AddMeetingResults(gArchive, gMeeting, countFinals);
         RefreshAll();
         SaveStore();
-        ShowMessage("Results added from current meeting", "Success", MessageButtons_Ok, MessageIcon_Information);
+        // The box tells how the meeting's results stand now.
+        MeetingProgression::WithdrawPersonalBestsTexts();
+        std::string text = "Results added from current meeting";
+        if (!passedOver.empty())
+            text += "\n\n" + CPersonalBestManager::PassedOverText(passedOver) + ".";
+        ShowMessage(text, "Success", MessageButtons_Ok, MessageIcon_Information);
     });
 }
 
