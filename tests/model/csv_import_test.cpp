@@ -148,6 +148,23 @@ TEST_F(CsvImportTest, FailedRowsAreSkippedAndListed)
     EXPECT_EQ(gListenerCalls, 1);
 }
 
+TEST_F(CsvImportTest, ARowThatGivesNoNameOrNumberFailsAndAddsNoMember)
+{
+    // Rows 1 to 3 give a class, a transponder or a paid status, but nothing to know a member by.
+    std::string path = Write("gaps.csv", "\"Name\",\"Club Number\",\"BRCA Number\",\"Class Number\",\"PT No\","
+                                         "\"Paid Status\"\n"
+                                         "\"\",\"\",\"\",\"2\",\"3000001\",\"1\"\n"
+                                         "\"\",\"0\",\"0\",\"2\",\"\",\"\"\n"
+                                         "\"\",\"\",\"\",\"\",\"\",\"\"\n"
+                                         "\"Eve Ash\",\"\",\"\",\"1\",\"\",\"\"\n");
+    EXPECT_EQ(FailedRowsText(path), "The file loaded, but 3 entries had errors so were ignored.\n"
+                                    "The lines with errors are:\n1, 2, 3");
+    EXPECT_EQ(gArchive.GetMemberCount(), 2);
+    EXPECT_STREQ(gArchive.GetMember(1).GetName(), "Eve Ash");  // the next free number is still free
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 1);
+    EXPECT_EQ(gArchive.FindMemberByTransponder(3000001), 0);
+}
+
 TEST_F(CsvImportTest, LineEndsBlankAndLongLinesAndWideHeaders)
 {
     std::string header = "\"Notes\",\"Name\",\"Club Number\",\"Class Number\"";
@@ -172,15 +189,23 @@ TEST_F(CsvImportTest, AnUnreadableFileLeavesTheOpenMeetingAndArchiveAsTheyWere)
     gMeeting.AddDriver(Driver(4, false, 255, 255, 255, 0));
     gMeeting.SetDescription("Open and modified");
     std::string header = "\"Name\",\"Club Number\",\"Class Number\"\n";
+    const std::string unknownTitles = "' was not imported: its first line has no title that Vantrel knows.\n"
+                                      "Write each title and value in quotes, as in: \"Name\",\"Class Number\"";
     struct Case {
         const char* what;
         std::string path;
+        std::string text;  // after the file's name; "" for the text of a damaged file
     };
     const Case cases[] = {
-        {"a row short of values", Write("short.csv", header + "\"New\",\"30\",\"1\"\n\"Bad\",\"31\"\n")},
-        {"an empty file", Write("empty.csv", "")},
-        {"an unquoted value", Write("unquoted.csv", header + "New,30,1\n")},
-        {"a missing file", home.File("missing.csv")},
+        {"a row short of values", Write("short.csv", header + "\"New\",\"30\",\"1\"\n\"Bad\",\"31\"\n"), ""},
+        {"an empty file", Write("empty.csv", ""), ""},
+        {"an unquoted value", Write("unquoted.csv", header + "New,30,1\n"), ""},
+        {"a missing file", home.File("missing.csv"), ""},
+        // The commonest export: read as it stands, its rows would all be empty.
+        {"an unquoted list", Write("plain.csv", "Name,Class Number,PT No\nAnn Lee,2,3000001\nBo Hart,1,3000002\n"),
+         unknownTitles},
+        {"an unquoted header", Write("plain header.csv", "Name,Class Number\n\"Bo Hart\",\"1\"\n"), unknownTitles},
+        {"titles the profile lacks", Write("titles.brca", "\"Driver\",\"Car\"\n\"Bo Hart\",\"1\"\n"), unknownTitles},
     };
     for (const Case& c : cases) {
         gListenerCalls = 0;
@@ -190,6 +215,10 @@ TEST_F(CsvImportTest, AnUnreadableFileLeavesTheOpenMeetingAndArchiveAsTheyWere)
         } catch (const FileLoadException& e) {
             EXPECT_EQ(e.GetFileKind(), FileKind_CsvImport) << c.what;
             EXPECT_EQ(e.GetFileName(), c.path) << c.what;
+            const std::string name = c.path.substr(c.path.rfind('/') + 1);
+            EXPECT_EQ(TextOf(e), c.text.empty() ? "Could not load '" + c.path + "'.\nFile is damaged or missing."
+                                                : "'" + name + c.text)
+                << c.what;
         }
         EXPECT_EQ(gListenerCalls, 1) << c.what;
         EXPECT_TRUE(gMeeting.IsModified()) << c.what;
@@ -212,7 +241,7 @@ TEST(CsvValues, QuotesSeparatorsListsAndRowIndexes)
 {
     TempHome home;
     std::string path = home.File("values.csv");
-    std::ofstream(path) << "\n\"A\" , \"B\",\"C\"\n"
+    std::ofstream(path) << "\n\"Name\" , \"Grade\",\"Crystals\"\n"
                            "\"one\" ,\"t\"\"wo\"x,  \"three\"\n"
                            "\n"
                            "\"" << std::string(100, 'v') << "\",\"\",\"\"\n";

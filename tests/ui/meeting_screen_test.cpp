@@ -206,6 +206,25 @@ TEST_F(MeetingScreen, DriverListsImportWhateverTheExtensionsCaseAndSaveAsNeedsAM
     EXPECT_TRUE(gMeeting.IsModified());
 }
 
+TEST_F(MeetingScreen, ADriverListWithoutQuotesIsRefusedSayingHowItsValuesAreWritten)
+{
+    Book({1, 2});
+    gMeeting.SetDescription("Club Day");
+    screen->UpdateAll();
+    const int members = gArchive.GetMemberCount();
+    const std::string list = home.File("entries.csv");
+    std::ofstream(list) << "Name,Class Number,PT No\nAnn Lee,2,3000001\nBo Hart,1,3000002\n";
+    answers = {list};
+    Find<QToolButton>(screen, "LoadMeetingBtn")->click();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Error");
+    EXPECT_EQ(Boxes()[0].text, "'entries.csv' was not imported: its first line has no title that Vantrel knows.\n"
+                               "Write each title and value in quotes, as in: \"Name\",\"Class Number\"");
+    EXPECT_EQ(gArchive.GetMemberCount(), members);
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 2);
+    EXPECT_EQ(Find<QLineEdit>(screen, "DescriptionEdit")->text().toStdString(), "Club Day");
+}
+
 // Save As and Save as Template in the real chooser, a name typed without an extension: the file is of
 // the kind of the filter shown, and only a meeting file takes the meeting's name and saved state.
 TEST_F(MeetingScreen, ANameTypedWithoutAnExtensionIsSavedAsTheKindOfTheFilterShown)

@@ -87,12 +87,14 @@ bool CSVInput::ReadField(const std::string& line, size_t& position, std::string&
     return true;
 }
 
-void CSVInput::ReadHeader(const std::string& line)
+bool CSVInput::ReadHeader(const std::string& line)
 {
     columnCount = 0;
     std::string title;
     for (size_t position = 0; columnCount < cCSVMaxFieldCount && ReadField(line, position, title);)
         columnTypes[columnCount++] = profile.GetFieldType(title.c_str());
+    return std::any_of(columnTypes, columnTypes + columnCount,
+                       [](uint8_t type) { return type != CSVFieldType_Unknown; });
 }
 
 bool CSVInput::ReadRow(const std::string& line, CSVRecord& record) const
@@ -118,7 +120,9 @@ std::vector<CSVRow> CSVInput::ReadRows(const char* fileName)
     }
     if (!hasLine)
         throw FileLoadException(fileName, FileKind_CsvImport);
-    ReadHeader(line);
+    // Without one known title every row would read as empty.
+    if (!ReadHeader(line))
+        throw DriverListHeaderException(fileName, quote, fieldSeparator);
     std::vector<CSVRow> rows;
     for (uint16_t index = 0; ReadWholeLine(input.file, line); ++index) {
         if (IsBlank(line))

@@ -66,7 +66,8 @@ public:
     // The header line gives the columns (at most 50), every further line one row. Lines end at CR,
     // LF or CR LF and are read whole, however long; blank lines are skipped but counted.
     // FileLoadException (fileName, 0x80) when the file cannot be opened, has no header, or a row
-    // has fewer values than the header has columns.
+    // has fewer values than the header has columns; DriverListHeaderException when no title of the
+    // header is one the profile knows (an unquoted header has none).
     std::vector<CSVRow> ReadRows(const char* fileName);
     // ReadRows, then row on each; a row that gives 0 adds its index to failedRows. Nothing reaches
     // row when the file cannot be read whole.
@@ -80,7 +81,8 @@ private:
     // The value at position, at most 79 characters (position moves past its field separator);
     // false when there is none.
     bool ReadField(const std::string& line, size_t& position, std::string& value) const;
-    void ReadHeader(const std::string& line);
+    // False when no title is one the profile knows.
+    bool ReadHeader(const std::string& line);
     bool ReadRow(const std::string& line, CSVRecord& record) const;
 
     CSVProfile profile;

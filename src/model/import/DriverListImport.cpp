@@ -69,6 +69,9 @@ struct DriverListImport::Row {
     std::optional<std::vector<uint8_t>> crystals;
     std::optional<uint32_t> transponder;
     std::optional<bool> paid;
+
+    // A number or a name to know the member by: a row without one would add a blank member.
+    bool NamesAMember() const { return memberNumber != 0 || associationNumber || (name && !name->empty()); }
 };
 
 void DriverListImport::Import(const char* fileName, int profileNo)
@@ -161,9 +164,11 @@ void DriverListImport::ReadValues(CSVInput& input, const CSVRecord& record, Row&
 
 // The row's member number; else the member of the row's class with its association number or,
 // without one, its name; a member not in the archive is added (with the next free number when the
-// row names none).
+// row names none). A row that gives none of the three fails and adds nobody.
 uint16_t DriverListImport::FindOrAddMember(const Row& row)
 {
+    if (!row.NamesAMember())
+        throw VantrelException(MessageCode_UnknownMember);
     // A number past 16 bits would otherwise wrap onto another member.
     if (row.memberNumber < 0 || row.memberNumber > UINT16_MAX)
         throw VantrelException(MessageCode_InvalidArchiveNumber);

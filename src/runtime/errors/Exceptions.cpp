@@ -1,6 +1,7 @@
 #include "runtime/errors/Exceptions.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/errors/MessageBox.h"
 #include "runtime/helpers/DurationFunctions.h"
@@ -110,6 +111,21 @@ FileLoadException::FileLoadException(const char* name, int16_t fileKind)
 void FileLoadException::GetText(char* buffer) const
 {
     WriteText(buffer, "Could not load '%.*s'.\nFile is damaged or missing.", 100, fileName);
+}
+
+DriverListHeaderException::DriverListHeaderException(const char* name, char quote, char separator)
+    : FileLoadException(name, FileKind_CsvImport), quote(quote), separator(separator)
+{
+}
+
+void DriverListHeaderException::GetText(char* buffer) const
+{
+    // The file's own name, not its folders: the operator has just chosen it.
+    const char* slash = strrchr(fileName, '/');
+    WriteText(buffer,
+              "'%.40s' was not imported: its first line has no title that Vantrel knows.\n"
+              "Write each title and value in quotes, as in: %cName%c%c%cClass Number%c",
+              slash ? slash + 1 : fileName, quote, quote, separator, quote, quote);
 }
 
 FileSaveException::FileSaveException(const char* name, int16_t fileKind)

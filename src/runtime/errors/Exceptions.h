@@ -117,6 +117,19 @@ public:
     void GetText(char* buffer) const override;
 };
 
+// A driver list none of whose header titles is one its profile knows, most often because they are
+// not in quotes: nothing of it can be read, so it is refused whole.
+class DriverListHeaderException : public FileLoadException {
+public:
+    // quote and separator are the profile's, for the example the text gives.
+    DriverListHeaderException(const char* fileName, char quote, char separator);
+    void GetText(char* buffer) const override;
+
+private:
+    char quote;
+    char separator;
+};
+
 class FileSaveException : public FileException {
 public:
     FileSaveException(const char* fileName, int16_t fileKind);
