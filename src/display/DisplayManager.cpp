@@ -8,6 +8,7 @@
 #include "runtime/errors/VantrelException.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "timing/devices/HeatBoard.h"
+#include "timing/race/ShowOnUserInterface.h"
 
 DisplayManager gDisplayManager;
 
@@ -150,6 +151,13 @@ void DisplayManager::PostRaceEnded()
 void DisplayManager::PostRaceCleared()
 {
     PostDisplayJob([] { gRaceDisplayController.RaceCleared(); });
+}
+
+// Queued behind the requests, whose screen calls post their drawing first: the user-interface thread
+// draws the race as it ended before it opens the box.
+void DisplayManager::PostRaceOutcome(std::exception_ptr outcome)
+{
+    fibreThread.Post([outcome] { ShowOnUserInterface(outcome); });
 }
 
 void DisplayManager::PostPracticeStarted()

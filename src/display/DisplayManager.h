@@ -57,6 +57,7 @@ public:
     void PostRaceRefresh() override;
     void PostRaceEnded() override;
     void PostRaceCleared() override;
+    void PostRaceOutcome(std::exception_ptr outcome) override;
     void PostPracticeStarted() override;
     void OnPracticePassing(std::shared_ptr<const DriverPracticeData> record) override;
     void PostPracticeCleared() override;

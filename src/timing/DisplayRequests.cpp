@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "timing/race/ShowOnUserInterface.h"
+
 namespace {
 
 class NoDisplay : public DisplayRequests {
@@ -22,6 +24,10 @@ NoDisplay noDisplay;
 std::atomic<DisplayRequests*> registered{&noDisplay};
 
 }  // namespace
+
+void DisplayRequests::PostRaceOutcome(std::exception_ptr outcome) {
+    ShowOnUserInterface(outcome);
+}
 
 DisplayRequests& DisplayRequests::Get() {
     return *registered.load(std::memory_order_acquire);

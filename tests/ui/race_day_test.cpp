@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -6,7 +8,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCheckBox>
@@ -19,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "display/DisplayManager.h"
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
@@ -43,6 +48,7 @@
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/meeting/TMeetingScr.h"
+#include "ui/race/TLamp.h"
 
 namespace {
 
@@ -135,17 +141,20 @@ protected:
             seconds.push_back(t);
         return seconds;
     }
-    // Counts the heat down, races it and ends it.
-    void RunHeat(uint8_t race)
+    // Counts the heat down, races it and ends it: once every car has finished, or by the operator's
+    // Stop at that race second (the test answers its question).
+    void RunHeat(uint8_t race, std::optional<uint32_t> stopAt = std::nullopt)
     {
         std::vector<Driver*> drivers;
         gMeeting.GetRaceDrivers(drivers, race);
         ASSERT_EQ(drivers.size(), 2u);
-        const uint8_t round = gMeeting.GetCurrentRound();
+        const uint8_t round = gMeeting.GetCurrentMeetingRound();
         while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
             ASSERT_TRUE(hand->NextTick()) << "countdown of race " << int(race);
-        const std::vector<uint32_t> crossings[] = {Crossings(race, 0), Crossings(race, 1)};
-        const uint32_t last = std::max(crossings[0].back(), crossings[1].back());
+        std::vector<uint32_t> crossings[] = {Crossings(race, 0), Crossings(race, 1)};
+        const uint32_t last = stopAt.value_or(std::max(crossings[0].back(), crossings[1].back()));
+        for (std::vector<uint32_t>& car : crossings)
+            std::erase_if(car, [last](uint32_t second) { return second > last; });
         for (uint32_t second = 0; second <= last; ++second) {
             for (uint32_t car = 0; car < 2; ++car)
                 if (std::find(crossings[car].begin(), crossings[car].end(), second) != crossings[car].end())
@@ -154,6 +163,8 @@ protected:
                 ASSERT_TRUE(hand->NextTick()) << "race " << int(race) << " at " << second;
             }
         }
+        if (stopAt)
+            Click(RaceScr, "StopBtn");
         // The end of the heat is handed to the user-interface thread.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -161,11 +172,16 @@ protected:
                 return state != RaceTimerState_RaceInProgress && state != RaceTimerState_RaceFinishing;
             },
             3000));
+        // What the end posted, drawn; a box of the end of a phase comes behind the drawing.
+        ASSERT_TRUE(gDisplayManager.WaitForQueue(std::chrono::seconds(10)));
         MainWindowRun::Settle();
+        // A heat's staggered start times each car from its first crossing, a final's grid start from the signal.
+        const bool final = gMeeting.GetPhase() == MeetingPhase_Finals;
         for (uint32_t car = 0; car < 2; ++car) {
             const RaceResult& result = drivers[car]->GetRoundResult(round);
             EXPECT_EQ(result.GetLaps(), crossings[car].size() - 1) << int(race) << " " << car;
-            EXPECT_EQ(result.GetTime(), (crossings[car].back() - crossings[car].front()) * 100) << int(race);
+            EXPECT_EQ(result.GetTime(), (crossings[car].back() - (final ? 0 : crossings[car].front())) * 100)
+                << int(race);
         }
     }
 
@@ -199,9 +215,9 @@ protected:
         ASSERT_FALSE(gArchive.IsModified()) << NoBoxes();
         ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
     }
-    // The meeting on that archive, saved unless asked not to: no finals, one-minute heats 45 s apart, 5 s
-    // the shortest lap, 30 s to finish the last.
-    void MakeMeeting(int qualifyingRounds, bool saved = true)
+    // The meeting on that archive, saved unless asked not to: no finals unless asked for, one-minute
+    // heats 45 s apart, 5 s the shortest lap, 30 s to finish the last.
+    void MakeMeeting(int qualifyingRounds, bool saved = true, int finalRounds = 0)
     {
         Show(MeetingScr);
         Click(MeetingScr, "NewMeetingBtn");
@@ -212,7 +228,7 @@ protected:
         ASSERT_EQ(gArchive.GetMemberCount(), 6) << NoBoxes();
         Type(MeetingScr, "DescriptionEdit", "club day");
         Type(MeetingScr, "QualRoundsEdit", QString::number(qualifyingRounds));
-        Type(MeetingScr, "FinalRoundsEdit", "0");
+        Type(MeetingScr, "FinalRoundsEdit", QString::number(finalRounds));
         for (int row : {0, 1}) {
             TypeCell(MeetingScr, "ClassesGrid", row, 1, "1m");
             TypeCell(MeetingScr, "ClassesGrid", row, 2, "45s");
@@ -221,7 +237,7 @@ protected:
         }
         ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
         ASSERT_EQ(gMeeting.GetQualifyingRounds(), qualifyingRounds);
-        ASSERT_EQ(gMeeting.GetFinalRounds(), 0);
+        ASSERT_EQ(gMeeting.GetFinalRounds(), finalRounds);
         ASSERT_EQ(gMeeting.GetClassTiming(1).GetHeatLength().GetSeconds(), 60u);
         ASSERT_EQ(gMeeting.GetClassTiming(1).GetRaceGap(), 45);
         if (!saved)
@@ -263,6 +279,18 @@ protected:
             ASSERT_EQ(inRace.size(), 2u) << int(race);
             EXPECT_NE(inRace[0]->GetCrystal(), inRace[1]->GetCrystal()) << int(race);
         }
+    }
+    // The season's championship: five rounds, 10 points for the first of each class.
+    void MakeChampionship()
+    {
+        Show(ChampScr);
+        Click(ChampScr, "CreateChampBtn");
+        MainWindowRun::Settle();
+        Type(ChampScr, "RoundsEdit", "5");
+        for (int row : {0, 1})
+            TypeCell(ChampScr, "TablesGrid", row, 1, "10");
+        ASSERT_EQ(gChampionship.GetNoOfRounds(), 5) << NoBoxes();
+        ASSERT_EQ(gChampionship.GetClassTable(1).GetNoOfPoints(), 10) << NoBoxes();
     }
     // The decoder: an AMBrc on COM1.
     void ChooseDecoder()
@@ -307,14 +335,7 @@ TEST_F(RaceDay, FromANewArchiveToPrintedResultsAndChampionshipPoints)
 
     // The season's championship: five rounds, 10 points for the first of each class; the meeting's
     // points added as round 1 rank the Touring drivers as their qualifying results do.
-    Show(ChampScr);
-    Click(ChampScr, "CreateChampBtn");
-    MainWindowRun::Settle();
-    Type(ChampScr, "RoundsEdit", "5");
-    for (int row : {0, 1})
-        TypeCell(ChampScr, "TablesGrid", row, 1, "10");
-    ASSERT_EQ(gChampionship.GetNoOfRounds(), 5) << NoBoxes();
-    ASSERT_EQ(gChampionship.GetClassTable(1).GetNoOfPoints(), 10) << NoBoxes();
+    ASSERT_NO_FATAL_FAILURE(MakeChampionship());
     WhenModal([](QWidget* dialog) {
         Find<QLineEdit>(dialog, "RoundNoEdit")->setText("1");
         Click(dialog, "OKBtn");
@@ -570,6 +591,141 @@ TEST_F(RaceDay, ReorderRacesInARoundThatHasBegunRunsEveryHeatOnce)
     for (uint16_t driver = 0; driver < gMeeting.GetNoOfDrivers(); ++driver)
         EXPECT_GT(gMeeting.GetDriverByIndex(driver).GetRoundResult(0).GetLaps(), 0) << driver;
 }
+
+// What the race screen shows as each box opens: every car's row by driver, the Stop button, the
+// lamps and the clock.
+struct RaceScreenShown {
+    struct Car {
+        std::string car;
+        std::string laps;
+        std::string time;
+    };
+    std::map<std::string, Car> cars;
+    bool stopEnabled = false;
+    QColor lamp;
+    std::string clock;
+};
+
+class RaceScreenAtEachBox : public RecordingMessagePresenter {
+public:
+    int Present(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon,
+                int defaultAnswer) override
+    {
+        shown.push_back(Shown());
+        return RecordingMessagePresenter::Present(text, caption, buttons, icon, defaultAnswer);
+    }
+
+    std::vector<RaceScreenShown> shown;
+
+private:
+    static RaceScreenShown Shown()
+    {
+        RaceScreenShown now;
+        auto* grid = RaceScr->findChild<TVantrelStringGrid*>("CarsGrid");
+        for (int row = 1; row < grid->RowCount(); ++row)
+            if (!grid->Cell(2, row).isEmpty())
+                now.cars[grid->Cell(2, row).toStdString()] = {grid->Cell(1, row).toStdString(),
+                                                              grid->Cell(3, row).toStdString(),
+                                                              grid->Cell(4, row).toStdString()};
+        now.stopEnabled = RaceScr->findChild<QToolButton*>("StopBtn")->isEnabled();
+        now.lamp = RaceScr->findChild<TLamp*>("Light0")->GetColour();
+        now.clock = RaceScr->findChild<QLabel*>("TimeLabelBig")->text().toStdString();
+        return now;
+    }
+};
+
+// The boxes at the end of each phase of a meeting of one qualifying round, in turn; the last heat of
+// each phase ends once its cars have finished, or by the operator's Stop at that race second.
+struct PhaseEnds {
+    const char* name;
+    int finalRounds;
+    bool championship;
+    std::vector<std::string> boxes;
+    std::optional<uint32_t> stopAt;
+};
+
+class RaceDayPhaseEnds : public RaceDay, public testing::WithParamInterface<PhaseEnds> {
+protected:
+    RaceDayPhaseEnds()
+    {
+        SetMessagePresenter(&atEachBox);
+        // The finals' grid starts wait out their random delay on the hand clock.
+        gRaceTimer.SetSleep([this](int milliseconds) { hand->Move(milliseconds); });
+    }
+    ~RaceDayPhaseEnds() override
+    {
+        gRaceTimer.SetSleep([](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); });
+        SetMessagePresenter(&presenter);
+    }
+
+    // The heat's drivers as they were stored: finished ("F" beside the car), laps and time of the
+    // round; the race timer stopped.
+    static void ExpectShownAsStored(const RaceScreenShown& shown, uint8_t race, uint8_t meetingRound)
+    {
+        std::vector<Driver*> drivers;
+        gMeeting.GetRaceDrivers(drivers, race);
+        ASSERT_EQ(shown.cars.size(), drivers.size());
+        for (const Driver* driver : drivers) {
+            const std::string name = gArchive.GetMember(driver->GetMemberNumber()).GetName();
+            const auto row = shown.cars.find(name);
+            ASSERT_NE(row, shown.cars.end()) << name;
+            const RaceResult& result = driver->GetRoundResult(meetingRound);
+            char time[16];
+            snprintf(time, sizeof time, "%u.%02u", result.GetTime() / 100, result.GetTime() % 100);
+            EXPECT_EQ(row->second.car, std::to_string(driver->GetCarNo() + 1) + "F") << name;
+            EXPECT_EQ(row->second.laps, std::to_string(result.GetLaps())) << name;
+            EXPECT_EQ(row->second.time, time) << name;
+        }
+        EXPECT_FALSE(shown.stopEnabled);
+        EXPECT_EQ(shown.lamp, QColor(0xFF, 0x31, 0x31));
+        EXPECT_EQ(shown.clock, "00:00");
+    }
+
+    RaceScreenAtEachBox atEachBox;
+};
+
+// The last heat of qualifying, the last final and the last heat of a meeting without finals, ended by
+// its cars or by Stop: each box opens over that heat as it ended and was stored, with its last laps
+// and its finish marks.
+TEST_P(RaceDayPhaseEnds, EachBoxOpensOverTheLastHeatAsItWasStored)
+{
+    const PhaseEnds& ends = GetParam();
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1, true, ends.finalRounds));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    if (ends.championship) {
+        ASSERT_NO_FATAL_FAILURE(MakeChampionship());
+    }
+    for (size_t phase = 0; phase < ends.boxes.size(); ++phase) {
+        if (phase > 0) {
+            ASSERT_NO_FATAL_FAILURE(SortHeats());  // the finals, as a Yes to the first box sorts them
+        }
+        Show(RaceScr);
+        Click(RaceScr, "StartBtn");
+        ASSERT_NO_FATAL_FAILURE(RunHeat(0));
+        ASSERT_NO_FATAL_FAILURE(RunHeat(1));
+        const uint8_t meetingRound = gMeeting.GetCurrentMeetingRound();
+        const size_t boxesBefore = atEachBox.GetBoxes().size();
+        if (ends.stopAt)
+            atEachBox.QueueAnswers({cMessageYes});  // to "Are you sure you want to stop the race?"
+        ASSERT_NO_FATAL_FAILURE(RunHeat(2, ends.stopAt));
+        ASSERT_EQ(atEachBox.GetBoxes().size(), boxesBefore + (ends.stopAt ? 2 : 1)) << "phase " << phase;
+        EXPECT_EQ(atEachBox.GetBoxes().back().text, ends.boxes[phase]);
+        ExpectShownAsStored(atEachBox.shown.back(), 2, meetingRound);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RaceDayPhaseEnds,
+    testing::Values(PhaseEnds{"QualifyingThenFinals", 1, true,
+                              {"All Heats have now been run.\nDo you wish to sort the Finals?",
+                               "All races have now been run.\nDo you wish to update the championship points?"},
+                              {}},
+                    PhaseEnds{"HeatsOnly", 0, false, {"The Meeting is now over.\nSave all files before you close Vantrel."}, {}},
+                    PhaseEnds{"HeatsOnlyStopped", 0, true,
+                              {"All races have now been run.\nDo you wish to update the championship points?"}, 31}),
+    [](const testing::TestParamInfo<PhaseEnds>& info) { return std::string(info.param.name); });
 
 // A PC with no printer: the print system has no queue, and the operator picks the PDF file printer.
 TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIsShownWhereAsked)

@@ -403,8 +403,8 @@ void RaceTimer::BeginEndOfRace(RaceTimerStimulus stimulus) {
 void RaceTimer::RunCompletion() {
     try {
         CompleteEndOfRace();
-    } catch (const VantrelException& error) {
-        error.Show();
+    } catch (const VantrelException&) {
+        DisplayRequests::Get().PostRaceOutcome(std::current_exception());
     }
 }
 

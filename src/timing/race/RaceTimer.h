@@ -50,7 +50,8 @@ struct RaceTimerStateChange {
 // the next countdown) changes the meeting and the archive, which the user-interface thread edits
 // without a lock, and may take seconds: it runs on the user-interface thread with no timing lock held,
 // directly after an operator's Stop, else handed over through VisualThread. Until it has run, the
-// operator's actions find the race still ending (code 9 or nothing).
+// operator's actions find the race still ending (code 9 or nothing). What it raises (the end of a
+// phase, a next race that cannot be loaded) is shown behind the display's drawing of the race's end.
 //
 // Defined in RaceTimer.cpp (operations, transitions, history) and RaceTimerRace.cpp (the ticks, the
 // start procedure and the end of a race).

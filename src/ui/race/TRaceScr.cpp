@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -300,7 +301,18 @@ void TRaceScr::StopBtnClick()
         }
         if (ShowMessage("Are you sure you want to stop the race?", "Confirm", MessageButtons_YesNo,
                         MessageIcon_Question, cMessageNo) == cMessageYes)
-            ShowingErrors([] { gRaceTimer.Stop(true); });
+            StopRace();
+    }
+}
+
+// What the race's end raises (the end of a phase, a next race that cannot be loaded) is shown once
+// the screen has drawn the race as it ended and was stored.
+void TRaceScr::StopRace()
+{
+    try {
+        gRaceTimer.Stop(true);
+    } catch (const VantrelException&) {
+        gDisplayManager.PostRaceOutcome(std::current_exception());
     }
 }
 

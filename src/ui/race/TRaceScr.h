@@ -101,6 +101,7 @@ private:
 
     void StartBtnClick();
     void StopBtnClick();
+    void StopRace();
     void SetCountdown(int32_t seconds);
     void SetRaceBtnClick();
     void CrystalFinderMenuItemClick();
