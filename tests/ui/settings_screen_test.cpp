@@ -293,7 +293,8 @@ TEST_F(SettingsScreen, ATypeChangeClearsThePortAndTcpIpEnablesTheAddress)
 
     // Refused by the controller: the lists show what the settings now hold.
     Choose("PortBox", 5);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"TCP/IP can only be used with an AMBrc3 system."});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"TCP/IP can only be used with an AMBrc3 system.\n"
+                                                   "The decoder type has been set to None."});
     EXPECT_EQ(Control<QComboBox>("LapCounterTypeBox")->currentIndex(), gSettings.GetLapCounterType());
     EXPECT_EQ(ports->currentIndex(), -1);
     EXPECT_FALSE(address->isEnabled());
@@ -304,6 +305,19 @@ TEST_F(SettingsScreen, ATypeChangeClearsThePortAndTcpIpEnablesTheAddress)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Timing hardware is already in use."});
     EXPECT_EQ(Control<QComboBox>("LapCounterTypeBox")->currentIndex(), gSettings.GetLapCounterType());
     controller.Unreserve(TimingHardwareControllerClient_Practice);
+}
+
+TEST_F(SettingsScreen, ADecoderPortThatCannotBeOpenedSaysThatTheTypeIsNoneNow)
+{
+    ComPortOverride com2(2, home.File("no-such-port"));
+    Choose("LapCounterTypeBox", LapCounterType_AMBrc);
+    Choose("PortBox", 2);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Serial port 2 not found, or already in use.\n"
+                                                   "The decoder type has been set to None."});
+    EXPECT_EQ(gSettings.GetLapCounterType(), LapCounterType_None);
+    EXPECT_EQ(Control<QComboBox>("LapCounterTypeBox")->currentText(), "None");
+    EXPECT_EQ(Control<QComboBox>("PortBox")->currentIndex(), -1);
+    EXPECT_FALSE(Control<QComboBox>("PortBox")->isEnabled());
 }
 
 TEST_F(SettingsScreen, TheDecoderTypeEnablesWhatItCanUse)
