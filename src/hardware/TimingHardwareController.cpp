@@ -7,6 +7,7 @@
 #include "hardware/CommControl.h"
 #include "hardware/ResourceRegister.h"
 #include "model/settings/Settings.h"
+#include "runtime/errors/Exceptions.h"
 #include "runtime/errors/StatusMessageSink.h"
 #include "runtime/errors/VantrelException.h"
 #include "runtime/helpers/TextFunctions.h"
@@ -115,12 +116,12 @@ void TimingHardwareController::SelectHardware(uint8_t type, uint8_t port) {
     DeselectHardware();
     try {
         SelectPort(type, port, ProtocolFor(type));
-    } catch (const VantrelException&) {
+    } catch (const VantrelException& failure) {
         currentPort = nullptr;
         pCurrentHardware = nullptr;
         gSettings.SetLapCounterPort(cLapCounterPortNone);
         gSettings.SetLapCounterType(LapCounterType_None);
-        throw;
+        throw DecoderTypeClearedException(failure);
     }
     GetResourceRegister().Register(ResourceKind_TimingHardware, type, cPortTypeSerial, port - 1);
 }

@@ -271,6 +271,8 @@ TEST(TimingHardwareControllerConcurrency, RefusesWhatTheSettingsCannotSelect) {
          48, LapCounterType_AMBrc, 2},
         {"COM2 that does not answer", LapCounterType_AMBrc, 1,
          [](TimingHardwareController& c) { c.SetLapCounterPort(2); }, 18, LapCounterType_None, cLapCounterPortNone},
+        {"COM2 that does not answer, selected by the first connect", LapCounterType_AMBrc, 2, connect, 18,
+         LapCounterType_None, cLapCounterPortNone},
     };
     for (const Case& c : cases) {
         TempHome home;
@@ -278,7 +280,19 @@ TEST(TimingHardwareControllerConcurrency, RefusesWhatTheSettingsCannotSelect) {
         TimingHardwareController controller(ShortWaits());
         gSettings.SetLapCounterType(c.type);
         gSettings.SetLapCounterPort(c.port);
-        EXPECT_EQ(ExceptionCodeOf([&] { c.operation(controller); }), c.code) << c.name;
+        int code = 0;
+        char text[VantrelException::cTextSize] = {};
+        try {
+            c.operation(controller);
+        } catch (const VantrelException& refusal) {
+            code = refusal.GetType();
+            refusal.GetText(text);
+        }
+        EXPECT_EQ(code, c.code) << c.name;
+        // A refusal that leaves no decoder type says so: nothing is timed until one is chosen again.
+        const bool typeCleared = c.type != LapCounterType_None && c.typeAfter == LapCounterType_None;
+        EXPECT_EQ(std::string(text).ends_with("\nThe decoder type has been set to None."), typeCleared)
+            << c.name << ": " << text;
         EXPECT_EQ(gSettings.GetLapCounterType(), c.typeAfter) << c.name;
         EXPECT_EQ(gSettings.GetLapCounterPort(), c.portAfter) << c.name;
         EXPECT_TRUE(controller.IsFree()) << c.name;

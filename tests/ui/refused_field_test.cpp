@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -11,6 +14,8 @@
 #include <vector>
 
 #include "model/championship/Championship.h"
+#include "model/settings/Settings.h"
+#include "platform/qt/QtMessagePresenter.h"
 #include "support/MainWindowRun.h"
 #include "support/SavedDefaultSettings.h"
 #include "support/ScreenFixture.h"
@@ -20,7 +25,8 @@
 
 namespace {
 
-// Each modal dialog that opens while it lives, by name, closed as soon as it shows.
+// Each modal dialog that opens while it lives, by name, and each message box's text, closed as soon
+// as it shows (a box with OK alone answers OK).
 class OpenedDialogs {
 public:
     OpenedDialogs()
@@ -28,6 +34,8 @@ public:
         QObject::connect(&timer, &QTimer::timeout, [this] {
             if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog->isVisible()) {
                 names.push_back(dialog->objectName().toStdString());
+                if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                    boxTexts.push_back(box->text().toStdString());
                 dialog->close();
             }
         });
@@ -35,6 +43,7 @@ public:
     }
 
     std::vector<std::string> names;
+    std::vector<std::string> boxTexts;
 
 private:
     QTimer timer;
@@ -128,6 +137,59 @@ TEST_F(RefusedField, ACommandWhoseFieldIsRefusedDoesNotRun)
         for (const std::string& text : BoxTexts())
             EXPECT_NE(text, c.refusal) << label;
     }
+}
+
+// The settings screen's label width, 99.1 in force, typed 75.9 again before each way of leaving it: each
+// shows the refusal once in the program's own box, answered OK, and the field keeps the focus, its tab and
+// its screen, showing the width in force. Typed 76, the field lets the tab and then the screen go.
+TEST_F(RefusedField, ARefusedFieldKeepsItsTabAndItsScreenOnEveryAttempt)
+{
+    QtMessagePresenter boxes;
+    SetMessagePresenter(&boxes);
+    OpenedDialogs answered;
+    run->window->ShowScreenWithButton(SettingsScr);
+    auto* tabs = Find<QTabWidget>(SettingsScr, "PageControl");
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QWidget* printing = tabs->currentWidget();
+    auto* width = Find<QLineEdit>(SettingsScr, "LabelWidthBox");
+    EXPECT_EQ(width->text(), "99.1");
+    auto* meetingButton = Find<QWidget>(run->window, "MeetingScreenBtn");
+    struct Attempt {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const std::vector<Attempt> attempts = {
+        {"Tab", [&] { QTest::keyClick(width, Qt::Key_Tab); }},
+        {"Enter", [&] { QTest::keyClick(width, Qt::Key_Return); }},
+        {"a click on the Web tab", [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center()); }},
+        {"Ctrl+Tab", [&] { QTest::keyClick(width, Qt::Key_Tab, Qt::ControlModifier); }},
+        {"the Meeting screen's button", [&] { QTest::mouseClick(meetingButton, Qt::LeftButton); }},
+        {"Alt+M", [&] { QTest::keyClick(width, Qt::Key_M, Qt::AltModifier); }},
+    };
+    for (const Attempt& attempt : attempts) {
+        answered.boxTexts.clear();
+        Type(width, "75.9");
+        attempt.leave();
+        EXPECT_EQ(answered.boxTexts, std::vector<std::string>{"75 is not a valid label width."}) << attempt.name;
+        EXPECT_EQ(tabs->currentWidget(), printing) << attempt.name;
+        EXPECT_TRUE(SettingsScr->isVisible()) << attempt.name;
+        EXPECT_TRUE(Find<QAbstractButton>(run->window, "SettingsScreenBtn")->isChecked()) << attempt.name;
+        // The window's own focus: the box that closed leaves the window to be activated again.
+        EXPECT_EQ(run->window->focusWidget(), width) << attempt.name;
+        EXPECT_EQ(width->text(), "99.1") << attempt.name << ": the width in force";
+        EXPECT_EQ(gSettings.GetLabelPreset(gSettings.GetLabelPresetIndex()).GetWidth(), 991) << attempt.name;
+    }
+
+    answered.boxTexts.clear();
+    Type(width, "76");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    QTest::mouseClick(meetingButton, Qt::LeftButton);
+    EXPECT_TRUE(MeetingScr->isVisible());
+    EXPECT_EQ(answered.boxTexts, std::vector<std::string>{});
+    EXPECT_EQ(gSettings.GetLabelPreset(gSettings.GetLabelPresetIndex()).GetWidth(), 760);
+    SetMessagePresenter(&presenter);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <QTest>
 
 #include "display/RaceDisplayController.h"
@@ -107,7 +109,7 @@ protected:
 
 LabelPreset& Preset() { return gSettings.GetLabelPreset(gSettings.GetLabelPresetIndex()); }
 
-TEST_F(SettingsScreen, NumberFieldsStoreWhenLeftTestedWholeAndARefusalKeepsTheTypedText)
+TEST_F(SettingsScreen, NumberFieldsStoreWhenLeftTestedWholeAndARefusalShowsTheValueInForce)
 {
     const std::map<std::string, std::function<long long()>> stored = {
         {"PrintHeatsBox", [] { return gSettings.GetPrintHeatsCopies(); }},
@@ -127,33 +129,33 @@ TEST_F(SettingsScreen, NumberFieldsStoreWhenLeftTestedWholeAndARefusalKeepsTheTy
         const char* typed;
         const char* how;  // Enter, Tab or a command's commit step
         long long stored;
-        const char* shown;
+        const char* shown;  // "" for the text shown before, the value in force
         size_t boxes;
     };
     const Case cases[] = {
         {"PrintHeatsBox", "3", "Enter", 3, "3", 0},
-        {"PrintHeatsBox", "260", "Tab", 3, "260", 1},  // not cut to 4
-        {"PrintHeatsBox", "-1", "Enter", 3, "-1", 1},
+        {"PrintHeatsBox", "260", "Tab", 3, "", 1},  // not cut to 4
+        {"PrintHeatsBox", "-1", "Enter", 3, "", 1},
         {"PrintFinalsBox", "", "commit", 0, "0", 0},
         {"PrintFinalsBox", "25", "commit", 25, "25", 0},
-        {"PrintNoLapTimesBox", "65540", "Enter", gSettings.GetPrintNoLapTimes(), "65540", 1},
+        {"PrintNoLapTimesBox", "65540", "Enter", gSettings.GetPrintNoLapTimes(), "", 1},
         {"PrintNoLapTimesBox", "65535", "Tab", 65535, "65535", 0},
-        {"PrinterTopMarginEdit", "4294967306", "Enter", 0, "4294967306", 1},
+        {"PrinterTopMarginEdit", "4294967306", "Enter", 0, "", 1},
         {"PrinterTopMarginEdit", "12", "Enter", 12, "12", 0},
-        {"LabelWidthBox", "75.9", "Enter", Preset().GetWidth(), "75.9", 1},
+        {"LabelWidthBox", "75.9", "Enter", Preset().GetWidth(), "", 1},
         {"LabelWidthBox", "76", "Tab", 760, "76.0", 0},
         {"LabelHeightBox", "99.1", "Enter", 991, "99.1", 0},
-        {"LabelHeightBox", "6553.6", "Enter", 991, "6553.6", 1},  // 65536 tenths
+        {"LabelHeightBox", "6553.6", "Enter", 991, "", 1},  // 65536 tenths
         {"LabelLeftMarginBox", "12.55", "commit", 125, "12.5", 0},
-        {"LabelLeftMarginBox", "99999999999", "Enter", 125, "99999999999", 1},
-        {"LabelRowGapBox", "6600", "Enter", Preset().GetRowGap(), "6600", 1},
+        {"LabelLeftMarginBox", "99999999999", "Enter", 125, "", 1},
+        {"LabelRowGapBox", "6600", "Enter", Preset().GetRowGap(), "", 1},
         {"LabelColumnsBox", "x", "Enter", Preset().GetColumns(), "", 0},  // ignored
-        {"LabelColumnsBox", "5", "Enter", Preset().GetColumns(), "5", 1},
-        {"LabelColumnsBox", "260", "Enter", Preset().GetColumns(), "260", 1},  // not cut to 4
+        {"LabelColumnsBox", "5", "Enter", Preset().GetColumns(), "", 1},
+        {"LabelColumnsBox", "260", "Enter", Preset().GetColumns(), "", 1},  // not cut to 4
         {"LabelColumnsBox", "3", "Tab", 3, "3", 0},
         {"LabelRowsBox", "20", "Enter", 20, "20", 0},
-        {"LabelRowsBox", "0", "Enter", 20, "0", 1},
-        {"StaggeredStartGapBox", "0.5s", "Enter", 100, "0.5s", 1},
+        {"LabelRowsBox", "0", "Enter", 20, "", 1},
+        {"StaggeredStartGapBox", "0.5s", "Enter", 100, "", 1},
         {"StaggeredStartGapBox", "1.5", "Tab", 150, "1.50s", 0},
     };
     for (const Case& c : cases) {
@@ -173,50 +175,54 @@ TEST_F(SettingsScreen, NumberFieldsStoreWhenLeftTestedWholeAndARefusalKeepsTheTy
         if (c.boxes) {
             EXPECT_EQ(QApplication::focusWidget(), edit) << "the refused field takes the focus again: " << c.field;
         }
-        // The next command commits the field again: a value taken stays quiet, a refused text is
-        // refused once more.
+        // The next command commits the field again, quietly: it holds the value in force.
         screen->CommitEdit();
-        EXPECT_EQ(Boxes().size(), 2 * c.boxes) << c.field << " " << c.typed;
+        EXPECT_EQ(Boxes().size(), c.boxes) << c.field << " " << c.typed;
         EXPECT_EQ(stored.at(c.field)(), c.stored) << c.field << " " << c.typed;
-        if (c.boxes) {  // mended, so that leaving it for the next case is quiet
-            edit->setText(before);
-            screen->CommitEdit();
-        }
     }
 }
 
 
-TEST_F(SettingsScreen, ARefusedNumberLeftOnAnotherTabIsRefusedAloneWhenAnotherRefusalHoldsTheFocus)
+TEST_F(SettingsScreen, EveryWayToAnotherTabWaitsForARefusedNumberToBeMended)
 {
     auto* tabs = Control<QTabWidget>("PageControl");
+    QTabBar* bar = tabs->tabBar();
     auto* width = Control<QLineEdit>("LabelWidthBox");
-    auto* height = Control<QLineEdit>("LabelHeightBox");
-    const LabelPreset before = Preset();
     ShowTabOf(width);
     const int printing = tabs->currentIndex();
-    width->setFocus();
-    width->setText("75.9");
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(printing + 1).center());
-    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"75 is not a valid label width."});
-    EXPECT_EQ(width->text(), "75.9") << "the hidden field keeps its refused text";
+    const auto click = [&](int tab) { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center()); };
+    const auto wheel = [&] {
+        const QPoint at = bar->tabRect(printing).center();
+        QWheelEvent turn(at, bar->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &turn);
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"a click on the Web tab", [&] { click(printing + 1); }},
+        {"a wheel turn over the tabs", wheel},
+        {"Ctrl+Tab", [&] { QTest::keyClick(width, Qt::Key_Tab, Qt::ControlModifier); }},
+        {"Ctrl+Shift+Tab", [&] { QTest::keyClick(width, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        presenter.Clear();
+        width->setFocus();
+        width->setText("75.9");
+        leave();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"75 is not a valid label width."}) << way;
+        EXPECT_EQ(tabs->currentIndex(), printing) << way;
+        EXPECT_EQ(QApplication::focusWidget(), width) << way;
+        EXPECT_EQ(width->text(), "99.1") << way << ": the width in force";
+    }
 
-    // Back by the keyboard from the tab bar, so that the focus stays there, then into the height.
-    tabs->tabBar()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(tabs->tabBar(), Qt::Key_Left);
-    ASSERT_TRUE(height->isVisible());
-    QTest::mouseClick(height, Qt::LeftButton);
-    height->selectAll();
-    QTest::keyClicks(height, "19.9");
-    QTest::keyClick(height, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), height);
-    QTest::mouseClick(width, Qt::LeftButton);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"75 is not a valid label width.", "19 is not a valid label height.",
-                                                    "19 is not a valid label height."}));
-    EXPECT_EQ(QApplication::focusWidget(), height) << "the refusal in hand keeps the focus";
-    EXPECT_EQ(width->text(), "75.9");
-    EXPECT_EQ(height->text(), "19.9");
-    EXPECT_EQ(Preset().GetWidth(), before.GetWidth());
-    EXPECT_EQ(Preset().GetHeight(), before.GetHeight());
+    // A click on the tab shown changes no page and commits nothing; a width taken lets the page go.
+    presenter.Clear();
+    width->setText("75.9");
+    click(printing);
+    EXPECT_TRUE(Boxes().empty());
+    width->setText("76");
+    click(printing + 1);
+    EXPECT_EQ(tabs->currentIndex(), printing + 1);
+    EXPECT_EQ(Preset().GetWidth(), 760);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(SettingsScreen, EveryNumberFieldHoldingARefusedTextIsRefusedOnceEachTimeItIsLeft)
@@ -245,14 +251,15 @@ TEST_F(SettingsScreen, EveryNumberFieldHoldingARefusedTextIsRefusedOnceEachTimeI
         presenter.Clear();
         QTest::mouseClick(next, Qt::LeftButton);
         ASSERT_EQ(QApplication::focusWidget(), left) << refused[at].first << " refused by a click";
+        EXPECT_EQ(left->text(), stored[at]) << refused[at].first << ": the value in force";
+        left->setText(refused[at].second);
         QTest::keyClick(left, Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), left) << refused[at].first << " refused by Tab";
         ASSERT_EQ(BoxTexts().size(), 2u) << refused[at].first;
         EXPECT_EQ(BoxTexts()[0], BoxTexts()[1]) << refused[at].first;
-        EXPECT_EQ(left->text(), refused[at].second);
+        EXPECT_EQ(next->text(), refused[at + 1].second) << refused[at + 1].first << " not checked meanwhile";
 
-        // Mended, it lets the focus go to the next refused text.
-        left->setText(stored[at]);
+        // Showing the value in force, it lets the focus go to the next refused text.
         QTest::mouseClick(next, Qt::LeftButton);
         EXPECT_EQ(QApplication::focusWidget(), next) << refused[at].first;
         EXPECT_EQ(BoxTexts().size(), 2u) << refused[at].first;
@@ -293,7 +300,8 @@ TEST_F(SettingsScreen, ATypeChangeClearsThePortAndTcpIpEnablesTheAddress)
 
     // Refused by the controller: the lists show what the settings now hold.
     Choose("PortBox", 5);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"TCP/IP can only be used with an AMBrc3 system."});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"TCP/IP can only be used with an AMBrc3 system.\n"
+                                                   "The decoder type has been set to None."});
     EXPECT_EQ(Control<QComboBox>("LapCounterTypeBox")->currentIndex(), gSettings.GetLapCounterType());
     EXPECT_EQ(ports->currentIndex(), -1);
     EXPECT_FALSE(address->isEnabled());
@@ -304,6 +312,19 @@ TEST_F(SettingsScreen, ATypeChangeClearsThePortAndTcpIpEnablesTheAddress)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Timing hardware is already in use."});
     EXPECT_EQ(Control<QComboBox>("LapCounterTypeBox")->currentIndex(), gSettings.GetLapCounterType());
     controller.Unreserve(TimingHardwareControllerClient_Practice);
+}
+
+TEST_F(SettingsScreen, ADecoderPortThatCannotBeOpenedSaysThatTheTypeIsNoneNow)
+{
+    ComPortOverride com2(2, home.File("no-such-port"));
+    Choose("LapCounterTypeBox", LapCounterType_AMBrc);
+    Choose("PortBox", 2);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Serial port 2 not found, or already in use.\n"
+                                                   "The decoder type has been set to None."});
+    EXPECT_EQ(gSettings.GetLapCounterType(), LapCounterType_None);
+    EXPECT_EQ(Control<QComboBox>("LapCounterTypeBox")->currentText(), "None");
+    EXPECT_EQ(Control<QComboBox>("PortBox")->currentIndex(), -1);
+    EXPECT_FALSE(Control<QComboBox>("PortBox")->isEnabled());
 }
 
 TEST_F(SettingsScreen, TheDecoderTypeEnablesWhatItCanUse)

@@ -281,3 +281,14 @@ void PrinterNotInstalledException::GetText(char* buffer) const
     WriteText(buffer, "The printer \"%s\" is not installed, so the listing could not be printed: choose another on "
               "the Settings screen's \"Printing\" tab.", printer);
 }
+
+// The failure was logged when it was raised: the base's copy keeps its code and logs nothing more.
+DecoderTypeClearedException::DecoderTypeClearedException(const VantrelException& failure) : VantrelException(failure)
+{
+    failure.GetText(failureText);
+}
+
+void DecoderTypeClearedException::GetText(char* buffer) const
+{
+    WriteText(buffer, "%s\nThe decoder type has been set to None.", failureText);
+}

@@ -239,3 +239,14 @@ private:
     // Cut so that the whole text still fits its buffer.
     char printer[64] = {};
 };
+
+// A decoder type or port that could not be selected, which leaves no decoder type: the failure's own
+// code and text, and a line saying that nothing is timed until a type is chosen again.
+class DecoderTypeClearedException : public VantrelException {
+public:
+    explicit DecoderTypeClearedException(const VantrelException& failure);
+    void GetText(char* buffer) const override;
+
+private:
+    char failureText[cTextSize] = {};
+};

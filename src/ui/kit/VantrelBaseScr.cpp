@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "runtime/errors/MessageBox.h"
 #include "ui/kit/ControlFunctions.h"
@@ -93,6 +97,50 @@ private:
     }
 };
 
+// Lets the events that change a tab widget's page through only once the screen's field is committed.
+class PageChangeCommit : public QObject {
+public:
+    PageChangeCommit(QTabWidget* tabs, TVantrelBaseScr* screen) : QObject(tabs), tabs(tabs), screen(screen)
+    {
+        tabs->installEventFilter(this);
+        tabs->tabBar()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!ChangesPage(watched, *event))
+            return false;
+        bool committed = false;
+        screen->RunCommand([&] { committed = true; });
+        return !committed;
+    }
+
+private:
+    bool ChangesPage(QObject* watched, const QEvent& event) const
+    {
+        QTabBar* bar = tabs->tabBar();
+        if (watched == tabs && event.type() == QEvent::KeyPress) {
+            const auto& key = static_cast<const QKeyEvent&>(event);
+            return (key.modifiers() & Qt::ControlModifier)
+                   && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab);
+        }
+        if (watched != bar)
+            return false;
+        if (event.type() == QEvent::Wheel)
+            return true;
+        // The style picks a tab on the press or on the release.
+        if (event.type() != bar->style()->styleHint(QStyle::SH_TabBar_SelectMouseType, nullptr, bar))
+            return false;
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        const int tab = bar->tabAt(mouse.position().toPoint());
+        return mouse.button() == Qt::LeftButton && tab >= 0 && tab != bar->currentIndex();
+    }
+
+    QTabWidget* tabs;
+    TVantrelBaseScr* screen;
+};
+
 }  // namespace
 
 TVantrelBaseScr::TVantrelBaseScr(QWidget* owner) : QWidget(owner), pOwner(owner)
@@ -159,6 +207,8 @@ void TVantrelBaseScr::ConnectCommand(QAction* action, std::function<void()> comm
 {
     connect(action, &QAction::triggered, this, [this, command = std::move(command)] { RunCommand(command); });
 }
+
+void TVantrelBaseScr::CommitBeforePageChange(QTabWidget* tabs) { new PageChangeCommit(tabs, this); }
 
 QAction* TVantrelBaseScr::AddShortcut(const char* name, const QKeySequence& key, std::function<void()> command)
 {

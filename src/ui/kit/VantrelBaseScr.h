@@ -7,6 +7,7 @@
 class QAbstractButton;
 class QAction;
 class QKeySequence;
+class QTabWidget;
 
 // The base of every screen of the main window and of every page embedded in a screen. A screen is
 // created hidden and shown only through ShowScreen, so OnScreenShown runs each time it appears.
@@ -47,6 +48,9 @@ public:
     // The button's clicks run the command through RunCommand.
     void ConnectCommand(QAbstractButton* button, std::function<void()> command);
     void ConnectCommand(QAction* action, std::function<void()> command);
+    // The operator's changes of the tab widget's page (a click or a wheel turn on its tabs, Ctrl+Tab)
+    // run through RunCommand: a field whose value is refused keeps its page.
+    void CommitBeforePageChange(QTabWidget* tabs);
     // One entry of the screen's pop-up menu: a keyboard shortcut of the frame and its children,
     // named name, running the command through RunCommand. No menu opens on a right click.
     QAction* AddShortcut(const char* name, const QKeySequence& key, std::function<void()> command);

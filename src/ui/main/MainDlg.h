@@ -74,6 +74,10 @@ private:
     void CreateActions();
     QAction* AddScreenAction(const char* name, const char* caption, const char* shortcut, bool enabled,
                              const char* buttonName, const char* hint, TVantrelBaseScr** screen);
+    // A screen's button or shortcut: leaving the shown screen is a command of it, so that a field there
+    // whose value is refused keeps the screen, with its button down.
+    void ScreenButtonClick(TVantrelBaseScr* screen);
+    void PutCurrentButtonDown();
     void CreateStatusBar();
     void CreateScreens();
     void BringUpDevices();

@@ -103,7 +103,7 @@ void TMainDlg::CreateActions()
         action->setStatusTip(row.hint);
         TVantrelBaseScr** screen = row.screen;
         screenButtons.emplace_back(screen, action);
-        connect(action, &QAction::triggered, this, [this, screen] { ShowScreenWithButton(*screen); });
+        connect(action, &QAction::triggered, this, [this, screen] { ScreenButtonClick(*screen); });
         toolBar->addAction(action);
         QWidget* button = toolBar->widgetForAction(action);
         button->setObjectName(row.button);
@@ -134,6 +134,21 @@ void TMainDlg::CreateStatusBar()
 void TMainDlg::ShowScreenWithButton(TVantrelBaseScr* screen)
 {
     ShowScreen(screen);
+    PutCurrentButtonDown();
+}
+
+void TMainDlg::ScreenButtonClick(TVantrelBaseScr* screen)
+{
+    if (!currentScreen || screen == currentScreen) {
+        ShowScreenWithButton(screen);
+        return;
+    }
+    currentScreen->RunCommand([this, screen] { ShowScreen(screen); });
+    PutCurrentButtonDown();
+}
+
+void TMainDlg::PutCurrentButtonDown()
+{
     for (auto [shown, action] : screenButtons)
         action->setChecked(*shown == currentScreen);
 }

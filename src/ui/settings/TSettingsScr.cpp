@@ -75,6 +75,7 @@ TSettingsScr::TSettingsScr(QWidget* owner, TimingHardwareController& controller)
     MakeGeneralTab(PageControl);
     MakeTracksTab(PageControl);
     PageControl->setCurrentIndex(0);
+    CommitBeforePageChange(PageControl);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(PageControl);
@@ -325,25 +326,24 @@ void TSettingsScr::LoadTracks()
     }
 }
 
-bool TSettingsScr::Store(QWidget* control, const std::function<void()>& store)
+void TSettingsScr::Store(QWidget* control, const std::function<void()>& store)
 {
     try {
         store();
-        return true;
     } catch (const VantrelException& error) {
         error.Show();
         if (isVisible() && control->isVisible() && control->isEnabled())
             control->setFocus();
-        return false;
     }
 }
 
 void TSettingsScr::NumberFieldExit(const NumberField& field)
 {
     CheckOnVisualThread(cSource);
-    // A refused number stays in the field to be mended; a taken one is shown as stored.
-    if (Store(field.edit, [&] { field.store(field.edit->text()); }))
-        field.edit->setText(field.shown());
+    // The field shows what is in force: a taken number as stored, a refused one replaced by the stored
+    // value, which the field, given the focus again, offers for another try.
+    Store(field.edit, [&] { field.store(field.edit->text()); });
+    field.edit->setText(field.shown());
 }
 
 void TSettingsScr::LapCounterTypeBoxChange(int index)

@@ -72,8 +72,7 @@ private:
     void LoadTracks();
 
     // Runs a setter; a refusal is shown and, while the control can take it, the control gets the focus.
-    // Gives whether the value was taken.
-    bool Store(QWidget* control, const std::function<void()>& store);
+    void Store(QWidget* control, const std::function<void()>& store);
     void NumberFieldExit(const NumberField& field);
     void LapCounterTypeBoxChange(int index);
     void PortBoxChange(int index);
