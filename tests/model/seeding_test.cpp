@@ -9,6 +9,7 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
 #include "model/seeding/DriverOrder.h"
 #include "model/seeding/RaceSortInfo.h"
 #include "model/settings/CrystalDatabase.h"
@@ -369,22 +370,31 @@ TEST_F(SeedingTest, MovingADriver) {
     EXPECT_EQ(DriverOf(1).GetRace(), 2);
 }
 
-// A reorder changes the running order of the races still to run in the round; those already run keep
-// their places, so that the current race is still the next one not yet run. Between rounds every race
-// moves.
+// A reorder changes the running order of the races not yet run in the round, wherever they stand; a
+// race whose drivers all hold a result of the round keeps its place, and the first race of the new
+// order still to run is the next. Races 0, 1, 2 hold members 5-6, 3-4, 1-2; the round's results are
+// told by the drivers alone, also once the meeting file was saved and loaded again.
 TEST_F(SeedingTest, ReorderMovesOnlyTheRacesOfTheRoundStillToRun) {
     struct Case {
         const char* what;
         uint8_t round;
         uint8_t race;
+        std::vector<uint16_t> ran;  // the members holding a result of the round
         std::vector<uint8_t> order;
         std::vector<uint16_t> firstMembers;  // of races 0, 1, 2 after the reorder
+        uint8_t next;
+        bool reloaded = false;
     };
     const std::vector<Case> cases = {
-        {"between rounds", 1, 0, {2, 0, 1}, {1, 5, 3}},
-        {"the race already run moved down", 2, 1, {2, 0, 1}, {5, 1, 3}},
-        {"the two still to run swapped", 2, 1, {0, 2, 1}, {5, 1, 3}},
-        {"two races already run", 2, 2, {2, 1, 0}, {5, 3, 1}},
+        {"between rounds", 1, 0, {}, {2, 0, 1}, {1, 5, 3}, 0},
+        {"the race already run moved down", 2, 1, {5, 6}, {2, 0, 1}, {5, 1, 3}, 1},
+        {"the two still to run swapped", 2, 1, {5, 6}, {0, 2, 1}, {5, 1, 3}, 1},
+        {"two races already run", 2, 2, {5, 6, 3, 4}, {2, 1, 0}, {5, 3, 1}, 2},
+        {"a later race selected to run first", 2, 2, {}, {2, 0, 1}, {1, 5, 3}, 0},
+        {"the selected race run first, passed over", 2, 2, {3, 4}, {2, 1, 0}, {1, 3, 5}, 0},
+        {"the same after a reload", 2, 2, {3, 4}, {2, 1, 0}, {1, 3, 5}, 0, true},
+        {"a re-sort mixed drivers run and not run", 2, 2, {5, 3, 4, 1}, {0, 1, 2}, {5, 3, 1}, 0},
+        {"every race run: the current race stays", 2, 1, {1, 2, 3, 4, 5, 6}, {2, 0, 1}, {5, 3, 1}, 1},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -393,7 +403,15 @@ TEST_F(SeedingTest, ReorderMovesOnlyTheRacesOfTheRoundStillToRun) {
         gMeeting.GetRaceSortInfo().SetRaceSize(0, 2);
         Sort(DriverOrder_Ability, MeetingPhase_Qualifying);
         ASSERT_EQ(MembersOf(0), (std::vector<uint16_t>{5, 6}));
+        for (uint16_t member = 1; member <= 6; ++member)
+            SetResult(member, 0, 10);  // an earlier round counts for nothing
+        for (uint16_t member : c.ran)
+            SetResult(member, c.round, 12);
         gMeeting.SetCurrentRaceAndRound(c.race, c.round);
+        if (c.reloaded) {
+            MeetingFile::SaveAs(gMeeting, home.File("Heats.kmt").c_str());
+            MeetingFile::Load(gMeeting, home.File("Heats.kmt").c_str(), 0);
+        }
         uint8_t order[Meeting::cMaxNoOfRaces];
         std::fill(std::begin(order), std::end(order), Meeting::cNone);
         std::copy(c.order.begin(), c.order.end(), order);
@@ -403,7 +421,7 @@ TEST_F(SeedingTest, ReorderMovesOnlyTheRacesOfTheRoundStillToRun) {
             EXPECT_EQ(MembersOf(race), (std::vector<uint16_t>{first, uint16_t(first + 1)})) << c.what << " race " << int(race);
             EXPECT_EQ(DriverOf(first).GetRace(), race) << c.what;
         }
-        EXPECT_EQ(gMeeting.GetCurrentRace(), c.race) << c.what;
+        EXPECT_EQ(gMeeting.GetCurrentRace(), c.next) << c.what;
     }
 }
 

@@ -295,23 +295,44 @@ TEST(MeetingProgression, APrinterNoLongerInstalledIsNamedAndTheHeatStillGetsItsW
     EXPECT_EQ(RaceAndRound(), "1/0");
 }
 
-// Round 3 of 3, its first heat run: the operator's new order puts that heat second, after the last.
-// The two heats still to run follow it, the last first, and the meeting ends after them.
+// Round 3 of 3, one heat run (the first, or the second chosen to run first), then the operator's new
+// order: the heats not yet run follow it, each once, those already run passed over where they stand,
+// and the meeting ends after the last. Heats 0, 1, 2 hold members 1-2, 3-4, 5-6.
 TEST(MeetingProgression, AReorderInARoundThatHasBegunRunsEachHeatOfTheRoundOnce) {
-    RaceMeeting meeting(Rounds(3, 0));
-    HomeSettings settings;
-    gMeeting.SetCurrentRaceAndRound(0, 2);
-    std::vector<int> ran;  // the first member of each heat that ran
-    const auto runHeat = [&] {
-        ran.push_back(gMeeting.GetRaceMember(gMeeting.GetCurrentRace(), 0));
-        CompleteRace();
+    struct Case {
+        const char* what;
+        uint8_t firstRun;
+        std::vector<uint8_t> order;
+        std::vector<int> ran;  // the first member of each heat, in the order they ran
     };
-    runHeat();
-    uint8_t order[Meeting::cMaxNoOfRaces] = {2, 0, 1};
-    std::fill(std::begin(order) + 3, std::end(order), Meeting::cNone);
-    gMeeting.ReorderRaces(order);
-    runHeat();
-    EXPECT_EQ(RaceAndRound(), "2/2");
-    EXPECT_EQ(ExceptionCodeOf(runHeat), MessageCode_MeetingOver);
-    EXPECT_EQ(ran, (std::vector<int>{1, 5, 3}));
+    const std::vector<Case> cases = {
+        {"the first heat run, the last put second", 0, {2, 0, 1}, {1, 5, 3}},
+        {"the second heat run first, the last put first", 1, {2, 1, 0}, {3, 5, 1}},
+        {"the second heat run first, the order kept", 1, {0, 1, 2}, {3, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        RaceMeeting meeting(Rounds(3, 0));
+        HomeSettings settings;
+        gMeeting.SetCurrentRaceAndRound(c.firstRun, 2);
+        std::vector<int> ran;
+        // As the race timer stores a heat: a result for each of its drivers, then the move on.
+        const auto runHeat = [&] {
+            const uint8_t race = gMeeting.GetCurrentRace();
+            ran.push_back(gMeeting.GetRaceMember(race, 0));
+            std::vector<Driver*> drivers;
+            gMeeting.GetRaceDrivers(drivers, race);
+            for (Driver* driver : drivers)
+                driver->GetRoundResult(gMeeting.GetCurrentMeetingRound()).SetLaps(8);
+            CompleteRace();
+        };
+        runHeat();
+        uint8_t order[Meeting::cMaxNoOfRaces];
+        std::fill(std::begin(order), std::end(order), Meeting::cNone);
+        std::copy(c.order.begin(), c.order.end(), order);
+        gMeeting.ReorderRaces(order);
+        ASSERT_NO_THROW(runHeat()) << c.what;
+        EXPECT_EQ(gMeeting.GetCurrentRound(), 2) << c.what;
+        EXPECT_EQ(ExceptionCodeOf(runHeat), MessageCode_MeetingOver) << c.what;
+        EXPECT_EQ(ran, c.ran) << c.what;
+    }
 }

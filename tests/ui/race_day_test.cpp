@@ -141,22 +141,29 @@ protected:
             seconds.push_back(t);
         return seconds;
     }
-    // Counts the heat down, races it and ends it: once every car has finished, or by the operator's
-    // Stop at that race second (the test answers its question).
-    void RunHeat(uint8_t race, std::optional<uint32_t> stopAt = std::nullopt)
+    // Counts the heat down, races it and ends it: two cars, or as many as asked, once every car has
+    // finished, or by the operator's Stop at that race second (the test answers its question).
+    void RunHeat(uint8_t race, uint32_t cars = 2, std::optional<uint32_t> stopAt = std::nullopt)
     {
         std::vector<Driver*> drivers;
         gMeeting.GetRaceDrivers(drivers, race);
-        ASSERT_EQ(drivers.size(), 2u);
+        ASSERT_EQ(drivers.size(), cars);
         const uint8_t round = gMeeting.GetCurrentMeetingRound();
         while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
             ASSERT_TRUE(hand->NextTick()) << "countdown of race " << int(race);
-        std::vector<uint32_t> crossings[] = {Crossings(race, 0), Crossings(race, 1)};
-        const uint32_t last = stopAt.value_or(std::max(crossings[0].back(), crossings[1].back()));
-        for (std::vector<uint32_t>& car : crossings)
-            std::erase_if(car, [last](uint32_t second) { return second > last; });
+        std::vector<std::vector<uint32_t>> crossings;
+        uint32_t last = 0;
+        for (uint32_t car = 0; car < cars; ++car) {
+            crossings.push_back(Crossings(race, car));
+            last = std::max(last, crossings.back().back());
+        }
+        if (stopAt) {
+            last = *stopAt;
+            for (std::vector<uint32_t>& car : crossings)
+                std::erase_if(car, [last](uint32_t second) { return second > last; });
+        }
         for (uint32_t second = 0; second <= last; ++second) {
-            for (uint32_t car = 0; car < 2; ++car)
+            for (uint32_t car = 0; car < cars; ++car)
                 if (std::find(crossings[car].begin(), crossings[car].end(), second) != crossings[car].end())
                     Pass(drivers[car]->GetMemberNumber(), second);
             if (second < last) {
@@ -177,7 +184,7 @@ protected:
         MainWindowRun::Settle();
         // A heat's staggered start times each car from its first crossing, a final's grid start from the signal.
         const bool final = gMeeting.GetPhase() == MeetingPhase_Finals;
-        for (uint32_t car = 0; car < 2; ++car) {
+        for (uint32_t car = 0; car < cars; ++car) {
             const RaceResult& result = drivers[car]->GetRoundResult(round);
             EXPECT_EQ(result.GetLaps(), crossings[car].size() - 1) << int(race) << " " << car;
             EXPECT_EQ(result.GetTime(), (crossings[car].back() - (final ? 0 : crossings[car].front())) * 100)
@@ -195,16 +202,8 @@ protected:
         TypeCell(ArchiveScr, "ClassesGrid", 0, 0, "Touring");
         TypeCell(ArchiveScr, "ClassesGrid", 1, 0, "Buggy");
         EXPECT_STREQ(gArchive.GetClass(1).GetText(), "Buggy");
-        for (const NewMember& member : cClub) {
-            Click(ArchiveScr, "NewMemberBtn");
-            auto* name = Find<QLineEdit>(ArchiveScr, "NameEdit");
-            name->setFocus();
-            QTest::keyClicks(name, member.name);
-            Find<QComboBox>(ArchiveScr, "ClassBox")->setCurrentIndex(member.classIndex);
-            Type(ArchiveScr, "TrEdit", member.transponder);
-            Type(ArchiveScr, "CrystalEdit", member.crystal);
-            Click(ArchiveScr, "AddMemberBtn");
-        }
+        for (const NewMember& member : cClub)
+            AddMember(member);
         ASSERT_EQ(gArchive.GetMemberCount(), 6) << NoBoxes();
         EXPECT_STREQ(gArchive.GetMember(6).GetName(), "Fred Black");
         EXPECT_EQ(gArchive.GetMember(6).GetClass(), 1);
@@ -214,6 +213,19 @@ protected:
         Click(ArchiveScr, "SaveArchiveBtn");
         ASSERT_FALSE(gArchive.IsModified()) << NoBoxes();
         ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    }
+    // A member added on the archive screen.
+    void AddMember(const NewMember& member)
+    {
+        Show(ArchiveScr);
+        Click(ArchiveScr, "NewMemberBtn");
+        auto* name = Find<QLineEdit>(ArchiveScr, "NameEdit");
+        name->setFocus();
+        QTest::keyClicks(name, member.name);
+        Find<QComboBox>(ArchiveScr, "ClassBox")->setCurrentIndex(member.classIndex);
+        Type(ArchiveScr, "TrEdit", member.transponder);
+        Type(ArchiveScr, "CrystalEdit", member.crystal);
+        Click(ArchiveScr, "AddMemberBtn");
     }
     // The meeting on that archive, saved unless asked not to: no finals unless asked for, one-minute
     // heats 45 s apart, 5 s the shortest lap, 30 s to finish the last.
@@ -250,13 +262,18 @@ protected:
     // Every member booked and the heats sorted.
     void BookAndSort()
     {
-        Show(DriversScr);
-        for (const NewMember& member : cClub) {
-            Type(DriversScr, "SearchEdit", member.name);
-            Click(DriversScr, "BookInBtn");
-        }
+        for (const NewMember& member : cClub)
+            Book(member.name);
         ASSERT_EQ(gMeeting.GetNoOfDrivers(), 6) << NoBoxes();
         ASSERT_NO_FATAL_FAILURE(SortHeats());
+    }
+    // The member of that name found and booked from the drivers screen's list page.
+    void Book(const char* name)
+    {
+        Show(DriversScr);
+        Click(DriversScr, "ListButton");
+        Type(DriversScr, "SearchEdit", name);
+        Click(DriversScr, "BookInBtn");
     }
     // The Touring four in heats of two, the Buggy two in one, with no crystal shared in a heat.
     void SortHeats()
@@ -314,6 +331,86 @@ protected:
         EXPECT_EQ(BoxTexts(),
                   (std::vector<std::string>{"The Meeting is now over.\nSave all files before you close Vantrel."}));
         presenter.Clear();
+    }
+
+    // A club day of one round ready to time: the archive, the meeting, everyone booked, the heats sorted
+    // and the decoder chosen.
+    void MakeOneRoundDay()
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeArchive());
+        ASSERT_NO_FATAL_FAILURE(MakeMeeting(1));
+        ASSERT_NO_FATAL_FAILURE(BookAndSort());
+        ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    }
+    // The countdown of the next heat stopped on the race screen.
+    void StopCountdown()
+    {
+        Click(RaceScr, "StopBtn");
+        ASSERT_EQ(gRaceTimer.GetState(), RaceTimerState_Paused) << NoBoxes();
+    }
+    // Started from the race screen, the heats run in turn (each race with its number of cars), the last
+    // ending the meeting; every driver then holds a result of the round.
+    void RunToTheEnd(const std::vector<std::pair<uint8_t, uint32_t>>& heats)
+    {
+        Show(RaceScr);
+        Click(RaceScr, "StartBtn");
+        for (const auto& [race, cars] : heats)
+            ASSERT_NO_FATAL_FAILURE(RunHeat(race, cars));
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The Meeting is now over.\nSave all files before you close Vantrel."}));
+        for (uint16_t driver = 0; driver < gMeeting.GetNoOfDrivers(); ++driver)
+            EXPECT_GT(gMeeting.GetDriverByIndex(driver).GetRoundResult(0).GetLaps(), 0) << driver;
+    }
+    // What the operator saw of Reorder Races and left in it.
+    struct Reordered {
+        int selectedOnShowing = -1;
+        std::vector<int> greyed;  // the rows of races fixed in their places
+        std::vector<int> listed;  // the races in the list's order, as the operator left it
+        bool operator==(const Reordered&) const = default;
+        friend void PrintTo(const Reordered& seen, std::ostream* out)
+        {
+            *out << "selected " << seen.selectedOnShowing << ", greyed " << testing::PrintToString(seen.greyed)
+                 << ", listed " << testing::PrintToString(seen.listed);
+        }
+    };
+    struct Move {
+        int row;  // selected first
+        int delta;  // -1 the up button, 1 the down button
+    };
+    // Reorder Races from the drivers screen, the moves made in turn, then OK.
+    Reordered ReorderRaces(const std::vector<Move>& moves)
+    {
+        Show(DriversScr);
+        Reordered seen;
+        WhenModal([&](QWidget* dialog) {
+            auto* list = Find<QListWidget>(dialog, "RaceOrderList");
+            seen.selectedOnShowing = list->currentRow();
+            for (int row = 0; row < list->count(); ++row)
+                if (!(list->item(row)->flags() & Qt::ItemIsEnabled))
+                    seen.greyed.push_back(row);
+            for (const Move& move : moves) {
+                list->setCurrentRow(move.row);
+                Click(dialog, move.delta < 0 ? "MoveRaceUpBtn" : "MoveRaceDownBtn");
+            }
+            for (int row = 0; row < list->count(); ++row)
+                seen.listed.push_back(list->item(row)->data(Qt::UserRole).toInt());
+            Click(dialog, "OKBtn");
+        });
+        MenuAction(Find<QToolButton>(DriversScr, "SortRacesBtn"), "Reorder Races")->trigger();
+        return seen;
+    }
+    // Each driver's laps and time in the round.
+    static std::vector<std::pair<uint16_t, uint32_t>> Results(const std::vector<Driver*>& drivers, uint8_t round)
+    {
+        std::vector<std::pair<uint16_t, uint32_t>> results;
+        for (Driver* driver : drivers)
+            results.emplace_back(driver->GetRoundResult(round).GetLaps(), driver->GetRoundResult(round).GetTime());
+        return results;
+    }
+    static std::vector<Driver*> DriversOf(uint8_t race)
+    {
+        std::vector<Driver*> drivers;
+        gMeeting.GetRaceDrivers(drivers, race);
+        return drivers;
     }
 
     std::string NoBoxes() const { return BoxTexts().empty() ? std::string() : BoxTexts().front(); }
@@ -540,56 +637,108 @@ TEST_F(RaceDay, AfterASortTheRaceScreenShowsTheFirstHeat)
 // run. The last heat runs next, then the second; the first never runs again and keeps its results.
 TEST_F(RaceDay, ReorderRacesInARoundThatHasBegunRunsEveryHeatOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(MakeArchive());
-    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1));
-    ASSERT_NO_FATAL_FAILURE(BookAndSort());
-    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    ASSERT_NO_FATAL_FAILURE(MakeOneRoundDay());
     Show(RaceScr);
     Click(RaceScr, "StartBtn");
     ASSERT_NO_FATAL_FAILURE(RunHeat(0));
-    std::vector<Driver*> firstHeat, lastHeat;
-    gMeeting.GetRaceDrivers(firstHeat, 0);
-    gMeeting.GetRaceDrivers(lastHeat, 2);
-    std::vector<std::pair<uint16_t, uint32_t>> firstResults;
-    for (Driver* driver : firstHeat)
-        firstResults.emplace_back(driver->GetRoundResult(0).GetLaps(), driver->GetRoundResult(0).GetTime());
-    Click(RaceScr, "StopBtn");
-    ASSERT_EQ(gRaceTimer.GetState(), RaceTimerState_Paused) << NoBoxes();
+    const std::vector<Driver*> firstHeat = DriversOf(0), lastHeat = DriversOf(2);
+    const auto firstResults = Results(firstHeat, 0);
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
 
     // The operator puts the last heat up to run next, and then tries to put it before the heat already run.
-    Show(DriversScr);
-    int selectedOnShowing = -1;
-    std::vector<int> listed;  // the races in the list's order, as the operator left it
-    WhenModal([&](QWidget* reorderDialog) {
-        auto* list = Find<QListWidget>(reorderDialog, "RaceOrderList");
-        selectedOnShowing = list->currentRow();
-        list->setCurrentRow(2);
-        Click(reorderDialog, "MoveRaceUpBtn");
-        Click(reorderDialog, "MoveRaceUpBtn");
-        for (int row = 0; row < list->count(); ++row)
-            listed.push_back(list->item(row)->data(Qt::UserRole).toInt());
-        Click(reorderDialog, "OKBtn");
-    });
-    MenuAction(Find<QToolButton>(DriversScr, "SortRacesBtn"), "Reorder Races")->trigger();
-    EXPECT_EQ(selectedOnShowing, 1);
-    EXPECT_EQ(listed, (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(ReorderRaces({{2, -1}, {1, -1}}), (Reordered{1, {0}, {0, 2, 1}}));
     ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
     EXPECT_EQ(gMeeting.GetCurrentRace(), 1);
     for (Driver* driver : lastHeat)
         EXPECT_EQ(driver->GetRace(), 1);
 
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd({{1, 2}, {2, 2}}));
+    for (Driver* driver : firstHeat)
+        EXPECT_EQ(driver->GetRace(), 0);
+    EXPECT_EQ(Results(firstHeat, 0), firstResults);
+}
+
+// A late entry mid-round: the first heat (Carl and Dave) has run when Gary is booked and the heats are
+// sorted again, Touring in heats of two. Gary's heat of one comes before the current race, which the
+// sort kept and which now holds the heat already run. Only that heat is fixed: the operator brings the
+// Buggy heat up to run first, past it, and every heat not yet run then runs once, Gary's among them.
+TEST_F(RaceDay, ALateEntryBookedMidRoundIsBroughtIntoTheRoundByReorderRaces)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeOneRoundDay());
     Show(RaceScr);
     Click(RaceScr, "StartBtn");
+    ASSERT_NO_FATAL_FAILURE(RunHeat(0));
+    const std::vector<Driver*> firstHeat = DriversOf(0);
+    const auto firstResults = Results(firstHeat, 0);
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+
+    AddMember({"Gary White", 0, "3000007", "685"});
+    ASSERT_EQ(gArchive.GetMemberCount(), 7) << NoBoxes();
+    Book("Gary White");
+    ASSERT_TRUE(gMeeting.IsDriverBooked(7)) << NoBoxes();
+    Show(DriversScr);
+    presenter.QueueAnswers({cMessageNo});  // "No = Re-sort Heats."
+    WhenModal([&](QWidget* sortDialog) { Click(sortDialog, "OKBtn"); });
+    Click(DriversScr, "SortRacesBtn");
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].substr(0, 27), "Qualifying is not complete.");
+    presenter.Clear();
+    ASSERT_EQ(gMeeting.GetNoOfRaces(), 4);
+    const auto members = [](uint8_t race) {
+        std::vector<uint16_t> numbers;
+        for (Driver* driver : DriversOf(race))
+            numbers.push_back(driver->GetMemberNumber());
+        return numbers;
+    };
+    ASSERT_EQ(members(0), (std::vector<uint16_t>{7}));
+    ASSERT_EQ(members(1), (std::vector<uint16_t>{3, 4}));
+    ASSERT_EQ(members(2), (std::vector<uint16_t>{1, 2}));
+    ASSERT_EQ(members(3), (std::vector<uint16_t>{5, 6}));
+    ASSERT_EQ(gMeeting.GetCurrentRace(), 1);
+
+    EXPECT_EQ(ReorderRaces({{3, -1}, {2, -1}}), (Reordered{0, {1}, {3, 1, 0, 2}}));
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd({{0, 2}, {2, 1}, {3, 2}}));
+    EXPECT_EQ(members(1), (std::vector<uint16_t>{3, 4}));
+    EXPECT_EQ(Results(firstHeat, 0), firstResults);
+}
+
+// The race select dialog puts the second heat (Alan and Bob) to run first. It runs, the meeting file is
+// loaded again, and Reorder Races fixes only that heat: the last heat is brought up past it to run
+// first, and the first heat runs after it; the meeting ends only after both.
+TEST_F(RaceDay, AfterTheRaceSelectAndAReloadReorderRacesRunsEveryHeatNotYetRunOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeOneRoundDay());
+    Show(RaceScr);
+    WhenModal([&](QWidget* select) {
+        Find<QLineEdit>(select, "RaceNoEdit")->setText("2");
+        Click(select, "OkBtn");
+    });
+    Find<QAction>(RaceScr, "RaceRoundMenuItem")->trigger();
+    ASSERT_EQ(gMeeting.GetCurrentRace(), 1) << NoBoxes();
+    Click(RaceScr, "StartBtn");
     ASSERT_NO_FATAL_FAILURE(RunHeat(1));
-    ASSERT_NO_FATAL_FAILURE(RunHeat(2));
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The Meeting is now over.\nSave all files before you close Vantrel."}));
-    for (size_t car = 0; car < firstHeat.size(); ++car) {
-        EXPECT_EQ(firstHeat[car]->GetRace(), 0) << car;
-        EXPECT_EQ(firstHeat[car]->GetRoundResult(0).GetLaps(), firstResults[car].first) << car;
-        EXPECT_EQ(firstHeat[car]->GetRoundResult(0).GetTime(), firstResults[car].second) << car;
-    }
-    for (uint16_t driver = 0; driver < gMeeting.GetNoOfDrivers(); ++driver)
-        EXPECT_GT(gMeeting.GetDriverByIndex(driver).GetRoundResult(0).GetLaps(), 0) << driver;
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    ASSERT_FALSE(gMeeting.IsModified());
+
+    Show(MeetingScr);
+    chooser.answers = {home.File("club.kmt")};
+    Click(MeetingScr, "LoadMeetingBtn");
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    ASSERT_EQ(gMeeting.GetCurrentRace(), 2);
+    const std::vector<Driver*> selectedHeat = DriversOf(1), lastHeat = DriversOf(2);
+    const auto selectedResults = Results(selectedHeat, 0);
+
+    EXPECT_EQ(ReorderRaces({{2, -1}}), (Reordered{0, {1}, {2, 1, 0}}));
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 0);
+    for (Driver* driver : lastHeat)
+        EXPECT_EQ(driver->GetRace(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd({{0, 2}, {2, 2}}));
+    EXPECT_EQ(Results(selectedHeat, 0), selectedResults);
 }
 
 // What the race screen shows as each box opens: every car's row by driver, the Stop button, the
@@ -709,7 +858,7 @@ TEST_P(RaceDayPhaseEnds, EachBoxOpensOverTheLastHeatAsItWasStored)
         const size_t boxesBefore = atEachBox.GetBoxes().size();
         if (ends.stopAt)
             atEachBox.QueueAnswers({cMessageYes});  // to "Are you sure you want to stop the race?"
-        ASSERT_NO_FATAL_FAILURE(RunHeat(2, ends.stopAt));
+        ASSERT_NO_FATAL_FAILURE(RunHeat(2, 2, ends.stopAt));
         ASSERT_EQ(atEachBox.GetBoxes().size(), boxesBefore + (ends.stopAt ? 2 : 1)) << "phase " << phase;
         EXPECT_EQ(atEachBox.GetBoxes().back().text, ends.boxes[phase]);
         ExpectShownAsStored(atEachBox.shown.back(), 2, meetingRound);

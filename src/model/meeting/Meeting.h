@@ -227,8 +227,9 @@ public:
                      uint8_t formula = DriverFilter::cAny);
     void MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void ClearRaceSlot(uint8_t race, uint8_t slot);
-    // The races take the order given (RaceTable::Reorder), except that the races before the current
-    // race, already run in this round, keep their places. Code 30 while a race runs.
+    // The races take the order given (RaceTable::Reorder), except that the races already run in this
+    // round keep their places; the current race becomes the first of the new order still to run.
+    // Code 30 while a race runs.
     void ReorderRaces(const uint8_t (&order)[cMaxNoOfRaces]);
     void RememberDriverCrystals();
     void GetStartOrder(uint8_t (&order)[Race::cMaxNoOfCars], uint8_t (&slotToPosition)[Race::cMaxNoOfCars]);
@@ -249,6 +250,11 @@ public:
     void StartFinals();
     // Index into a driver's round results: the qualifying rounds first, then the final legs.
     uint8_t GetCurrentMeetingRound() const;
+    // Each driver of the race holds a result of the current round; false for an empty race and once
+    // the phase's rounds are over.
+    bool HasRaceRunInRound(uint8_t race) const;
+    // The first race from `from` on that has not run in the current round; none when every one has.
+    uint8_t GetFirstRaceToRun(uint8_t from) const;
     uint16_t GetCurrentRaceGap();
     // Code 40 when the race's class timing is not complete.
     void CheckCurrentRaceTimes() { CheckRaceTimes(currentRace); }

@@ -155,6 +155,26 @@ uint8_t Meeting::GetCurrentMeetingRound() const {
     return phase == MeetingPhase_Finals ? qualifyingRounds + currentRound : currentRound;
 }
 
+// Told by the results alone, which the meeting file keeps, so that a reload mid-round knows it too.
+// A race whose drivers hold results partly (a re-sort since mixed run and unrun drivers) has not run;
+// so too a race run with a car that made no lap, whose stored result is as empty as one never raced.
+bool Meeting::HasRaceRunInRound(uint8_t race) const {
+    if (currentRound >= GetRoundsInPhase())
+        return false;
+    std::vector<Driver*> inRace;
+    GetRaceDrivers(inRace, race);
+    const uint8_t round = GetCurrentMeetingRound();
+    const auto noResult = [round](const Driver* driver) { return driver->GetRoundResult(round).IsEmpty(); };
+    return !inRace.empty() && std::none_of(inRace.begin(), inRace.end(), noResult);
+}
+
+uint8_t Meeting::GetFirstRaceToRun(uint8_t from) const {
+    for (uint8_t race = from; race < GetNoOfRaces(); ++race)
+        if (!HasRaceRunInRound(race))
+            return race;
+    return cNone;
+}
+
 // ---- the race timer
 
 uint16_t Meeting::GetCurrentRaceGap() {

@@ -214,17 +214,25 @@ void Meeting::ClearRaceSlot(uint8_t race, uint8_t slot) {
 void Meeting::ReorderRaces(const uint8_t (&order)[cMaxNoOfRaces]) {
     if (IsRaceRunning())
         throw VantrelException(MessageCode_TimingRunning);
-    // The races before the current one have run in this round: they keep their places and the others
-    // follow them in the order given, so that no race of the round runs twice and none is passed over.
+    // A race already run in this round keeps its place, so that it never runs again over its results;
+    // the races still to run take the other places in the order given.
     uint8_t kept[cMaxNoOfRaces];
     std::fill(std::begin(kept), std::end(kept), cNone);
-    uint8_t position = 0;
-    for (; position < currentRace && position < cMaxNoOfRaces; ++position)
-        kept[position] = position;
-    for (uint8_t j = 0; j < cMaxNoOfRaces && order[j] != cNone && position < cMaxNoOfRaces; ++j)
-        if (order[j] >= currentRace)
-            kept[position++] = order[j];
+    uint8_t j = 0;
+    for (uint8_t position = 0; position < cMaxNoOfRaces; ++position) {
+        if (HasRaceRunInRound(position)) {
+            kept[position] = position;
+            continue;
+        }
+        while (j < cMaxNoOfRaces && order[j] != cNone && HasRaceRunInRound(order[j]))
+            ++j;
+        if (j == cMaxNoOfRaces || order[j] == cNone)
+            break;
+        kept[position] = order[j++];
+    }
     raceTable.Reorder(kept);
+    if (const uint8_t next = GetFirstRaceToRun(0); next != cNone)
+        SetCurrentRace(next);
     // The race screen shows the race now first, not the one it showed before the new order.
     NotifyListeners();
 }

@@ -110,12 +110,13 @@ void MeetingProgression::ReportUnsavedResults(uint8_t race, uint8_t round) {
     StatusMessageSink::ShowNotice(text.c_str());
 }
 
+// Races after this one that have run in this round, left in their places by a reorder, are passed over.
 void MeetingProgression::MoveToNextRace() {
-    uint8_t race = gMeeting.GetCurrentRace();
-    if (race + 1 >= gMeeting.GetNoOfRaces())
+    const uint8_t race = gMeeting.GetFirstRaceToRun(gMeeting.GetCurrentRace() + 1);
+    if (race == Meeting::cNone)
         gMeeting.NextRound();
     else
-        gMeeting.SetCurrentRace(race + 1);
+        gMeeting.SetCurrentRace(race);
 }
 
 // The meeting ends all the same; the operator can add its results again on the personal-best screen.

@@ -88,13 +88,15 @@ void TRaceReorderDlg::FillLists()
     RaceOrderList->clear();
     RaceNumberList->clear();
     const uint8_t races = gMeeting.GetNoOfRaces();
-    firstToRun = std::min(gMeeting.GetCurrentRace(), races);
+    const uint8_t next = gMeeting.GetFirstRaceToRun(0);
+    firstToRun = next == Meeting::cNone ? -1 : next;
     for (uint8_t race = 0; race < races; ++race) {
         RaceNumberList->addItem("Race " + QString::number(race + 1) + ":");
         auto* item = new QListWidgetItem(QText(gMeeting.GetRaceClassText(race)), RaceOrderList);
         item->setData(Qt::UserRole, race);
-        // A race already run in this round stays where it ran: greyed, it can be neither chosen nor passed.
-        if (race < firstToRun)
+        // A race already run in this round stays where it ran: greyed, it cannot be chosen, and the
+        // races still to run move past it.
+        if (gMeeting.HasRaceRunInRound(race))
             item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
     }
     for (QListWidget* list : {RaceOrderList, RaceNumberList})
@@ -108,7 +110,7 @@ void TRaceReorderDlg::FillLists()
 
 void TRaceReorderDlg::SelectFirstToRun()
 {
-    RaceOrderList->setCurrentRow(firstToRun < RaceOrderList->count() ? firstToRun : -1);
+    RaceOrderList->setCurrentRow(firstToRun);
 }
 
 bool TRaceReorderDlg::eventFilter(QObject* watched, QEvent* event)

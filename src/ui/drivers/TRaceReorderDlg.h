@@ -9,8 +9,8 @@
 class QGroupBox;
 class QListWidget;
 
-// "Reorder Races": the running order of the races of the current round still to run; those before
-// the current race have run in this round and keep their places.
+// "Reorder Races": the running order of the races of the current round still to run; those that have
+// run in this round keep their places.
 class TRaceReorderDlg : public QDialog {
 public:
     explicit TRaceReorderDlg(QWidget* parent);
@@ -27,14 +27,14 @@ protected:
 
 private:
     void FillLists();
-    // The current race, the first that may move; none when every race has run.
+    // The first race not yet run in this round, which runs next; none when every race has run.
     void SelectFirstToRun();
 
     QGroupBox* RaceOrderBox;
     QListWidget* RaceOrderList;
     QListWidget* RaceNumberList;
     bool confirmed = false;
-    int firstToRun = 0;
+    int firstToRun = -1;
 };
 
 extern TRaceReorderDlg* RaceReorderDlg;

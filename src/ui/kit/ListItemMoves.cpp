@@ -1,5 +1,7 @@
 #include "ui/kit/ListItemMoves.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QListWidget>
 
@@ -36,12 +38,19 @@ void MoveSelectedListItem(QListWidget* list, int delta)
     if (selected.isEmpty())
         return;
     const int row = list->row(selected.first());
-    const int target = row + delta;
-    if (target < 0 || target >= list->count() || !(list->item(target)->flags() & Qt::ItemIsEnabled))
+    int target = row + delta;
+    while (target >= 0 && target < list->count() && !(list->item(target)->flags() & Qt::ItemIsEnabled))
+        target += delta;
+    if (target < 0 || target >= list->count())
         return;
-    QListWidgetItem* item = list->takeItem(row);
-    list->insertItem(target, item);
-    list->setCurrentItem(item);
+    // The two change places; the fixed items between them keep theirs.
+    const int top = std::min(row, target);
+    const int bottom = std::max(row, target);
+    QListWidgetItem* lower = list->takeItem(bottom);
+    QListWidgetItem* upper = list->takeItem(top);
+    list->insertItem(top, lower);
+    list->insertItem(bottom, upper);
+    list->setCurrentItem(row == top ? upper : lower);
 }
 
 void SetMoveKeys(QListWidget* list, std::function<void(int delta)> move)
