@@ -371,7 +371,7 @@ TEST_F(SeedingTest, MovingADriver) {
 }
 
 // A reorder changes the running order of the races not yet run in the round, wherever they stand; a
-// race whose drivers all hold a result of the round keeps its place, and the first race of the new
+// race any of whose drivers holds a result of the round keeps its place, and the first race of the new
 // order still to run is the next. Races 0, 1, 2 hold members 5-6, 3-4, 1-2; the round's results are
 // told by the drivers alone, also once the meeting file was saved and loaded again.
 TEST_F(SeedingTest, ReorderMovesOnlyTheRacesOfTheRoundStillToRun) {
@@ -393,7 +393,8 @@ TEST_F(SeedingTest, ReorderMovesOnlyTheRacesOfTheRoundStillToRun) {
         {"a later race selected to run first", 2, 2, {}, {2, 0, 1}, {1, 5, 3}, 0},
         {"the selected race run first, passed over", 2, 2, {3, 4}, {2, 1, 0}, {1, 3, 5}, 0},
         {"the same after a reload", 2, 2, {3, 4}, {2, 1, 0}, {1, 3, 5}, 0, true},
-        {"a re-sort mixed drivers run and not run", 2, 2, {5, 3, 4, 1}, {0, 1, 2}, {5, 3, 1}, 0},
+        {"a race run with a car that made no lap", 2, 1, {5}, {2, 0, 1}, {5, 1, 3}, 1},
+        {"a re-sort mixed drivers run and not run", 2, 2, {5, 3, 4, 1}, {2, 1, 0}, {5, 3, 1}, 2},
         {"every race run: the current race stays", 2, 1, {1, 2, 3, 4, 5, 6}, {2, 0, 1}, {5, 3, 1}, 1},
     };
     for (const Case& c : cases) {

@@ -250,8 +250,8 @@ public:
     void StartFinals();
     // Index into a driver's round results: the qualifying rounds first, then the final legs.
     uint8_t GetCurrentMeetingRound() const;
-    // Each driver of the race holds a result of the current round; false for an empty race and once
-    // the phase's rounds are over.
+    // A driver of the race holds a result of the current round; false for an empty race and once the
+    // phase's rounds are over.
     bool HasRaceRunInRound(uint8_t race) const;
     // The first race from `from` on that has not run in the current round; none when every one has.
     uint8_t GetFirstRaceToRun(uint8_t from) const;

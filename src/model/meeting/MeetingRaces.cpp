@@ -156,16 +156,16 @@ uint8_t Meeting::GetCurrentMeetingRound() const {
 }
 
 // Told by the results alone, which the meeting file keeps, so that a reload mid-round knows it too.
-// A race whose drivers hold results partly (a re-sort since mixed run and unrun drivers) has not run;
-// so too a race run with a car that made no lap, whose stored result is as empty as one never raced.
+// One driver's result is enough: a car that made no lap leaves a result as empty as one never raced,
+// and running a race again would put the others' results in doubt.
 bool Meeting::HasRaceRunInRound(uint8_t race) const {
     if (currentRound >= GetRoundsInPhase())
         return false;
     std::vector<Driver*> inRace;
     GetRaceDrivers(inRace, race);
     const uint8_t round = GetCurrentMeetingRound();
-    const auto noResult = [round](const Driver* driver) { return driver->GetRoundResult(round).IsEmpty(); };
-    return !inRace.empty() && std::none_of(inRace.begin(), inRace.end(), noResult);
+    return std::any_of(inRace.begin(), inRace.end(),
+                       [round](const Driver* driver) { return !driver->GetRoundResult(round).IsEmpty(); });
 }
 
 uint8_t Meeting::GetFirstRaceToRun(uint8_t from) const {
