@@ -30,7 +30,9 @@ constexpr auto cLapCounter = TimingHardwareControllerClient_LapCounter;
 // Short waits for the decoder, and the USB box looked for in roots.
 TimingHardwareSetup ShortWaits(UsbDeviceRoots roots = {}, uint16_t tcpIpPort = cAMBrc3TcpPort) {
     TimingHardwareSetup setup;
-    setup.ambrcWaits = AMBrcWaits{1000, 2000};  // generous: the machine may be busy
+    // Generous: a loaded machine may starve the simulated decoder for seconds, and no test here waits
+    // them out.
+    setup.ambrcWaits = AMBrcWaits{5000, 10000};
     setup.usbRoots = std::move(roots);
     setup.tcpIpPort = tcpIpPort;
     return setup;
