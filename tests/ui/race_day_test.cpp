@@ -70,6 +70,15 @@ const std::vector<NewMember> cClub = {
     {"Dave Brown", 0, "3000004", "675"}, {"Eric Green", 1, "3000005", "685"}, {"Fred Black", 1, "3000006", "695"},
 };
 
+// A loaded machine may starve the simulated decoder for seconds: a connection that gave up at the
+// countdown's thirtieth second would stop the race clock. The waits stay within a tick's wait.
+TimingHardwareSetup GenerousWaits()
+{
+    TimingHardwareSetup setup;
+    setup.ambrcWaits = AMBrcWaits{4000, 8000};
+    return setup;
+}
+
 // A whole race day through the program's screens, as the program builds them: the decoder an AMBrc
 // simulated on COM1, the race clock moved by hand, files through the scripted chooser.
 class RaceDay : public ScreenTest {
@@ -79,7 +88,7 @@ protected:
         PerformanceInfo::SetSource(OsVersion_Linux);
         gSettings.SetLapCounterType(LapCounterType_None);  // the decoder is picked on the settings screen
         gSettings.Save();  // a settings file, so start-up asks for no region
-        run = std::make_unique<MainWindowRun>();
+        run = std::make_unique<MainWindowRun>(std::vector<std::string>{"vantrel"}, GenerousWaits());
         gLapCounter.SetHardwareController(&run->controller);
         run->window->resize(1024, 768);
     }
@@ -150,7 +159,11 @@ protected:
         ASSERT_EQ(drivers.size(), cars);
         const uint8_t round = gMeeting.GetCurrentMeetingRound();
         while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
-            ASSERT_TRUE(hand->NextTick()) << "countdown of race " << int(race);
+            if (!hand->NextTick()) {
+                // A countdown whose clock stopped has shown why in a box.
+                MainWindowRun::Settle();
+                FAIL() << "countdown of race " << int(race) << ": " << NoBoxes();
+            }
         std::vector<std::vector<uint32_t>> crossings;
         uint32_t last = 0;
         for (uint32_t car = 0; car < cars; ++car) {
