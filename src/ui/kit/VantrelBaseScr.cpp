@@ -98,12 +98,15 @@ private:
 };
 
 // Lets the events that change a tab widget's page through only once the screen's field is committed.
+// It keeps the tab bar from the start and looks at an event's type before any widget: the tab widget,
+// already destroyed in part, still passes events to it while its children go.
 class PageChangeCommit : public QObject {
 public:
-    PageChangeCommit(QTabWidget* tabs, TVantrelBaseScr* screen) : QObject(tabs), tabs(tabs), screen(screen)
+    PageChangeCommit(QTabWidget* tabs, TVantrelBaseScr* screen)
+        : QObject(tabs), tabs(tabs), bar(tabs->tabBar()), screen(screen)
     {
         tabs->installEventFilter(this);
-        tabs->tabBar()->installEventFilter(this);
+        bar->installEventFilter(this);
     }
 
 protected:
@@ -119,25 +122,33 @@ protected:
 private:
     bool ChangesPage(QObject* watched, const QEvent& event) const
     {
-        QTabBar* bar = tabs->tabBar();
-        if (watched == tabs && event.type() == QEvent::KeyPress) {
+        switch (event.type()) {
+        case QEvent::KeyPress: {
             const auto& key = static_cast<const QKeyEvent&>(event);
-            return (key.modifiers() & Qt::ControlModifier)
+            return watched == tabs && (key.modifiers() & Qt::ControlModifier)
                    && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab);
         }
-        if (watched != bar)
+        case QEvent::Wheel:
+            return watched == bar;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            return watched == bar && PicksAnotherTab(static_cast<const QMouseEvent&>(event));
+        default:
             return false;
-        if (event.type() == QEvent::Wheel)
-            return true;
-        // The style picks a tab on the press or on the release.
-        if (event.type() != bar->style()->styleHint(QStyle::SH_TabBar_SelectMouseType, nullptr, bar))
+        }
+    }
+    // The style picks a tab on the press or on the release.
+    bool PicksAnotherTab(const QMouseEvent& mouse) const
+    {
+        if (mouse.type() != bar->style()->styleHint(QStyle::SH_TabBar_SelectMouseType, nullptr, bar)
+            || mouse.button() != Qt::LeftButton)
             return false;
-        const auto& mouse = static_cast<const QMouseEvent&>(event);
         const int tab = bar->tabAt(mouse.position().toPoint());
-        return mouse.button() == Qt::LeftButton && tab >= 0 && tab != bar->currentIndex();
+        return tab >= 0 && tab != bar->currentIndex();
     }
 
     QTabWidget* tabs;
+    QTabBar* bar;
     TVantrelBaseScr* screen;
 };
 
