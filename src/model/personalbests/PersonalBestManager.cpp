@@ -29,7 +29,9 @@ constexpr size_t cDriverNameCopySize = 20;
 // A name as a result stores it.
 std::string StoredName(const char* name)
 {
-    return std::string(name).substr(0, cDriverNameCopySize - 1);
+    char stored[cDriverNameCopySize];
+    SafeStrCopy(stored, name, sizeof stored);
+    return stored;
 }
 
 template <class Entry>

@@ -27,15 +27,15 @@ public:
     uint32_t GetPredictedRaceTime() const { return predictedRaceTime; }
 
 private:
-    uint8_t round = 0;
-    RaceDuration raceLength;
-    uint8_t resultMode = 0;
     // A class's best result of one member; a car is placed among the others, not behind itself.
     struct RankedBest {
         uint16_t member;
         BasicResult best;
     };
 
+    uint8_t round = 0;
+    RaceDuration raceLength;
+    uint8_t resultMode = 0;
     uint32_t predictedRaceTime = 0;
     std::vector<RankedBest> classLists[cClassCount];
 };

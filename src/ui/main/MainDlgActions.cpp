@@ -139,11 +139,10 @@ void TMainDlg::ShowScreenWithButton(TVantrelBaseScr* screen)
 
 void TMainDlg::ScreenButtonClick(TVantrelBaseScr* screen)
 {
-    if (!currentScreen || screen == currentScreen) {
-        ShowScreenWithButton(screen);
-        return;
-    }
-    currentScreen->RunCommand([this, screen] { ShowScreen(screen); });
+    if (currentScreen && screen != currentScreen)
+        currentScreen->RunCommand([this, screen] { ShowScreen(screen); });
+    else
+        ShowScreen(screen);
     PutCurrentButtonDown();
 }
 
