@@ -250,9 +250,12 @@ TEST_F(SeedingTest, SortStateTellsWhatTheSortButtonMayDo) {
         uint8_t race;
         uint8_t round;
         uint8_t state;
+        uint8_t ran = Meeting::cNone;  // a race of the round whose end stored its results
     };
     const std::vector<Case> cases = {
         {"heats not started", 3, false, 0, 0, SortState_SortHeats},
+        {"race 0 next after a later race of round 0 ran", 3, false, 0, 0, SortState_QualifyingIncomplete, 2},
+        {"final 0 next after a later final ran", 3, true, 0, 0, SortState_FinalsUnderWay, 1},
         {"no qualifying rounds", 0, false, 0, 0, SortState_NoQualifyingRounds},
         {"race 2 of round 1", 3, false, 2, 1, SortState_QualifyingIncomplete},
         {"round 3 of 3", 3, false, 0, 3, SortState_SortFinals},
@@ -269,8 +272,11 @@ TEST_F(SeedingTest, SortStateTellsWhatTheSortButtonMayDo) {
             gMeeting.StartFinals();
         for (uint8_t round = 0; round < c.round; ++round)
             gMeeting.NextRound();
-        if (c.race != 0)
-            gMeeting.SetCurrentRace(c.race);
+        if (c.ran != Meeting::cNone) {
+            gMeeting.SetCurrentRace(c.ran);
+            gMeeting.SetCurrentRaceRun();
+        }
+        gMeeting.SetCurrentRace(c.race);
         EXPECT_EQ(gMeeting.GetSortState(), c.state) << c.what;
     }
     gMeeting.StartRace();
@@ -371,31 +377,37 @@ TEST_F(SeedingTest, MovingADriver) {
 }
 
 // A reorder changes the running order of the races not yet run in the round, wherever they stand; a
-// race any of whose drivers holds a result of the round keeps its place, and the first race of the new
-// order still to run is the next. Races 0, 1, 2 hold members 5-6, 3-4, 1-2; the round's results are
-// told by the drivers alone, also once the meeting file was saved and loaded again.
+// race that ran (its end stored its results, or each of its drivers holds a result of the round) keeps
+// its place, and the first race of the new order still to run is the next; an order that moves no race
+// leaves the next race as it was. Races 0, 1, 2 hold members 5-6, 3-4, 1-2. After a reload the races
+// before the current one that hold a result of the round are the races that ran.
 TEST_F(SeedingTest, ReorderMovesOnlyTheRacesOfTheRoundStillToRun) {
     struct Case {
         const char* what;
         uint8_t round;
-        uint8_t race;
-        std::vector<uint16_t> ran;  // the members holding a result of the round
+        std::vector<uint8_t> run;        // races whose end stored their results, in this order
+        std::vector<uint16_t> results;   // the members holding a result of the round
+        uint8_t race;                    // the current race, as the heat's end or the race select left it
         std::vector<uint8_t> order;
         std::vector<uint16_t> firstMembers;  // of races 0, 1, 2 after the reorder
         uint8_t next;
         bool reloaded = false;
     };
     const std::vector<Case> cases = {
-        {"between rounds", 1, 0, {}, {2, 0, 1}, {1, 5, 3}, 0},
-        {"the race already run moved down", 2, 1, {5, 6}, {2, 0, 1}, {5, 1, 3}, 1},
-        {"the two still to run swapped", 2, 1, {5, 6}, {0, 2, 1}, {5, 1, 3}, 1},
-        {"two races already run", 2, 2, {5, 6, 3, 4}, {2, 1, 0}, {5, 3, 1}, 2},
-        {"a later race selected to run first", 2, 2, {}, {2, 0, 1}, {1, 5, 3}, 0},
-        {"the selected race run first, passed over", 2, 2, {3, 4}, {2, 1, 0}, {1, 3, 5}, 0},
-        {"the same after a reload", 2, 2, {3, 4}, {2, 1, 0}, {1, 3, 5}, 0, true},
-        {"a race run with a car that made no lap", 2, 1, {5}, {2, 0, 1}, {5, 1, 3}, 1},
-        {"a re-sort mixed drivers run and not run", 2, 2, {5, 3, 4, 1}, {2, 1, 0}, {5, 3, 1}, 2},
-        {"every race run: the current race stays", 2, 1, {1, 2, 3, 4, 5, 6}, {2, 0, 1}, {5, 3, 1}, 1},
+        {"between rounds", 1, {}, {}, 0, {2, 0, 1}, {1, 5, 3}, 0},
+        {"the race already run moved down", 2, {0}, {5, 6}, 1, {2, 0, 1}, {5, 1, 3}, 1},
+        {"the two still to run swapped", 2, {0}, {5, 6}, 1, {0, 2, 1}, {5, 1, 3}, 1},
+        {"two races already run: nothing moves", 2, {0, 1}, {5, 6, 3, 4}, 2, {2, 1, 0}, {5, 3, 1}, 2},
+        {"a later race selected to run first", 2, {}, {}, 2, {2, 0, 1}, {1, 5, 3}, 0},
+        {"the selected race run first, passed over", 2, {1}, {3, 4}, 2, {2, 1, 0}, {1, 3, 5}, 0},
+        {"the same after a reload", 2, {1}, {3, 4}, 2, {2, 1, 0}, {1, 3, 5}, 0, true},
+        {"a race run with a car that made no lap", 2, {0}, {5}, 1, {2, 0, 1}, {5, 1, 3}, 1},
+        {"a race run with no car making a lap", 2, {0}, {}, 1, {2, 0, 1}, {5, 1, 3}, 1},
+        {"one driver's result alone is no race run", 2, {}, {5}, 0, {2, 0, 1}, {1, 5, 3}, 0},
+        {"a re-sort mixed drivers run and not run", 2, {}, {5, 3, 4, 1}, 0, {2, 1, 0}, {1, 3, 5}, 0},
+        {"every race run: the current race stays", 2, {}, {1, 2, 3, 4, 5, 6}, 1, {2, 0, 1}, {5, 3, 1}, 1},
+        {"no change after the race select chose a race run", 2, {0, 1}, {5, 6, 3, 4}, 0, {0, 1, 2}, {5, 3, 1}, 0},
+        {"no change after the race select chose a later race", 2, {0}, {5, 6}, 2, {0, 1, 2}, {5, 3, 1}, 2},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -406,8 +418,12 @@ TEST_F(SeedingTest, ReorderMovesOnlyTheRacesOfTheRoundStillToRun) {
         ASSERT_EQ(MembersOf(0), (std::vector<uint16_t>{5, 6}));
         for (uint16_t member = 1; member <= 6; ++member)
             SetResult(member, 0, 10);  // an earlier round counts for nothing
-        for (uint16_t member : c.ran)
+        for (uint16_t member : c.results)
             SetResult(member, c.round, 12);
+        for (uint8_t race : c.run) {
+            gMeeting.SetCurrentRaceAndRound(race, c.round);
+            gMeeting.SetCurrentRaceRun();
+        }
         gMeeting.SetCurrentRaceAndRound(c.race, c.round);
         if (c.reloaded) {
             MeetingFile::SaveAs(gMeeting, home.File("Heats.kmt").c_str());

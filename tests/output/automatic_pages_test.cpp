@@ -20,9 +20,10 @@ namespace {
 class AutomaticPagesTest : public ::testing::Test {
 protected:
     // The automatic web pages of the race given; gives the pages written.
-    std::set<std::string> PagesAfterRace(uint8_t race, uint8_t round) {
+    std::set<std::string> PagesAfterRace(uint8_t race, uint8_t round, bool roundEnded = true) {
         std::filesystem::remove_all(meeting.WebDirectory());
-        EXPECT_TRUE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, 1, 1, 1, 1));
+        EXPECT_TRUE(
+            gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, roundEnded, 1, 1, 1, 1));
         std::set<std::string> pages;
         for (const auto& entry : std::filesystem::directory_iterator(meeting.WebDirectory()))
             pages.insert(entry.path().filename().string());
@@ -33,6 +34,9 @@ protected:
 };
 
 TEST_F(AutomaticPagesTest, AfterAHeatAndTheLastHeatOfARound) {
+    // A heat that leaves others of its round to run: its own page alone.
+    EXPECT_EQ(PagesAfterRace(0, 0, false),
+              (std::set<std::string>{"Round_01_Heat_01.htm", "Round_01_Heat_01_Unknown.htm"}));
     EXPECT_EQ(PagesAfterRace(0, 0), (std::set<std::string>{"Round_01_Heat_01.htm", "Round_01_Heat_01_Unknown.htm",
                                                             "Overall_Qualifying_Round_01.htm",
                                                             "Start_Order_Round_02.htm"}));
@@ -55,8 +59,8 @@ TEST_F(AutomaticPagesTest, AfterFinalLegsInBothRegions) {
 TEST_F(AutomaticPagesTest, PrinterCopiesOfZeroMakeNoReport) {
     gSettings.SetPrinterName("");
     // Without a printer every report fails; with no copies none is even tried.
-    EXPECT_FALSE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 0, 0, 1, 0, 0, 0));
-    EXPECT_TRUE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 0, 0, 0, 0, 0, 0));
+    EXPECT_FALSE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 0, 0, true, 1, 0, 0, 0));
+    EXPECT_TRUE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 0, 0, true, 0, 0, 0, 0));
 }
 
 TEST_F(AutomaticPagesTest, RefusedReports) {

@@ -8,12 +8,15 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/seeding/DriverOrder.h"
 #include "model/personalbests/PersonalBestManager.h"
 #include "model/settings/Settings.h"
 #include "output/reports/ResultsOutput.h"
@@ -92,6 +95,15 @@ void CompleteRace() {
     MeetingProgression::RaceCompleted(race, round, saved);
 }
 
+// The races before `race` ran in the current round, as their ends mark them; `race` is next.
+void RunBefore(uint8_t race) {
+    for (uint8_t earlier = 0; earlier < race; ++earlier) {
+        gMeeting.SetCurrentRace(earlier);
+        gMeeting.SetCurrentRaceRun();
+    }
+    gMeeting.SetCurrentRace(race);
+}
+
 std::string RaceAndRound() {
     return std::to_string(gMeeting.GetCurrentRace()) + "/" + std::to_string(gMeeting.GetCurrentRound());
 }
@@ -163,7 +175,7 @@ TEST(MeetingProgression, TheLastPhaseStoresPersonalBestsThenOffersThePointsOrEnd
             gMeeting.SetFileName((meeting.home.Path() + "gone/Heats.kmt").c_str());
         gSettings.SetPrintHeatsCopies(0);
         gSettings.SetPrintOverallCopies(0);
-        gMeeting.SetCurrentRace(2);
+        RunBefore(2);
         std::vector<std::string> shown;
         StatusMessageSink::SetCallback([&](const char* text) { shown.push_back(text); });
         const int dumpsBefore = DumpsWritten();
@@ -196,7 +208,7 @@ TEST(MeetingProgression, TheLastHeatRunAgainKeepsTheStoredBestOfAMemberDeletedSi
         gMeeting.GetDriver(member).GetRoundResult(0).SetLaps(12);
         gMeeting.GetDriver(member).GetRoundResult(0).SetTime(30100);
     }
-    gMeeting.SetCurrentRace(2);
+    RunBefore(2);
     EXPECT_EQ(ExceptionCodeOf(CompleteRace), MessageCode_MeetingOver);
     gArchive.DeleteMember(1);
     gMeeting.GetDriver(2).GetRoundResult(0).SetLaps(13);
@@ -232,7 +244,7 @@ TEST(MeetingProgression, APersonalBestsFailureIsReportedAndTheMeetingStillEnds) 
     std::filesystem::remove_all(gSettings.GetDataDirectory());  // nowhere to save the store
     gSettings.SetPrinterName("");
     gSettings.SetPrintHeatsCopies(1);
-    gMeeting.SetCurrentRace(2);
+    RunBefore(2);
     std::vector<std::string> shown;
     StatusMessageSink::SetCallback([&](const char* text) { shown.push_back(text); });
     const int dumpsBefore = DumpsWritten();
@@ -260,7 +272,7 @@ TEST(MeetingProgression, APrintoutThatCannotStartIsTracedAndShownOnceAndTheMeeti
         gSettings.SetPrinterName("");
         gSettings.SetPrintHeatsCopies(1);
         gSettings.SetPrintOverallCopies(1);
-        gMeeting.SetCurrentRace(c.race);
+        RunBefore(c.race);
         std::vector<std::string> shown;
         StatusMessageSink::SetCallback([&](const char* text) { shown.push_back(text); });
         CompleteRace();
@@ -308,7 +320,7 @@ TEST(MeetingProgression, AReorderInARoundThatHasBegunRunsEachHeatOfTheRoundOnce)
     const std::vector<Case> cases = {
         {"the first heat run, the last put second", 0, {2, 0, 1}, {1, 5, 3}},
         {"the second heat run first, the last put first", 1, {2, 1, 0}, {3, 5, 1}},
-        {"the second heat run first, the order kept", 1, {0, 1, 2}, {3, 1, 5}},
+        {"the second heat run first, the order kept", 1, {0, 1, 2}, {3, 5, 1}},
     };
     for (const Case& c : cases) {
         RaceMeeting meeting(Rounds(3, 0));
@@ -335,4 +347,228 @@ TEST(MeetingProgression, AReorderInARoundThatHasBegunRunsEachHeatOfTheRoundOnce)
         EXPECT_EQ(ExceptionCodeOf(runHeat), MessageCode_MeetingOver) << c.what;
         EXPECT_EQ(ran, c.ran) << c.what;
     }
+}
+
+namespace {
+
+// A round's heats as the operator runs them, step by step; heats and rounds counted from 1:
+//   "run"          the current heat runs, each car making laps, and its results are stored
+//   "run no lap"   the same, its first car making no lap; "run no car": no car makes a lap
+//   "run*"         heats run in turn until the end of a phase raises its box
+//   "select h r"   the race select chooses heat h of round r (of the current round without r)
+//   "move m h s"   member m moved into heat h, slot s, on the race table page
+//   "reorder ..."  Reorder Races with the heats in the order given
+//   "reload"       the meeting file saved and loaded again
+//   "finals"       the finals begun, the heats as they stand
+//   "next", "gap"  the next heat's first member, the seconds before it
+// Each heat run is logged as "round:member-member...", the end of a phase as "over" or "finals".
+class HeatScript {
+public:
+    std::vector<std::string> Play(const std::vector<std::string>& steps) {
+        for (const std::string& step : steps)
+            Do(step);
+        return log;
+    }
+
+private:
+    void Do(const std::string& step) {
+        std::istringstream words(step);
+        std::string verb;
+        words >> verb;
+        std::vector<int> numbers;
+        for (int number; words >> number;)
+            numbers.push_back(number);
+        if (verb == "run*") {
+            while (Run(step) && log.size() < 60) {
+            }
+        } else if (verb == "run") {
+            Run(step);
+        } else if (verb == "select") {
+            const uint8_t round = numbers.size() > 1 ? uint8_t(numbers[1] - 1) : gMeeting.GetCurrentRound();
+            gMeeting.SetCurrentRaceAndRound(uint8_t(numbers[0] - 1), round);
+        } else if (verb == "move") {
+            CarPosition previous;
+            gMeeting.MoveDriverToRace(uint8_t(numbers[1] - 1), uint8_t(numbers[2] - 1), uint16_t(numbers[0]), previous,
+                                      false);
+        } else if (verb == "reorder") {
+            uint8_t order[Meeting::cMaxNoOfRaces];
+            std::fill(std::begin(order), std::end(order), Meeting::cNone);
+            for (size_t j = 0; j < numbers.size(); ++j)
+                order[j] = uint8_t(numbers[j] - 1);
+            gMeeting.ReorderRaces(order);
+        } else if (verb == "reload") {
+            const std::string file = gMeeting.GetFileName();
+            MeetingFile::Save(gMeeting);
+            MeetingFile::Load(gMeeting, file.c_str(), 0);
+        } else if (verb == "finals") {
+            gMeeting.StartFinals();
+        } else if (verb == "next") {
+            log.push_back("next:" + std::to_string(gMeeting.GetRaceMember(gMeeting.GetCurrentRace(), 0)));
+        } else if (verb == "gap") {
+            log.push_back("gap:" + std::to_string(gMeeting.GetCurrentRaceGap()));
+        } else {
+            ADD_FAILURE() << "no such step: " << step;
+        }
+    }
+
+    // As the race timer stores a heat: a result for each of its drivers, then the move on. False once
+    // a phase's end raised its box.
+    bool Run(const std::string& step) {
+        const uint8_t race = gMeeting.GetCurrentRace();
+        const uint8_t meetingRound = gMeeting.GetCurrentMeetingRound();
+        std::vector<Driver*> drivers;
+        gMeeting.GetRaceDrivers(drivers, race);
+        std::string ran = std::to_string(gMeeting.GetCurrentRound() + 1) + ":";
+        for (size_t car = 0; car < drivers.size(); ++car) {
+            ran += (car == 0 ? "" : "-") + std::to_string(drivers[car]->GetMemberNumber());
+            RaceResult& result = drivers[car]->GetRoundResult(meetingRound);
+            result.Clear();
+            const bool lapless = step == "run no car" || (step == "run no lap" && car == 0);
+            if (!lapless)
+                result.SetLaps(uint16_t(8 + car));
+        }
+        log.push_back(ran);
+        switch (ExceptionCodeOf(CompleteRace)) {
+        case 0:
+            return true;
+        case MessageCode_MeetingOver:
+            log.push_back("over");
+            return false;
+        case MessageCode_SortFinalsQuestion:
+            log.push_back("finals");
+            return false;
+        default:
+            log.push_back("error");
+            return false;
+        }
+    }
+
+    std::vector<std::string> log;
+};
+
+RaceLayout FourHeats(uint8_t qualifying, uint8_t finals = 0) {
+    RaceLayout layout = Rounds(qualifying, finals);
+    layout.races = 4;
+    return layout;
+}
+
+}  // namespace
+
+// Heats 1 to 4 hold members 1-2, 3-4, 5-6 and 7-8. Whatever the operator does between heats, the end
+// of a heat runs next the next heat of the round not yet run, else the first one before it; the round
+// ends once every heat of it has run, and the next begins with its first heat not yet run.
+TEST(MeetingProgression, EachHeatOfARoundRunsOnceWhateverTheOperatorDidBetweenHeats) {
+    struct Case {
+        const char* what;
+        uint8_t rounds;
+        std::vector<std::string> steps;
+        std::vector<std::string> log;
+        uint8_t finals = 0;
+    };
+    const std::vector<Case> cases = {
+        {"a driver of the heat run moved into a later heat", 1, {"run", "move 1 3 3", "run*"},
+         {"1:1-2", "1:3-4", "1:5-6-1", "1:7-8", "over"}},
+        {"the same with a reload before the next heat", 1, {"run", "move 1 3 3", "reload", "run*"},
+         {"1:1-2", "1:3-4", "1:5-6-1", "1:7-8", "over"}},
+        {"a heat run again by the race select", 1, {"run", "run", "run", "select 2", "run", "next"},
+         {"1:1-2", "1:3-4", "1:5-6", "1:3-4", "next:7"}},
+        {"a heat chosen ahead, then the one skipped put below it", 1,
+         {"run", "select 3", "run", "reorder 1 4 3 2", "run*"}, {"1:1-2", "1:5-6", "1:7-8", "1:3-4", "over"}},
+        {"the round's last heat chosen first", 2, {"select 4", "run", "next", "run", "run", "run", "next"},
+         {"1:7-8", "next:1", "1:1-2", "1:3-4", "1:5-6", "next:1"}},
+        {"the meeting's last heat chosen first", 2, {"select 4 2", "run*"},
+         {"2:7-8", "2:1-2", "2:3-4", "2:5-6", "over"}},
+        {"a heat run with a car that made no lap, then moved last", 1, {"run no lap", "reorder 2 3 4 1", "run*"},
+         {"1:1-2", "1:3-4", "1:5-6", "1:7-8", "over"}},
+        {"a heat run with no car making a lap, then moved last", 1, {"run no car", "reorder 2 3 4 1", "run*"},
+         {"1:1-2", "1:3-4", "1:5-6", "1:7-8", "over"}},
+        {"an unchanged order after the first heat was chosen again", 1, {"run", "select 1", "reorder 1 2 3 4", "next"},
+         {"1:1-2", "next:1"}},
+        {"an unchanged order after a later heat was chosen", 1, {"run", "select 3", "reorder 1 2 3 4", "next"},
+         {"1:1-2", "next:5"}},
+        {"heats of two rounds chosen in turn", 2,
+         {"select 3 1", "run", "run", "select 1 2", "run", "select 1 1", "run", "run", "run*"},
+         {"1:5-6", "1:7-8", "2:1-2", "1:1-2", "1:3-4", "2:3-4", "2:5-6", "2:7-8", "over"}},
+        {"the inter-round gap goes before a round's first heat run, whichever it is", 2,
+         {"select 4", "run", "gap", "run", "run", "run", "gap", "select 2 2", "gap", "run", "select 1 2", "gap"},
+         {"1:7-8", "gap:120", "1:1-2", "1:3-4", "1:5-6", "gap:300", "gap:300", "2:3-4", "gap:120"}},
+        {"the finals leg by leg", 1,
+         {"run*", "finals", "select 2", "run", "run", "run", "next"},
+         {"1:1-2", "1:3-4", "1:5-6", "1:7-8", "finals", "1:3-4", "1:5-6", "1:7-8", "next:1"}, 2},
+    };
+    for (const Case& c : cases) {
+        RaceMeeting meeting(FourHeats(c.rounds, c.finals));
+        HomeSettings settings;
+        gSettings.SetPrintHeatsCopies(0);
+        gSettings.SetPrintOverallCopies(0);
+        gMeeting.SetInterRoundGap(5);
+        EXPECT_EQ(HeatScript().Play(c.steps), c.log) << c.what;
+    }
+}
+
+// Heats 1 and 2 (or 1 to 3) run, two late entries booked, and the heats sorted again in mid-round (in
+// booking order, or at random): every driver without a result of the round then races once, the first
+// heat to run holds one, a new heat of drivers who have all raced never runs, and the round ends after
+// the last heat to run.
+TEST(MeetingProgression, AReSortInMidRoundRunsEveryDriverStillToRaceOnce) {
+    for (uint8_t sortType : {uint8_t(DriverOrder_Ability), uint8_t(DriverOrder_Random)})
+        for (const char* runFirst : {"run run", "run run run"}) {
+            const std::string what = std::to_string(sortType) + " after " + runFirst;
+            RaceMeeting meeting(FourHeats(1));
+            HomeSettings settings;
+            gSettings.SetPrintHeatsCopies(0);
+            gSettings.SetPrintOverallCopies(0);
+            HeatScript script;
+            std::istringstream firstHeats(runFirst);
+            for (std::string step; firstHeats >> step;)
+                script.Play({step});
+            for (uint16_t late : {9, 10})
+                gMeeting.AddDriver(Driver(late, false, Meeting::cNone, Meeting::cNone, 255, 0));
+            std::set<uint16_t> toRace;
+            for (uint16_t member = 1; member <= 10; ++member)
+                if (gMeeting.GetDriver(member).GetRoundResult(0).IsEmpty())
+                    toRace.insert(member);
+            RaceSortInfo& info = gMeeting.GetRaceSortInfo();
+            info.SetRaceSize(0, 2);
+            info.SetSortType(sortType);
+            info.SetSortMode(MeetingPhase_Qualifying);
+            gMeeting.SortRaces();
+            EXPECT_FALSE(gMeeting.HasRaceRunInRound(gMeeting.GetCurrentRace())) << what;
+
+            const size_t before = script.Play({}).size();
+            std::vector<std::string> log = script.Play({"run*"});
+            ASSERT_EQ(log.back(), "over") << what;
+            std::multiset<uint16_t> raced;
+            for (size_t heat = before; heat + 1 < log.size(); ++heat) {
+                std::istringstream members(log[heat].substr(2));
+                bool anyToRace = false;
+                for (std::string member; std::getline(members, member, '-');) {
+                    raced.insert(uint16_t(std::stoi(member)));
+                    anyToRace = anyToRace || toRace.count(uint16_t(std::stoi(member))) != 0;
+                }
+                EXPECT_TRUE(anyToRace) << what << ": " << log[heat];
+            }
+            for (uint16_t member : toRace)
+                EXPECT_EQ(raced.count(member), 1u) << what << " member " << member;
+        }
+}
+
+// The round's standings and the next start order come with the heat that ends the round, not with
+// the heat that stands last in the table, here chosen to run first.
+TEST(MeetingProgression, ARoundsStandingsComeWithTheLastHeatOfItToRun) {
+    RaceMeeting meeting(FourHeats(2));
+    HomeSettings settings;
+    const std::string web = gSettings.GetWebOutputDirectory();
+    std::filesystem::create_directories(web);
+    gSettings.SetPrintHeatsCopies(0);
+    gSettings.SetPrintOverallCopies(0);
+    gSettings.SetEnableAutoWebOutput(true);
+    HeatScript script;
+    for (const char* step : {"select 4", "run", "run", "run"}) {
+        script.Play({step});
+        EXPECT_FALSE(std::filesystem::exists(web + "/Overall_Qualifying_Round_01.htm")) << step;
+    }
+    script.Play({"run"});
+    EXPECT_TRUE(std::filesystem::exists(web + "/Overall_Qualifying_Round_01.htm"));
+    EXPECT_TRUE(std::filesystem::exists(web + "/Start_Order_Round_02.htm"));
 }

@@ -672,9 +672,9 @@ TEST_F(RaceDay, ReorderRacesInARoundThatHasBegunRunsEveryHeatOnce)
 }
 
 // A late entry mid-round: the first heat (Carl and Dave) has run when Gary is booked and the heats are
-// sorted again, Touring in heats of two. Gary's heat of one comes before the current race, which the
-// sort kept and which now holds the heat already run. Only that heat is fixed: the operator brings the
-// Buggy heat up to run first, past it, and every heat not yet run then runs once, Gary's among them.
+// sorted again, Touring in heats of two. Gary's heat of one comes first and is the next race; the second
+// holds Carl and Dave, who have both raced. Only that heat is fixed: the operator brings the Buggy heat
+// up to run first, past it, and every heat not yet run then runs once, Gary's among them.
 TEST_F(RaceDay, ALateEntryBookedMidRoundIsBroughtIntoTheRoundByReorderRaces)
 {
     ASSERT_NO_FATAL_FAILURE(MakeOneRoundDay());
@@ -707,7 +707,7 @@ TEST_F(RaceDay, ALateEntryBookedMidRoundIsBroughtIntoTheRoundByReorderRaces)
     ASSERT_EQ(members(1), (std::vector<uint16_t>{3, 4}));
     ASSERT_EQ(members(2), (std::vector<uint16_t>{1, 2}));
     ASSERT_EQ(members(3), (std::vector<uint16_t>{5, 6}));
-    ASSERT_EQ(gMeeting.GetCurrentRace(), 1);
+    ASSERT_EQ(gMeeting.GetCurrentRace(), 0);
 
     EXPECT_EQ(ReorderRaces({{3, -1}, {2, -1}}), (Reordered{0, {1}, {3, 1, 0, 2}}));
     ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();

@@ -18,6 +18,7 @@
 #include "model/seeding/RaceSeeding.h"
 #include "model/seeding/RaceSortInfo.h"
 #include "model/meeting/RaceTable.h"
+#include "model/meeting/RacesRun.h"
 #include "model/records/SpareBlocks.h"
 
 class Mutex;
@@ -228,8 +229,8 @@ public:
     void MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void ClearRaceSlot(uint8_t race, uint8_t slot);
     // The races take the order given (RaceTable::Reorder), except that the races already run in this
-    // round keep their places; the current race becomes the first of the new order still to run.
-    // Code 30 while a race runs.
+    // round keep their places; the current race becomes the first of the new order still to run. An
+    // order that moves no race changes nothing. Code 30 while a race runs.
     void ReorderRaces(const uint8_t (&order)[cMaxNoOfRaces]);
     void RememberDriverCrystals();
     void GetStartOrder(uint8_t (&order)[Race::cMaxNoOfCars], uint8_t (&slotToPosition)[Race::cMaxNoOfCars]);
@@ -246,15 +247,26 @@ public:
     void SetCurrentRaceAndRound(uint8_t race, uint8_t round);
     // InvalidRaceException (race count) when not below the race count.
     void SetCurrentRace(uint8_t race);
+    // The next round, beginning with its first race not yet run; a round whose races have all run
+    // (the race select ran them) is passed over.
     void NextRound();
     void StartFinals();
     // Index into a driver's round results: the qualifying rounds first, then the final legs.
     uint8_t GetCurrentMeetingRound() const;
-    // A driver of the race holds a result of the current round; false for an empty race and once the
-    // phase's rounds are over.
+    // The race has run in the current round: its end stored its results there, or each of its
+    // drivers holds a result of the round, which leaves nobody to race in it. False for an empty race
+    // and once the phase's rounds are over.
     bool HasRaceRunInRound(uint8_t race) const;
+    bool HasAnyRaceRunInRound() const;
     // The first race from `from` on that has not run in the current round; none when every one has.
     uint8_t GetFirstRaceToRun(uint8_t from) const;
+    // After the current race: the next race not yet run, else the first one before it; none when
+    // every race of the round has run.
+    uint8_t GetNextRaceToRun() const;
+    // The current race's end stored its results.
+    void SetCurrentRaceRun() { racesRun.Add(GetCurrentMeetingRound(), currentRace); }
+    // After a load: the races before the current race that hold a result of the round ran in it.
+    void RecallRacesRun();
     uint16_t GetCurrentRaceGap();
     // Code 40 when the race's class timing is not complete.
     void CheckCurrentRaceTimes() { CheckRaceTimes(currentRace); }
@@ -330,6 +342,7 @@ private:
     // The drivers of the meeting last cleared, their blocks kept for the next load to read into.
     SpareBlocks<Driver> spareDrivers;
     RaceTable raceTable;
+    RacesRun racesRun;
     std::vector<std::unique_ptr<UnknownResult>> unknownResults;
     ClassGroup classGroups[cMaxNoOfClassGroups];
     RaceSortInfo raceSortInfo;

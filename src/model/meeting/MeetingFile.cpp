@@ -77,6 +77,7 @@ void MeetingFile::LoadMeetingFile(Meeting& meeting, const char* fileName)
     meeting.SetSaved();
     for (const auto& driver : meeting.drivers)
         meeting.raceTable.AddDriver(*driver);
+    meeting.RecallRacesRun();
     LoadNamedFiles(meeting, fileName, true);
 }
 

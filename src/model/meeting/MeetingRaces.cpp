@@ -83,6 +83,7 @@ void Meeting::ClearRaces() {
         driver->SetCarNo(cNone);
     }
     raceTable.Clear();
+    racesRun.Clear();
 }
 
 uint8_t Meeting::TimesFromOfRace(uint8_t race) {
@@ -140,6 +141,10 @@ void Meeting::SetCurrentRace(uint8_t race) {
 void Meeting::NextRound() {
     SetCurrentRace(0);
     ++currentRound;
+    while (currentRound < GetRoundsInPhase() && GetFirstRaceToRun(0) == cNone)
+        ++currentRound;
+    if (const uint8_t first = GetFirstRaceToRun(0); first != cNone)
+        SetCurrentRace(first);
     SetModified();
 }
 
@@ -155,17 +160,34 @@ uint8_t Meeting::GetCurrentMeetingRound() const {
     return phase == MeetingPhase_Finals ? qualifyingRounds + currentRound : currentRound;
 }
 
-// Told by the results alone, which the meeting file keeps, so that a reload mid-round knows it too.
-// One driver's result is enough: a car that made no lap leaves a result as empty as one never raced,
-// and running a race again would put the others' results in doubt.
+static_assert(Meeting::cMaxNoOfMeetingRounds == RacesRun::cMaxNoOfMeetingRounds);
+
+namespace {
+
+size_t CountWithResult(const std::vector<Driver*>& drivers, uint8_t meetingRound) {
+    return static_cast<size_t>(std::count_if(drivers.begin(), drivers.end(), [meetingRound](const Driver* driver) {
+        return !driver->GetRoundResult(meetingRound).IsEmpty();
+    }));
+}
+
+}  // namespace
+
 bool Meeting::HasRaceRunInRound(uint8_t race) const {
     if (currentRound >= GetRoundsInPhase())
         return false;
+    const uint8_t round = GetCurrentMeetingRound();
+    if (racesRun.Has(round, race))
+        return true;
     std::vector<Driver*> inRace;
     GetRaceDrivers(inRace, race);
-    const uint8_t round = GetCurrentMeetingRound();
-    return std::any_of(inRace.begin(), inRace.end(),
-                       [round](const Driver* driver) { return !driver->GetRoundResult(round).IsEmpty(); });
+    return !inRace.empty() && CountWithResult(inRace, round) == inRace.size();
+}
+
+bool Meeting::HasAnyRaceRunInRound() const {
+    for (uint8_t race = 0; race < GetNoOfRaces(); ++race)
+        if (HasRaceRunInRound(race))
+            return true;
+    return false;
 }
 
 uint8_t Meeting::GetFirstRaceToRun(uint8_t from) const {
@@ -175,11 +197,33 @@ uint8_t Meeting::GetFirstRaceToRun(uint8_t from) const {
     return cNone;
 }
 
+uint8_t Meeting::GetNextRaceToRun() const {
+    if (const uint8_t after = GetFirstRaceToRun(currentRace + 1); after != cNone)
+        return after;
+    const uint8_t before = GetFirstRaceToRun(0);
+    return before < currentRace ? before : cNone;
+}
+
+// A race before the current one holding any result of the round ran: a car that made no lap leaves
+// a result as empty as one never raced, and running the race again would put the others' in doubt.
+void Meeting::RecallRacesRun() {
+    if (currentRound >= GetRoundsInPhase())
+        return;
+    const uint8_t round = GetCurrentMeetingRound();
+    for (uint8_t race = 0; race < currentRace && race < cMaxNoOfRaces; ++race) {
+        std::vector<Driver*> inRace;
+        GetRaceDrivers(inRace, race);
+        if (CountWithResult(inRace, round) != 0)
+            racesRun.Add(round, race);
+    }
+}
+
 // ---- the race timer
 
 uint16_t Meeting::GetCurrentRaceGap() {
     uint16_t gap = TimingOfRace(currentRace).GetRaceGap();
-    if (interRoundGap != 0 && currentRace == 0 && currentRound != 0)
+    // The gap goes before a round's first race, whichever race the round begins with.
+    if (interRoundGap != 0 && currentRound != 0 && !HasAnyRaceRunInRound())
         gap = static_cast<uint16_t>(interRoundGap * 60);
     return gap;
 }

@@ -33,9 +33,11 @@ uint8_t Meeting::GetSortState() {
         throw NoMeetingException();
     if (IsRaceRunning())
         throw VantrelException(MessageCode_TimingRunning);
-    if (currentRace != 0 || currentRound != 0) {
-        uint8_t state = currentRace != 0 || currentRound < GetRoundsInPhase() ? SortState_QualifyingIncomplete
-                                                                             : SortState_SortFinals;
+    // A round begun (a race of it run, whichever race is next) is a round not complete.
+    const bool roundBegun = currentRace != 0 || HasAnyRaceRunInRound();
+    if (roundBegun || currentRound != 0) {
+        uint8_t state = roundBegun || currentRound < GetRoundsInPhase() ? SortState_QualifyingIncomplete
+                                                                        : SortState_SortFinals;
         if (phase == MeetingPhase_Qualifying)
             return state;
         if (phase == MeetingPhase_Finals)
@@ -79,6 +81,9 @@ void Meeting::SortRaces() {
         ClearRaces();
         for (uint8_t group : groups)
             GenerateRaces(group, info.GetRaceSize(group), info.GetSortType(), info.GetConsistentRaceSizes());
+        // New heats in a round begun: the first whose drivers have not all raced in it is next.
+        if (const uint8_t next = GetFirstRaceToRun(0); next != cNone)
+            SetCurrentRace(next);
     }
     CrystalSorter(raceTable).SortAllRaces(info.GetTwoCrystalSpacing(), info.GetAvoidConsecutiveClashes());
     // As after a load: the race screen shows the first race sorted, not the one it showed before.
@@ -200,6 +205,8 @@ void Meeting::ClearRaceSlot(uint8_t race, uint8_t slot) {
     if (race > cMaxRace || slot > cMaxSlot)
         return;
     int16_t member = raceTable.RemoveDriver(race, slot);
+    if (raceTable.GetRaceRecord(race).GetCarCount() == 0)
+        racesRun.Forget(race);
     // Only the driver whose own place this was leaves its race: a slot naming a member placed
     // elsewhere (a damaged file) must not pull that driver out of its real race.
     if (member <= 0 || !IsDriverBooked(member))
@@ -218,6 +225,7 @@ void Meeting::ReorderRaces(const uint8_t (&order)[cMaxNoOfRaces]) {
     // the races still to run take the other places in the order given.
     uint8_t kept[cMaxNoOfRaces];
     std::fill(std::begin(kept), std::end(kept), cNone);
+    bool moved = false;
     uint8_t j = 0;
     for (uint8_t position = 0; position < cMaxNoOfRaces; ++position) {
         if (HasRaceRunInRound(position)) {
@@ -229,8 +237,13 @@ void Meeting::ReorderRaces(const uint8_t (&order)[cMaxNoOfRaces]) {
         if (j == cMaxNoOfRaces || order[j] == cNone)
             break;
         kept[position] = order[j++];
+        moved = moved || kept[position] != position;
     }
+    // The race chosen to run next (by the race select, perhaps one already run) stays so.
+    if (!moved)
+        return;
     raceTable.Reorder(kept);
+    racesRun.Reorder(kept);
     if (const uint8_t next = GetFirstRaceToRun(0); next != cNone)
         SetCurrentRace(next);
     // The race screen shows the race now first, not the one it showed before the new order.

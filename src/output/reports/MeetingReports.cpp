@@ -265,8 +265,9 @@ bool MeetingReports::OutputDriverResults(const OutputTarget& target) {
     return output.OutputDriverResults(target, 0, last, all);
 }
 
-bool MeetingReports::OutputFinishedRace(const OutputTarget& target, uint8_t race, uint8_t round, uint8_t heatCopies,
-                                        uint8_t finalCopies, uint8_t startOrderCopies, uint8_t overallCopies) {
+bool MeetingReports::OutputFinishedRace(const OutputTarget& target, uint8_t race, uint8_t round, bool roundEnded,
+                                        uint8_t heatCopies, uint8_t finalCopies, uint8_t startOrderCopies,
+                                        uint8_t overallCopies) {
     RequireMeeting();
     OutputTarget page = target;
     bool lapTimes = gSettings.GetPrintLapTimes();
@@ -283,7 +284,7 @@ bool MeetingReports::OutputFinishedRace(const OutputTarget& target, uint8_t race
     if (meeting.GetPhase() == MeetingPhase_Qualifying) {
         report(heatCopies, Numbered("Round_%02i_Heat_%02i.htm", round + 1, race + 1),
                [&] { return OutputHeatResult(page, race, round, lapTimes, true); });
-        if (race + 1 == meeting.GetNoOfRaces()) {
+        if (roundEnded) {
             report(overallCopies, Numbered("Overall_Qualifying_Round_%02i.htm", round + 1),
                    [&] { return OutputQualifyingOverall(page, round); });
             if (round + 1 < meeting.GetQualifyingRounds())

@@ -37,9 +37,10 @@ public:
     bool OutputAllFinalResults(const OutputTarget& target, bool lapTimes, bool graph);
     bool OutputDriverResults(const OutputTarget& target);
     // The automatic output after a race of the current phase (the meeting has already moved on): for
-    // the printer with the copy counts, for a web page with 1 each. Gives the last report's success.
-    bool OutputFinishedRace(const OutputTarget& target, uint8_t race, uint8_t round, uint8_t heatCopies,
-                            uint8_t finalCopies, uint8_t startOrderCopies, uint8_t overallCopies);
+    // the printer with the copy counts, for a web page with 1 each; a qualifying round's standings
+    // when the race ended its round. Gives the last report's success.
+    bool OutputFinishedRace(const OutputTarget& target, uint8_t race, uint8_t round, bool roundEnded,
+                            uint8_t heatCopies, uint8_t finalCopies, uint8_t startOrderCopies, uint8_t overallCopies);
 
     // InvalidValueException ("race", race + 1) above race 19.
     static void BuildRaceGraph(LapChartSink& graph, uint8_t race, uint8_t meetingRound);

@@ -77,6 +77,8 @@ void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool results
 // to the trace and given back for the status bar. An exception ends that output alone: a printer
 // that is gone still leaves the race its web pages.
 std::vector<std::string> MeetingProgression::MakeAutomaticOutput(uint8_t race, uint8_t round) {
+    // The move on has left the round once every race of it ran: its standings then hold them all.
+    const bool roundEnded = gMeeting.GetCurrentRound() != round;
     std::vector<std::string> failures;
     const auto make = [&](const char* what, const std::function<bool()>& output) {
         std::string reason = MessageText(MessageCode_PrintFailed);
@@ -90,13 +92,13 @@ std::vector<std::string> MeetingProgression::MakeAutomaticOutput(uint8_t race, u
         failures.push_back(std::string("automatic ") + what + " failed: " + reason);
     };
     make("printout", [&] {
-        return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), race, round,
+        return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), race, round, roundEnded,
                                                   gSettings.GetPrintHeatsCopies(), gSettings.GetPrintFinalsCopies(),
                                                   gSettings.GetPrintStartOrderCopies(), gSettings.GetPrintOverallCopies());
     });
     if (gSettings.GetEnableAutoWebOutput())
         make("web output",
-             [&] { return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, 1, 1, 1, 1); });
+             [&] { return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, roundEnded, 1, 1, 1, 1); });
     return failures;
 }
 
@@ -110,9 +112,11 @@ void MeetingProgression::ReportUnsavedResults(uint8_t race, uint8_t round) {
     StatusMessageSink::ShowNotice(text.c_str());
 }
 
-// Races after this one that have run in this round, left in their places by a reorder, are passed over.
+// Races that have run in this round, wherever they stand, are passed over; the round ends once
+// every race of it has run.
 void MeetingProgression::MoveToNextRace() {
-    const uint8_t race = gMeeting.GetFirstRaceToRun(gMeeting.GetCurrentRace() + 1);
+    gMeeting.SetCurrentRaceRun();
+    const uint8_t race = gMeeting.GetNextRaceToRun();
     if (race == Meeting::cNone)
         gMeeting.NextRound();
     else
