@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -425,6 +426,79 @@ protected:
         gMeeting.GetRaceDrivers(drivers, race);
         return drivers;
     }
+    static std::vector<uint16_t> MembersOf(uint8_t race)
+    {
+        std::vector<uint16_t> numbers;
+        for (Driver* driver : DriversOf(race))
+            numbers.push_back(driver->GetMemberNumber());
+        return numbers;
+    }
+
+    // Touring in heats of two and Buggy in heats of one: Carl and Dave, Alan and Bob, Fred, Eric.
+    void MakeFourHeatDay(int qualifyingRounds)
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeArchive());
+        ASSERT_NO_FATAL_FAILURE(MakeMeeting(qualifyingRounds));
+        for (const NewMember& member : cClub)
+            Book(member.name);
+        Show(DriversScr);
+        WhenModal([&](QWidget* sortDialog) {
+            for (int row : {0, 1}) {
+                QLineEdit* editor = OpenCellEditor(Find<QTableWidget>(sortDialog, "ClassesGrid"), row, 4);
+                ASSERT_NE(editor, nullptr);
+                editor->setFocus();
+                editor->selectAll();
+                QTest::keyClicks(editor, row == 0 ? "2" : "1");
+                QTest::keyClick(editor, Qt::Key_Return);
+            }
+            Click(sortDialog, "OKBtn");
+        });
+        Click(DriversScr, "SortRacesBtn");
+        ASSERT_EQ(gMeeting.GetNoOfRaces(), 4) << NoBoxes();
+        ASSERT_EQ((std::vector<std::vector<uint16_t>>{MembersOf(0), MembersOf(1), MembersOf(2), MembersOf(3)}),
+                  (std::vector<std::vector<uint16_t>>{{3, 4}, {1, 2}, {6}, {5}}));
+        ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    }
+    // The race select dialog of the race screen, heat and round counted from 1, the countdown stopped.
+    void SelectRace(int heat, int round)
+    {
+        Show(RaceScr);
+        WhenModal([&](QWidget* select) {
+            Find<QLineEdit>(select, "RaceNoEdit")->setText(QString::number(heat));
+            Find<QLineEdit>(select, "RoundNoEdit")->setText(QString::number(round));
+            Click(select, "OkBtn");
+        });
+        Find<QAction>(RaceScr, "RaceRoundMenuItem")->trigger();
+        ASSERT_EQ(gMeeting.GetCurrentRace(), heat - 1) << NoBoxes();
+        ASSERT_EQ(gMeeting.GetCurrentRound(), round - 1) << NoBoxes();
+    }
+    // The member's number typed into the race table page's cell of that heat and car, from 1.
+    void MoveOnRaceTable(uint16_t member, int heat, int car)
+    {
+        Show(DriversScr);
+        Click(DriversScr, "RaceTableBtn");
+        QLineEdit* editor =
+            TypeIntoCell(Find<QTableWidget>(DriversScr, "RaceGrid"), car - 1, heat - 1, QString::number(member));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(gMeeting.GetDriver(member).GetRace(), heat - 1) << NoBoxes();
+    }
+    // Go, then every heat the program offers next, in turn, until a box ends the phase or `heats` have
+    // run; gives the members of each heat as it ran.
+    std::vector<std::vector<uint16_t>> RunOfferedHeats(size_t heats = 20)
+    {
+        Show(RaceScr);
+        Click(RaceScr, "StartBtn");
+        std::vector<std::vector<uint16_t>> ran;
+        while (BoxTexts().empty() && ran.size() < heats) {
+            const uint8_t race = gMeeting.GetCurrentRace();
+            ran.push_back(MembersOf(race));
+            RunHeat(race, static_cast<uint32_t>(ran.back().size()));
+            if (testing::Test::HasFatalFailure())
+                break;
+        }
+        return ran;
+    }
 
     std::string NoBoxes() const { return BoxTexts().empty() ? std::string() : BoxTexts().front(); }
 
@@ -697,16 +771,10 @@ TEST_F(RaceDay, ALateEntryBookedMidRoundIsBroughtIntoTheRoundByReorderRaces)
     EXPECT_EQ(BoxTexts()[0].substr(0, 27), "Qualifying is not complete.");
     presenter.Clear();
     ASSERT_EQ(gMeeting.GetNoOfRaces(), 4);
-    const auto members = [](uint8_t race) {
-        std::vector<uint16_t> numbers;
-        for (Driver* driver : DriversOf(race))
-            numbers.push_back(driver->GetMemberNumber());
-        return numbers;
-    };
-    ASSERT_EQ(members(0), (std::vector<uint16_t>{7}));
-    ASSERT_EQ(members(1), (std::vector<uint16_t>{3, 4}));
-    ASSERT_EQ(members(2), (std::vector<uint16_t>{1, 2}));
-    ASSERT_EQ(members(3), (std::vector<uint16_t>{5, 6}));
+    ASSERT_EQ(MembersOf(0), (std::vector<uint16_t>{7}));
+    ASSERT_EQ(MembersOf(1), (std::vector<uint16_t>{3, 4}));
+    ASSERT_EQ(MembersOf(2), (std::vector<uint16_t>{1, 2}));
+    ASSERT_EQ(MembersOf(3), (std::vector<uint16_t>{5, 6}));
     ASSERT_EQ(gMeeting.GetCurrentRace(), 0);
 
     EXPECT_EQ(ReorderRaces({{3, -1}, {2, -1}}), (Reordered{0, {1}, {3, 1, 0, 2}}));
@@ -714,7 +782,7 @@ TEST_F(RaceDay, ALateEntryBookedMidRoundIsBroughtIntoTheRoundByReorderRaces)
     EXPECT_EQ(gMeeting.GetCurrentRace(), 0);
 
     ASSERT_NO_FATAL_FAILURE(RunToTheEnd({{0, 2}, {2, 1}, {3, 2}}));
-    EXPECT_EQ(members(1), (std::vector<uint16_t>{3, 4}));
+    EXPECT_EQ(MembersOf(1), (std::vector<uint16_t>{3, 4}));
     EXPECT_EQ(Results(firstHeat, 0), firstResults);
 }
 
@@ -752,6 +820,122 @@ TEST_F(RaceDay, AfterTheRaceSelectAndAReloadReorderRacesRunsEveryHeatNotYetRunOn
 
     ASSERT_NO_FATAL_FAILURE(RunToTheEnd({{0, 2}, {2, 2}}));
     EXPECT_EQ(Results(selectedHeat, 0), selectedResults);
+}
+
+using Heats = std::vector<std::vector<uint16_t>>;
+const std::string cMeetingOver = "The Meeting is now over.\nSave all files before you close Vantrel.";
+
+// Carl of the first heat, run, is moved on the race table page into Fred's heat, the third: the second
+// heat runs, then the third with Carl in it, then the fourth, and the meeting ends after it.
+TEST_F(RaceDay, AHeatADriverWasMovedIntoAfterHisOwnRanStillRunsInItsTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(1));
+    EXPECT_EQ(RunOfferedHeats(1), (Heats{{3, 4}}));
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    ASSERT_NO_FATAL_FAILURE(MoveOnRaceTable(3, 3, 2));
+    EXPECT_EQ(RunOfferedHeats(), (Heats{{1, 2}, {6, 3}, {5}}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cMeetingOver});
+}
+
+// Two late entries, Gary and Hugh, booked after two heats have run; "No = Re-sort Heats" sorts the heats
+// again, on ability (all equal: in booking order) or at random. Every driver who has not raced in the
+// round (Eric, Fred, Gary and Hugh) then races once; no heat of drivers who have all raced runs again,
+// and the meeting ends after the last heat to run.
+class RaceDayLateEntries : public RaceDay, public testing::WithParamInterface<const char*> {
+};
+
+TEST_P(RaceDayLateEntries, SortedIntoARoundBegunEachRaceInItOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(1));
+    EXPECT_EQ(RunOfferedHeats(2), (Heats{{3, 4}, {1, 2}}));
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    AddMember({"Gary White", 0, "3000007", "685"});
+    AddMember({"Hugh Grey", 0, "3000008", "695"});
+    Book("Gary White");
+    Book("Hugh Grey");
+    ASSERT_EQ(gMeeting.GetNoOfDrivers(), 8) << NoBoxes();
+    Show(DriversScr);
+    presenter.QueueAnswers({cMessageNo});  // "No = Re-sort Heats."
+    WhenModal([&](QWidget* sortDialog) {
+        Find<QRadioButton>(sortDialog, GetParam())->click();
+        Click(sortDialog, "OKBtn");
+    });
+    Click(DriversScr, "SortRacesBtn");
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts()[0].substr(0, 27), "Qualifying is not complete.");
+    presenter.Clear();
+
+    const Heats ran = RunOfferedHeats();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cMeetingOver});
+    std::map<uint16_t, int> races;
+    for (const std::vector<uint16_t>& heat : ran) {
+        EXPECT_TRUE(std::any_of(heat.begin(), heat.end(), [](uint16_t member) { return member > 4; }))
+            << "a heat of drivers who had all raced: " << testing::PrintToString(heat);
+        for (uint16_t member : heat)
+            ++races[member];
+    }
+    for (uint16_t member = 5; member <= 8; ++member)
+        EXPECT_EQ(races[member], 1) << member;
+}
+
+INSTANTIATE_TEST_SUITE_P(SortedOn, RaceDayLateEntries, testing::Values("AbilityCheck", "RandomSortCheck"));
+
+// After the first heat, the race select puts Fred's heat (the third) up to run; then Reorder Races
+// moves the second heat below it, past the greyed third: Eric's heat runs next, then the second, and
+// neither heat already run runs again.
+TEST_F(RaceDay, AHeatChosenAheadAndAReorderRunEveryOtherHeatOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(1));
+    EXPECT_EQ(RunOfferedHeats(1), (Heats{{3, 4}}));
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    ASSERT_NO_FATAL_FAILURE(SelectRace(3, 1));
+    EXPECT_EQ(RunOfferedHeats(1), (Heats{{6}}));
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    EXPECT_EQ(ReorderRaces({{1, 1}}), (Reordered{1, {0, 2}, {0, 3, 2, 1}}));
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    EXPECT_EQ(RunOfferedHeats(), (Heats{{5}, {1, 2}}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cMeetingOver});
+}
+
+// The race select runs a round's last heat first (Eric's class must leave early): the round's first
+// heat is next, with no box, and the round goes on heat by heat; the next round begins with its first
+// heat. In the meeting's last round the same, and the meeting ends after its last heat to run.
+TEST_F(RaceDay, ARoundsLastHeatRunFirstLeavesTheRestOfTheRoundToRun)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(2));
+    for (int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(SelectRace(4, round));
+        EXPECT_EQ(RunOfferedHeats(4), (Heats{{5}, {3, 4}, {1, 2}, {6}}));
+        if (round == 1) {
+            EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+            EXPECT_EQ(gMeeting.GetCurrentRace(), 0);
+            EXPECT_EQ(gMeeting.GetCurrentRound(), 1);
+            ASSERT_NO_FATAL_FAILURE(StopCountdown());
+        }
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cMeetingOver});
+}
+
+// Heats 3 and 4 of round 1, then heat 1 of round 2, then heats 1 and 2 of round 1, each by the race
+// select: round 2 then begins with its second heat, and its first never runs again.
+TEST_F(RaceDay, HeatsChosenAcrossTwoRoundsEachRunOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(2));
+    ASSERT_NO_FATAL_FAILURE(SelectRace(3, 1));
+    EXPECT_EQ(RunOfferedHeats(2), (Heats{{6}, {5}}));
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    ASSERT_NO_FATAL_FAILURE(SelectRace(1, 2));
+    EXPECT_EQ(RunOfferedHeats(1), (Heats{{3, 4}}));
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    ASSERT_NO_FATAL_FAILURE(SelectRace(1, 1));
+    EXPECT_EQ(RunOfferedHeats(2), (Heats{{3, 4}, {1, 2}}));
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 1);
+    EXPECT_EQ(gMeeting.GetCurrentRound(), 1);
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    EXPECT_EQ(RunOfferedHeats(), (Heats{{1, 2}, {6}, {5}}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cMeetingOver});
 }
 
 // What the race screen shows as each box opens: every car's row by driver, the Stop button, the
