@@ -1,14 +1,16 @@
 #include "display/DisplayManager.h"
 
 #include <cstring>
+#include <utility>
 
 #include "display/DisplayViews.h"
 #include "display/PracticeDisplayController.h"
 #include "display/RaceDisplayController.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/threads/VisualThread.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "timing/devices/HeatBoard.h"
-#include "timing/race/ShowOnUserInterface.h"
+#include "timing/race/PendingRaceOutcome.h"
 
 DisplayManager gDisplayManager;
 
@@ -157,7 +159,7 @@ void DisplayManager::PostRaceCleared()
 // draws the race as it ended before it opens the box.
 void DisplayManager::PostRaceOutcome(std::exception_ptr outcome)
 {
-    fibreThread.Post([outcome] { ShowOnUserInterface(outcome); });
+    fibreThread.Post([tell = PendingRaceOutcome::Hold(std::move(outcome))] { VisualThread::Post(tell); });
 }
 
 void DisplayManager::PostPracticeStarted()

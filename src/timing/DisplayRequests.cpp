@@ -1,8 +1,10 @@
 #include "timing/DisplayRequests.h"
 
 #include <atomic>
+#include <utility>
 
-#include "timing/race/ShowOnUserInterface.h"
+#include "runtime/threads/VisualThread.h"
+#include "timing/race/PendingRaceOutcome.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ std::atomic<DisplayRequests*> registered{&noDisplay};
 }  // namespace
 
 void DisplayRequests::PostRaceOutcome(std::exception_ptr outcome) {
-    ShowOnUserInterface(outcome);
+    VisualThread::Post(PendingRaceOutcome::Hold(std::move(outcome)));
 }
 
 DisplayRequests& DisplayRequests::Get() {

@@ -32,9 +32,10 @@ public:
     virtual void PostRaceEnded() = 0;
     // The meeting changed and has no race to show: the display shows none, not the last one.
     virtual void PostRaceCleared() = 0;
-    // An error or question of a race's end, shown on the user-interface thread once the screens have
-    // drawn every request posted before it: its box never opens over the race still drawn running.
-    // With no display between, it is handed over at once.
+    // An error or question of a race's end, on the user-interface thread: held there and shown once
+    // the screens have drawn every request posted before it, so that its box never opens over the
+    // race still drawn running; sooner when a command that would replace the meeting or start a race
+    // comes first (PendingRaceOutcome). With no display between, it is handed over at once.
     virtual void PostRaceOutcome(std::exception_ptr outcome);
 
     virtual void PostPracticeStarted() = 0;

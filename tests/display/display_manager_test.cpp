@@ -8,22 +8,13 @@
 #include "model/meeting/DriverPracticeData.h"
 #include "runtime/errors/VantrelException.h"
 #include "runtime/trace/CheckAssertion.h"
+#include "support/Gate.h"
 #include "support/RecordingViews.h"
 #include "support/TempHome.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
-
-// Holds the queue until Open, so that a test can change things while requests wait.
-class Gate : public Fibre {
-public:
-    explicit Gate(std::shared_future<void> open) : open(std::move(open)) {}
-    void Run() override { open.wait(); }
-
-private:
-    std::shared_future<void> open;
-};
 
 class DisplayManagerTest : public testing::Test {
 protected:

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -25,10 +23,10 @@
 #include "runtime/errors/StatusMessageSink.h"
 #include "runtime/errors/VantrelException.h"
 #include "runtime/trace/CheckAssertion.h"
-#include "runtime/trace/DebugTrace.h"
 #include "support/ExceptionCode.h"
 #include "support/RaceMeeting.h"
 #include "support/TempHome.h"
+#include "support/TraceHome.h"
 #include "timing/race/MeetingProgression.h"
 
 namespace {
@@ -46,30 +44,6 @@ private:
     Settings saved;
 };
 
-// The trace opens once a run, in the application directory of its first line: here in a home that
-// outlives every test's own.
-class TraceHome : public ::testing::Environment {
-public:
-    void SetUp() override {
-        home = std::make_unique<TempHome>();
-        OpenDebugTrace();
-        path = DebugTraceFileName();
-    }
-    void TearDown() override {
-        CloseDebugTrace();
-        home.reset();
-    }
-    static std::string Text() {
-        FlushDebugTrace();
-        std::stringstream text;
-        text << std::ifstream(path).rdbuf();
-        return text.str();
-    }
-
-private:
-    std::unique_ptr<TempHome> home;
-    static inline std::string path;
-};
 const auto* const traceHome = ::testing::AddGlobalTestEnvironment(new TraceHome);
 
 RaceLayout Rounds(uint8_t qualifying, uint8_t finals) {

@@ -5,16 +5,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +25,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "display/DisplayManager.h"
@@ -37,6 +41,7 @@
 #include "runtime/system/SystemInfo.h"
 #include "support/AmbRcSimulator.h"
 #include "support/CarLaps.h"
+#include "support/Gate.h"
 #include "support/HandClock.h"
 #include "support/MainWindowRun.h"
 #include "support/PaperChecks.h"
@@ -152,20 +157,20 @@ protected:
         return seconds;
     }
     // Counts the heat down, races it and ends it: two cars, or as many as asked, once every car has
-    // finished, or by the operator's Stop at that race second (the test answers its question).
-    void RunHeat(uint8_t race, uint32_t cars = 2, std::optional<uint32_t> stopAt = std::nullopt)
+    // finished, or by the operator's Stop at that race second (the test answers its question). Each
+    // car's crossings, as they were sent, go into crossings.
+    void EndHeat(uint8_t race, uint32_t cars, std::optional<uint32_t> stopAt,
+                 std::vector<std::vector<uint32_t>>& crossings)
     {
         std::vector<Driver*> drivers;
         gMeeting.GetRaceDrivers(drivers, race);
         ASSERT_EQ(drivers.size(), cars);
-        const uint8_t round = gMeeting.GetCurrentMeetingRound();
         while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
             if (!hand->NextTick()) {
                 // A countdown whose clock stopped has shown why in a box.
                 MainWindowRun::Settle();
                 FAIL() << "countdown of race " << int(race) << ": " << NoBoxes();
             }
-        std::vector<std::vector<uint32_t>> crossings;
         uint32_t last = 0;
         for (uint32_t car = 0; car < cars; ++car) {
             crossings.push_back(Crossings(race, car));
@@ -193,6 +198,14 @@ protected:
                 return state != RaceTimerState_RaceInProgress && state != RaceTimerState_RaceFinishing;
             },
             3000));
+    }
+    // The heat ended as EndHeat ends it, what its end posted drawn, and every car's result stored.
+    void RunHeat(uint8_t race, uint32_t cars = 2, std::optional<uint32_t> stopAt = std::nullopt)
+    {
+        const std::vector<Driver*> drivers = DriversOf(race);
+        const uint8_t round = gMeeting.GetCurrentMeetingRound();
+        std::vector<std::vector<uint32_t>> crossings;
+        ASSERT_NO_FATAL_FAILURE(EndHeat(race, cars, stopAt, crossings));
         // What the end posted, drawn; a box of the end of a phase comes behind the drawing.
         ASSERT_TRUE(gDisplayManager.WaitForQueue(std::chrono::seconds(10)));
         MainWindowRun::Settle();
@@ -1072,6 +1085,205 @@ INSTANTIATE_TEST_SUITE_P(
                     PhaseEnds{"HeatsOnlyStopped", 0, true,
                               {"All races have now been run.\nDo you wish to update the championship points?"}, 31}),
     [](const testing::TestParamInfo<PhaseEnds>& info) { return std::string(info.param.name); });
+
+// Holds the display manager's thread until released, as a spectator display or a heat board that
+// answers late does: what is posted meanwhile waits behind it. Released when it goes.
+class HeldDisplay {
+public:
+    HeldDisplay() { gDisplayManager.Post(std::make_unique<Gate>(open.get_future().share())); }
+    ~HeldDisplay() { Release(); }
+    HeldDisplay(const HeldDisplay&) = delete;
+    HeldDisplay& operator=(const HeldDisplay&) = delete;
+
+    void Release()
+    {
+        if (!std::exchange(released, true))
+            open.set_value();
+    }
+
+private:
+    std::promise<void> open;
+    bool released = false;
+};
+
+// Which meeting is open: its file and its drivers.
+std::string OpenMeeting()
+{
+    return std::filesystem::path(gMeeting.GetFileName()).filename().string() + " with " +
+           std::to_string(gMeeting.GetNoOfDrivers()) + " drivers";
+}
+
+// Each box as it opened, with the meeting open then.
+class MeetingAtEachBox : public RecordingMessagePresenter {
+public:
+    int Present(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon,
+                int defaultAnswer) override
+    {
+        shown.push_back(text + " over " + OpenMeeting());
+        return RecordingMessagePresenter::Present(text, caption, buttons, icon, defaultAnswer);
+    }
+
+    std::vector<std::string> shown;
+};
+
+// While it lives, each dialog that opens is noted with the meeting open then, and cancelled.
+class DialogsOpened {
+public:
+    DialogsOpened()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+                opened.push_back(dialog->objectName().toStdString() + " over " + OpenMeeting());
+                dialog->reject();
+            }
+        });
+        timer.start(5);
+    }
+
+    std::vector<std::string> opened;
+
+private:
+    QTimer timer;
+};
+
+// The commands that replace the meeting or start a race.
+enum class GapCommand { New, NewFromTemplate, Load, Close, Go, ThirtySeconds, TenSeconds, RaceSelect };
+
+// The last heat of a meeting of one qualifying round ends while the display answers late, so its box
+// waits behind the display's queue, and the operator gives a command meanwhile.
+struct CommandInTheGap {
+    const char* name;
+    GapCommand command;
+    int finalRounds;
+    bool championship;
+    std::optional<uint32_t> stopAt;  // the operator's Stop at that race second, else the cars finish
+    std::string box;
+    int answer;
+    std::vector<std::string> dialogsOfTheAnswer;  // what the answer opened
+};
+
+class RaceDayCommandInTheGap : public RaceDay, public testing::WithParamInterface<CommandInTheGap> {
+protected:
+    RaceDayCommandInTheGap() { SetMessagePresenter(&atEachBox); }
+    ~RaceDayCommandInTheGap() override { SetMessagePresenter(&presenter); }
+
+    void Give(GapCommand command)
+    {
+        switch (command) {
+        case GapCommand::New:
+            Show(MeetingScr);
+            Click(MeetingScr, "NewMeetingBtn");
+            break;
+        case GapCommand::NewFromTemplate:
+            Show(MeetingScr);
+            chooser.answers = {clubTemplate};
+            MenuAction(Find<QToolButton>(MeetingScr, "TemplateBtn"), "New from &Template")->trigger();
+            break;
+        case GapCommand::Load:
+            Show(MeetingScr);
+            chooser.answers = {otherMeeting};
+            Click(MeetingScr, "LoadMeetingBtn");
+            break;
+        case GapCommand::Close:
+            run->window->close();
+            break;
+        case GapCommand::Go:
+            Click(RaceScr, "StartBtn");
+            break;
+        case GapCommand::ThirtySeconds:
+            Click(RaceScr, "StartOrderBtn");
+            break;
+        case GapCommand::TenSeconds:
+            Click(RaceScr, "StartBeepsBtn");
+            break;
+        case GapCommand::RaceSelect:
+            Find<QAction>(RaceScr, "RaceRoundMenuItem")->trigger();
+            break;
+        }
+        MainWindowRun::Settle();
+    }
+
+    MeetingAtEachBox atEachBox;
+    const std::string clubTemplate = home.File("club.ktp");
+    const std::string otherMeeting = home.File("other.kmt");
+};
+
+// The box of the race's end opens at the command, over the meeting whose race ended, in the
+// command's place: the meeting stays, no race starts, no file or dialog of the command opens, and a
+// Yes acts on that meeting. Once the display has caught up, that box is still the only one.
+TEST_P(RaceDayCommandInTheGap, TheBoxOfTheRaceEndIsToldForItsMeetingInTheCommandsPlace)
+{
+    const CommandInTheGap& gap = GetParam();
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1, true, gap.finalRounds));
+    std::filesystem::copy_file(home.File("club.kmt"), otherMeeting);
+    chooser.answers = {clubTemplate};
+    MenuAction(Find<QToolButton>(MeetingScr, "TemplateBtn"), "Save as Template")->trigger();
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    if (gap.championship) {
+        ASSERT_NO_FATAL_FAILURE(MakeChampionship());
+    }
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    ASSERT_NO_FATAL_FAILURE(RunHeat(0));
+    ASSERT_NO_FATAL_FAILURE(RunHeat(1));
+
+    HeldDisplay display;
+    if (gap.stopAt)
+        atEachBox.QueueAnswers({cMessageYes});  // to "Are you sure you want to stop the race?"
+    std::vector<std::vector<uint32_t>> crossings;
+    ASSERT_NO_FATAL_FAILURE(EndHeat(2, 2, gap.stopAt, crossings));
+    MainWindowRun::Settle();
+    ASSERT_EQ(atEachBox.shown.size(), gap.stopAt ? 1u : 0u) << "the box waits behind the display";
+    ASSERT_EQ(gRaceTimer.GetState(), RaceTimerState_Initial);
+    const std::string ended = OpenMeeting();
+    ASSERT_EQ(ended, "club.kmt with 6 drivers");
+    atEachBox.shown.clear();
+    if (gap.answer != cMessageOk)
+        atEachBox.QueueAnswers({gap.answer});
+    const size_t filesAsked = chooser.asked.size();
+
+    std::vector<std::string> answerOpened;
+    for (const std::string& dialog : gap.dialogsOfTheAnswer)
+        answerOpened.push_back(dialog + " over " + ended);
+
+    DialogsOpened dialogs;
+    Give(gap.command);
+    EXPECT_EQ(atEachBox.shown, std::vector<std::string>{gap.box + " over " + ended});
+    EXPECT_EQ(dialogs.opened, answerOpened);
+    EXPECT_EQ(chooser.asked.size(), filesAsked) << "no file chosen";
+    EXPECT_EQ(OpenMeeting(), ended);
+    EXPECT_TRUE(run->window->isVisible());
+    EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_Initial);
+
+    display.Release();
+    ASSERT_TRUE(gDisplayManager.WaitForQueue(std::chrono::seconds(10)));
+    MainWindowRun::Settle();
+    EXPECT_EQ(atEachBox.shown, std::vector<std::string>{gap.box + " over " + ended}) << "one box";
+    EXPECT_EQ(dialogs.opened, answerOpened);
+    EXPECT_EQ(OpenMeeting(), ended);
+}
+
+const std::string cMeetingOver = "The Meeting is now over.\nSave all files before you close Vantrel.";
+const std::string cSortTheFinals = "All Heats have now been run.\nDo you wish to sort the Finals?";
+const std::string cUpdateThePoints = "All races have now been run.\nDo you wish to update the championship points?";
+
+INSTANTIATE_TEST_SUITE_P(
+    , RaceDayCommandInTheGap,
+    testing::Values(
+        CommandInTheGap{"New", GapCommand::New, 0, false, {}, cMeetingOver, cMessageOk, {}},
+        CommandInTheGap{"NewAfterStop", GapCommand::New, 0, true, 31, cUpdateThePoints, cMessageYes, {"ChampSelectDlg"}},
+        CommandInTheGap{"NewFromTemplate", GapCommand::NewFromTemplate, 1, false, {}, cSortTheFinals, cMessageYes,
+                        {"RaceSortDlg"}},
+        CommandInTheGap{"Load", GapCommand::Load, 0, true, {}, cUpdateThePoints, cMessageYes, {"ChampSelectDlg"}},
+        CommandInTheGap{"Close", GapCommand::Close, 0, false, {}, cMeetingOver, cMessageOk, {}},
+        CommandInTheGap{"Go", GapCommand::Go, 0, false, {}, cMeetingOver, cMessageOk, {}},
+        CommandInTheGap{"GoAfterStop", GapCommand::Go, 1, false, 31, cSortTheFinals, cMessageNo, {}},
+        CommandInTheGap{"ThirtySeconds", GapCommand::ThirtySeconds, 1, false, {}, cSortTheFinals, cMessageNo, {}},
+        CommandInTheGap{"TenSeconds", GapCommand::TenSeconds, 0, true, {}, cUpdateThePoints, cMessageNo, {}},
+        CommandInTheGap{"RaceSelect", GapCommand::RaceSelect, 0, false, {}, cMeetingOver, cMessageOk, {}}),
+    [](const testing::TestParamInfo<CommandInTheGap>& info) { return std::string(info.param.name); });
 
 // A PC with no printer: the print system has no queue, and the operator picks the PDF file printer.
 TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIsShownWhereAsked)

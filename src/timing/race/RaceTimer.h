@@ -51,7 +51,8 @@ struct RaceTimerStateChange {
 // without a lock, and may take seconds: it runs on the user-interface thread with no timing lock held,
 // directly after an operator's Stop, else handed over through VisualThread. Until it has run, the
 // operator's actions find the race still ending (code 9 or nothing). What it raises (the end of a
-// phase, a next race that cannot be loaded) is shown behind the display's drawing of the race's end.
+// phase, a next race that cannot be loaded) is shown behind the display's drawing of the race's end,
+// or sooner at a command that would replace the meeting or start a race (PendingRaceOutcome).
 //
 // Defined in RaceTimer.cpp (operations, transitions, history) and RaceTimerRace.cpp (the ticks, the
 // start procedure and the end of a race).

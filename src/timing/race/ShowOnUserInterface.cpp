@@ -4,12 +4,14 @@
 #include "runtime/threads/VisualThread.h"
 
 void ShowOnUserInterface(std::exception_ptr error) {
-    VisualThread::Post([error] {
-        try {
-            std::rethrow_exception(error);
-        } catch (const VantrelException& exception) {
-            exception.Show();
-        } catch (...) {
-        }
-    });
+    VisualThread::Post([error] { ShowNow(error); });
+}
+
+void ShowNow(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const VantrelException& exception) {
+        exception.Show();
+    } catch (...) {
+    }
 }

@@ -6,3 +6,5 @@
 // shows it (a question's Yes runs its action there); the worker does not wait for the answer.
 // Only VantrelExceptions are shown.
 void ShowOnUserInterface(std::exception_ptr error);
+// Shows it at once, on the user-interface thread.
+void ShowNow(std::exception_ptr error);

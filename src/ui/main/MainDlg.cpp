@@ -42,6 +42,7 @@
 #include "timing/devices/HeatBoard.h"
 #include "timing/devices/LightsControl.h"
 #include "timing/practice/PracticeTimer.h"
+#include "timing/race/PendingRaceOutcome.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/archive/TArchiveScr.h"
 #include "ui/championship/TChampScr.h"
@@ -320,6 +321,8 @@ bool TMainDlg::CloseAskedBySystem()
 
 bool TMainDlg::FormCloseQuery()
 {
+    if (PendingRaceOutcome::TellFirst())
+        return false;
     if (currentScreen)
         currentScreen->CommitEdit();
     try {

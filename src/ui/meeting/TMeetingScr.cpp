@@ -34,6 +34,7 @@
 #include "runtime/helpers/TextFunctions.h"
 #include "runtime/threads/VisualThread.h"
 #include "timing/race/MeetingProgression.h"
+#include "timing/race/PendingRaceOutcome.h"
 #include "ui/kit/ControlFunctions.h"
 #include "ui/kit/FieldControls.h"
 #include "ui/kit/FieldKeys.h"
@@ -818,6 +819,8 @@ std::string TMeetingScr::ChooseMeetingFile(bool save, bool isTemplate)
 void TMeetingScr::NewMeeting()
 {
     CheckOnVisualThread(cSource);
+    if (PendingRaceOutcome::TellFirst())
+        return;
     try {
         gMeeting.New(false);
         MeetingProgression::WithdrawPersonalBestsTexts();
@@ -829,6 +832,8 @@ void TMeetingScr::NewMeeting()
 
 void TMeetingScr::NewFromTemplate()
 {
+    if (PendingRaceOutcome::TellFirst())
+        return;
     const std::string path = ChooseMeetingFile(false, true);
     if (!path.empty())
         LoadFile(path);
@@ -836,6 +841,8 @@ void TMeetingScr::NewFromTemplate()
 
 void TMeetingScr::LoadMeeting()
 {
+    if (PendingRaceOutcome::TellFirst())
+        return;
     const std::string path = ChooseMeetingFile(false, false);
     if (!path.empty())
         LoadFile(path);

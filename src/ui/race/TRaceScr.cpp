@@ -21,6 +21,7 @@
 #include "runtime/locks/Mutex.h"
 #include "runtime/threads/VisualThread.h"
 #include "runtime/trace/CheckAssertion.h"
+#include "timing/race/PendingRaceOutcome.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/ToolListButton.h"
@@ -287,7 +288,8 @@ void TRaceScr::ClearRaceScreen()
 
 void TRaceScr::StartBtnClick()
 {
-    ShowingErrors([] { gRaceTimer.Start(); });
+    if (!PendingRaceOutcome::TellFirst())
+        ShowingErrors([] { gRaceTimer.Start(); });
 }
 
 void TRaceScr::StopBtnClick()
@@ -318,12 +320,13 @@ void TRaceScr::StopRace()
 
 void TRaceScr::SetCountdown(int32_t seconds)
 {
-    ShowingErrors([seconds] { gRaceTimer.SetCountdown(seconds); });
+    if (!PendingRaceOutcome::TellFirst())
+        ShowingErrors([seconds] { gRaceTimer.SetCountdown(seconds); });
 }
 
 void TRaceScr::SetRaceBtnClick()
 {
-    if (RaceSelectDlg)
+    if (RaceSelectDlg && !PendingRaceOutcome::TellFirst())
         RaceSelectDlg->exec();
 }
 
