@@ -1265,7 +1265,6 @@ TEST_P(RaceDayCommandInTheGap, TheBoxOfTheRaceEndIsToldForItsMeetingInTheCommand
     EXPECT_EQ(OpenMeeting(), ended);
 }
 
-const std::string cMeetingOver = "The Meeting is now over.\nSave all files before you close Vantrel.";
 const std::string cSortTheFinals = "All Heats have now been run.\nDo you wish to sort the Finals?";
 const std::string cUpdateThePoints = "All races have now been run.\nDo you wish to update the championship points?";
 
