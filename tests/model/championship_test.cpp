@@ -508,6 +508,20 @@ TEST_F(ChampionshipScoringTest, OtherTablesAndAbilities) {
     EXPECT_EQ(ClassZeroRound(1), (std::vector<int>{19, 18, 0, 11}));
 }
 
+// Members 3, the qualifying's winner, and 5 are deleted from the archive after the meeting: they
+// score nothing, the drivers behind them move up a place, and the update names them.
+TEST_F(ChampionshipScoringTest, MembersNoLongerInTheArchiveScoreNothingAndAreNamed) {
+    gChampionship.SetPointsFor(ChampPointsFor_Qualifying);
+    EXPECT_EQ(gChampionship.AddRoundPoints(0, false, ChampMultiLegMode_Overall), std::vector<uint16_t>{});
+    EXPECT_EQ(ClassZeroRound(0), (std::vector<int>{9, 8, 11, -1}));
+    gArchive.DeleteMember(5);
+    gArchive.DeleteMember(3);
+    EXPECT_EQ(gChampionship.AddRoundPoints(1, false, ChampMultiLegMode_Keep), (std::vector<uint16_t>{3, 5}));
+    EXPECT_EQ(ClassZeroRound(1), (std::vector<int>{11, 9, 0, -1}));
+    EXPECT_EQ(gChampionship.GetClassTable(1).GetRow(5).GetRoundPoints(1, false), 0);
+    EXPECT_EQ(Championship::PassedOverText({3, 5}), "Points of archive no. 3, 5 passed over: no longer in the archive");
+}
+
 TEST_F(ChampionshipScoringTest, LegsBeyondTheRoundsStopTheAward) {
     EXPECT_EQ(RaisedText([] { gChampionship.AddRoundPoints(9, false, ChampMultiLegMode_PerLeg); }),
               "11 is not a valid round number.");

@@ -1,5 +1,9 @@
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -467,27 +471,96 @@ TEST_F(ChampScreen, AddPointsRefusesARoundOutOfRangeWholeAndKeepsTheModeWithOneF
     EXPECT_FALSE(description->hasSelectedText());
 }
 
+// The main window with the club's meeting and a championship of four rounds, whose Touring table
+// gives 10 for first place.
+class ChampionshipUpdate : public ScreenTest {
+protected:
+    ChampionshipUpdate()
+    {
+        MakeClub();
+        MakeMeetingWithResults();
+        gSettings.Save();  // a settings file, so start-up asks for no region
+        run = std::make_unique<MainWindowRun>();
+        gChampionship.New();
+        gChampionship.SetNoOfRounds(4);
+        gChampionship.SetClassTablePoints(0, 10);
+    }
+    ~ChampionshipUpdate() override
+    {
+        run.reset();
+        gChampionship.Reset(false);
+    }
+
+    // The Add Points dialog, when it opens, closed with OK.
+    static void AnswerOk()
+    {
+        WhenModal([](QWidget* dialog) {
+            EXPECT_EQ(dialog->objectName(), "ChampSelectDlg");
+            QTest::mouseClick(Find<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
+        });
+    }
+
+    std::string StatusText() const
+    {
+        MainWindowRun::Settle();
+        return run->window->GetStatusPanelText(1).toStdString();
+    }
+
+    std::unique_ptr<MainWindowRun> run;
+};
+
 // The end-of-meeting question's Yes, as the race timer hands it on: the main window shows the
 // championship screen and its Add Points dialog.
-TEST_F(ScreenTest, EndOfMeetingYesAddsTheRoundPointsThroughTheChampionshipScreen)
+TEST_F(ChampionshipUpdate, EndOfMeetingYesAddsTheRoundPointsThroughTheChampionshipScreen)
 {
-    MakeClub();
-    MakeMeetingWithResults();
-    gSettings.Save();  // a settings file, so start-up asks for no region
-    MainWindowRun run;
-    gChampionship.New();
-    gChampionship.SetNoOfRounds(4);
-    gChampionship.SetClassTablePoints(0, 10);
-    WhenModal([](QWidget* dialog) {
-        EXPECT_EQ(dialog->objectName(), "ChampSelectDlg");
-        QTest::mouseClick(Find<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
-    });
+    AnswerOk();
     gMeeting.GetUpdatePointsCallback()();
     MainWindowRun::Settle();
-    EXPECT_EQ(run.window->GetCurrentScreen(), ChampScr);
+    EXPECT_EQ(run->window->GetCurrentScreen(), ChampScr);
     EXPECT_EQ(gChampionship.GetClassTable(0).GetRow(3).GetRoundPoints(0, false), 10);
     EXPECT_EQ(gChampionship.GetNextRound(), 1);
-    gChampionship.Reset(false);
+}
+
+// Carl, ahead of Alan and Bob, is deleted from the archive since the meeting: an update of the points,
+// from the Add button or from the Yes at the meeting's end, gives him none, Alan the first place's,
+// and names him in a box and in the status bar. An update that passes nobody over takes that away.
+TEST_F(ChampionshipUpdate, AnUpdateOfThePointsNamesAMemberNoLongerInTheArchive)
+{
+    gArchive.DeleteMember(3);
+    const std::string told = "Points of archive no. 3 passed over: no longer in the archive";
+    struct Case {
+        const char* name;
+        std::function<void()> update;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Add", [&] {
+                  run->window->ShowScreenWithButton(ChampScr);
+                  Find<QToolButton>(ChampScr, "AddPointsBtn")->click();
+              }},
+             {"the Yes at the meeting's end", [] { gMeeting.GetUpdatePointsCallback()(); }}}) {
+        run->window->ShowScreenWithButton(MeetingScr);
+        run->window->SetStatusText("");
+        presenter.Clear();
+        const uint8_t round = gChampionship.GetNextRound();
+        AnswerOk();
+        c.update();
+        EXPECT_EQ(StatusText(), told) << c.name;
+        EXPECT_EQ(run->window->GetCurrentScreen(), ChampScr) << c.name;
+        ASSERT_EQ(Boxes().size(), 1u) << c.name;
+        EXPECT_EQ(Boxes()[0].text, told + ".") << c.name;
+        EXPECT_EQ(Boxes()[0].caption, "Information") << c.name;
+        ChampTable& touring = gChampionship.GetClassTable(0);
+        EXPECT_EQ(touring.GetRow(1).GetRoundPoints(round, false), 10) << c.name;
+        EXPECT_EQ(touring.GetRow(2).GetRoundPoints(round, false), 9) << c.name;
+        EXPECT_FALSE(touring.HasRow(3)) << c.name;
+    }
+
+    gMeeting.RemoveDriver(3);
+    presenter.Clear();
+    AnswerOk();
+    Find<QToolButton>(ChampScr, "AddPointsBtn")->click();
+    EXPECT_EQ(StatusText(), "");
+    EXPECT_TRUE(Boxes().empty()) << BoxTexts().front();
 }
 
 }  // namespace

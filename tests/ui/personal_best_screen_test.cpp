@@ -126,6 +126,37 @@ protected:
                 added.push_back(result);
         return added;
     }
+    // The Winter Cup as booked, sorted into heats and saved in the file, ends with its last heat: its
+    // personal bests are stored, or not, and the meeting is over.
+    void EndWinterCup(const std::string& meetingFile)
+    {
+        gMeeting.SortRaces();
+        MeetingFile::SaveAs(gMeeting, meetingFile.c_str());
+        const uint8_t lastHeat = static_cast<uint8_t>(gMeeting.GetNoOfRaces() - 1);
+        gMeeting.SetCurrentRace(lastHeat);
+        MeetingProgression::MoveOnAndSave();
+        EXPECT_THROW(MeetingProgression::RaceCompleted(lastHeat, 0, true), MeetingOverException);
+        MainWindowRun::Settle();
+    }
+    void AddResults()
+    {
+        run->window->ShowScreenWithButton(PersonalBestScr);
+        Find<QToolButton>(PersonalBestScr, "AddResultsBtn")->click();
+    }
+    // The button of the Meeting screen, clicked there; then back to the personal-best screen.
+    void OnMeetingScreen(const char* button)
+    {
+        run->window->ShowScreenWithButton(MeetingScr);
+        Find<QToolButton>(MeetingScr, button)->click();
+        run->window->ShowScreenWithButton(PersonalBestScr);
+    }
+    std::string StatusText() const
+    {
+        MainWindowRun::Settle();
+        return run->window->GetStatusPanelText(1).toStdString();
+    }
+    static std::string AsShown(const std::string& text) { return text.substr(0, TMainDlg::cStatusTextSize - 1); }
+
     static inline const std::string cWinterCupAdded = "Results added from current meeting";
     static inline const std::string cDavePassedOver =
         "\n\nPersonal bests of archive no. 4 passed over: no longer in the archive.";
@@ -352,55 +383,123 @@ TEST_F(PersonalBestScreen, TheStatusTextOfPersonalBestsNotSavedGoesWithItsCause)
 {
     const std::string store = gSettings.GetPersonalBestsFileName();
     const std::string meetingFile = home.File("winter.kmt");
-    const std::string notSaved = ("Personal bests not saved: Could not save to '" + store +
-                                  "'. File may be read-only or on a write-protected disk.")
-                                     .substr(0, TMainDlg::cStatusTextSize - 1);
+    const std::string notSaved = AsShown("Personal bests not saved: Could not save to '" + store +
+                                         "'. File may be read-only or on a write-protected disk.");
     ScriptedChooser chooser;
     auto unblock = [&] { std::filesystem::remove(store); };
-    auto add = [&] { Find<QToolButton>(screen, "AddResultsBtn")->click(); };
-    auto onMeetingScreen = [&](const char* button) {
-        run->window->ShowScreenWithButton(MeetingScr);
-        Find<QToolButton>(MeetingScr, button)->click();
-        run->window->ShowScreenWithButton(PersonalBestScr);
-    };
     struct Case {
         const char* name;
         std::function<void()> act;
         std::string left;
     };
     for (const Case& c : std::vector<Case>{
-             {"Add Results", [&] { unblock(); add(); }, ""},
-             {"Add Results refused again", add, notSaved},
-             {"New", [&] { onMeetingScreen("NewMeetingBtn"); }, ""},
+             {"Add Results", [&] { unblock(); AddResults(); }, ""},
+             {"Add Results refused again", [&] { AddResults(); }, notSaved},
+             {"New", [&] { OnMeetingScreen("NewMeetingBtn"); }, ""},
              {"Load", [&] {
                   chooser.answers = {meetingFile};
-                  onMeetingScreen("LoadMeetingBtn");
+                  OnMeetingScreen("LoadMeetingBtn");
               }, ""},
              {"a text shown since", [&] {
                   StatusMessageSink::Show("Printed on Office.");
                   unblock();
-                  add();
+                  AddResults();
               },
               "Printed on Office."}}) {
         BookWinterCup();
-        gMeeting.SortRaces();
         gSettings.SetPrintHeatsCopies(0);
         gSettings.SetPrintOverallCopies(0);
-        MeetingFile::SaveAs(gMeeting, meetingFile.c_str());
         std::filesystem::remove(store);
         std::filesystem::create_directories(store);
-        const uint8_t lastHeat = static_cast<uint8_t>(gMeeting.GetNoOfRaces() - 1);
-        gMeeting.SetCurrentRace(lastHeat);
-        MeetingProgression::MoveOnAndSave();
-        EXPECT_THROW(MeetingProgression::RaceCompleted(lastHeat, 0, true), MeetingOverException) << c.name;
-        MainWindowRun::Settle();
-        ASSERT_EQ(run->window->GetStatusPanelText(1).toStdString(), notSaved) << c.name;
+        EndWinterCup(meetingFile);
+        ASSERT_EQ(StatusText(), notSaved) << c.name;
         c.act();
-        MainWindowRun::Settle();
-        EXPECT_EQ(run->window->GetStatusPanelText(1).toStdString(), c.left) << c.name;
+        EXPECT_EQ(StatusText(), c.left) << c.name;
         std::filesystem::remove_all(store);
         presenter.Clear();
     }
+}
+
+// The Winter Cup's last heat is not printed: the status bar tells that with the personal bests' text
+// of the meeting's end, after it. Once that text no longer holds, the printout's failure stays.
+TEST_F(PersonalBestScreen, APrintoutsFailureToldWithThePersonalBestsTextStaysWhenThatTextGoes)
+{
+    const std::string store = gSettings.GetPersonalBestsFileName();
+    const std::string meetingFile = home.File("winter.kmt");
+    const std::string notSaved = "Personal bests not saved: Could not save to '" + store +
+                                 "'. File may be read-only or on a write-protected disk.";
+    const std::string passedOver = "Personal bests of archive no. 4 passed over: no longer in the archive";
+    const std::string notPrinted = "automatic printout failed: Could not print the listing.";
+    ScriptedChooser chooser;
+    struct Case {
+        const char* name;
+        bool storeBlocked;  // else Dave is deleted from the archive
+        std::function<void()> act;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"the store saved by Add Results", true, [&] {
+                  std::filesystem::remove(store);
+                  AddResults();
+              }},
+             {"New after the store failed", true, [&] { OnMeetingScreen("NewMeetingBtn"); }},
+             {"Add Results after a driver passed over", false, [&] { AddResults(); }},
+             {"Load after a driver passed over", false, [&] {
+                  chooser.answers = {meetingFile};
+                  OnMeetingScreen("LoadMeetingBtn");
+              }}}) {
+        BookWinterCup();
+        gSettings.SetPrinterName("");
+        gSettings.SetPrintHeatsCopies(1);
+        gSettings.SetPrintOverallCopies(0);
+        std::filesystem::remove(store);
+        if (c.storeBlocked)
+            std::filesystem::create_directories(store);
+        else
+            gArchive.DeleteMember(4);
+        EndWinterCup(meetingFile);
+        ASSERT_EQ(StatusText(), AsShown((c.storeBlocked ? notSaved : passedOver) + "; " + notPrinted)) << c.name;
+        c.act();
+        EXPECT_EQ(StatusText(), "Automatic printout failed: Could not print the listing.") << c.name;
+        std::filesystem::remove_all(store);
+        presenter.Clear();
+    }
+}
+
+// A store that cannot be read at start-up is set aside, and the status bar says so; that stays true
+// and stays told through a meeting named on the command line, New, Load and Add Results.
+TEST_F(PersonalBestScreen, TheStartUpTextOfAStoreThatCouldNotBeReadStaysWhileItHolds)
+{
+    run.reset();
+    const std::string store = gSettings.GetPersonalBestsFileName();
+    const std::string meetingFile = home.File("winter.kmt");
+    BookWinterCup();
+    gArchive.SaveAs(home.File("club.kar").c_str());  // the meeting's file names it
+    MeetingFile::SaveAs(gMeeting, meetingFile.c_str());
+    std::ofstream(store) << "not a store";
+    run = std::make_unique<MainWindowRun>(std::vector<std::string>{"vantrel", meetingFile});
+    ASSERT_TRUE(gMeeting.IsLoaded());
+    std::string aside;
+    for (const auto& entry : std::filesystem::directory_iterator(gSettings.GetDataDirectory()))
+        if (entry.path().filename().string().starts_with("PersonalBests-"))
+            aside = entry.path().string();
+    const std::string told = AsShown("Personal bests could not be read; the file was kept as '" + aside + "'.");
+    ScriptedChooser chooser;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"the meeting named on the command line", [] {}},
+             {"Add Results", [&] { AddResults(); }},
+             {"Load", [&] {
+                  chooser.answers = {meetingFile};
+                  OnMeetingScreen("LoadMeetingBtn");
+              }},
+             {"New", [&] { OnMeetingScreen("NewMeetingBtn"); }}}) {
+        c.act();
+        EXPECT_EQ(StatusText(), told) << c.name;
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cWinterCupAdded});
 }
 
 TEST_F(PersonalBestScreen, SaveAsWebWritesEveryListToTheChosenPage)

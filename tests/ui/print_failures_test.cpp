@@ -18,6 +18,7 @@
 #include "platform/qt/PrintJob.h"
 #include "platform/qt/SystemDevices.h"
 #include "support/MainWindowRun.h"
+#include "support/PrintServerOverride.h"
 #include "support/PrivateCupsSuite.h"
 #include "support/ScreenFixture.h"
 #include "ui/kit/ToolListButton.h"
@@ -214,7 +215,7 @@ TEST_F(PrintoutFiles, EachSaysInTheStatusBarWhereItWent)
 // program starts with choose the "PDF file" printer, and the first printout is kept in the data folder.
 TEST_F(PrintoutFiles, AFirstStartWithoutAnyPrinterPrintsToAPdfFileInTheDataFolder)
 {
-    setenv("CUPS_SERVER", home.File("no-print-server.sock").c_str(), 1);
+    const PrintServerOverride noServer(home.File("no-print-server.sock"));
     std::filesystem::remove(Settings::GetFileName());
     Settings::SetDefaultPrinterProvider(DefaultPrinterName);
     gSettings = Settings();

@@ -46,6 +46,7 @@
 #include "support/MainWindowRun.h"
 #include "support/PaperChecks.h"
 #include "support/PdfOutput.h"
+#include "support/PrintServerOverride.h"
 #include "support/PrivateCupsSuite.h"
 #include "support/ScreenFixture.h"
 #include "timing/race/LapCounter.h"
@@ -1287,7 +1288,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A PC with no printer: the print system has no queue, and the operator picks the PDF file printer.
 TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIsShownWhereAsked)
 {
-    setenv("CUPS_SERVER", home.File("no-print-server.sock").c_str(), 1);
+    const PrintServerOverride noServer(home.File("no-print-server.sock"));
     ASSERT_NO_FATAL_FAILURE(MakeArchive());
     ASSERT_NO_FATAL_FAILURE(MakeMeeting(2));
     ASSERT_NO_FATAL_FAILURE(BookAndSort());

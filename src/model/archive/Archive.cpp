@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
 #include <utility>
 
@@ -159,6 +160,13 @@ const ArchiveMember& Archive::GetMember(uint16_t number) const {
     if (!MemberExists(number))
         throw UnknownMemberException(number, cNumberNotGiven);
     return *members[numberIndex[number]];
+}
+
+std::string Archive::PassedOverText(const char* what, const std::vector<uint16_t>& numbers) {
+    std::string listed;
+    for (uint16_t number : numbers)
+        listed += (listed.empty() ? "" : ", ") + std::to_string(number);
+    return std::string(what) + " of archive no. " + listed + " passed over: no longer in the archive";
 }
 
 uint16_t Archive::GetNextFreeNumber() const {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/archive/ArchiveMember.h"
@@ -89,6 +90,9 @@ public:
     ArchiveMember& GetMember(uint16_t number);
     const ArchiveMember& GetMember(uint16_t number) const;
     bool MemberExists(uint16_t number) const { return number < cIndexSize && numberIndex[number] >= 0; }
+    // Of booked members deleted from the archive since, what they were given nothing of:
+    // "<what> of archive no. 4, 7 passed over: no longer in the archive".
+    static std::string PassedOverText(const char* what, const std::vector<uint16_t>& numbers);
     uint16_t GetMemberCount() const { return static_cast<uint16_t>(members.size()); }
     // The lowest number of 1..4095 that no member has and no number holder holds; code 1 when
     // there is none.

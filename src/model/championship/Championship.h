@@ -158,8 +158,12 @@ public:
     // ---- scoring (the loaded meeting's results as one round, or one round per final leg)
     // Code 51 without a championship, NoMeetingException without a meeting,
     // InvalidValueException ("round number") from the number of rounds on. A mode of 0 keeps the
-    // stored multi-leg mode. An error after the checks keeps the tables awarded so far.
-    void AddRoundPoints(uint8_t round, bool updateAbilities, uint8_t multiLegMode);
+    // stored multi-leg mode. An error after the checks keeps the tables awarded so far. A driver
+    // whose member is no longer in the archive scores nothing and the drivers behind him move up;
+    // gives the archive numbers so passed over, in booking order.
+    std::vector<uint16_t> AddRoundPoints(uint8_t round, bool updateAbilities, uint8_t multiLegMode);
+    // "Points of archive no. 4, 7 passed over: no longer in the archive".
+    static std::string PassedOverText(const std::vector<uint16_t>& members);
     void CalcClassTables(uint8_t round);
     void CalcFormulaTables(uint8_t round);
     // formula 255 takes every formula.

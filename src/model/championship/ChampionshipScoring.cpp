@@ -1,8 +1,11 @@
 // The championship's scoring of a meeting, its abilities and its tables for output.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
+#include "model/meeting/Driver.h"
 #include "model/meeting/Meeting.h"
 #include "model/seeding/DriverOrder.h"
 #include "runtime/errors/Exceptions.h"
@@ -13,13 +16,24 @@ namespace {
 constexpr uint8_t cAllRounds = 255;
 constexpr uint8_t cAnyRace = 255;
 
+// Deleted from the archive since his booking, a driver has no class left to score in.
+std::vector<uint16_t> MembersPassedOver() {
+    std::vector<Driver*> drivers;
+    gMeeting.GetRaceDrivers(drivers, Meeting::cNone);
+    std::vector<uint16_t> passedOver;
+    for (const Driver* driver : drivers)
+        if (!gArchive.MemberExists(driver->GetMemberNumber()))
+            passedOver.push_back(driver->GetMemberNumber());
+    return passedOver;
+}
+
 }  // namespace
 
 bool Championship::ScoresPerLeg() const {
     return multiLegMode == ChampMultiLegMode_PerLeg && gMeeting.GetFinalRounds() > 1;
 }
 
-void Championship::AddRoundPoints(uint8_t round, bool update, uint8_t mode) {
+std::vector<uint16_t> Championship::AddRoundPoints(uint8_t round, bool update, uint8_t mode) {
     if (!IsLoaded())
         throw VantrelException(MessageCode_NoChampionship);
     if (!gMeeting.IsLoaded())
@@ -35,6 +49,11 @@ void Championship::AddRoundPoints(uint8_t round, bool update, uint8_t mode) {
         UpdateAbilities();
     nextRound = static_cast<uint8_t>(round + (ScoresPerLeg() ? gMeeting.GetFinalRounds() : 1));
     MarkModified();
+    return MembersPassedOver();
+}
+
+std::string Championship::PassedOverText(const std::vector<uint16_t>& members) {
+    return Archive::PassedOverText("Points", members);
 }
 
 // A meeting that cannot be scored is refused before any option or table changes, so a refused

@@ -318,10 +318,7 @@ std::vector<uint16_t> CPersonalBestManager::AddMeetingResults(const Archive& arc
 
 std::string CPersonalBestManager::PassedOverText(const std::vector<uint16_t>& members)
 {
-    std::string numbers;
-    for (uint16_t member : members)
-        numbers += (numbers.empty() ? "" : ", ") + std::to_string(member);
-    return "Personal bests of archive no. " + numbers + " passed over: no longer in the archive";
+    return Archive::PassedOverText("Personal bests", members);
 }
 
 int16_t CPersonalBestManager::FindOrAddMeeting(const char* date, const char* description)

@@ -5,12 +5,13 @@
 namespace {
 
 using Callback = std::function<void(const char*)>;
+using WithdrawCallback = std::function<void(const char*, const char*)>;
 
 struct Sink {
     std::mutex mutex;
     Callback callback;
     Callback noticeCallback;
-    Callback withdrawCallback;
+    WithdrawCallback withdrawCallback;
 };
 
 Sink& GetSink()
@@ -19,7 +20,8 @@ Sink& GetSink()
     return sink;
 }
 
-void Set(Callback Sink::*which, Callback callback)
+template <class Function>
+void Set(Function Sink::*which, Function callback)
 {
     Sink& sink = GetSink();
     std::lock_guard lock(sink.mutex);
@@ -27,16 +29,17 @@ void Set(Callback Sink::*which, Callback callback)
 }
 
 // The callback is copied out, so that it runs with the lock free.
-void Call(Callback Sink::*which, const char* text)
+template <class Function, class... Texts>
+void Call(Function Sink::*which, Texts... texts)
 {
     Sink& sink = GetSink();
-    Callback callback;
+    Function callback;
     {
         std::lock_guard lock(sink.mutex);
         callback = sink.*which;
     }
     if (callback)
-        callback(text);
+        callback(texts...);
 }
 
 }  // namespace
@@ -45,13 +48,13 @@ void StatusMessageSink::SetCallback(Callback callback) { Set(&Sink::callback, st
 
 void StatusMessageSink::SetNoticeCallback(Callback callback) { Set(&Sink::noticeCallback, std::move(callback)); }
 
-void StatusMessageSink::SetWithdrawCallback(Callback callback) { Set(&Sink::withdrawCallback, std::move(callback)); }
+void StatusMessageSink::SetWithdrawCallback(WithdrawCallback callback) { Set(&Sink::withdrawCallback, std::move(callback)); }
 
 void StatusMessageSink::Show(const char* text) { Call(&Sink::callback, text); }
 
 void StatusMessageSink::ShowNotice(const char* text) { Call(&Sink::noticeCallback, text); }
 
-void StatusMessageSink::Withdraw(const char* start) { Call(&Sink::withdrawCallback, start); }
+void StatusMessageSink::Withdraw(const char* shown, const char* left) { Call(&Sink::withdrawCallback, shown, left); }
 
 void StatusMessageSink::ShowAmbConnection(int n)
 {

@@ -22,9 +22,16 @@
 
 namespace {
 
-// The status texts of the meeting's personal bests, its passed-over drivers' included, begin so.
-constexpr const char* cPersonalBestsTexts = "Personal bests";
 constexpr const char* cStoreFailure = "Personal bests not saved";
+
+// The status text of the last race's end that told of the meeting's personal bests, and what of it
+// still holds once that part no longer does: the failures of the race's printouts and pages told
+// with it. On the user-interface thread, as the race's end.
+struct PersonalBestsText {
+    std::string shown;
+    std::string left;
+};
+PersonalBestsText personalBestsText;
 
 std::string OneLineText(const VantrelException& error) {
     char text[VantrelException::cTextSize];
@@ -42,6 +49,19 @@ std::string StatusText(const std::vector<std::string>& failures) {
     return text;
 }
 
+// The personal bests' text first, before the status bar's cut at 79 characters: it comes once a
+// meeting, and a printer that failed this heat has mostly failed every heat before it.
+void ShowFailures(const std::string& personalBests, const std::vector<std::string>& outputFailures) {
+    std::vector<std::string> failures = outputFailures;
+    if (!personalBests.empty())
+        failures.insert(failures.begin(), personalBests);
+    const std::string text = StatusText(failures);
+    personalBestsText = personalBests.empty() ? PersonalBestsText{}
+                                              : PersonalBestsText{text, StatusText(outputFailures)};
+    if (!text.empty())
+        StatusMessageSink::Show(text.c_str());
+}
+
 }  // namespace
 
 void MeetingProgression::MoveOnAndSave() {
@@ -50,20 +70,15 @@ void MeetingProgression::MoveOnAndSave() {
 }
 
 void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved) {
-    std::vector<std::string> failures = MakeAutomaticOutput(race, round);
+    const std::vector<std::string> outputFailures = MakeAutomaticOutput(race, round);
     const bool phaseOver = gMeeting.GetCurrentRound() >= gMeeting.GetRoundsInPhase();
     const bool finalsToSort = gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0;
-    // The personal bests' text first, before the status bar's cut at 79 characters: it comes once
-    // a meeting, and a printer that failed this heat has mostly failed every heat before it.
-    if (phaseOver && !finalsToSort)
-        if (std::string failure = StorePersonalBests(); !failure.empty())
-            failures.insert(failures.begin(), failure);
+    const std::string personalBests = phaseOver && !finalsToSort ? StorePersonalBests() : "";
     if (!resultsSaved)
         ReportUnsavedResults(race, round);
     // After the notice, which empties the status text: they stand over it until the next race's
     // selection empties them in turn.
-    if (!failures.empty())
-        StatusMessageSink::Show(StatusText(failures).c_str());
+    ShowFailures(personalBests, outputFailures);
     if (!phaseOver)
         return;
     if (finalsToSort)
@@ -143,6 +158,12 @@ std::string MeetingProgression::StorePersonalBests() {
     }
 }
 
-void MeetingProgression::WithdrawStoreFailure() { StatusMessageSink::Withdraw(cStoreFailure); }
+void MeetingProgression::WithdrawStoreFailure() {
+    if (personalBestsText.shown.starts_with(cStoreFailure))
+        WithdrawPersonalBestsTexts();
+}
 
-void MeetingProgression::WithdrawPersonalBestsTexts() { StatusMessageSink::Withdraw(cPersonalBestsTexts); }
+void MeetingProgression::WithdrawPersonalBestsTexts() {
+    StatusMessageSink::Withdraw(personalBestsText.shown.c_str(), personalBestsText.left.c_str());
+    personalBestsText = {};
+}

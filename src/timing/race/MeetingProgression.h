@@ -19,9 +19,10 @@ public:
     // raises VantrelQuestion 41 or 42, or MeetingOverException.
     // On the user-interface thread: it changes the meeting, the archive's and the store's data.
     static void RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved);
-    // The status bar's texts of the personal bests go once they no longer hold: that they were not
-    // saved, once the store is saved; every one, once another meeting is opened or the meeting's
-    // results are added again. A text shown since stays.
+    // The status bar's text of the meeting's personal bests goes once it no longer holds: that they
+    // were not saved, once the store is saved; that or who was passed over, once another meeting is
+    // opened or the meeting's results are added again. The printouts' failures told with it stay, and
+    // so do a text shown since and every other text of the personal bests (the store's at start-up).
     static void WithdrawStoreFailure();
     static void WithdrawPersonalBestsTexts();
 

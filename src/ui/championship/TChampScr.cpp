@@ -7,6 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <vector>
+
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
@@ -14,6 +17,7 @@
 #include "platform/qt/FileChooser.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/errors/MessageBox.h"
+#include "runtime/errors/StatusMessageSink.h"
 #include "runtime/threads/VisualThread.h"
 #include "ui/championship/TChampDetailsScr.h"
 #include "ui/championship/TChampPointsScr.h"
@@ -291,18 +295,33 @@ void TChampScr::AddChampionshipPoints()
     CheckOnVisualThread(cSource);
     if (ChampSelectDlg->exec() != QDialog::Accepted)
         return;
+    std::optional<std::vector<uint16_t>> passedOver;
     try {
         // The round is checked whole: narrowed first, 257 would have gone to round 1.
         const int round = ChampSelectDlg->GetRoundIndex();
         if (round < 0 || round >= Championship::cMaxNoOfRounds)
             throw InvalidValueException("round number", Clamped32(round + 1LL));
-        gChampionship.AddRoundPoints(static_cast<uint8_t>(round), ChampSelectDlg->GetUpdateAbilities(),
-                                     ChampSelectDlg->GetMultiLegMode());
+        passedOver = gChampionship.AddRoundPoints(static_cast<uint8_t>(round), ChampSelectDlg->GetUpdateAbilities(),
+                                                  ChampSelectDlg->GetMultiLegMode());
     } catch (const VantrelException& e) {
         e.Show();
     }
     if (TVantrelBaseScr* page = GetCurrentSubScreen())
         ShowScreen(page);
+    if (passedOver)
+        TellPassedOver(*passedOver);
+}
+
+// In a box over the points added, and in the status bar, which keeps it once the box is gone; the
+// next update's word takes the place of this one's.
+void TChampScr::TellPassedOver(const std::vector<uint16_t>& passedOver)
+{
+    StatusMessageSink::Withdraw(passedOverText.c_str(), "");
+    passedOverText = passedOver.empty() ? "" : Championship::PassedOverText(passedOver);
+    if (passedOverText.empty())
+        return;
+    StatusMessageSink::Show(passedOverText.c_str());
+    ShowMessage(passedOverText + ".", "Information", MessageButtons_Ok, MessageIcon_Information);
 }
 
 bool TChampScr::OnPointsPage() const { return GetCurrentSubScreen() == PointsScr; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/kit/VantrelBaseScr.h"
 
@@ -53,6 +54,7 @@ private:
     void ShowSaveState(bool saved);
     void WriteTablesToFile(const char* title, const char* filter, const char* suffix, uint8_t kind);
     bool OnPointsPage() const;
+    void TellPassedOver(const std::vector<uint16_t>& passedOver);
 
     QToolBar* ToolBar1;
     QToolButton* SaveAllBtn;
@@ -67,6 +69,8 @@ private:
     QAction* SaveMenuItem;
     TChampDetailsScr* DetailsScr;
     TChampPointsScr* PointsScr;
+    // The status text of the last update's drivers passed over.
+    std::string passedOverText;
 };
 
 extern TChampScr* pChampScreen;

@@ -367,10 +367,10 @@ void OnStatusNotice(const char* text)
         window->SetStatusNotice(text);
 }
 
-void OnStatusWithdrawn(const char* start)
+void OnStatusWithdrawn(const char* shown, const char* left)
 {
-    if (TMainDlg* window = statusTarget.load(); window && start)
-        window->WithdrawStatusText(start);
+    if (TMainDlg* window = statusTarget.load(); window && shown && left)
+        window->WithdrawStatusText(shown, left);
 }
 
 void ClearStatusTexts()

@@ -44,8 +44,9 @@ public:
     // Any thread: the notice stands in panel 1 whenever the status text is empty, and takes the panel
     // at once; an empty notice withdraws it.
     void SetStatusNotice(const char* text);
-    // Any thread: the status text is emptied when it still begins with start.
-    void WithdrawStatusText(const char* start);
+    // Any thread: while the status text is still the text shown, as cut to 79 characters, it becomes
+    // left (cut alike); an empty text shown matches none.
+    void WithdrawStatusText(const char* shown, const char* left);
     void RefreshStatusPanels();
     void SetStatusPanelText(int panelNo, const char* text);
     QString GetStatusPanelText(int panelNo) const;
@@ -126,7 +127,7 @@ extern TVantrelBaseScr* SettingsScr;
 // Any thread: the status-message sink's callbacks.
 void OnStatusMessage(const char* text);
 void OnStatusNotice(const char* text);
-void OnStatusWithdrawn(const char* start);
+void OnStatusWithdrawn(const char* shown, const char* left);
 // Both status texts emptied; the display manager runs it when a race is selected.
 void ClearStatusTexts();
 // Saves the archive, the championship and the meeting, in that order; every Save All button.

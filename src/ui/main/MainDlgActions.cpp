@@ -175,12 +175,14 @@ void TMainDlg::SetStatusNotice(const char* text)
     PostToMainDlg(&TMainDlg::RefreshStatusPanels);
 }
 
-void TMainDlg::WithdrawStatusText(const char* start)
+void TMainDlg::WithdrawStatusText(const char* shown, const char* left)
 {
+    char held[cStatusTextSize];
+    SafeStrCopy(held, shown, cStatusTextSize);
     {
         MutexGuard guard(pStatusTextMutex);
-        if (strncmp(statusText, start, strlen(start)) == 0)
-            statusText[0] = 0;
+        if (held[0] != 0 && strcmp(statusText, held) == 0)
+            SafeStrCopy(statusText, left, cStatusTextSize);
     }
     PostToMainDlg(&TMainDlg::RefreshStatusPanels);
 }

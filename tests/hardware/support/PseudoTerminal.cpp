@@ -57,17 +57,4 @@ std::vector<uint8_t> PseudoTerminal::Read(size_t count, int timeoutMs) {
 }
 
 ComPortOverride::ComPortOverride(int number, const std::string& device)
-    : variable("VANTREL_COM" + std::to_string(number)) {
-    const char* value = std::getenv(variable.c_str());
-    hadValue = value != nullptr;
-    if (hadValue) previous = value;
-    setenv(variable.c_str(), device.c_str(), 1);
-}
-
-ComPortOverride::~ComPortOverride() {
-    if (hadValue) {
-        setenv(variable.c_str(), previous.c_str(), 1);
-    } else {
-        unsetenv(variable.c_str());
-    }
-}
+    : variable(("VANTREL_COM" + std::to_string(number)).c_str(), device.c_str()) {}

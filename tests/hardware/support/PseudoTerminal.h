@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/EnvironmentOverride.h"
+
 // A pseudo-terminal pair standing in for a serial cable: the program opens DevicePath as its serial
 // port, and the test speaks and listens at the other end. The pair stays usable while the program
 // opens and closes its end.
@@ -33,12 +35,7 @@ private:
 class ComPortOverride {
 public:
     ComPortOverride(int number, const std::string& device);
-    ~ComPortOverride();
-    ComPortOverride(const ComPortOverride&) = delete;
-    ComPortOverride& operator=(const ComPortOverride&) = delete;
 
 private:
-    std::string variable;
-    bool hadValue;
-    std::string previous;
+    EnvironmentOverride variable;
 };

@@ -58,12 +58,6 @@ bool WriteFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 PrivateCups::PrivateCups() {
-    for (Saved& variable : saved) {
-        const char* value = getenv(variable.name);
-        variable.had = value != nullptr;
-        variable.value = value ? value : "";
-        unsetenv(variable.name);
-    }
     if (access(cCupsd, X_OK) != 0) {
         failure = "cupsd is not installed (package cups)";
         return;
@@ -80,7 +74,7 @@ PrivateCups::PrivateCups() {
         failure = "the configuration could not be written";
         return;
     }
-    setenv("CUPS_SERVER", (folder + "cups.sock").c_str(), 1);
+    server.emplace(folder + "cups.sock");
     const std::string log = folder + "log/cupsd.out";
     const std::string server = folder + "cupsd.conf", files = folder + "cups-files.conf";
     char* const arguments[] = {const_cast<char*>(cCupsd), const_cast<char*>("-f"), const_cast<char*>("-c"),
@@ -104,11 +98,6 @@ PrivateCups::~PrivateCups() {
     }
     if (!folder.empty())
         std::filesystem::remove_all(folder);
-    for (const Saved& variable : saved)
-        if (variable.had)
-            setenv(variable.name, variable.value.c_str(), 1);
-        else
-            unsetenv(variable.name);
 }
 
 bool PrivateCups::WriteConfiguration() {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
+#include "support/PrintServerOverride.h"
+
 // A print server of the test's own: cupsd with its configuration, spool, logs and socket in a
-// temporary folder, reached through CUPS_SERVER (PRINTER and LPDEST unset) while it lives. Each
-// queue takes PDF and writes every job into its own file in the folder. Start it before the first
-// use of the print system in the process: the client keeps the server it first reached.
+// temporary folder, reached through CUPS_SERVER (PRINTER and LPDEST unset, PrintServerOverride)
+// while it lives. Each queue takes PDF and writes every job into its own file in the folder.
 class PrivateCups {
 public:
     PrivateCups();
@@ -40,10 +42,5 @@ private:
     std::string folder;
     std::string failure;
     pid_t pid = -1;
-    struct Saved {
-        const char* name;
-        bool had;
-        std::string value;
-    };
-    Saved saved[3] = {{"CUPS_SERVER", false, {}}, {"PRINTER", false, {}}, {"LPDEST", false, {}}};
+    std::optional<PrintServerOverride> server;
 };
