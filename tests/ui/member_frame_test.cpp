@@ -1,3 +1,7 @@
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,7 +195,11 @@ TEST_F(MemberFrame, RefusedNumbersComeBackWithOneBoxAndTheFocus)
         const char* typed;
         QString shown;
     };
-    for (const Case& c : std::vector<Case>{{"AbilityEdit", "300", "50"}, {"BRCAEdit", "40000", "1234"}}) {
+    // A driver of the heat being timed keeps his transponder.
+    gArchive.GetMember(2).Lock();
+    const std::vector<Case> cases = {
+        {"AbilityEdit", "300", "50"}, {"BRCAEdit", "40000", "1234"}, {"TrEdit", "3000099", "0"}};
+    for (const Case& c : cases) {
         presenter.Clear();
         Enter(c.field, c.typed);
         frame->CommitEdit();  // a command after the refusal stores nothing more and shows nothing more
@@ -199,11 +207,52 @@ TEST_F(MemberFrame, RefusedNumbersComeBackWithOneBoxAndTheFocus)
         EXPECT_EQ(Text(c.field), c.shown) << c.field;
         EXPECT_TRUE(Find<QLineEdit>(frame, c.field)->hasFocus()) << c.field;
     }
+    gArchive.GetMember(2).Unlock();
     EXPECT_EQ(gArchive.GetMember(2).GetAbility(), 50);
+    EXPECT_EQ(gArchive.GetMember(2).GetTransponder(), 0u);
     Enter("AbilityEdit", "75");
     Enter("NameEdit", "robert JONES");
     EXPECT_EQ(gArchive.GetMember(2).GetAbility(), 75);
     EXPECT_STREQ(gArchive.GetMember(2).GetName(), "Robert JONES");
+}
+
+// An older or damaged archive file may hold numbers that the fields refuse when typed: shown as
+// they stand, they are left without a box, and stored as they were.
+TEST_F(MemberFrame, ANumberFromTheFileThatItsFieldWouldRefuseIsLeftAsShownWithoutABox)
+{
+    gArchive.GetMember(2).SetTransponder(2222222);
+    const std::string path = home.File("club.kar");
+    gArchive.SaveAs(path.c_str());
+    std::string bytes;
+    {
+        std::ifstream file(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    // Member 2's number, body number 1234, transponder 2222222, class 0, no formula, ability 50.
+    const std::string stored("\x02\x00\xD2\x04\x8E\xE8\x21\x00\x00\xFF\x32", 11);
+    const std::string older("\x02\x00\xFF\xFF\xE8\x03\x00\x00\x00\xFF\x96", 11);
+    const size_t at = bytes.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, stored.size(), older);
+    std::ofstream(path, std::ios::binary) << bytes;
+    gArchive.Load(path.c_str(), false);
+    frame->ShowMember(2);
+    struct Case {
+        const char* field;
+        QString shown;
+    };
+    for (const Case& c : std::vector<Case>{{"BRCAEdit", "-1"}, {"TrEdit", "1000"}, {"AbilityEdit", "150"}}) {
+        presenter.Clear();
+        ASSERT_EQ(Text(c.field), c.shown) << c.field;
+        Find<QLineEdit>(frame, c.field)->setFocus();
+        frame->CommitEdit();
+        EXPECT_TRUE(Boxes().empty()) << c.field << ": " << BoxTexts().front();
+        EXPECT_EQ(Text(c.field), c.shown) << c.field;
+    }
+    EXPECT_EQ(gArchive.GetMember(2).GetAssociationNumber(), -1);
+    EXPECT_EQ(gArchive.GetMember(2).GetTransponder(), 1000u);
+    EXPECT_EQ(gArchive.GetMember(2).GetAbility(), 150);
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(MemberFrame, TheFocusARefusalGivesBackChecksNoOtherField)

@@ -48,8 +48,8 @@
 #include "support/PdfOutput.h"
 #include "support/PrintServerOverride.h"
 #include "support/PrivateCupsSuite.h"
+#include "support/RaceWindowRun.h"
 #include "support/ScreenFixture.h"
-#include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/championship/TChampPointsScr.h"
 #include "ui/drivers/TDriversScr.h"
@@ -95,21 +95,8 @@ protected:
         PerformanceInfo::SetSource(OsVersion_Linux);
         gSettings.SetLapCounterType(LapCounterType_None);  // the decoder is picked on the settings screen
         gSettings.Save();  // a settings file, so start-up asks for no region
-        run = std::make_unique<MainWindowRun>(std::vector<std::string>{"vantrel"}, GenerousWaits());
-        gLapCounter.SetHardwareController(&run->controller);
+        run = std::make_unique<RaceWindowRun>(GenerousWaits());
         run->window->resize(1024, 768);
-    }
-    ~RaceDay() override
-    {
-        try {
-            gRaceTimer.Stop(true);
-            MainWindowRun::Settle();
-            gRaceTimer.Stop(false);
-        } catch (const VantrelException&) {
-        }
-        MainWindowRun::Settle();
-        run.reset();
-        gLapCounter.SetHardwareController(nullptr);
     }
 
     void Show(TVantrelBaseScr* screen)
@@ -518,7 +505,7 @@ protected:
 
     AmbRcSimulator decoder;
     std::unique_ptr<HandClock> hand = std::make_unique<HandClock>(gRaceTimer.GetClock());
-    std::unique_ptr<MainWindowRun> run;
+    std::unique_ptr<RaceWindowRun> run;
     ScriptedChooser chooser;
     const std::string archivePath = home.File("club.kar");
 };

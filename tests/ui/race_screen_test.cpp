@@ -24,8 +24,8 @@
 #include "support/HandClock.h"
 #include "support/MainWindowRun.h"
 #include "support/RaceMeeting.h"
+#include "support/RaceWindowRun.h"
 #include "support/ScreenFixture.h"
-#include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelStringGrid.h"
@@ -70,8 +70,7 @@ protected:
         gSettings.SetLapCounterType(LapCounterType_AMBrc);
         gSettings.SetLapCounterPort(1);
         gSettings.Save();
-        run = std::make_unique<MainWindowRun>();
-        gLapCounter.SetHardwareController(&run->controller);
+        run = std::make_unique<RaceWindowRun>();
         run->window->resize(800, 600);
         run->window->ShowScreenWithButton(RaceScr);
         screen = dynamic_cast<TRaceScr*>(RaceScr);
@@ -92,7 +91,6 @@ protected:
         }
         MainWindowRun::Settle();
         run.reset();
-        gLapCounter.SetHardwareController(nullptr);
     }
 
     QString Text(const char* label) const { return LabelText(screen, label); }
@@ -139,7 +137,7 @@ protected:
     AmbRcSimulator decoder;
     RaceMeeting meeting{TwelveCarHeats()};
     std::unique_ptr<HandClock> hand = std::make_unique<HandClock>(gRaceTimer.GetClock());
-    std::unique_ptr<MainWindowRun> run;
+    std::unique_ptr<RaceWindowRun> run;
     TRaceScr* screen = nullptr;
     TVantrelStringGrid* cars = nullptr;
     TVantrelStringGrid* aux = nullptr;

@@ -319,11 +319,14 @@ void TChampDetailsScr::DescriptionExit()
 void TChampDetailsScr::RoundsExit(QLineEdit* edit)
 {
     CheckOnVisualThread(cSource);
-    if (filling || committing || !gChampionship.IsLoaded())
+    const int32_t number = Clamped32(WholeNumber(edit->text()).value_or(0));
+    const int32_t stored = edit == RoundsEdit ? gChampionship.GetNoOfRounds() : gChampionship.GetRoundsToCount();
+    // The number in force left as shown stores nothing: a new championship's 0 rounds, also put back
+    // after a refusal, would be refused again on every way off the page.
+    if (filling || committing || !gChampionship.IsLoaded() || number == stored)
         return;
     // The box of a refusal takes the focus, and leaving the field again must not ask twice.
     committing = true;
-    const int32_t number = Clamped32(WholeNumber(edit->text()).value_or(0));
     Store(edit, [&] {
         edit == RoundsEdit ? gChampionship.SetNoOfRounds(number) : gChampionship.SetRoundsToCount(number);
     });

@@ -586,46 +586,45 @@ void TArchiveSubScr::NameExit()
 
 void TArchiveSubScr::AbilityExit()
 {
-    ArchiveMember* member = StoredMember();
-    if (!member)
-        return;
-    try {
-        member->SetAbility(Clamped32(WholeNumber(AbilityEdit->text()).value_or(0)));
-        DataChanged();
-    } catch (const VantrelException& e) {
-        e.Show();
-        AbilityEdit->setText(QString::number(member->GetAbility()));
-        AbilityEdit->setFocus();
-    }
+    NumberExit(AbilityEdit, [](ArchiveMember& member, long long typed) { member.SetAbility(Clamped32(typed)); },
+               [](const ArchiveMember& member) -> long long { return member.GetAbility(); });
 }
 
 void TArchiveSubScr::BodyNumberExit()
 {
-    ArchiveMember* member = StoredMember();
-    if (!member)
-        return;
-    try {
-        member->SetAssociationNumber(Clamped32(WholeNumber(BRCAEdit->text()).value_or(0)));
-        DataChanged();
-    } catch (const VantrelException& e) {
-        e.Show();
-        BRCAEdit->setText(QString::number(member->GetAssociationNumber()));
-        BRCAEdit->setFocus();
-    }
+    NumberExit(BRCAEdit, [](ArchiveMember& member, long long typed) { member.SetAssociationNumber(Clamped32(typed)); },
+               [](const ArchiveMember& member) -> long long { return member.GetAssociationNumber(); });
 }
 
 void TArchiveSubScr::TransponderExit()
 {
+    if (!TrEdit->isEnabled())
+        return;
+    NumberExit(TrEdit,
+               [](ArchiveMember& member, long long typed) {
+                   member.SetTransponder(static_cast<uint32_t>(std::clamp<long long>(typed, 0, UINT32_MAX)));
+               },
+               [](const ArchiveMember& member) -> long long { return member.GetTransponder(); });
+}
+
+// After a refusal the field shows the number in force, which is never refused, so the next way out
+// goes: a transponder typed for a driver of the heat being timed costs one box, not the screen.
+void TArchiveSubScr::NumberExit(QLineEdit* field, void (*store)(ArchiveMember&, long long typed),
+                                long long (*stored)(const ArchiveMember&))
+{
     ArchiveMember* member = StoredMember();
-    if (!member || !TrEdit->isEnabled())
+    if (!member)
+        return;
+    const long long typed = WholeNumber(field->text()).value_or(0);
+    if (typed == stored(*member))
         return;
     try {
-        const long long typed = WholeNumber(TrEdit->text()).value_or(0);
-        member->SetTransponder(static_cast<uint32_t>(std::clamp<long long>(typed, 0, UINT32_MAX)));
+        store(*member, typed);
         DataChanged();
     } catch (const VantrelException& e) {
         e.Show();
-        TrEdit->setFocus();
+        field->setText(QString::number(stored(*member)));
+        field->setFocus();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "ui/kit/VantrelBaseScr.h"
 
+class ArchiveMember;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -74,7 +75,7 @@ private:
     void SearchFor(const QString& text);
     void OfferNewMember(const UnknownMemberException& missing);
     // The shown member when it is in the archive and not a new one, else null.
-    class ArchiveMember* StoredMember();
+    ArchiveMember* StoredMember();
     void DataChanged();
     // A meeting operation on the shown member's driver; "Driver is not booked in." is ignored.
     void WithBookedDriver(const std::function<void()>& operation);
@@ -82,6 +83,11 @@ private:
     void AbilityExit();
     void BodyNumberExit();
     void TransponderExit();
+    // A number field left: the typed number (0 when empty or not a number) stored into the shown
+    // member unless it is the stored one; a refusal shows its box, puts the stored number back and
+    // gives the field the focus.
+    void NumberExit(QLineEdit* field, void (*store)(ArchiveMember&, long long typed),
+                    long long (*stored)(const ArchiveMember&));
     void ShowOwnTransponder(uint32_t transponder);
     // A meeting (loan) transponder: "(n)" in the disabled field.
     void ShowMeetingTransponder(uint32_t transponder);
