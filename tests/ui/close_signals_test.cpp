@@ -379,6 +379,24 @@ TEST_F(CloseSignals, APracticeRefusesEachCloseAndTheProgramGoesOn)
     ExpectFilesAsTheyWere("practice");
 }
 
+// A heat's end left its question waiting behind a display that answers late: the close tells it in its
+// place, and once it is answered the close goes on to its own questions.
+TEST_F(CloseSignals, ACloseTellsARacesWaitingBoxAndGoesOnOnceItIsAnswered)
+{
+    for (const std::string answer : {"yes", "no"}) {
+        CloseChild child(meetingFile, "race box");
+        ASSERT_EQ(child.ReadLine(), "ready") << answer;
+        EXPECT_TRUE(child.SaysNothingFor(300)) << "the box waits for the display";
+        child.Send(SIGTERM);
+        EXPECT_EQ(child.ReadLine(), "box All Heats have now been run.") << answer;
+        EXPECT_EQ(child.ReadLine(), "Do you wish to sort the Finals?") << answer;
+        child.Answer(answer);
+        if (answer == "yes")
+            EXPECT_EQ(child.ReadLine(), "sorting");
+        ExpectTheSaveQuestions(child, "no", {SIGTERM}, answer);
+    }
+}
+
 // The spectator display's window, on the main window's screen, goes with the main window.
 TEST_F(CloseSignals, ACloseWithTheSpectatorDisplayShownEndsTheProgram)
 {

@@ -8,7 +8,7 @@
 #include "platform/CloseSignals.h"
 #include "runtime/trace/DebugTrace.h"
 
-CloseRequestSource::CloseRequestSource(std::function<bool()> close, QObject* parent)
+CloseRequestSource::CloseRequestSource(std::function<Outcome()> close, QObject* parent)
     : QObject(parent), close(std::move(close))
 {
     const int fd = CloseSignals::Catch(EndDebugTraceInSignal);
@@ -38,10 +38,17 @@ void CloseRequestSource::CloseForSignal(int signal)
         QTimer::singleShot(cDialogWaitMs, this, [this, signal] { CloseForSignal(signal); });
         return;
     }
-    if (close())
+    switch (close()) {
+    case Outcome::Closed:
         closedBySignal = signal;
-    else
+        break;
+    case Outcome::Refused:
         CloseSignals::Reopen();
+        break;
+    case Outcome::AskAgain:
+        QTimer::singleShot(0, this, [this, signal] { CloseForSignal(signal); });
+        break;
+    }
 }
 
 // Without leave to ask, nothing is closed: questions cannot be shown, and a save of the session alone
@@ -51,7 +58,7 @@ void CloseRequestSource::CommitData(QSessionManager& manager)
     if (!manager.allowsInteraction())
         return;
     DebugTrace("Close asked by the session manager");
-    if (QApplication::activeModalWidget() || !close())
+    if (QApplication::activeModalWidget() || close() != Outcome::Closed)
         manager.cancel();
     manager.release();
 }

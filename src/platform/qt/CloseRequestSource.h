@@ -15,9 +15,13 @@ class CloseRequestSource : public QObject {
 public:
     // How often a close for a signal looks again whether the open dialog has gone.
     static constexpr int cDialogWaitMs = 200;
+    // What the window's close came to: the window closed; the close refused; or a box that was waiting
+    // for its turn shown in the close's place, after whose answer the close is asked again, once any
+    // dialog the answer opened has gone.
+    enum class Outcome { Closed, Refused, AskAgain };
 
-    // close runs the window's close, its refusal and its questions, and tells whether the window closed.
-    CloseRequestSource(std::function<bool()> close, QObject* parent);
+    // close runs the window's close, its refusal and its questions, and tells what came of it.
+    CloseRequestSource(std::function<Outcome()> close, QObject* parent);
     ~CloseRequestSource() override;
 
     // The signal whose close closed the window; 0 while none did.
@@ -28,7 +32,7 @@ private:
     void CloseForSignal(int signal);
     void CommitData(QSessionManager& manager);
 
-    std::function<bool()> close;
+    std::function<Outcome()> close;
     QSocketNotifier* notifier = nullptr;
     int closedBySignal = 0;
 };

@@ -311,12 +311,15 @@ void TMainDlg::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TMainDlg::CloseAskedBySystem()
+CloseRequestSource::Outcome TMainDlg::CloseAskedBySystem()
 {
+    using Outcome = CloseRequestSource::Outcome;
+    if (PendingRaceOutcome::TellFirst())
+        return Outcome::AskAgain;
     closeAskedBySystem = true;
     const bool closed = close();
     closeAskedBySystem = false;
-    return closed;
+    return closed ? Outcome::Closed : Outcome::Refused;
 }
 
 bool TMainDlg::FormCloseQuery()

@@ -6,9 +6,9 @@
 
 #include <QMainWindow>
 
+#include "platform/qt/CloseRequestSource.h"
 #include "platform/qt/ScreenSaverControl.h"
 
-class CloseRequestSource;
 class DeviceChangeSource;
 class Mutex;
 class QAction;
@@ -85,8 +85,9 @@ private:
     // When the window is first shown.
     void FormShow();
     // A close the system asked for (a signal, a log-out); a refusal while timing runs also goes to the
-    // status bar and the trace.
-    bool CloseAskedBySystem();
+    // status bar and the trace. A race's box waiting for its turn is told in the close's place, and
+    // the close is then asked again.
+    CloseRequestSource::Outcome CloseAskedBySystem();
     // The close: false when refused (the reason shown).
     bool FormCloseQuery();
     void FormClose();

@@ -1,12 +1,15 @@
 // The main window as the program runs it, with the meeting named by argument 1 loaded, its description
 // typed in and confirmed and its archive's member 1 given ability 77, neither saved; "practice" after it
-// holds the decoder for practice, and "display" shows the spectator display's test screen on the first
-// screen, that of the main window. It says "ready" on its output, then the text of each message box as it
+// holds the decoder for practice, "display" shows the spectator display's test screen on the first
+// screen, that of the main window, and "race box" has a race's end leave its question ("Sort the finals
+// now?") waiting behind a display that never answers. It says "ready" on its output, then the text of each message box as it
 // opens ("box <text>"), and answers the open box with each line it reads ("yes", "no", "ok"); after an
 // "ok" it says "answered" once what showed the box has run to its end, back in the main event loop.
 // "ask" has it ask a question of its own ("Go on?"), as a screen would.
 // Once the window has closed it says "closed by signal <n>" (0 for another close).
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -19,12 +22,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include "display/DisplayManager.h"
 #include "display/RaceDisplayController.h"
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "platform/qt/QtMessagePresenter.h"
 #include "platform/qt/DisplayScreens.h"
 #include "runtime/errors/MessageBox.h"
+#include "runtime/errors/VantrelException.h"
+#include "support/Gate.h"
 #include "support/MainWindowRun.h"
 
 namespace {
@@ -116,6 +122,7 @@ int main(int argc, char* argv[])
     SetMessagePresenter(&presenter);
     BoxAnswers answers;
     int closedBy = 0;
+    std::promise<void> displayAnswers;
     {
         MainWindowRun run({"vantrel", argc > 1 ? argv[1] : ""});
         const std::string option = argc > 2 ? argv[2] : "";
@@ -127,12 +134,18 @@ int main(int argc, char* argv[])
             if (!QTest::qWaitFor(DisplayShown))
                 Say("no display");
         }
+        if (option == "race box") {
+            gDisplayManager.Post(std::make_unique<Gate>(displayAnswers.get_future().share()));
+            gDisplayManager.PostRaceOutcome(
+                std::make_exception_ptr(VantrelQuestion(MessageCode_SortFinalsQuestion, [] { Say("sorting"); })));
+        }
         auto* description = run.window->findChild<QLineEdit*>("DescriptionEdit");
         description->setText("Edited at the track");
         QTest::keyClick(description, Qt::Key_Return);
         gArchive.GetMember(1).SetAbility(77);
         Say(gMeeting.IsModified() && gArchive.IsModified() ? "ready" : "nothing to save");
         QApplication::exec();
+        displayAnswers.set_value();
         closedBy = run.window->ClosedBySignal();
     }
     Say("closed by signal " + std::to_string(closedBy));
