@@ -82,6 +82,7 @@ void Meeting::ClearMembers(bool keepFiles, uint8_t defaultRulesType) {
     // The drivers go first: emptying the races would otherwise take each one out of its car.
     spareDrivers.Keep(drivers);
     ClearRaces();
+    racesRun.Clear();
     std::fill(std::begin(driverIndex), std::end(driverIndex), cNotBooked);
     for (ClassTiming& timing : classTimings)
         timing.Reset();
@@ -226,11 +227,14 @@ void Meeting::RemoveDriver(uint16_t member) {
     Driver& driver = GetBookedDriver(member);
     if (driver.IsLocked())
         throw VantrelException(MessageCode_TimingRunning);
+    const bool nextWasToRun = IsNextRaceToRun();
     uint8_t race = driver.GetRace();
     uint8_t slot = driver.GetCarNo();
     // Only its own place: a damaged file may have put another member there.
     if (race < cMaxNoOfRaces && slot < Race::cMaxNoOfCars && raceTable.GetMember(race, slot) == member)
         raceTable.RemoveDriver(race, slot);
+    ForgetIfEmptied(race);
+    racesRun.ForgetMember(member);
     size_t position = driverIndex[member];
     drivers.erase(drivers.begin() + static_cast<std::ptrdiff_t>(position));
     driverIndex[member] = cNotBooked;
@@ -240,6 +244,7 @@ void Meeting::RemoveDriver(uint16_t member) {
             driverIndex[behind] = static_cast<uint16_t>(i);
     }
     SetModified();
+    GiveWayIfNothingToRun(nextWasToRun);
 }
 
 uint16_t Meeting::CountDriversInClass(uint8_t classIndex) const {
@@ -344,4 +349,21 @@ UnknownResult& Meeting::FindOrAddUnknownResult(uint32_t transponder, uint8_t rac
     unknownResults.back()->Hold();
     SetModified();
     return *unknownResults.back();
+}
+
+// A car that made no lap tells nothing of its driver's race: he may have sat the heat out, having
+// raced in the round before a re-sort, a move or the race select brought his heat round again. An
+// unknown transponder is listed all the same, for the operator to give it to its driver.
+void Meeting::StoreRaceResult(uint16_t member, uint32_t transponder, uint8_t race, const RaceResult& result) {
+    const uint8_t round = GetCurrentMeetingRound();
+    RaceResult& store = member != 0 ? GetDriver(member).GetRoundResult(round)
+                                    : FindOrAddUnknownResult(transponder, race, round);
+    if (result.IsEmpty())
+        return;
+    store.Clear();
+    store.SetLaps(result.GetLaps());
+    store.SetTime(result.GetTime());
+    store.SetBestLap(result.GetBestLap());
+    for (uint32_t lap : result.GetLapTimes())
+        store.AddLapTime(lap);
 }

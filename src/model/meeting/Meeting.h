@@ -206,6 +206,10 @@ public:
     void AssignUnknownResults(uint16_t member, uint32_t transponder);
     void GetUnknownResults(uint8_t race, std::vector<UnknownResult*>& results) const;
     UnknownResult& FindOrAddUnknownResult(uint32_t transponder, uint8_t race, uint8_t round);
+    // One car's result of the race just run, into the current meeting round: the member's round
+    // result, or for member 0 the transponder's unknown result (listed though it made no lap). A car
+    // that made a lap replaces what is held there; one that made none leaves it as it was.
+    void StoreRaceResult(uint16_t member, uint32_t transponder, uint8_t race, const RaceResult& result);
     uint16_t GetNoOfUnknownResults() const { return static_cast<uint16_t>(unknownResults.size()); }
 
     // ---- seeding and driver orderings, defined with the seeding (RaceSeeding.cpp); order is a DriverOrder
@@ -226,6 +230,8 @@ public:
                           const std::array<uint8_t, DriverFilter::cMemberTypeCount>* memberTypes = nullptr);
     void ListDrivers(uint8_t order, std::vector<Driver*>& list, uint8_t race, uint8_t round, uint8_t archiveClass,
                      uint8_t formula = DriverFilter::cAny);
+    // A move, a cleared place and an unbooking (RemoveDriver) that empty a race forget what ran there;
+    // when they leave the next race to run with nothing to run, the next race to run takes its turn.
     void MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void ClearRaceSlot(uint8_t race, uint8_t slot);
     // The races take the order given (RaceTable::Reorder), except that the races already run in this
@@ -253,22 +259,31 @@ public:
     void StartFinals();
     // Index into a driver's round results: the qualifying rounds first, then the final legs.
     uint8_t GetCurrentMeetingRound() const;
-    // The race has run in the current round: its end stored its results there, or each of its
-    // drivers holds a result of the round, which leaves nobody to race in it. False for an empty race
-    // and once the phase's rounds are over.
+    // A driver raced in a meeting round when he holds a result of it, or sat in a heat of it whose end
+    // stored results, whatever his car did.
+    bool HasDriverRacedInRound(const Driver& driver, uint8_t meetingRound) const;
+    // The race has run in the current round: its end stored its results there, or it has drivers and
+    // each of them raced in the round, which leaves nobody to race in it. False for an empty race and
+    // once the phase's rounds are over.
     bool HasRaceRunInRound(uint8_t race) const;
     bool HasAnyRaceRunInRound() const;
-    // The first race from `from` on that has not run in the current round; none when every one has.
+    // A race of the table with drivers that has not run in the current round; an empty race has
+    // nothing to run.
+    bool IsRaceToRun(uint8_t race) const;
+    // The first race from `from` on that is to run; none when no race is.
     uint8_t GetFirstRaceToRun(uint8_t from) const;
-    // After the current race: the next race not yet run, else the first one before it; none when
-    // every race of the round has run.
+    // After the current race: the next race to run, else the first one before it; none when the
+    // round has none left.
     uint8_t GetNextRaceToRun() const;
-    // The current race's end stored its results.
-    void SetCurrentRaceRun() { racesRun.Add(GetCurrentMeetingRound(), currentRace); }
-    // After a load: the races before the current race that hold a result of the round ran in it.
+    // The next race to run becomes the current race; with none left, the next round begins.
+    void MoveToNextRaceToRun();
+    // The current race's end stored its results: it ran in the round, and each of its drivers raced.
+    void SetCurrentRaceRun();
+    // After a load of a file that does not keep what has run: the races before the current race that
+    // hold a result of the round ran in it, and their drivers raced.
     void RecallRacesRun();
     uint16_t GetCurrentRaceGap();
-    // Code 40 when the race's class timing is not complete.
+    // EmptyRaceException for a race with no drivers; code 40 when the race's class timing is not complete.
     void CheckCurrentRaceTimes() { CheckRaceTimes(currentRace); }
     void CheckRaceTimes(uint8_t race);
     RaceDuration GetRaceLength(uint8_t race);
@@ -308,6 +323,12 @@ private:
     void IndexDriver(uint16_t member, size_t position);
     void PlaceNewDriver(Driver& driver);
     void CheckNotRunning() const;
+    // MoveDriverToRace and ClearRaceSlot without their consequences for what runs next, for a sort.
+    void PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
+    void EmptySlot(uint8_t race, uint8_t slot);
+    bool IsNextRaceToRun() const;
+    void ForgetIfEmptied(uint8_t race);
+    void GiveWayIfNothingToRun(bool nextWasToRun);
     void SetFinalsTieBreaksForRules();
     // Stores a changed value and marks the meeting modified; true when it changed.
     bool StoreDetail(uint8_t& field, uint8_t value);

@@ -77,7 +77,8 @@ void MeetingFile::LoadMeetingFile(Meeting& meeting, const char* fileName)
     meeting.SetSaved();
     for (const auto& driver : meeting.drivers)
         meeting.raceTable.AddDriver(*driver);
-    meeting.RecallRacesRun();
+    if (!meeting.racesRun.WasRead())
+        meeting.RecallRacesRun();
     LoadNamedFiles(meeting, fileName, true);
 }
 

@@ -47,6 +47,9 @@ public:
     static std::string FindStoredFile(const char* storedPath, const std::string& namedBy);
 
 private:
+    // Whether the meeting block ends with the record of what has run: once a heat has run or a
+    // driver holds a result.
+    static bool KeepsRacesRun(const Meeting& meeting);
     static void LoadMeetingFile(Meeting& meeting, const char* fileName);
     static void LoadTemplateFile(Meeting& meeting, const char* fileName);
     // Closes the meeting once the file is seen to be of its kind, then reads it.

@@ -83,7 +83,7 @@ void Meeting::ClearRaces() {
         driver->SetCarNo(cNone);
     }
     raceTable.Clear();
-    racesRun.Clear();
+    racesRun.ClearRaces();
 }
 
 uint8_t Meeting::TimesFromOfRace(uint8_t race) {
@@ -162,15 +162,10 @@ uint8_t Meeting::GetCurrentMeetingRound() const {
 
 static_assert(Meeting::cMaxNoOfMeetingRounds == RacesRun::cMaxNoOfMeetingRounds);
 
-namespace {
-
-size_t CountWithResult(const std::vector<Driver*>& drivers, uint8_t meetingRound) {
-    return static_cast<size_t>(std::count_if(drivers.begin(), drivers.end(), [meetingRound](const Driver* driver) {
-        return !driver->GetRoundResult(meetingRound).IsEmpty();
-    }));
+bool Meeting::HasDriverRacedInRound(const Driver& driver, uint8_t meetingRound) const {
+    return !driver.GetRoundResult(meetingRound).IsEmpty() ||
+           racesRun.HasRaced(driver.GetMemberNumber(), meetingRound);
 }
-
-}  // namespace
 
 bool Meeting::HasRaceRunInRound(uint8_t race) const {
     if (currentRound >= GetRoundsInPhase())
@@ -180,7 +175,14 @@ bool Meeting::HasRaceRunInRound(uint8_t race) const {
         return true;
     std::vector<Driver*> inRace;
     GetRaceDrivers(inRace, race);
-    return !inRace.empty() && CountWithResult(inRace, round) == inRace.size();
+    return !inRace.empty() && std::all_of(inRace.begin(), inRace.end(), [&](const Driver* driver) {
+        return HasDriverRacedInRound(*driver, round);
+    });
+}
+
+bool Meeting::IsRaceToRun(uint8_t race) const {
+    return race < GetNoOfRaces() && currentRound < GetRoundsInPhase() &&
+           raceTable.GetRaceRecord(race).GetCarCount() != 0 && !HasRaceRunInRound(race);
 }
 
 bool Meeting::HasAnyRaceRunInRound() const {
@@ -192,7 +194,7 @@ bool Meeting::HasAnyRaceRunInRound() const {
 
 uint8_t Meeting::GetFirstRaceToRun(uint8_t from) const {
     for (uint8_t race = from; race < GetNoOfRaces(); ++race)
-        if (!HasRaceRunInRound(race))
+        if (IsRaceToRun(race))
             return race;
     return cNone;
 }
@@ -204,6 +206,23 @@ uint8_t Meeting::GetNextRaceToRun() const {
     return before < currentRace ? before : cNone;
 }
 
+void Meeting::MoveToNextRaceToRun() {
+    const uint8_t race = GetNextRaceToRun();
+    if (race == cNone)
+        NextRound();
+    else
+        SetCurrentRace(race);
+}
+
+void Meeting::SetCurrentRaceRun() {
+    const uint8_t round = GetCurrentMeetingRound();
+    racesRun.Add(round, currentRace);
+    std::vector<Driver*> inRace;
+    GetRaceDrivers(inRace, currentRace);
+    for (const Driver* driver : inRace)
+        racesRun.AddRaced(driver->GetMemberNumber(), round);
+}
+
 // A race before the current one holding any result of the round ran: a car that made no lap leaves
 // a result as empty as one never raced, and running the race again would put the others' in doubt.
 void Meeting::RecallRacesRun() {
@@ -213,9 +232,31 @@ void Meeting::RecallRacesRun() {
     for (uint8_t race = 0; race < currentRace && race < cMaxNoOfRaces; ++race) {
         std::vector<Driver*> inRace;
         GetRaceDrivers(inRace, race);
-        if (CountWithResult(inRace, round) != 0)
-            racesRun.Add(round, race);
+        if (std::none_of(inRace.begin(), inRace.end(),
+                         [round](const Driver* driver) { return !driver->GetRoundResult(round).IsEmpty(); }))
+            continue;
+        racesRun.Add(round, race);
+        for (const Driver* driver : inRace)
+            racesRun.AddRaced(driver->GetMemberNumber(), round);
     }
+}
+
+bool Meeting::IsNextRaceToRun() const {
+    return !IsRaceRunning() && IsRaceToRun(currentRace);
+}
+
+void Meeting::ForgetIfEmptied(uint8_t race) {
+    if (race < cMaxNoOfRaces && raceTable.GetRaceRecord(race).GetCarCount() == 0)
+        racesRun.Forget(race);
+}
+
+// The next race, chosen to run, that a move, a cleared place or an unbooking left empty or with only
+// drivers who have raced gives way as at a heat's end; one the race select chose stays chosen.
+void Meeting::GiveWayIfNothingToRun(bool nextWasToRun) {
+    if (!nextWasToRun || IsRaceRunning() || IsRaceToRun(currentRace))
+        return;
+    MoveToNextRaceToRun();
+    NotifyListeners();
 }
 
 // ---- the race timer
@@ -229,6 +270,8 @@ uint16_t Meeting::GetCurrentRaceGap() {
 }
 
 void Meeting::CheckRaceTimes(uint8_t race) {
+    if (race < cMaxNoOfRaces && raceTable.GetRaceRecord(race).GetCarCount() == 0)
+        throw EmptyRaceException(race);
     uint8_t classIndex = TimesFromOfRace(race);
     if (classIndex >= cMaxNoOfClasses || !classTimings[classIndex].IsComplete())
         throw VantrelException(MessageCode_RaceTimesNotSet);

@@ -35,7 +35,21 @@ uint32_t MeetingFile::GetRecordSize(const Meeting& meeting, bool isTemplate)
     size += static_cast<uint32_t>(meeting.unknownResults.size()) * UnknownResult::GetBlockSize();
     for (const ClassGroup& group : meeting.classGroups)
         size += group.GetRecordSize();
-    return size + meeting.raceSortInfo.GetRecordSize();
+    size += meeting.raceSortInfo.GetRecordSize();
+    return KeepsRacesRun(meeting) ? size + meeting.racesRun.GetRecordSize() : size;
+}
+
+// A meeting before its first heat's end is written as files always were; from then on the record
+// of what has run stands after the block's last field, inside its size, where older readers skip it.
+bool MeetingFile::KeepsRacesRun(const Meeting& meeting)
+{
+    return !meeting.racesRun.IsEmpty() ||
+           std::any_of(meeting.drivers.begin(), meeting.drivers.end(), [](const std::unique_ptr<Driver>& driver) {
+               for (uint8_t round = 0; round < Meeting::cMaxNoOfMeetingRounds; ++round)
+                   if (!driver->GetRoundResult(round).IsEmpty())
+                       return true;
+               return false;
+           });
 }
 
 void MeetingFile::WriteRecord(const Meeting& meeting, RecordOutput* file, bool isTemplate)
@@ -88,6 +102,8 @@ void MeetingFile::WriteRecord(const Meeting& meeting, RecordOutput* file, bool i
     writer.U8(meeting.trackNumber);
     writer.U8(meeting.interRoundGap);
     writer.U8(meeting.rulesType);
+    if (full && KeepsRacesRun(meeting))
+        meeting.racesRun.Write(writer);
 }
 
 namespace {
@@ -183,6 +199,8 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, RecordInput* file, bool isTem
     reader.U8(meeting.trackNumber);
     reader.U8(meeting.interRoundGap);
     reader.U8(meeting.rulesType);
+    if (full)
+        meeting.racesRun.Read(reader);
     return reader.Finish();
 }
 

@@ -1,8 +1,15 @@
 #include "model/meeting/RacesRun.h"
 
+#include <algorithm>
+
+#include "model/records/RecordReader.h"
+#include "model/records/RecordWriter.h"
+
 namespace {
 
 constexpr uint32_t Bit(uint8_t race) { return uint32_t(1) << race; }
+constexpr uint32_t cAllRaces = (uint32_t(1) << RaceTable::cMaxNoOfRaces) - 1;
+constexpr uint16_t cAllRounds = (uint16_t(1) << RacesRun::cMaxNoOfMeetingRounds) - 1;
 
 }  // namespace
 
@@ -31,5 +38,77 @@ void RacesRun::Reorder(const uint8_t (&order)[RaceTable::cMaxNoOfRaces]) {
             moved = (moved & ~Bit(j)) | ((round & Bit(order[j])) != 0 ? Bit(j) : 0);
         }
         round = moved;
+    }
+}
+
+bool RacesRun::HasRaced(uint16_t member, uint8_t meetingRound) const {
+    return member < cIndexSize && meetingRound < cMaxNoOfMeetingRounds &&
+           (racedRounds[member] & (uint16_t(1) << meetingRound)) != 0;
+}
+
+void RacesRun::AddRaced(uint16_t member, uint8_t meetingRound) {
+    if (member < cIndexSize && meetingRound < cMaxNoOfMeetingRounds)
+        racedRounds[member] = static_cast<uint16_t>(racedRounds[member] | (1u << meetingRound));
+}
+
+void RacesRun::ForgetMember(uint16_t member) {
+    if (member < cIndexSize)
+        racedRounds[member] = 0;
+}
+
+bool RacesRun::IsEmpty() const {
+    return std::all_of(rounds.begin(), rounds.end(), [](uint32_t races) { return races == 0; }) &&
+           CountMembersRaced() == 0;
+}
+
+void RacesRun::Clear() {
+    rounds.fill(0);
+    racedRounds.fill(0);
+    read = false;
+}
+
+uint16_t RacesRun::CountMembersRaced() const {
+    return static_cast<uint16_t>(std::count_if(racedRounds.begin(), racedRounds.end(), [](uint16_t r) { return r != 0; }));
+}
+
+uint32_t RacesRun::GetRecordSize() const {
+    return 1 + 4 * cMaxNoOfMeetingRounds + 2 + 4 * uint32_t(CountMembersRaced());
+}
+
+void RacesRun::Write(RecordWriter& writer) const {
+    writer.U8(cMaxNoOfMeetingRounds);
+    for (uint32_t races : rounds)
+        writer.U32(races);
+    writer.U16(CountMembersRaced());
+    for (uint16_t member = 0; member < cIndexSize; ++member) {
+        if (racedRounds[member] == 0)
+            continue;
+        writer.U16(member);
+        writer.U16(racedRounds[member]);
+    }
+}
+
+void RacesRun::Read(RecordReader& reader) {
+    // Bytes past the block's last field that another program left there are not this record.
+    uint8_t roundCount = 0;
+    if (!reader.U8(roundCount) || roundCount != cMaxNoOfMeetingRounds)
+        return;
+    read = true;
+    for (uint8_t round = 0; round < roundCount; ++round) {
+        uint32_t races = 0;
+        if (!reader.U32(races))
+            return;
+        rounds[round] = races & cAllRaces;
+    }
+    uint16_t memberCount = 0;
+    if (!reader.U16(memberCount))
+        return;
+    for (uint16_t i = 0; i < memberCount; ++i) {
+        uint16_t member = 0;
+        uint16_t raced = 0;
+        if (!reader.U16(member) || !reader.U16(raced))
+            return;
+        if (member < cIndexSize)
+            racedRounds[member] = raced & cAllRounds;
     }
 }

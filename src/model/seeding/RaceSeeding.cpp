@@ -81,9 +81,12 @@ void Meeting::SortRaces() {
         ClearRaces();
         for (uint8_t group : groups)
             GenerateRaces(group, info.GetRaceSize(group), info.GetSortType(), info.GetConsistentRaceSizes());
-        // New heats in a round begun: the first whose drivers have not all raced in it is next.
+        // New heats in a round begun: the first whose drivers have not all raced in it is next; when
+        // every driver has raced, the round is over.
         if (const uint8_t next = GetFirstRaceToRun(0); next != cNone)
             SetCurrentRace(next);
+        else if (GetNoOfRaces() != 0 && currentRound < GetRoundsInPhase())
+            NextRound();
     }
     CrystalSorter(raceTable).SortAllRaces(info.GetTwoCrystalSpacing(), info.GetAvoidConsecutiveClashes());
     // As after a load: the race screen shows the first race sorted, not the one it showed before.
@@ -131,7 +134,7 @@ void Meeting::GenerateRaces(uint8_t group, uint8_t raceSize, uint8_t order, bool
     uint8_t slot = 0;
     for (Driver* driver : list) {
         CarPosition previous;
-        MoveDriverToRace(race, slot, driver->GetMemberNumber(), previous, false);
+        PlaceDriver(race, slot, driver->GetMemberNumber(), previous, false);
         if (slot + 1 < sizes[race - first]) {
             ++slot;
             continue;
@@ -170,10 +173,27 @@ void Meeting::GetClassGroupDrivers(uint8_t group, uint8_t order, std::vector<Dri
 
 void Meeting::MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous,
                                bool allocateCrystal) {
+    const bool nextWasToRun = IsNextRaceToRun();
+    // Forgotten only once the driver has his new place: a move within his race leaves it a moment empty.
+    const auto forget = [&] {
+        ForgetIfEmptied(previous.race);
+        ForgetIfEmptied(race);
+    };
+    try {
+        PlaceDriver(race, slot, member, previous, allocateCrystal);
+    } catch (const VantrelException&) {
+        forget();
+        throw;
+    }
+    forget();
+    GiveWayIfNothingToRun(nextWasToRun);
+}
+
+void Meeting::PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal) {
     if (!IsLoaded())
         throw NoMeetingException();
     gArchive.GetMember(member);
-    ClearRaceSlot(race, slot);
+    EmptySlot(race, slot);
     bool placeable = race <= cMaxRace && slot <= cMaxSlot;
     if (!IsDriverBooked(member)) {
         // Past the table a new driver is booked without a place, as a booked one is left without one.
@@ -186,7 +206,7 @@ void Meeting::MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarP
     // A locked driver keeps its place: refused before its old place is emptied.
     if (driver.IsLocked())
         throw VantrelException(MessageCode_TimingRunning);
-    ClearRaceSlot(previous.race, previous.slot);
+    EmptySlot(previous.race, previous.slot);
     if (!placeable) {
         driver.SetRace(cNone);
         driver.SetCarNo(cNone);
@@ -200,13 +220,18 @@ void Meeting::MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarP
 }
 
 void Meeting::ClearRaceSlot(uint8_t race, uint8_t slot) {
+    const bool nextWasToRun = IsNextRaceToRun();
+    EmptySlot(race, slot);
+    ForgetIfEmptied(race);
+    GiveWayIfNothingToRun(nextWasToRun);
+}
+
+void Meeting::EmptySlot(uint8_t race, uint8_t slot) {
     if (!IsLoaded())
         throw NoMeetingException();
     if (race > cMaxRace || slot > cMaxSlot)
         return;
     int16_t member = raceTable.RemoveDriver(race, slot);
-    if (raceTable.GetRaceRecord(race).GetCarCount() == 0)
-        racesRun.Forget(race);
     // Only the driver whose own place this was leaves its race: a slot naming a member placed
     // elsewhere (a damaged file) must not pull that driver out of its real race.
     if (member <= 0 || !IsDriverBooked(member))

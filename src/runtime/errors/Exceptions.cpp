@@ -84,6 +84,11 @@ InvalidRaceException::InvalidRaceException(uint8_t raceCount)
 {
 }
 
+EmptyRaceException::EmptyRaceException(uint8_t race)
+    : NumberException(MessageCode_InvalidRace, race + 1, "Race %i has no drivers.")
+{
+}
+
 InvalidRoundException::InvalidRoundException(uint8_t roundCount)
     : NumberException(MessageCode_InvalidRound, roundCount, "There are only %i rounds.")
 {

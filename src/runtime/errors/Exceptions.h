@@ -84,6 +84,12 @@ public:
     explicit InvalidRaceException(uint8_t raceCount);
 };
 
+// A race of the table with no driver in it: it has nothing to run.
+class EmptyRaceException : public NumberException {
+public:
+    explicit EmptyRaceException(uint8_t race);
+};
+
 class InvalidRoundException : public NumberException {
 public:
     explicit InvalidRoundException(uint8_t roundCount);

@@ -131,11 +131,7 @@ void MeetingProgression::ReportUnsavedResults(uint8_t race, uint8_t round) {
 // every race of it has run.
 void MeetingProgression::MoveToNextRace() {
     gMeeting.SetCurrentRaceRun();
-    const uint8_t race = gMeeting.GetNextRaceToRun();
-    if (race == Meeting::cNone)
-        gMeeting.NextRound();
-    else
-        gMeeting.SetCurrentRace(race);
+    gMeeting.MoveToNextRaceToRun();
 }
 
 // The meeting ends all the same; the operator can add its results again on the personal-best screen.

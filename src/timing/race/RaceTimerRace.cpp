@@ -53,6 +53,16 @@ std::vector<uint8_t> CarSlots(const std::vector<Driver*>& drivers, bool improved
     return slots;
 }
 
+RaceResult CarResult(const DriverRaceData& car) {
+    RaceResult result;
+    result.SetLaps(car.GetLaps());
+    result.SetTime(car.GetLastCountedTime());
+    result.SetBestLap(car.GetBestLap());
+    for (uint32_t lap : car.GetLapTimes())
+        result.AddLapTime(lap);
+    return result;
+}
+
 }  // namespace
 
 void RaceTimer::Tick() {
@@ -184,18 +194,8 @@ bool RaceTimer::StoreResults() {
     gMeeting.SetNotificationsOn(false);
     try {
         MutexGuard guard(gLapCounter.GetMutex());
-        const uint8_t meetingRound = gMeeting.GetCurrentMeetingRound();
-        for (const LapCounter::Car& car : gLapCounter.GetCars()) {
-            RaceResult& store = car->GetMemberNumber() != 0
-                                    ? gMeeting.GetDriver(car->GetMemberNumber()).GetRoundResult(meetingRound)
-                                    : gMeeting.FindOrAddUnknownResult(car->GetTransponder(), race, meetingRound);
-            store.Clear();
-            store.SetLaps(car->GetLaps());
-            store.SetTime(car->GetLastCountedTime());
-            store.SetBestLap(car->GetBestLap());
-            for (uint32_t lap : car->GetLapTimes())
-                store.AddLapTime(lap);
-        }
+        for (const LapCounter::Car& car : gLapCounter.GetCars())
+            gMeeting.StoreRaceResult(car->GetMemberNumber(), car->GetTransponder(), race, CarResult(*car));
     } catch (const VantrelException&) {
         saved = false;
     }
