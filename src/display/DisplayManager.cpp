@@ -27,6 +27,8 @@ void DisplayManagerRequest::Execute()
 {
     switch (type) {
     case DisplayManagerRequest_RaceSelected:
+        if (!gDisplayManager.IsOfThisMeeting(meetingChange))
+            break;
         DisplayViews::Status().ClearStatusTexts();
         DisplayViews::Race().RaceSelected(race, round, startOrder);
         gRaceDisplayController.RaceSelected(race);
@@ -119,6 +121,7 @@ void DisplayManager::PostRaceSelected(uint8_t race, uint8_t round, const uint8_t
     auto request = std::make_unique<DisplayManagerRequest>(DisplayManagerRequest_RaceSelected);
     request->race = race;
     request->round = round;
+    request->meetingChange = meetingChanges.load();
     std::memcpy(request->startOrder, startOrder, sizeof request->startOrder);
     Post(std::move(request));
 }
@@ -153,6 +156,16 @@ void DisplayManager::PostRaceEnded()
 void DisplayManager::PostRaceCleared()
 {
     PostDisplayJob([] { gRaceDisplayController.RaceCleared(); });
+}
+
+void DisplayManager::ForgetQueuedSelections()
+{
+    ++meetingChanges;
+}
+
+bool DisplayManager::IsOfThisMeeting(uint32_t meetingChange) const
+{
+    return meetingChange == meetingChanges.load();
 }
 
 // Queued behind the requests, whose screen calls post their drawing first: the user-interface thread

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,8 @@ public:
     uint8_t race = 0;
     uint8_t round = 0;
     uint8_t startOrder[100] = {};
+    // A selection's meeting, as the display manager counted its changes when it was posted.
+    uint32_t meetingChange = 0;
     RaceDisplayState state = RaceDisplayState_None;
     int32_t seconds = 0;
     std::shared_ptr<const DriverRaceData> car;
@@ -57,6 +60,7 @@ public:
     void PostRaceRefresh() override;
     void PostRaceEnded() override;
     void PostRaceCleared() override;
+    void ForgetQueuedSelections() override;
     void PostRaceOutcome(std::exception_ptr outcome) override;
     void PostPracticeStarted() override;
     void OnPracticePassing(std::shared_ptr<const DriverPracticeData> record) override;
@@ -72,6 +76,8 @@ public:
     // when the queue has stopped (the program's end). False after the timeout. A screen leaving the
     // views waits out a call the queue may have begun just before.
     bool WaitForQueue(std::chrono::milliseconds timeout);
+    // Whether a selection posted at that count of meeting changes is of the meeting open now.
+    bool IsOfThisMeeting(uint32_t meetingChange) const;
 
 private:
     void PostType(uint8_t type);
@@ -79,6 +85,7 @@ private:
     void PostDisplayJob(std::function<void()> job);
 
     FibreThread fibreThread;
+    std::atomic<uint32_t> meetingChanges{0};
 };
 
 extern DisplayManager gDisplayManager;

@@ -146,9 +146,10 @@ protected:
     }
     // Counts the heat down, races it and ends it: two cars, or as many as asked, once every car has
     // finished, or by the operator's Stop at that race second (the test answers its question). Each
-    // car's crossings, as they were sent, go into crossings.
+    // car's crossings, as they were sent, go into crossings; the cars of the members sitting out send
+    // none.
     void EndHeat(uint8_t race, uint32_t cars, std::optional<uint32_t> stopAt,
-                 std::vector<std::vector<uint32_t>>& crossings)
+                 std::vector<std::vector<uint32_t>>& crossings, const std::vector<uint16_t>& sittingOut = {})
     {
         std::vector<Driver*> drivers;
         gMeeting.GetRaceDrivers(drivers, race);
@@ -161,8 +162,9 @@ protected:
             }
         uint32_t last = 0;
         for (uint32_t car = 0; car < cars; ++car) {
-            crossings.push_back(Crossings(race, car));
-            last = std::max(last, crossings.back().back());
+            crossings.push_back(SitsOut(drivers[car], sittingOut) ? std::vector<uint32_t>{} : Crossings(race, car));
+            if (!crossings.back().empty())
+                last = std::max(last, crossings.back().back());
         }
         if (stopAt) {
             last = *stopAt;
@@ -180,20 +182,27 @@ protected:
         if (stopAt)
             Click(RaceScr, "StopBtn");
         // The end of the heat is handed to the user-interface thread.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const RaceTimerState state = gRaceTimer.GetState();
-                return state != RaceTimerState_RaceInProgress && state != RaceTimerState_RaceFinishing;
-            },
-            3000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !IsRacing(); }, 3000));
     }
-    // The heat ended as EndHeat ends it, what its end posted drawn, and every car's result stored.
-    void RunHeat(uint8_t race, uint32_t cars = 2, std::optional<uint32_t> stopAt = std::nullopt)
+    static bool SitsOut(const Driver* driver, const std::vector<uint16_t>& sittingOut)
+    {
+        return std::find(sittingOut.begin(), sittingOut.end(), driver->GetMemberNumber()) != sittingOut.end();
+    }
+    static bool IsRacing()
+    {
+        const RaceTimerState state = gRaceTimer.GetState();
+        return state == RaceTimerState_RaceInProgress || state == RaceTimerState_RaceFinishing;
+    }
+    // The heat ended as EndHeat ends it, what its end posted drawn, and every car's result stored;
+    // the members sitting out keep the results they held.
+    void RunHeat(uint8_t race, uint32_t cars = 2, std::optional<uint32_t> stopAt = std::nullopt,
+                 const std::vector<uint16_t>& sittingOut = {})
     {
         const std::vector<Driver*> drivers = DriversOf(race);
         const uint8_t round = gMeeting.GetCurrentMeetingRound();
+        const auto held = Results(drivers, round);
         std::vector<std::vector<uint32_t>> crossings;
-        ASSERT_NO_FATAL_FAILURE(EndHeat(race, cars, stopAt, crossings));
+        ASSERT_NO_FATAL_FAILURE(EndHeat(race, cars, stopAt, crossings, sittingOut));
         // What the end posted, drawn; a box of the end of a phase comes behind the drawing.
         ASSERT_TRUE(gDisplayManager.WaitForQueue(std::chrono::seconds(10)));
         MainWindowRun::Settle();
@@ -201,6 +210,10 @@ protected:
         const bool final = gMeeting.GetPhase() == MeetingPhase_Finals;
         for (uint32_t car = 0; car < cars; ++car) {
             const RaceResult& result = drivers[car]->GetRoundResult(round);
+            if (crossings[car].empty()) {
+                EXPECT_EQ((std::pair<uint16_t, uint32_t>(result.GetLaps(), result.GetTime())), held[car]) << int(race) << " " << car;
+                continue;
+            }
             EXPECT_EQ(result.GetLaps(), crossings[car].size() - 1) << int(race) << " " << car;
             EXPECT_EQ(result.GetTime(), (crossings[car].back() - (final ? 0 : crossings[car].front())) * 100)
                 << int(race);
@@ -290,20 +303,27 @@ protected:
         Type(DriversScr, "SearchEdit", name);
         Click(DriversScr, "BookInBtn");
     }
-    // The Touring four in heats of two, the Buggy two in one, with no crystal shared in a heat.
-    void SortHeats()
+    // Sort Races on the drivers screen, the classes of the sort dialog's first rows in heats of the sizes given.
+    void SortRaces(const std::vector<const char*>& heatSizes)
     {
         Show(DriversScr);
         WhenModal([&](QWidget* sortDialog) {
-            QLineEdit* editor = OpenCellEditor(Find<QTableWidget>(sortDialog, "ClassesGrid"), 0, 4);
-            ASSERT_NE(editor, nullptr);
-            editor->setFocus();
-            editor->selectAll();
-            QTest::keyClicks(editor, "2");
-            QTest::keyClick(editor, Qt::Key_Return);
+            for (int row = 0; row < static_cast<int>(heatSizes.size()); ++row) {
+                QLineEdit* editor = OpenCellEditor(Find<QTableWidget>(sortDialog, "ClassesGrid"), row, 4);
+                ASSERT_NE(editor, nullptr);
+                editor->setFocus();
+                editor->selectAll();
+                QTest::keyClicks(editor, heatSizes[row]);
+                QTest::keyClick(editor, Qt::Key_Return);
+            }
             Click(sortDialog, "OKBtn");
         });
         Click(DriversScr, "SortRacesBtn");
+    }
+    // The Touring four in heats of two, the Buggy two in one, with no crystal shared in a heat.
+    void SortHeats()
+    {
+        SortRaces({"2"});
         ASSERT_EQ(gMeeting.GetNoOfRaces(), 3) << NoBoxes();
         for (uint8_t race = 0; race < 3; ++race) {
             std::vector<Driver*> inRace;
@@ -442,19 +462,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(MakeMeeting(qualifyingRounds));
         for (const NewMember& member : cClub)
             Book(member.name);
-        Show(DriversScr);
-        WhenModal([&](QWidget* sortDialog) {
-            for (int row : {0, 1}) {
-                QLineEdit* editor = OpenCellEditor(Find<QTableWidget>(sortDialog, "ClassesGrid"), row, 4);
-                ASSERT_NE(editor, nullptr);
-                editor->setFocus();
-                editor->selectAll();
-                QTest::keyClicks(editor, row == 0 ? "2" : "1");
-                QTest::keyClick(editor, Qt::Key_Return);
-            }
-            Click(sortDialog, "OKBtn");
-        });
-        Click(DriversScr, "SortRacesBtn");
+        SortRaces({"2", "1"});
         ASSERT_EQ(gMeeting.GetNoOfRaces(), 4) << NoBoxes();
         ASSERT_EQ((std::vector<std::vector<uint16_t>>{MembersOf(0), MembersOf(1), MembersOf(2), MembersOf(3)}),
                   (std::vector<std::vector<uint16_t>>{{3, 4}, {1, 2}, {6}, {5}}));
@@ -1271,6 +1279,191 @@ INSTANTIATE_TEST_SUITE_P(
         CommandInTheGap{"TenSeconds", GapCommand::TenSeconds, 0, true, {}, cUpdateThePoints, cMessageNo, {}},
         CommandInTheGap{"RaceSelect", GapCommand::RaceSelect, 0, false, {}, cMeetingOver, cMessageOk, {}}),
     [](const testing::TestParamInfo<CommandInTheGap>& info) { return std::string(info.param.name); });
+
+// Runs what is to happen while the next box is open, then answers it as queued.
+class WhileTheBoxIsOpen : public RecordingMessagePresenter {
+public:
+    int Present(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon,
+                int defaultAnswer) override
+    {
+        if (const std::function<void()> happen = std::exchange(meanwhile, {}))
+            happen();
+        return RecordingMessagePresenter::Present(text, caption, buttons, icon, defaultAnswer);
+    }
+
+    std::function<void()> meanwhile;
+};
+
+class RaceDayWhileABoxIsOpen : public RaceDay {
+protected:
+    RaceDayWhileABoxIsOpen() { SetMessagePresenter(&boxes); }
+    ~RaceDayWhileABoxIsOpen() override { SetMessagePresenter(&presenter); }
+
+    WhileTheBoxIsOpen boxes;
+};
+
+// Stop asked in the first heat, and the question left open while the heat runs out by itself and the
+// next one's countdown begins: the Yes then stops nothing, and that countdown runs on.
+TEST_F(RaceDayWhileABoxIsOpen, AStopAnsweredOnceTheHeatHasEndedLeavesTheNextCountdownRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeOneRoundDay());
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
+        ASSERT_TRUE(hand->NextTick());
+    const std::vector<Driver*> drivers = DriversOf(0);
+    for (uint32_t car = 0; car < drivers.size(); ++car)
+        ASSERT_NO_FATAL_FAILURE(Pass(drivers[car]->GetMemberNumber(), 1 + car));
+    boxes.meanwhile = [&] {
+        // Neither car crosses again: the race time runs out, then the last lap's allowance.
+        while (IsRacing() && !gRaceTimer.IsRaceEnding())
+            ASSERT_TRUE(hand->NextTick());
+        ASSERT_TRUE(QTest::qWaitFor([] { return gRaceTimer.GetState() == RaceTimerState_CountdownUncon; }, 3000));
+    };
+    boxes.QueueAnswers({cMessageYes});
+    Click(RaceScr, "StopBtn");
+    ASSERT_EQ(boxes.GetBoxes().size(), 1u);
+    EXPECT_EQ(boxes.GetBoxes()[0].text, "Are you sure you want to stop the race?");
+    EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_CountdownUncon);
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 1);
+    EXPECT_TRUE(hand->NextTick()) << "the countdown's clock runs";
+}
+
+// The last heat ends while the display answers late; the first New gives way to the meeting's end
+// box, the second makes a new meeting. The last heat's selection, still queued behind the display, is
+// of the meeting that went: the race screen shows no race and no error.
+TEST_F(RaceDay, ARaceSelectionQueuedForAMeetingThatWentIsNotShownOverTheNewOne)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    ASSERT_NO_FATAL_FAILURE(RunHeat(0));
+    ASSERT_NO_FATAL_FAILURE(RunHeat(1));
+    HeldDisplay display;
+    std::vector<std::vector<uint32_t>> crossings;
+    ASSERT_NO_FATAL_FAILURE(EndHeat(2, 2, {}, crossings));
+    MainWindowRun::Settle();
+    Show(MeetingScr);
+    for (int news = 0; news < 2; ++news) {
+        Click(MeetingScr, "NewMeetingBtn");
+        MainWindowRun::Settle();
+    }
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{cMeetingOver});
+    ASSERT_EQ(OpenMeeting(), " with 0 drivers");
+
+    display.Release();
+    ASSERT_TRUE(gDisplayManager.WaitForQueue(std::chrono::seconds(10)));
+    MainWindowRun::Settle();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cMeetingOver});
+    Show(RaceScr);
+    EXPECT_EQ(Find<QLabel>(RaceScr, "ClassLabel")->text(), "None");
+    EXPECT_EQ(Find<QLabel>(RaceScr, "RaceNoLabel")->text(), "0 of 0");
+}
+
+// How a heat comes to hold a driver who has raced in the round beside one who has not.
+enum class HeldBy { LateEntry, RaceTableMove, RaceSelectAgain };
+
+struct HeldResultHeat {
+    const char* name;
+    HeldBy by;
+    uint8_t heat;
+    std::vector<uint16_t> members;  // of that heat
+    uint16_t holder;  // raced, and sits the heat out
+    std::vector<uint8_t> before;  // the heats that run first, after Go
+    friend void PrintTo(const HeldResultHeat& held, std::ostream* out) { *out << held.name; }
+};
+
+class RaceDayHeldResult : public RaceDay, public testing::WithParamInterface<HeldResultHeat> {
+protected:
+    // The race select of a heat already run: No keeps the dialog and the next race, Yes chooses it.
+    void SelectAgain(int heat)
+    {
+        Show(RaceScr);
+        const uint8_t next = gMeeting.GetCurrentRace();
+        WhenModal([&](QWidget* select) {
+            Find<QLineEdit>(select, "RaceNoEdit")->setText(QString::number(heat));
+            presenter.QueueAnswers({cMessageNo});
+            Click(select, "OkBtn");
+            EXPECT_TRUE(select->isVisible());
+            EXPECT_EQ(gMeeting.GetCurrentRace(), next);
+            presenter.QueueAnswers({cMessageYes});
+            Click(select, "OkBtn");
+        });
+        Find<QAction>(RaceScr, "RaceRoundMenuItem")->trigger();
+        const std::string asked = "Race " + std::to_string(heat) +
+                                  " has already been run in this round.\nRun it again? A lap made in it replaces its "
+                                  "driver's result; a car that makes none keeps it.";
+        ASSERT_EQ(BoxTexts(), (std::vector<std::string>{asked, asked}));
+        EXPECT_EQ(Boxes()[0].caption, "Confirm");
+        EXPECT_EQ(Boxes()[0].buttons, MessageButtons_YesNo);
+        EXPECT_EQ(Boxes()[0].icon, MessageIcon_Question);
+        EXPECT_EQ(gMeeting.GetCurrentRace(), heat - 1);
+        presenter.Clear();
+    }
+    // Gary booked late and the heats sorted again, Touring in heats of three.
+    void EnterLate()
+    {
+        AddMember({"Gary White", 0, "3000007", "685"});
+        Book("Gary White");
+        presenter.QueueAnswers({cMessageNo, cMessageNo});  // "No = Re-sort Heats", no Frequency Finder
+        SortRaces({"3"});
+        presenter.Clear();
+    }
+};
+
+// Carl and Dave have raced the first heat. A heat that holds one of them beside a driver who has not
+// raced comes next: the status bar names him through its countdown, with no box. He sits it out and
+// keeps his result; the other makes laps and gets his.
+TEST_P(RaceDayHeldResult, TheDriverWhoRacedSitsTheHeatOutAndKeepsHisResult)
+{
+    const HeldResultHeat& held = GetParam();
+    ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(1));
+    ASSERT_EQ(RunOfferedHeats(1), (Heats{{3, 4}}));
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    switch (held.by) {
+    case HeldBy::LateEntry:
+        ASSERT_NO_FATAL_FAILURE(EnterLate());
+        break;
+    case HeldBy::RaceTableMove:
+        ASSERT_NO_FATAL_FAILURE(MoveOnRaceTable(3, 3, 2));
+        break;
+    case HeldBy::RaceSelectAgain:
+        ASSERT_NO_FATAL_FAILURE(SelectAgain(1));
+        break;
+    }
+    ASSERT_EQ(MembersOf(held.heat), held.members);
+    const std::string told = ("Hold a result of this round (a lap now replaces it, none keeps it): " +
+                              std::string(gArchive.GetMember(held.holder).GetName()))
+                                 .substr(0, TMainDlg::cStatusTextSize - 1);
+    const auto status = [] { return MainDlg->GetStatusPanelText(1).toStdString(); };
+
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    for (uint8_t heat : held.before)
+        ASSERT_NO_FATAL_FAILURE(RunHeat(heat, static_cast<uint32_t>(MembersOf(heat).size())));
+    ASSERT_EQ(gMeeting.GetCurrentRace(), held.heat);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == told; }, 3000)) << status();
+    // Thirty seconds before the start the race is selected, and the text is told again.
+    while (gRaceTimer.GetState() != RaceTimerState_CountdownCon)
+        ASSERT_TRUE(hand->NextTick());
+    ASSERT_TRUE(gDisplayManager.WaitForQueue(std::chrono::seconds(10)));
+    MainWindowRun::Settle();
+    EXPECT_EQ(status(), told);
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+
+    ASSERT_NO_FATAL_FAILURE(RunHeat(held.heat, static_cast<uint32_t>(held.members.size()), {}, {held.holder}));
+    EXPECT_NE(status(), told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RaceDayHeldResult,
+    testing::Values(HeldResultHeat{"LateEntry", HeldBy::LateEntry, 0, {4, 7}, 4, {}},
+                    HeldResultHeat{"RaceTableMove", HeldBy::RaceTableMove, 2, {6, 3}, 3, {1}},
+                    HeldResultHeat{"RaceSelectAgain", HeldBy::RaceSelectAgain, 0, {3, 4}, 3, {}}),
+    [](const testing::TestParamInfo<HeldResultHeat>& info) { return std::string(info.param.name); });
 
 // A PC with no printer: the print system has no queue, and the operator picks the PDF file printer.
 TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIsShownWhereAsked)

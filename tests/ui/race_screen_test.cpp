@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -164,14 +166,29 @@ TEST_F(RaceScreen, AHeatFromGoToStoredResults)
     EXPECT_FALSE(Button("StopBtn")->isEnabled());
     EXPECT_FALSE(Find<TToolListButton>(screen, "SetRaceBtn")->IsGreyed());
 
-    // The race select menu entry opens its dialog while stopped.
+    // The race select menu entry opens its dialog while stopped, and so does Alt+R, the main window's
+    // key of this screen and the "&Race/Round" button's.
+    // The loaded meeting enables the main window's key, as a load does.
+    run->window->UpdateSaveAllButtons();
+    MainWindowRun::Settle();
     QString opened;
-    WhenModal([&](QWidget* dialog) {
-        opened = dialog->objectName();
-        dialog->close();
-    });
-    Action("RaceRoundMenuItem")->trigger();
-    EXPECT_EQ(opened, "RaceSelectDlg");
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"menu entry", [&] { Action("RaceRoundMenuItem")->trigger(); }},
+        {"Alt+R", [&] {
+             // The offscreen platform leaves the closed dialog active; the desktop gives the window back.
+             QApplication::setActiveWindow(run->window);
+             QTest::keyClick(Find<QWidget>(screen, "ManualLapsEdit"), Qt::Key_R, Qt::AltModifier);
+         }}};
+    for (const auto& [way, open] : ways) {
+        opened.clear();
+        WhenModal([&](QWidget* dialog) {
+            opened = dialog->objectName();
+            dialog->close();
+        });
+        open();
+        EXPECT_EQ(opened, "RaceSelectDlg") << way;
+        EXPECT_EQ(run->window->GetCurrentScreen(), screen) << way;
+    }
 
     // Go, then the countdown moved to 10 s: the lamps light yellow from the bottom as it runs out.
     Button("StartBtn")->click();

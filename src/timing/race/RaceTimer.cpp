@@ -113,6 +113,7 @@ void RaceTimer::Start() {
 }
 
 void RaceTimer::Stop(bool force) {
+    uint32_t started = 0;
     {
         MutexGuard guard(mutex);
         if (raceEnding)
@@ -125,6 +126,20 @@ void RaceTimer::Stop(bool force) {
             return;
         if (!force)
             throw VantrelException(MessageCode_RaceInProgress);
+        started = racesStarted;
+    }
+    StopRace(started);
+}
+
+uint32_t RaceTimer::GetRacesStarted() const {
+    return Locked(racesStarted);
+}
+
+void RaceTimer::StopRace(uint32_t started) {
+    {
+        MutexGuard guard(mutex);
+        if (raceEnding || !IsRace(state) || started != racesStarted)
+            return;
         // The operator's Stop on the user-interface thread ends the race there, so its outcome shows now.
         completeOnReturn = VisualThread::AmOnVisualThread();
         Dispatch(RaceTimerStimulus_TimerStopReq);
@@ -163,6 +178,7 @@ void RaceTimer::RaceNoChanged() {
     if (!CheckAssertion(state == RaceTimerState_Initial || state == RaceTimerState_Paused, "false", __FILE__,
                         __LINE__))
         return;
+    DisplayRequests::Get().ForgetQueuedSelections();
     try {
         Dispatch(RaceTimerStimulus_RaceNoChanged);
     } catch (const VantrelException&) {
@@ -335,6 +351,7 @@ void RaceTimer::OnCountdown(RaceTimerStimulus stimulus) {
             throw;
         }
         PostStatus(RaceDisplayState_Racing, static_cast<int32_t>(raceSeconds));
+        ++racesStarted;
         state = RaceTimerState_RaceInProgress;
         break;
     case RaceTimerStimulus_RaceNoChanged:

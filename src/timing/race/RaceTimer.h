@@ -70,6 +70,11 @@ public:
     void Start();
     // A countdown stops; a race stops only when forced, else VantrelException 9.
     void Stop(bool force);
+    // Races started since the program began; a question about the race running names it so.
+    uint32_t GetRacesStarted() const;
+    // The forced stop of the race that was started as that one: nothing once it has ended, so that
+    // an answer given late never stops the next countdown.
+    void StopRace(uint32_t started);
     // The 30s and 10s buttons.
     void SetCountdown(int32_t seconds);
     // The race select dialog: VantrelException 9 while a race runs.
@@ -165,6 +170,7 @@ private:
     uint8_t startOrder[cStartOrderSize];
     uint8_t gridPositions[cStartOrderSize];
     uint8_t carCount = 0;
+    uint32_t racesStarted = 0;
     // Set from the first half of a race's end until the second has run; the stimulus that ended it.
     bool raceEnding = false;
     RaceTimerStimulus endingStimulus = RaceTimerStimulus_Invalid;

@@ -25,6 +25,9 @@ public:
     virtual void OnScreenHidden() {}
     // When data shown by an embedded page changed; the base does nothing.
     virtual void OnScreenDataChanged() {}
+    // The main window's key of this screen, pressed while it is shown: true when the screen took it
+    // for a command of its own. The base does not.
+    virtual bool OnOwnScreenKey() { return false; }
 
     // Commits the field or cell being edited, before every command, page or screen switch and close:
     // Qt's tool buttons and shortcuts take no focus, so leaving the field never happens by itself.

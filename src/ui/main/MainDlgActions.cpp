@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QShortcutEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -46,6 +47,27 @@ void CopyStatusText(Mutex* mutex, char* buffer, const char* text)
     MutexGuard guard(mutex);
     SafeStrCopy(buffer, text ? text : "", TMainDlg::cStatusTextSize);
 }
+
+// A screen button's action, whose key first goes to the screen it shows when that screen is shown,
+// which may take it for a command of its own (the race screen's "&Race/Round" shares Alt+R).
+class ScreenAction : public QAction {
+public:
+    ScreenAction(const QIcon& icon, const QString& text, QObject* parent, std::function<bool()> keyTaken)
+        : QAction(icon, text, parent), keyTaken(std::move(keyTaken))
+    {
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous() && keyTaken())
+            return true;
+        return QAction::event(event);
+    }
+
+private:
+    std::function<bool()> keyTaken;
+};
 
 }  // namespace
 
@@ -94,14 +116,15 @@ void TMainDlg::CreateActions()
          &SettingsScr, 'S', QColor(0x45, 0x5a, 0x64)},
     };
     for (const Row& row : rows) {
-        auto* action = new QAction(ScreenIcon(row.initial, row.colour), row.caption, screenActions);
+        TVantrelBaseScr** screen = row.screen;
+        const auto keyTaken = [this, screen] { return *screen == currentScreen && currentScreen->OnOwnScreenKey(); };
+        auto* action = new ScreenAction(ScreenIcon(row.initial, row.colour), row.caption, screenActions, keyTaken);
         action->setObjectName(row.name);
         action->setCheckable(true);
         action->setShortcut(QKeySequence(row.shortcut));
         action->setEnabled(row.enabled);
         action->setToolTip(row.hint);
         action->setStatusTip(row.hint);
-        TVantrelBaseScr** screen = row.screen;
         screenButtons.emplace_back(screen, action);
         connect(action, &QAction::triggered, this, [this, screen] { ScreenButtonClick(*screen); });
         toolBar->addAction(action);

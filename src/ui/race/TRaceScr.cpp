@@ -17,6 +17,7 @@
 #include "display/DisplayManager.h"
 #include "model/meeting/Meeting.h"
 #include "runtime/errors/MessageBox.h"
+#include "runtime/errors/StatusMessageSink.h"
 #include "runtime/errors/VantrelException.h"
 #include "runtime/locks/Mutex.h"
 #include "runtime/threads/VisualThread.h"
@@ -28,6 +29,7 @@
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/ScreenIcons.h"
+#include "ui/race/RaceDriverTexts.h"
 #include "ui/race/TCrystalFindDlg.h"
 #include "ui/race/TRaceDetailsScr.h"
 #include "ui/race/TRaceSelectDlg.h"
@@ -107,6 +109,8 @@ void TRaceScr::MakeToolBar()
 
     SetRaceBtn = new TToolListButton(ToolBar1, "SetRaceBtn");
     SetRaceBtn->setText("&Race/Round");
+    // Its Alt+R is the main window's key of this screen, which passes it on here.
+    SetRaceBtn->setShortcut(QKeySequence());
     SetRaceBtn->setToolTip("Changes the next race to be run");
     SetRaceBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SetRaceBtn->SetIcons(ScreenIcon('R', QColor(0x31, 0xD6, 0x31)), ScreenIcon('R', QColor(0x80, 0x80, 0x80)));
@@ -161,6 +165,12 @@ void TRaceScr::OnScreenShown()
 }
 
 void TRaceScr::OnScreenHidden() { ToolBar1->setEnabled(false); }
+
+bool TRaceScr::OnOwnScreenKey()
+{
+    SetRaceBtn->click();
+    return true;
+}
 
 // ---- the race sink, on the display manager's thread
 
@@ -230,6 +240,9 @@ void TRaceScr::RefreshRace() { Post(&TRaceScr::DrawRace); }
 void TRaceScr::ShowSelectedRace()
 {
     const Reported now = TakeReported();
+    // The selection emptied the status text.
+    heldResultsText.clear();
+    TellHeldResults(now.raceDisplayState);
     ShowingErrors([&] {
         RaceDetailsScr->ShowRace(now.raceNo, now.roundNo, now.startOrder);
         ClearCarsGrid();
@@ -252,6 +265,25 @@ void TRaceScr::ShowRaceStatus(bool thirtySecondsIn)
     }
     RaceDetailsScr->ShowClock(now.raceDisplayState, now.raceSeconds);
     UpdateButtons(now.raceDisplayState);
+    TellHeldResults(now.raceDisplayState);
+}
+
+// The next race is the meeting's current one; a countdown after a heat's end starts by itself, so
+// the operator is told in passing, with no box.
+void TRaceScr::TellHeldResults(RaceDisplayState state)
+{
+    std::string text;
+    try {
+        if (state != RaceDisplayState_Racing && state != RaceDisplayState_Finishing)
+            text = HeldResultsText(gMeeting.GetCurrentRace());
+    } catch (const VantrelException&) {
+    }
+    if (text == heldResultsText)
+        return;
+    StatusMessageSink::Withdraw(heldResultsText.c_str(), "");
+    heldResultsText = text;
+    if (!text.empty())
+        StatusMessageSink::Show(text.c_str());
 }
 
 void TRaceScr::UpdateButtons(RaceDisplayState state)
@@ -272,6 +304,8 @@ void TRaceScr::OnMeetingChanged()
         gRaceTimer.RaceNoChanged();
     } catch (const VantrelException&) {
         ClearRaceScreen();
+        // No race is selected to take the held results' text away.
+        TellHeldResults(RaceDisplayState_Stopped);
     }
 }
 
@@ -294,6 +328,8 @@ void TRaceScr::StartBtnClick()
 
 void TRaceScr::StopBtnClick()
 {
+    // The question is about the race running now: answered once it has ended, it stops nothing.
+    const uint32_t asked = gRaceTimer.GetRacesStarted();
     try {
         gRaceTimer.Stop(false);
     } catch (const VantrelException& e) {
@@ -303,16 +339,16 @@ void TRaceScr::StopBtnClick()
         }
         if (ShowMessage("Are you sure you want to stop the race?", "Confirm", MessageButtons_YesNo,
                         MessageIcon_Question, cMessageNo) == cMessageYes)
-            StopRace();
+            StopRace(asked);
     }
 }
 
 // What the race's end raises (the end of a phase, a next race that cannot be loaded) is shown once
 // the screen has drawn the race as it ended and was stored.
-void TRaceScr::StopRace()
+void TRaceScr::StopRace(uint32_t asked)
 {
     try {
-        gRaceTimer.Stop(true);
+        gRaceTimer.StopRace(asked);
     } catch (const VantrelException&) {
         gDisplayManager.PostRaceOutcome(std::current_exception());
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/DisplayViews.h"
@@ -43,6 +44,8 @@ public:
 
     void OnScreenShown() override;
     void OnScreenHidden() override;
+    // Alt+R, the main window's key of this screen, opens the race select as "&Race/Round" does.
+    bool OnOwnScreenKey() override;
 
     // The race sink, on the display manager's thread.
     void RaceSelected(uint8_t race, uint8_t round, const uint8_t* startOrder) override;
@@ -81,6 +84,9 @@ private:
     void DrawRace();
     void DrawCar(int row, const DriverRaceData& car, bool highlighted);
     void UpdateButtons(RaceDisplayState state);
+    // The status text naming the next race's drivers who hold a result of the round, while the race
+    // is not running; taken back when it starts or another race is next.
+    void TellHeldResults(RaceDisplayState state);
 
     void SetAuxGridMode(uint8_t mode);
     void SetAuxColumns();
@@ -101,7 +107,7 @@ private:
 
     void StartBtnClick();
     void StopBtnClick();
-    void StopRace();
+    void StopRace(uint32_t asked);
     void SetCountdown(int32_t seconds);
     void SetRaceBtnClick();
     void CrystalFinderMenuItemClick();
@@ -129,6 +135,8 @@ private:
     Mutex* reportedMutex;
     Reported reported;
     uint8_t auxGridMode = AuxGridMode_None;
+    // The held results' status text last shown, empty for none.
+    std::string heldResultsText;
 };
 
 // The one race screen, while it lives.

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "model/meeting/Meeting.h"
+#include "runtime/errors/MessageBox.h"
 #include "runtime/errors/VantrelException.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/kit/DialogButtons.h"
@@ -22,6 +23,18 @@ uint8_t IndexOf(const QLineEdit* edit)
 {
     const long long number = WholeNumber(edit->text()).value_or(1);
     return static_cast<uint8_t>(number - 1);
+}
+
+// A heat already run in the round runs again only when the operator says so: its end replaces the
+// result of each driver who makes a lap in it.
+bool RunAgainConfirmed(uint8_t race, uint8_t round)
+{
+    if (round != gMeeting.GetCurrentRound() || race >= gMeeting.GetNoOfRaces() || !gMeeting.HasRaceRunInRound(race))
+        return true;
+    const std::string text = "Race " + std::to_string(race + 1) +
+                             " has already been run in this round.\nRun it again? A lap made in it replaces its "
+                             "driver's result; a car that makes none keeps it.";
+    return ShowMessage(text, "Confirm", MessageButtons_YesNo, MessageIcon_Question) == cMessageYes;
 }
 
 }
@@ -68,8 +81,11 @@ void TRaceSelectDlg::showEvent(QShowEvent* event)
 void TRaceSelectDlg::OkBtnClick()
 {
     CheckOnVisualThread("Forms\\RaceSelectForm");
+    const uint8_t race = IndexOf(RaceNoEdit), round = IndexOf(RoundNoEdit);
+    if (!RunAgainConfirmed(race, round))
+        return;
     try {
-        gRaceTimer.SetRaceAndRound(IndexOf(RaceNoEdit), IndexOf(RoundNoEdit));
+        gRaceTimer.SetRaceAndRound(race, round);
         accept();
     } catch (const VantrelException& e) {
         e.Show();
