@@ -334,6 +334,7 @@ namespace {
 //   "select h r"   the race select chooses heat h of round r (of the current round without r)
 //   "move m h s"   member m moved into heat h, slot s, on the race table page (booked there when he
 //                  was not)
+//   "book m h s"   member m booked into heat h, slot s, as the Drivers screen's Book In does
 //   "clear h s"    the cell of heat h, slot s cleared; "unbook m": member m unbooked
 //   "reorder ..."  Reorder Races with the heats in the order given
 //   "resort ability", "resort random"  the heats sorted again, two drivers a heat
@@ -373,6 +374,8 @@ private:
             CarPosition previous;
             gMeeting.MoveDriverToRace(uint8_t(numbers[1] - 1), uint8_t(numbers[2] - 1), uint16_t(numbers[0]), previous,
                                       false);
+        } else if (verb == "book") {
+            gMeeting.AddDriver(Driver(uint16_t(numbers[0]), false, uint8_t(numbers[1] - 1), uint8_t(numbers[2] - 1), 255, 0));
         } else if (verb == "clear") {
             gMeeting.ClearRaceSlot(uint8_t(numbers[0] - 1), uint8_t(numbers[1] - 1));
         } else if (verb == "unbook") {
@@ -518,8 +521,11 @@ TEST(MeetingProgression, EachHeatOfARoundRunsOnceWhateverTheOperatorDidBetweenHe
         {"the last heat to run emptied into a heat run ends the round", 2,
          {"run", "run", "run", "move 7 1 3", "move 8 1 4", "run"}, {"1:1-2", "1:3-4", "1:5-6", "2:1-2-7-8"}},
         {"a heat emptied by unbookings takes late entries that race in its turn", 1,
-         {"run", "unbook 1", "unbook 2", "move 9 1 1", "move 10 1 2", "run*"},
+         {"run", "unbook 1", "unbook 2", "book 9 1 1", "book 10 1 2", "run*"},
          {"1:1-2", "1:3-4", "1:5-6", "1:7-8", "1:9-10", "over"}},
+        {"every heat emptied by unbookings", 1, {"run", "unbook 1", "unbook 2", "unbook 3", "unbook 4", "unbook 5",
+                                                  "unbook 6", "unbook 7", "unbook 8", "book 9 1 1", "run*"},
+         {"1:1-2", "1:9", "over"}},
         {"the start of an empty heat the race select chose", 1, {"move 3 4 3", "move 4 4 4", "select 2", "start"},
          {"start:Race 2 has no drivers."}},
         {"the finals leg by leg", 1,
