@@ -1453,9 +1453,13 @@ TEST_P(RaceDayHeldResult, TheDriverWhoRacedSitsTheHeatOutAndKeepsHisResult)
     MainWindowRun::Settle();
     EXPECT_EQ(status(), told);
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+    // The heat starts: the text goes.
+    while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
+        ASSERT_TRUE(hand->NextTick());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status().empty(); }, 3000)) << status();
 
     ASSERT_NO_FATAL_FAILURE(RunHeat(held.heat, static_cast<uint32_t>(held.members.size()), {}, {held.holder}));
-    EXPECT_NE(status(), told);
+    EXPECT_NE(status(), told) << "another race is next";
 }
 
 INSTANTIATE_TEST_SUITE_P(
