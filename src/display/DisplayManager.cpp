@@ -23,12 +23,21 @@ void DisplayManagerRequest::Run()
     }
 }
 
+// Its race's selection and cars, drawn over a meeting that has changed since, would show a race the
+// meeting no longer has.
+bool DisplayManagerRequest::IsOfAMeetingGone() const
+{
+    const bool drawsTheRace = type == DisplayManagerRequest_RaceSelected || type == DisplayManagerRequest_CarPassed ||
+                              type == DisplayManagerRequest_RaceRefresh || type == DisplayManagerRequest_RaceEnded;
+    return drawsTheRace && !gDisplayManager.IsOfThisMeeting(meetingChange);
+}
+
 void DisplayManagerRequest::Execute()
 {
+    if (IsOfAMeetingGone())
+        return;
     switch (type) {
     case DisplayManagerRequest_RaceSelected:
-        if (!gDisplayManager.IsOfThisMeeting(meetingChange))
-            break;
         DisplayViews::Status().ClearStatusTexts();
         DisplayViews::Race().RaceSelected(race, round, startOrder);
         gRaceDisplayController.RaceSelected(race);
@@ -111,9 +120,15 @@ bool DisplayManager::WaitForQueue(std::chrono::milliseconds timeout)
     return fibreThread.WaitForQueue(timeout);
 }
 
+void DisplayManager::PostRequest(std::unique_ptr<DisplayManagerRequest> request)
+{
+    request->meetingChange = meetingChanges.load();
+    Post(std::move(request));
+}
+
 void DisplayManager::PostType(uint8_t type)
 {
-    Post(std::make_unique<DisplayManagerRequest>(type));
+    PostRequest(std::make_unique<DisplayManagerRequest>(type));
 }
 
 void DisplayManager::PostRaceSelected(uint8_t race, uint8_t round, const uint8_t* startOrder)
@@ -121,9 +136,8 @@ void DisplayManager::PostRaceSelected(uint8_t race, uint8_t round, const uint8_t
     auto request = std::make_unique<DisplayManagerRequest>(DisplayManagerRequest_RaceSelected);
     request->race = race;
     request->round = round;
-    request->meetingChange = meetingChanges.load();
     std::memcpy(request->startOrder, startOrder, sizeof request->startOrder);
-    Post(std::move(request));
+    PostRequest(std::move(request));
 }
 
 void DisplayManager::PostRaceStatus(RaceDisplayState state, int32_t seconds)
@@ -131,14 +145,14 @@ void DisplayManager::PostRaceStatus(RaceDisplayState state, int32_t seconds)
     auto request = std::make_unique<DisplayManagerRequest>(DisplayManagerRequest_RaceStatus);
     request->state = state;
     request->seconds = seconds;
-    Post(std::move(request));
+    PostRequest(std::move(request));
 }
 
 void DisplayManager::OnCarPassed(std::shared_ptr<const DriverRaceData> car)
 {
     auto request = std::make_unique<DisplayManagerRequest>(DisplayManagerRequest_CarPassed);
     request->car = std::move(car);
-    Post(std::move(request));
+    PostRequest(std::move(request));
 }
 
 void DisplayManager::PostRaceRefresh()
@@ -184,7 +198,7 @@ void DisplayManager::OnPracticePassing(std::shared_ptr<const DriverPracticeData>
 {
     auto request = std::make_unique<DisplayManagerRequest>(DisplayManagerRequest_PracticePassing);
     request->record = std::move(record);
-    Post(std::move(request));
+    PostRequest(std::move(request));
 }
 
 void DisplayManager::PostPracticeCleared()

@@ -33,7 +33,7 @@ public:
     uint8_t race = 0;
     uint8_t round = 0;
     uint8_t startOrder[100] = {};
-    // A selection's meeting, as the display manager counted its changes when it was posted.
+    // The display manager's count of meeting changes when the request was posted.
     uint32_t meetingChange = 0;
     RaceDisplayState state = RaceDisplayState_None;
     int32_t seconds = 0;
@@ -41,6 +41,7 @@ public:
     std::shared_ptr<const DriverPracticeData> record;
 
 private:
+    bool IsOfAMeetingGone() const;
     void Execute();
 };
 
@@ -76,10 +77,12 @@ public:
     // when the queue has stopped (the program's end). False after the timeout. A screen leaving the
     // views waits out a call the queue may have begun just before.
     bool WaitForQueue(std::chrono::milliseconds timeout);
-    // Whether a selection posted at that count of meeting changes is of the meeting open now.
+    // Whether a request posted at that count of meeting changes is of the meeting open now.
     bool IsOfThisMeeting(uint32_t meetingChange) const;
 
 private:
+    // Stamped with the count of meeting changes, then appended.
+    void PostRequest(std::unique_ptr<DisplayManagerRequest> request);
     void PostType(uint8_t type);
     // A spectator-display job beside the requests; as for a request, a display error ends only it.
     void PostDisplayJob(std::function<void()> job);

@@ -32,8 +32,9 @@ public:
     virtual void PostRaceEnded() = 0;
     // The meeting changed and has no race to show: the display shows none, not the last one.
     virtual void PostRaceCleared() = 0;
-    // The meeting changed (another one, or its heats sorted again): a race selection still queued is
-    // of the meeting that was and is not shown; selections posted from now on are. Takes effect at once.
+    // The meeting changed (another one, or its heats sorted again): a race's selection and cars still
+    // queued are of the meeting that was and are not drawn; those posted from now on are. Takes effect
+    // at once.
     virtual void ForgetQueuedSelections() {}
     // An error or question of a race's end, on the user-interface thread: held there and shown once
     // the screens have drawn every request posted before it, so that its box never opens over the

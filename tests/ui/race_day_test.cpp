@@ -1330,8 +1330,8 @@ TEST_F(RaceDayWhileABoxIsOpen, AStopAnsweredOnceTheHeatHasEndedLeavesTheNextCoun
 }
 
 // The last heat ends while the display answers late; the first New gives way to the meeting's end
-// box, the second makes a new meeting. The last heat's selection, still queued behind the display, is
-// of the meeting that went: the race screen shows no race and no error.
+// box, the second makes a new meeting. The last heat's selection and cars, still queued behind the
+// display, are of the meeting that went: the race screen shows no race, no car and no error.
 TEST_F(RaceDay, ARaceSelectionQueuedForAMeetingThatWentIsNotShownOverTheNewOne)
 {
     ASSERT_NO_FATAL_FAILURE(MakeArchive());
@@ -1361,6 +1361,7 @@ TEST_F(RaceDay, ARaceSelectionQueuedForAMeetingThatWentIsNotShownOverTheNewOne)
     Show(RaceScr);
     EXPECT_EQ(Find<QLabel>(RaceScr, "ClassLabel")->text(), "None");
     EXPECT_EQ(Find<QLabel>(RaceScr, "RaceNoLabel")->text(), "0 of 0");
+    EXPECT_EQ(Find<TVantrelStringGrid>(RaceScr, "CarsGrid")->Cell(2, 1), "");
 }
 
 // How a heat comes to hold a driver who has raced in the round beside one who has not.
