@@ -121,6 +121,13 @@ TEST(RaceTimerConcurrency, EachStateAnswersEachStimulusAsItsTableSays) {
         // The next race is prepared and counted down at once.
         {"Stop by force", R, {}, [] { gRaceTimer.Stop(true); }, 0, U, 44, {"Ended", "Status 2 45", "Status 2 45"},
          true, false, true},
+        // A Yes to the question to stop acts on the race it asked about, and on none once that one has ended.
+        {"Stop of the race asked about", R, {}, [] { gRaceTimer.StopRace(gRaceTimer.GetRacesStarted()); }, 0, U, 44,
+         {"Ended", "Status 2 45", "Status 2 45"}, true, false, true},
+        {"Stop of an earlier race", R, {}, [] { gRaceTimer.StopRace(gRaceTimer.GetRacesStarted() - 1); }, 0, R, 0, {},
+         true},
+        {"Stop of the race that has ended", U, {}, [] { gRaceTimer.StopRace(gRaceTimer.GetRacesStarted()); }, 0, U, 44,
+         {}, true},
     };
     for (const Case& c : cases) {
         RaceTimerRig rig(Heats());
