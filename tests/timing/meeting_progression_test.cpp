@@ -24,25 +24,13 @@
 #include "runtime/errors/VantrelException.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "support/ExceptionCode.h"
+#include "support/HomeSettings.h"
 #include "support/RaceMeeting.h"
 #include "support/TempHome.h"
 #include "support/TraceHome.h"
 #include "timing/race/MeetingProgression.h"
 
 namespace {
-
-// Settings whose data directory, where the personal bests are kept, lies in the test's home.
-class HomeSettings {
-public:
-    HomeSettings() : saved(gSettings) {
-        gSettings = Settings();
-        std::filesystem::create_directories(gSettings.GetDataDirectory());
-    }
-    ~HomeSettings() { gSettings = saved; }
-
-private:
-    Settings saved;
-};
 
 const auto* const traceHome = ::testing::AddGlobalTestEnvironment(new TraceHome);
 
