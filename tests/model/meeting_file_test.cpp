@@ -613,3 +613,65 @@ TEST_F(MeetingFileTest, DamagedFinalsTieBreaksReadAsTheirDefaults)
 }
 
 }  // namespace
+
+// Which heats have run and who raced: nothing of it in a meeting before its first heat's end; after it,
+// a record after the block's last field, counted in the block's size, so that a reader that skips the
+// bytes past the fields it knows reads the meeting as before. A file without it is recalled from its
+// results; a template never holds it.
+TEST_F(MeetingFileTest, WhatHasRunIsKeptAfterTheBlocksLastFieldWhereOlderReadersSkipIt)
+{
+    gMeeting.SetQualifyingRounds(2);
+    gMeeting.AddDriver(Driver(3, false, 0, 0, 255, 0));
+    gMeeting.AddDriver(Driver(5, false, 0, 1, 255, 0));
+    gMeeting.AddDriver(Driver(9, false, 1, 0, 255, 0));
+    const std::string before = home.File("before.kmt"), after = home.File("after.kmt");
+    MeetingFile::SaveAs(gMeeting, before.c_str());
+    const Bytes unrun = FileBytes(before);
+
+    // Race 2 run first, its car making no lap; race 1 is next.
+    gMeeting.SetCurrentRaceAndRound(1, 0);
+    gMeeting.SetCurrentRaceRun();
+    gMeeting.SetCurrentRace(0);
+    MeetingFile::SaveAs(gMeeting, after.c_str());
+    MeetingFile::SaveAs(gMeeting, home.File("after.ktp").c_str());
+    const Bytes run = FileBytes(after);
+    constexpr size_t cRecordSize = 1 + 15 * 4 + 2 + 4;
+    ASSERT_EQ(run.size(), unrun.size() + cRecordSize);
+    EXPECT_EQ(U32At(run, 0), U32At(unrun, 0) + cRecordSize);
+    const size_t at = static_cast<size_t>(
+        std::mismatch(unrun.begin() + 4, unrun.end(), run.begin() + 4).first - unrun.begin());
+    EXPECT_TRUE(std::equal(unrun.begin() + static_cast<std::ptrdiff_t>(at), unrun.end(),
+                           run.begin() + static_cast<std::ptrdiff_t>(at + cRecordSize)));
+    EXPECT_EQ(run[at], 15);                 // the rounds
+    EXPECT_EQ(U32At(run, at + 1), 2u);      // round 1: race 2
+    EXPECT_EQ(U32At(run, at + 5), 0u);      // round 2: none
+    EXPECT_EQ(U16At(run, at + 61), 1);      // one member raced
+    EXPECT_EQ(U16At(run, at + 63), 9);
+    EXPECT_EQ(U16At(run, at + 65), 1);      // in round 1
+    EXPECT_EQ(U32At(FileBytes(home.File("after.ktp")), 0), 1039u + 12 * 46);
+
+    MeetingFile::Load(gMeeting, after.c_str(), 0);
+    EXPECT_TRUE(gMeeting.HasRaceRunInRound(1));
+    EXPECT_TRUE(gMeeting.HasDriverRacedInRound(gMeeting.GetBookedDriver(9), 0));
+    EXPECT_EQ(gMeeting.GetNextRaceToRun(), Meeting::cNone);
+    MeetingFile::SaveAs(gMeeting, home.File("again.kmt").c_str());
+    EXPECT_EQ(FileBytes(home.File("again.kmt")), run);
+
+    // The same file as an older program writes it, race 1 run with a result and race 2 next: recalled.
+    Bytes older = unrun;
+    older[cPhaseAt - 2] = 1;  // the current race
+    WriteFile(before, older);
+    MeetingFile::Load(gMeeting, before.c_str(), 0);
+    EXPECT_FALSE(gMeeting.HasRaceRunInRound(0));
+    gMeeting.GetBookedDriver(3).GetRoundResult(0).SetLaps(5);
+    MeetingFile::SaveAs(gMeeting, after.c_str());
+    Bytes withResult = FileBytes(after);
+    const size_t recordAt = withResult.size() - (unrun.size() - at) - cRecordSize + 4;
+    withResult.erase(withResult.begin() + static_cast<std::ptrdiff_t>(recordAt),
+                     withResult.begin() + static_cast<std::ptrdiff_t>(recordAt + cRecordSize - 4));
+    PutU32(withResult, 0, U32At(withResult, 0) - (cRecordSize - 4));
+    WriteFile(after, withResult);
+    MeetingFile::Load(gMeeting, after.c_str(), 0);
+    EXPECT_TRUE(gMeeting.HasRaceRunInRound(0));
+    EXPECT_TRUE(gMeeting.HasDriverRacedInRound(gMeeting.GetBookedDriver(5), 0));
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -315,14 +316,21 @@ namespace {
 
 // A round's heats as the operator runs them, step by step; heats and rounds counted from 1:
 //   "run"          the current heat runs, each car making laps, and its results are stored
-//   "run no lap"   the same, its first car making no lap; "run no car": no car makes a lap
+//   "run no lap m ..."  the same, the cars of members m ... (else its first car) making no lap;
+//   "run no car"   no car makes a lap
 //   "run*"         heats run in turn until the end of a phase raises its box
 //   "select h r"   the race select chooses heat h of round r (of the current round without r)
-//   "move m h s"   member m moved into heat h, slot s, on the race table page
+//   "move m h s"   member m moved into heat h, slot s, on the race table page (booked there when he
+//                  was not)
+//   "book m h s"   member m booked into heat h, slot s, as the Drivers screen's Book In does
+//   "clear h s"    the cell of heat h, slot s cleared; "unbook m": member m unbooked
 //   "reorder ..."  Reorder Races with the heats in the order given
+//   "resort ability", "resort random"  the heats sorted again, two drivers a heat
 //   "reload"       the meeting file saved and loaded again
 //   "finals"       the finals begun, the heats as they stand
 //   "next", "gap"  the next heat's first member, the seconds before it
+//   "held m"       the laps of member m's result of the round; "start": what a start of the next heat
+//                  says of its race ("ok" when it can start)
 // Each heat run is logged as "round:member-member...", the end of a phase as "over" or "finals".
 class HeatScript {
 public:
@@ -337,14 +345,16 @@ private:
         std::istringstream words(step);
         std::string verb;
         words >> verb;
+        std::string word;
         std::vector<int> numbers;
-        for (int number; words >> number;)
-            numbers.push_back(number);
+        while (words >> word)
+            if (std::isdigit(static_cast<unsigned char>(word[0])))
+                numbers.push_back(std::stoi(word));
         if (verb == "run*") {
-            while (Run(step) && log.size() < 60) {
+            while (Run(step, numbers) && log.size() < 60) {
             }
         } else if (verb == "run") {
-            Run(step);
+            Run(step, numbers);
         } else if (verb == "select") {
             const uint8_t round = numbers.size() > 1 ? uint8_t(numbers[1] - 1) : gMeeting.GetCurrentRound();
             gMeeting.SetCurrentRaceAndRound(uint8_t(numbers[0] - 1), round);
@@ -352,6 +362,23 @@ private:
             CarPosition previous;
             gMeeting.MoveDriverToRace(uint8_t(numbers[1] - 1), uint8_t(numbers[2] - 1), uint16_t(numbers[0]), previous,
                                       false);
+        } else if (verb == "book") {
+            gMeeting.AddDriver(Driver(uint16_t(numbers[0]), false, uint8_t(numbers[1] - 1), uint8_t(numbers[2] - 1), 255, 0));
+        } else if (verb == "clear") {
+            gMeeting.ClearRaceSlot(uint8_t(numbers[0] - 1), uint8_t(numbers[1] - 1));
+        } else if (verb == "unbook") {
+            gMeeting.RemoveDriver(uint16_t(numbers[0]));
+        } else if (verb == "resort") {
+            RaceSortInfo& info = gMeeting.GetRaceSortInfo();
+            info.SetRaceSize(0, 2);
+            info.SetSortType(step == "resort random" ? uint8_t(DriverOrder_Random) : uint8_t(DriverOrder_Ability));
+            info.SetSortMode(gMeeting.GetPhase());
+            gMeeting.SortRaces();
+        } else if (verb == "held") {
+            const uint16_t laps = gMeeting.GetDriver(uint16_t(numbers[0])).GetRoundResult(gMeeting.GetCurrentMeetingRound()).GetLaps();
+            log.push_back("held:" + std::to_string(numbers[0]) + "=" + std::to_string(laps));
+        } else if (verb == "start") {
+            log.push_back("start:" + StartText());
         } else if (verb == "reorder") {
             uint8_t order[Meeting::cMaxNoOfRaces];
             std::fill(std::begin(order), std::end(order), Meeting::cNone);
@@ -373,21 +400,21 @@ private:
         }
     }
 
-    // As the race timer stores a heat: a result for each of its drivers, then the move on. False once
-    // a phase's end raised its box.
-    bool Run(const std::string& step) {
+    // As the race timer stores a heat: each car's result through the same store, then the move on.
+    // False once a phase's end raised its box.
+    bool Run(const std::string& step, const std::vector<int>& lapless) {
         const uint8_t race = gMeeting.GetCurrentRace();
-        const uint8_t meetingRound = gMeeting.GetCurrentMeetingRound();
         std::vector<Driver*> drivers;
         gMeeting.GetRaceDrivers(drivers, race);
         std::string ran = std::to_string(gMeeting.GetCurrentRound() + 1) + ":";
         for (size_t car = 0; car < drivers.size(); ++car) {
-            ran += (car == 0 ? "" : "-") + std::to_string(drivers[car]->GetMemberNumber());
-            RaceResult& result = drivers[car]->GetRoundResult(meetingRound);
-            result.Clear();
-            const bool lapless = step == "run no car" || (step == "run no lap" && car == 0);
-            if (!lapless)
-                result.SetLaps(uint16_t(8 + car));
+            const uint16_t member = drivers[car]->GetMemberNumber();
+            ran += (car == 0 ? "" : "-") + std::to_string(member);
+            const bool named = std::find(lapless.begin(), lapless.end(), member) != lapless.end();
+            RaceResult made;
+            if (step != "run no car" && !(step.starts_with("run no lap") && (lapless.empty() ? car == 0 : named)))
+                made.SetLaps(uint16_t(8 + car));
+            gMeeting.StoreRaceResult(member, RaceMeeting::TransponderOf(member), race, made);
         }
         log.push_back(ran);
         switch (ExceptionCodeOf(CompleteRace)) {
@@ -402,6 +429,18 @@ private:
         default:
             log.push_back("error");
             return false;
+        }
+    }
+
+    static std::string StartText() {
+        try {
+            gMeeting.CheckCurrentRaceAndRound();
+            gMeeting.CheckCurrentRaceTimes();
+            return "ok";
+        } catch (const VantrelException& e) {
+            char text[VantrelException::cTextSize];
+            e.GetOneLineText(text);
+            return text;
         }
     }
 
@@ -454,6 +493,26 @@ TEST(MeetingProgression, EachHeatOfARoundRunsOnceWhateverTheOperatorDidBetweenHe
         {"the inter-round gap goes before a round's first heat run, whichever it is", 2,
          {"select 4", "run", "gap", "run", "run", "run", "gap", "select 2 2", "gap", "run", "select 1 2", "gap"},
          {"1:7-8", "gap:120", "1:1-2", "1:3-4", "1:5-6", "gap:300", "gap:300", "2:3-4", "gap:120"}},
+        {"a heat run again with no car making a lap keeps its drivers' results", 1,
+         {"run", "select 1", "run no car", "held 1", "held 2"}, {"1:1-2", "1:1-2", "held:1=8", "held:2=9"}},
+        {"a driver moved into a later heat keeps his result when his car makes none there", 1,
+         {"run", "move 1 3 3", "run", "run no lap 1", "held 1", "held 5"},
+         {"1:1-2", "1:3-4", "1:5-6-1", "held:1=8", "held:5=8"}},
+        {"the round's last heat run first with no car making a lap, then a reload", 1,
+         {"select 4", "run no car", "reload", "run*"}, {"1:7-8", "1:1-2", "1:3-4", "1:5-6", "over"}},
+        {"a heat emptied by moves after it ran", 1, {"run", "move 1 3 3", "move 2 3 4", "run*"},
+         {"1:1-2", "1:3-4", "1:5-6-1-2", "1:7-8", "over"}},
+        {"a heat emptied in the middle of the table", 1, {"move 3 4 3", "move 4 4 4", "run*"},
+         {"1:1-2", "1:5-6", "1:7-8-3-4", "over"}},
+        {"the next heat emptied gives way to the next heat to run", 1,
+         {"run", "move 3 4 3", "clear 2 2", "next", "run*"}, {"1:1-2", "next:5", "1:5-6", "1:7-8-3", "over"}},
+        {"the last heat to run emptied into a heat run ends the round", 2,
+         {"run", "run", "run", "move 7 1 3", "move 8 1 4", "run"}, {"1:1-2", "1:3-4", "1:5-6", "2:1-2-7-8"}},
+        {"a heat emptied by unbookings takes late entries that race in its turn", 1,
+         {"run", "unbook 1", "unbook 2", "book 9 1 1", "book 10 1 2", "run*"},
+         {"1:1-2", "1:3-4", "1:5-6", "1:7-8", "1:9-10", "over"}},
+        {"the start of an empty heat the race select chose", 1, {"move 3 4 3", "move 4 4 4", "select 2", "start"},
+         {"start:Race 2 has no drivers."}},
         {"the finals leg by leg", 1,
          {"run*", "finals", "select 2", "run", "run", "run", "next"},
          {"1:1-2", "1:3-4", "1:5-6", "1:7-8", "finals", "1:3-4", "1:5-6", "1:7-8", "next:1"}, 2},
@@ -468,33 +527,27 @@ TEST(MeetingProgression, EachHeatOfARoundRunsOnceWhateverTheOperatorDidBetweenHe
     }
 }
 
-// Heats 1 and 2 (or 1 to 3) run, two late entries booked, and the heats sorted again in mid-round (in
-// booking order, or at random): every driver without a result of the round then races once, the first
-// heat to run holds one, a new heat of drivers who have all raced never runs, and the round ends after
-// the last heat to run.
+// Heats 1 and 2 (or 1 to 3) run, one car of each making no lap, two late entries booked, and the heats
+// sorted again in mid-round (on ability, or at random): every driver who has not raced in the round
+// then races once, the first heat to run holds one, a new heat of drivers who have all raced (with a
+// result or a car that made no lap) never runs, and the round ends after the last heat to run.
 TEST(MeetingProgression, AReSortInMidRoundRunsEveryDriverStillToRaceOnce) {
     for (uint8_t sortType : {uint8_t(DriverOrder_Ability), uint8_t(DriverOrder_Random)})
-        for (const char* runFirst : {"run run", "run run run"}) {
-            const std::string what = std::to_string(sortType) + " after " + runFirst;
+        for (const std::vector<std::string>& runFirst : std::vector<std::vector<std::string>>{
+                 {"run no lap", "run no lap"}, {"run", "run no lap", "run no lap"}}) {
+            const std::string what = std::to_string(sortType) + " after " + std::to_string(runFirst.size()) + " heats";
             RaceMeeting meeting(FourHeats(1));
             HomeSettings settings;
             gSettings.SetPrintHeatsCopies(0);
             gSettings.SetPrintOverallCopies(0);
             HeatScript script;
-            std::istringstream firstHeats(runFirst);
-            for (std::string step; firstHeats >> step;)
-                script.Play({step});
+            script.Play(runFirst);
             for (uint16_t late : {9, 10})
                 gMeeting.AddDriver(Driver(late, false, Meeting::cNone, Meeting::cNone, 255, 0));
             std::set<uint16_t> toRace;
-            for (uint16_t member = 1; member <= 10; ++member)
-                if (gMeeting.GetDriver(member).GetRoundResult(0).IsEmpty())
-                    toRace.insert(member);
-            RaceSortInfo& info = gMeeting.GetRaceSortInfo();
-            info.SetRaceSize(0, 2);
-            info.SetSortType(sortType);
-            info.SetSortMode(MeetingPhase_Qualifying);
-            gMeeting.SortRaces();
+            for (uint16_t member = uint16_t(2 * runFirst.size() + 1); member <= 10; ++member)
+                toRace.insert(member);
+            script.Play({sortType == DriverOrder_Random ? "resort random" : "resort ability"});
             EXPECT_FALSE(gMeeting.HasRaceRunInRound(gMeeting.GetCurrentRace())) << what;
 
             const size_t before = script.Play({}).size();
@@ -533,4 +586,25 @@ TEST(MeetingProgression, ARoundsStandingsComeWithTheLastHeatOfItToRun) {
     script.Play({"run"});
     EXPECT_TRUE(std::filesystem::exists(web + "/Overall_Qualifying_Round_01.htm"));
     EXPECT_TRUE(std::filesystem::exists(web + "/Start_Order_Round_02.htm"));
+}
+
+// The finals sorted again in a leg under way, after its first final ran with a car that made no lap:
+// that final is not run again in the leg, and each leg runs each of its four finals once.
+TEST(MeetingProgression, AFinalsReSortInALegUnderWayRunsNoFinalOfTheLegAgain) {
+    RaceMeeting meeting(FourHeats(1, 2));
+    HomeSettings settings;
+    gSettings.SetPrintHeatsCopies(0);
+    gSettings.SetPrintFinalsCopies(0);
+    gSettings.SetPrintOverallCopies(0);
+    const std::vector<std::string> log =
+        HeatScript().Play({"run*", "finals", "resort ability", "run no lap", "resort ability", "run*"});
+    const auto finals = std::find(log.begin(), log.end(), "finals");
+    ASSERT_NE(finals, log.end());
+    ASSERT_EQ(log.back(), "over");
+    std::vector<std::string> legOne, legTwo;
+    for (auto heat = finals + 1; heat + 1 != log.end(); ++heat)
+        (heat->starts_with("1:") ? legOne : legTwo).push_back(*heat);
+    EXPECT_EQ(legOne.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(legOne.begin(), legOne.end()).size(), 4u);
+    EXPECT_EQ(legTwo.size(), 4u);
 }
