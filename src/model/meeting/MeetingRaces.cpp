@@ -251,9 +251,13 @@ void Meeting::ForgetIfEmptied(uint8_t race) {
 }
 
 // The next race, chosen to run, that a move, a cleared place or an unbooking left empty or with only
-// drivers who have raced gives way as at a heat's end; one the race select chose stays chosen.
+// drivers who have raced gives way as at a heat's end; one the race select chose stays chosen while it
+// has drivers to run it again. A table left empty has no race to give way to.
 void Meeting::GiveWayIfNothingToRun(bool nextWasToRun) {
-    if (!nextWasToRun || IsRaceRunning() || IsRaceToRun(currentRace))
+    if (IsRaceRunning() || GetNoOfRaces() == 0 || currentRound >= GetRoundsInPhase() || IsRaceToRun(currentRace))
+        return;
+    const bool emptied = currentRace >= GetNoOfRaces() || raceTable.GetRaceRecord(currentRace).GetCarCount() == 0;
+    if (!nextWasToRun && !emptied)
         return;
     MoveToNextRaceToRun();
     NotifyListeners();
