@@ -663,8 +663,17 @@ private:
                                     MemberList(Members(race)) + ") still to run");
     }
 
-    // 3: a driver still to race in the round sits in a heat the program has still to run.
+    // 3: the program knows who raced in the round, and a driver still to race in it sits in a heat the
+    // program has still to run.
     void CheckDriversToRace() {
+        for (uint16_t i = 0; i < gMeeting.GetNoOfDrivers(); ++i) {
+            const Driver& driver = gMeeting.GetDriverByIndex(i);
+            if (gMeeting.HasDriverRacedInRound(driver, gMeeting.GetCurrentMeetingRound()) !=
+                HasRaced(driver.GetMemberNumber()))
+                return Break(3, "#" + std::to_string(driver.GetMemberNumber()) +
+                                    (HasRaced(driver.GetMemberNumber()) ? " raced" : " has not raced") +
+                                    " in the round, where the program has it otherwise");
+        }
         for (uint8_t race = 0; race < gMeeting.GetNoOfRaces(); ++race)
             for (uint16_t member : Members(race))
                 if (!HasRaced(member) && !gMeeting.IsRaceToRun(race))
