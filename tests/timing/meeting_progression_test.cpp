@@ -25,25 +25,13 @@
 #include "runtime/errors/VantrelException.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "support/ExceptionCode.h"
+#include "support/HomeSettings.h"
 #include "support/RaceMeeting.h"
 #include "support/TempHome.h"
 #include "support/TraceHome.h"
 #include "timing/race/MeetingProgression.h"
 
 namespace {
-
-// Settings whose data directory, where the personal bests are kept, lies in the test's home.
-class HomeSettings {
-public:
-    HomeSettings() : saved(gSettings) {
-        gSettings = Settings();
-        std::filesystem::create_directories(gSettings.GetDataDirectory());
-    }
-    ~HomeSettings() { gSettings = saved; }
-
-private:
-    Settings saved;
-};
 
 const auto* const traceHome = ::testing::AddGlobalTestEnvironment(new TraceHome);
 
@@ -528,6 +516,8 @@ TEST(MeetingProgression, EachHeatOfARoundRunsOnceWhateverTheOperatorDidBetweenHe
          {"1:1-2", "1:9", "over"}},
         {"the start of an empty heat the race select chose", 1, {"move 3 4 3", "move 4 4 4", "select 2", "start"},
          {"start:Race 2 has no drivers."}},
+        {"a heat the race select chose to run again, then emptied, gives way", 1,
+         {"run", "select 1", "clear 1 1", "clear 1 2", "next"}, {"1:1-2", "next:3"}},
         {"the finals leg by leg", 1,
          {"run*", "finals", "select 2", "run", "run", "run", "next"},
          {"1:1-2", "1:3-4", "1:5-6", "1:7-8", "finals", "1:3-4", "1:5-6", "1:7-8", "next:1"}, 2},

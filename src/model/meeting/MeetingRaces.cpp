@@ -251,10 +251,14 @@ void Meeting::ForgetIfEmptied(uint8_t race) {
 }
 
 // The next race, chosen to run, that a move, a cleared place or an unbooking left empty or with only
-// drivers who have raced gives way as at a heat's end; one the race select chose stays chosen. A
-// table left with no race at all has no round to move on: it begins again at its first race.
+// drivers who have raced gives way as at a heat's end; one the race select chose stays chosen while it
+// has drivers to run it again. A table left with no race at all has no round to move on: it begins
+// again at its first race.
 void Meeting::GiveWayIfNothingToRun(bool nextWasToRun) {
-    if (!nextWasToRun || IsRaceRunning() || IsRaceToRun(currentRace))
+    if (IsRaceRunning() || currentRound >= GetRoundsInPhase() || IsRaceToRun(currentRace))
+        return;
+    const bool emptied = currentRace >= GetNoOfRaces() || raceTable.GetRaceRecord(currentRace).GetCarCount() == 0;
+    if (!nextWasToRun && !emptied)
         return;
     if (GetNoOfRaces() == 0)
         StoreDetail(currentRace, 0);

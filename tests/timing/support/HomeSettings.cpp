@@ -1,0 +1,12 @@
+#include "HomeSettings.h"
+
+#include <filesystem>
+
+HomeSettings::HomeSettings() : saved(gSettings) {
+    gSettings = Settings();
+    std::filesystem::create_directories(gSettings.GetDataDirectory());
+}
+
+HomeSettings::~HomeSettings() {
+    gSettings = saved;
+}
