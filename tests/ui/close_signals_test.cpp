@@ -391,8 +391,9 @@ TEST_F(CloseSignals, ACloseTellsARacesWaitingBoxAndGoesOnOnceItIsAnswered)
         EXPECT_EQ(child.ReadLine(), "box All Heats have now been run.") << answer;
         EXPECT_EQ(child.ReadLine(), "Do you wish to sort the Finals?") << answer;
         child.Answer(answer);
-        if (answer == "yes")
+        if (answer == "yes") {
             EXPECT_EQ(child.ReadLine(), "sorting");
+        }
         ExpectTheSaveQuestions(child, "no", {SIGTERM}, answer);
     }
 }

@@ -1373,6 +1373,7 @@ struct HeldResultHeat {
     uint8_t heat;
     std::vector<uint16_t> members;  // of that heat
     uint16_t holder;  // raced, and sits the heat out
+    std::vector<uint16_t> holding;  // the heat's drivers who hold a result of the round, as named
     std::vector<uint8_t> before;  // the heats that run first, after Go
     friend void PrintTo(const HeldResultHeat& held, std::ostream* out) { *out << held.name; }
 };
@@ -1436,9 +1437,11 @@ TEST_P(RaceDayHeldResult, TheDriverWhoRacedSitsTheHeatOutAndKeepsHisResult)
         break;
     }
     ASSERT_EQ(MembersOf(held.heat), held.members);
-    const std::string told = ("Hold a result of this round (a lap now replaces it, none keeps it): " +
-                              std::string(gArchive.GetMember(held.holder).GetName()))
-                                 .substr(0, TMainDlg::cStatusTextSize - 1);
+    std::string names;
+    for (uint16_t member : held.holding)
+        names += (names.empty() ? "" : ", ") + std::string(gArchive.GetMember(member).GetName());
+    const std::string told =
+        ("Hold a result (a lap now replaces it, none keeps it): " + names).substr(0, TMainDlg::cStatusTextSize - 1);
     const auto status = [] { return MainDlg->GetStatusPanelText(1).toStdString(); };
 
     Show(RaceScr);
@@ -1465,9 +1468,9 @@ TEST_P(RaceDayHeldResult, TheDriverWhoRacedSitsTheHeatOutAndKeepsHisResult)
 
 INSTANTIATE_TEST_SUITE_P(
     , RaceDayHeldResult,
-    testing::Values(HeldResultHeat{"LateEntry", HeldBy::LateEntry, 0, {4, 7}, 4, {}},
-                    HeldResultHeat{"RaceTableMove", HeldBy::RaceTableMove, 2, {6, 3}, 3, {1}},
-                    HeldResultHeat{"RaceSelectAgain", HeldBy::RaceSelectAgain, 0, {3, 4}, 3, {}}),
+    testing::Values(HeldResultHeat{"LateEntry", HeldBy::LateEntry, 0, {4, 7}, 4, {4}, {}},
+                    HeldResultHeat{"RaceTableMove", HeldBy::RaceTableMove, 2, {6, 3}, 3, {3}, {1}},
+                    HeldResultHeat{"RaceSelectAgain", HeldBy::RaceSelectAgain, 0, {3, 4}, 3, {3, 4}, {}}),
     [](const testing::TestParamInfo<HeldResultHeat>& info) { return std::string(info.param.name); });
 
 // A PC with no printer: the print system has no queue, and the operator picks the PDF file printer.

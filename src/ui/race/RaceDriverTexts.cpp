@@ -22,5 +22,5 @@ std::string HeldResultsText(uint8_t race)
     for (const Driver* driver : drivers)
         if (!driver->GetRoundResult(round).IsEmpty())
             names += (names.empty() ? "" : ", ") + MemberName(driver->GetMemberNumber());
-    return names.empty() ? "" : "Hold a result of this round (a lap now replaces it, none keeps it): " + names;
+    return names.empty() ? "" : "Hold a result (a lap now replaces it, none keeps it): " + names;
 }
