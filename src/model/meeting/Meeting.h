@@ -326,6 +326,8 @@ private:
     // MoveDriverToRace and ClearRaceSlot without their consequences for what runs next, for a sort.
     void PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void EmptySlot(uint8_t race, uint8_t slot);
+    // The race ran in that meeting round, and each of its drivers raced there.
+    void MarkRaceRun(uint8_t meetingRound, uint8_t race);
     bool IsNextRaceToRun() const;
     void ForgetIfEmptied(uint8_t race);
     void GiveWayIfNothingToRun(bool nextWasToRun);

@@ -215,12 +215,15 @@ void Meeting::MoveToNextRaceToRun() {
 }
 
 void Meeting::SetCurrentRaceRun() {
-    const uint8_t round = GetCurrentMeetingRound();
-    racesRun.Add(round, currentRace);
+    MarkRaceRun(GetCurrentMeetingRound(), currentRace);
+}
+
+void Meeting::MarkRaceRun(uint8_t meetingRound, uint8_t race) {
+    racesRun.Add(meetingRound, race);
     std::vector<Driver*> inRace;
-    GetRaceDrivers(inRace, currentRace);
+    GetRaceDrivers(inRace, race);
     for (const Driver* driver : inRace)
-        racesRun.AddRaced(driver->GetMemberNumber(), round);
+        racesRun.AddRaced(driver->GetMemberNumber(), meetingRound);
 }
 
 // A race before the current one holding any result of the round ran: a car that made no lap leaves
@@ -232,12 +235,9 @@ void Meeting::RecallRacesRun() {
     for (uint8_t race = 0; race < currentRace && race < cMaxNoOfRaces; ++race) {
         std::vector<Driver*> inRace;
         GetRaceDrivers(inRace, race);
-        if (std::none_of(inRace.begin(), inRace.end(),
-                         [round](const Driver* driver) { return !driver->GetRoundResult(round).IsEmpty(); }))
-            continue;
-        racesRun.Add(round, race);
-        for (const Driver* driver : inRace)
-            racesRun.AddRaced(driver->GetMemberNumber(), round);
+        if (std::any_of(inRace.begin(), inRace.end(),
+                        [round](const Driver* driver) { return !driver->GetRoundResult(round).IsEmpty(); }))
+            MarkRaceRun(round, race);
     }
 }
 

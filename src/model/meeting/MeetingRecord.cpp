@@ -45,10 +45,7 @@ bool MeetingFile::KeepsRacesRun(const Meeting& meeting)
 {
     return !meeting.racesRun.IsEmpty() ||
            std::any_of(meeting.drivers.begin(), meeting.drivers.end(), [](const std::unique_ptr<Driver>& driver) {
-               for (uint8_t round = 0; round < Meeting::cMaxNoOfMeetingRounds; ++round)
-                   if (!driver->GetRoundResult(round).IsEmpty())
-                       return true;
-               return false;
+               return driver->HasResultInRange(0, Meeting::cMaxNoOfMeetingRounds - 1);
            });
 }
 
