@@ -331,9 +331,20 @@ namespace {
 //   "next", "gap"  the next heat's first member, the seconds before it
 //   "held m"       the laps of member m's result of the round; "start": what a start of the next heat
 //                  says of its race ("ok" when it can start)
-// Each heat run is logged as "round:member-member...", the end of a phase as "over" or "finals".
+// Each heat run is logged as "round:member-member...", the end of a phase as "over" or "finals"; a
+// round that a step ended without a heat as "ended r", then its phase's end.
 class HeatScript {
 public:
+    HeatScript() {
+        gMeeting.SetRoundEndedCallback([this](uint8_t round) {
+            log.push_back("ended " + std::to_string(round + 1));
+            LogOutcome(ExceptionCodeOf([round] { MeetingProgression::RoundEnded(round); }));
+        });
+    }
+    ~HeatScript() { gMeeting.SetRoundEndedCallback(nullptr); }
+    HeatScript(const HeatScript&) = delete;
+    HeatScript& operator=(const HeatScript&) = delete;
+
     std::vector<std::string> Play(const std::vector<std::string>& steps) {
         for (const std::string& step : steps)
             Do(step);
@@ -417,7 +428,12 @@ private:
             gMeeting.StoreRaceResult(member, RaceMeeting::TransponderOf(member), race, made);
         }
         log.push_back(ran);
-        switch (ExceptionCodeOf(CompleteRace)) {
+        return LogOutcome(ExceptionCodeOf(CompleteRace));
+    }
+
+    // True while the phase goes on.
+    bool LogOutcome(int code) {
+        switch (code) {
         case 0:
             return true;
         case MessageCode_MeetingOver:
@@ -425,6 +441,9 @@ private:
             return false;
         case MessageCode_SortFinalsQuestion:
             log.push_back("finals");
+            return false;
+        case MessageCode_UpdatePointsQuestion:
+            log.push_back("points");
             return false;
         default:
             log.push_back("error");
@@ -446,6 +465,14 @@ private:
 
     std::vector<std::string> log;
 };
+
+// No heat, final, standings or start order printed.
+void NoPrintouts() {
+    gSettings.SetPrintHeatsCopies(0);
+    gSettings.SetPrintFinalsCopies(0);
+    gSettings.SetPrintOverallCopies(0);
+    gSettings.SetPrintStartOrderCopies(0);
+}
 
 RaceLayout FourHeats(uint8_t qualifying, uint8_t finals = 0) {
     RaceLayout layout = Rounds(qualifying, finals);
@@ -507,7 +534,7 @@ TEST(MeetingProgression, EachHeatOfARoundRunsOnceWhateverTheOperatorDidBetweenHe
         {"the next heat emptied gives way to the next heat to run", 1,
          {"run", "move 3 4 3", "clear 2 2", "next", "run*"}, {"1:1-2", "next:5", "1:5-6", "1:7-8-3", "over"}},
         {"the last heat to run emptied into a heat run ends the round", 2,
-         {"run", "run", "run", "move 7 1 3", "move 8 1 4", "run"}, {"1:1-2", "1:3-4", "1:5-6", "2:1-2-7-8"}},
+         {"run", "run", "run", "move 7 1 3", "move 8 1 4", "run"}, {"1:1-2", "1:3-4", "1:5-6", "ended 1", "2:1-2-7-8"}},
         {"a heat emptied by unbookings takes late entries that race in its turn", 1,
          {"run", "unbook 1", "unbook 2", "book 9 1 1", "book 10 1 2", "run*"},
          {"1:1-2", "1:3-4", "1:5-6", "1:7-8", "1:9-10", "over"}},
@@ -529,6 +556,96 @@ TEST(MeetingProgression, EachHeatOfARoundRunsOnceWhateverTheOperatorDidBetweenHe
         gSettings.SetPrintOverallCopies(0);
         gMeeting.SetInterRoundGap(5);
         EXPECT_EQ(HeatScript().Play(c.steps), c.log) << c.what;
+    }
+}
+
+// The last heat still to run of a round emptied into heats that ran or out of the meeting (moves,
+// cleared places, unbookings), or heats sorted again with nobody left to race in the round: the round
+// ends as after its last heat, told once, with its phase's end; at the meeting's end the bests are
+// stored first. A phase's end so told is final: a driver booked into the emptied heat and unbooked
+// again tells nothing more. Heats 1 to 4 hold members 1-2, 3-4, 5-6 and 7-8.
+TEST(MeetingProgression, ARoundEndedWithoutItsLastHeatEndsAsAfterItToldOnce) {
+    struct Case {
+        const char* what;
+        uint8_t rounds;
+        uint8_t finals;
+        bool championship;
+        std::vector<std::string> steps;
+        std::vector<std::string> log;
+        size_t bests;  // results in the personal-best store
+    };
+    const std::vector<std::string> threeHeats = {"1:1-2", "1:3-4", "1:5-6"};
+    const auto then = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), threeHeats.begin(), threeHeats.end());
+        return more;
+    };
+    const std::vector<Case> cases = {
+        {"the meeting's last heat unbooked", 1, 0, false,
+         {"run", "run", "run", "unbook 7", "unbook 8", "book 9 4 1", "unbook 9"}, then({"ended 1", "over"}), 6},
+        {"the meeting's last heat moved into heats that ran, a championship loaded", 1, 0, true,
+         {"run", "run", "run", "move 7 1 3", "move 8 2 3"}, then({"ended 1", "points"}), 6},
+        {"the last qualifying heat's places cleared", 1, 1, false, {"run", "run", "run", "clear 4 1", "clear 4 2"},
+         then({"ended 1", "finals"}), 0},
+        {"a middle round's last heat unbooked", 2, 0, false, {"run", "run", "run", "unbook 7", "unbook 8", "run*"},
+         then({"ended 1", "2:1-2", "2:3-4", "2:5-6", "over"}), 6},
+        {"the heats sorted again with nobody left to race", 1, 0, false,
+         {"run", "run", "run", "select 1", "unbook 7", "unbook 8", "resort ability"}, then({"ended 1", "over"}), 6},
+        {"the last leg's last final unbooked", 1, 2, false,
+         {"run*", "finals", "run", "run", "run", "run", "run", "run", "run", "unbook 7", "unbook 8"},
+         {"1:1-2", "1:3-4", "1:5-6", "1:7-8", "finals", "1:1-2", "1:3-4", "1:5-6", "1:7-8", "2:1-2", "2:3-4", "2:5-6",
+          "ended 2", "over"},
+         6},
+    };
+    for (const Case& c : cases) {
+        RaceMeeting meeting(FourHeats(c.rounds, c.finals));
+        HomeSettings settings;
+        NoPrintouts();
+        gPersonalBestManager.Clear();
+        if (c.championship)
+            gChampionship.New();
+        EXPECT_EQ(HeatScript().Play(c.steps), c.log) << c.what;
+        CPersonalBestManager stored;
+        if (std::filesystem::exists(gSettings.GetPersonalBestsFileName()))
+            stored.Load(gSettings.GetPersonalBestsFileName().c_str());
+        EXPECT_EQ(stored.GetResults().size(), c.bests) << c.what;
+        gChampionship.Reset(false);
+    }
+}
+
+// No heat ended, so no heat's page: the round's standings and the next round's start order, and after
+// the last of several legs each final's overall result, the emptied final's left out.
+TEST(MeetingProgression, ARoundEndedWithoutItsLastHeatMakesTheRoundsPages) {
+    struct Case {
+        const char* what;
+        uint8_t rounds;
+        uint8_t finals;
+        std::vector<std::string> before;
+        std::set<std::string> pages;
+    };
+    const std::vector<Case> cases = {
+        {"a middle round", 2, 0, {"run", "run", "run"},
+         {"Overall_Qualifying_Round_01.htm", "Start_Order_Round_02.htm"}},
+        {"the last qualifying round", 1, 1, {"run", "run", "run"}, {"Overall_Qualifying_Round_01.htm"}},
+        {"a middle leg", 1, 2, {"run*", "finals", "run", "run", "run"}, {}},
+        {"the last leg", 1, 2, {"run*", "finals", "run", "run", "run", "run", "run", "run", "run"},
+         {"Overall_Final_01.htm", "Overall_Final_02.htm", "Overall_Final_03.htm"}},
+    };
+    for (const Case& c : cases) {
+        RaceMeeting meeting(FourHeats(c.rounds, c.finals));
+        HomeSettings settings;
+        const std::string web = gSettings.GetWebOutputDirectory();
+        NoPrintouts();
+        gSettings.SetEnableAutoWebOutput(true);
+        std::filesystem::create_directories(web);
+        HeatScript script;
+        script.Play(c.before);
+        std::filesystem::remove_all(web);
+        std::filesystem::create_directories(web);
+        script.Play({"unbook 7", "unbook 8"});
+        std::set<std::string> pages;
+        for (const auto& page : std::filesystem::directory_iterator(web))
+            pages.insert(page.path().filename().string());
+        EXPECT_EQ(pages, c.pages) << c.what;
     }
 }
 

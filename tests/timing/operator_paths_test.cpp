@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <numeric>
@@ -100,7 +101,12 @@ Layout LayoutOf(std::mt19937& rng) {
     return {uint8_t(2 + Pick(rng, 4)), uint8_t(2 + Pick(rng, 3)), uint8_t(1 + Pick(rng, 3)), uint8_t(1 + Pick(rng, 2))};
 }
 
-enum class Act { Run, Stop, Select, Move, Clear, Unbook, Book, BookByMove, Sort, Reorder, Reload, SortFinals };
+enum class Act {
+    Run, Stop, Select, Move, Clear, Unbook, Book, BookByMove, Sort, Reorder, Reload, SortFinals,
+    // The last heat still to run emptied, each of its drivers moved into a heat that ran, his place
+    // cleared or he unbooked: the round gives way past its end.
+    EmptyByMoves, EmptyByClears, EmptyByUnbooks
+};
 
 bool MovesAHeat(const std::vector<uint8_t>& order) {
     for (size_t position = 0; position < order.size(); ++position)
@@ -153,6 +159,12 @@ struct Step {
             return "reorder" + OrderText();
         case Act::Reload:
             return "save and reload";
+        case Act::EmptyByMoves:
+            return heat + ", the last to run, emptied into heats that ran";
+        case Act::EmptyByClears:
+            return heat + ", the last to run, emptied by clearing its places";
+        case Act::EmptyByUnbooks:
+            return heat + ", the last to run, emptied by unbooking its drivers";
         }
         return "";
     }
@@ -205,17 +217,33 @@ public:
                 held[member];
         phase = gMeeting.GetPhase();
         round = gMeeting.GetCurrentRound();
+        gMeeting.SetRoundEndedCallback([this](uint8_t ended) {
+            toldRounds.push_back(ended);
+            EndRound([ended] { MeetingProgression::RoundEnded(ended); });
+        });
     }
+    ~Path() { gMeeting.SetRoundEndedCallback(nullptr); }
+    Path(const Path&) = delete;
+    Path& operator=(const Path&) = delete;
 
     // The step, a reload after it when asked, then every check; false once a check broke or the
     // meeting is over.
     bool Play(const Step& step) {
         steps.push_back(step);
         SeedRandomNumbers(step.draw);
+        const uint8_t phaseBefore = gMeeting.GetPhase();
+        const uint8_t roundBefore = gMeeting.GetCurrentRound();
+        toldRounds.clear();
+        phaseEndsTold = 0;
         try {
             Do(step);
-            if (reloadEach && !broken && !over)
+            CheckRoundEndTold(step, phaseBefore, roundBefore);
+            if (reloadEach && !broken && !over) {
+                const size_t told = toldRounds.size();
                 Reload();
+                if (toldRounds.size() != told)
+                    Break(7, "the reload after the step told a round's end");
+            }
         } catch (const VantrelException& e) {
             Break(cStepRaised, "the step raised \"" + ErrorText(e) + "\"");
         }
@@ -248,6 +276,8 @@ private:
         if (finalsDue)
             return SortStep(rng, Act::SortFinals, FinalsOrder());
         const int roll = Pick(rng, 100);
+        if (Chance(rng, 40) && EmptyLastStep(rng, step))
+            return step;
         if (roll < 10 && SelectStep(rng, step))
             return step;
         if (roll < 20 && MoveStep(rng, step))
@@ -329,6 +359,31 @@ private:
             if (gMeeting.GetRaceMember(step.race, slot) != 0)
                 step.cars.push_back({slot, uint16_t(Chance(rng, laplessPercent) ? 0 : 1 + Pick(rng, 20))});
         return step;
+    }
+
+    // Offered once the next race is the round's only heat still to run and a heat of the round has run
+    // (which keeps a race in the table).
+    bool EmptyLastStep(std::mt19937& rng, Step& step) const {
+        if (PhaseOver() || selection.stands)
+            return false;
+        const uint8_t race = gMeeting.GetCurrentRace();
+        for (uint8_t other = 0; other < gMeeting.GetNoOfRaces(); ++other)
+            if (other != race && ToRun(other))
+                return false;
+        if (race >= gMeeting.GetNoOfRaces() || !ToRun(race) || HeatThatRan(race) == Meeting::cNone)
+            return false;
+        const int way = Pick(rng, 3);
+        step.act = way == 0 ? Act::EmptyByMoves : way == 1 ? Act::EmptyByClears : Act::EmptyByUnbooks;
+        step.race = race;
+        return true;
+    }
+
+    // A heat other than `race` whose end stored results in the round, none when no heat has run.
+    uint8_t HeatThatRan(uint8_t race) const {
+        for (uint8_t other = 0; other < gMeeting.GetNoOfRaces(); ++other)
+            if (other != race && marked[other] && !Members(other).empty())
+                return other;
+        return Meeting::cNone;
     }
 
     bool SelectStep(std::mt19937& rng, Step& step) const {
@@ -426,9 +481,12 @@ private:
             gMeeting.ClearRaceSlot(step.race, step.slot);
             break;
         case Act::Unbook:
-            gMeeting.RemoveDriver(step.member);
-            held.erase(step.member);
-            raced.erase(step.member);
+            Unbook(step.member);
+            break;
+        case Act::EmptyByMoves:
+        case Act::EmptyByClears:
+        case Act::EmptyByUnbooks:
+            EmptyHeat(step);
             break;
         case Act::Book:
             AddMember(step.member);
@@ -447,6 +505,43 @@ private:
             break;
         }
         ForgetEmptiedHeats();
+    }
+
+    void Unbook(uint16_t member) {
+        gMeeting.RemoveDriver(member);
+        held.erase(member);
+        raced.erase(member);
+    }
+
+    // Driver by driver, until the round gives way: those left then sit in a heat of the next round.
+    void EmptyHeat(const Step& step) {
+        for (uint16_t member : Members(step.race)) {
+            if (gMeeting.GetCurrentRound() != round)
+                break;
+            if (step.act == Act::EmptyByUnbooks) {
+                Unbook(member);
+            } else if (step.act == Act::EmptyByClears) {
+                gMeeting.ClearRaceSlot(step.race, gMeeting.GetDriver(member).GetCarNo());
+            } else {
+                const uint8_t ran = HeatThatRan(step.race);
+                CarPosition previous;
+                gMeeting.MoveDriverToRace(ran, FreeSlot(ran), member, previous, true);
+            }
+        }
+    }
+
+    // The progression's end of a round, by a heat or by a change that gave way: at a phase's end its box.
+    void EndRound(const std::function<void()>& chain) {
+        try {
+            chain();
+            return;
+        } catch (const VantrelQuestion& question) {
+            finalsDue = question.GetType() == MessageCode_SortFinalsQuestion;
+            over = !finalsDue;
+        } catch (const MeetingOverException&) {
+            over = true;
+        }
+        ++phaseEndsTold;
     }
 
     // As the race timer loads a race for its countdown and start, the race left unlocked.
@@ -490,14 +585,10 @@ private:
         }
         gMeeting.EndRace();
         selection.stands = false;
-        try {
-            MeetingProgression::RaceCompleted(race, round, saved);
-        } catch (const VantrelQuestion& question) {
-            finalsDue = question.GetType() == MessageCode_SortFinalsQuestion;
-            over = !finalsDue;
-        } catch (const MeetingOverException&) {
-            over = true;
-        }
+        // The heat's end tells the round's end when it left the round.
+        if (gMeeting.GetCurrentRound() != round)
+            toldRounds.push_back(round);
+        EndRound([&] { MeetingProgression::RaceCompleted(race, round, saved); });
     }
 
     // Every car's laps, each lap 15 to 15.6 s; its driver raced, and holds them when it made any.
@@ -631,11 +722,25 @@ private:
             marked.fill(false);
             selection.stands = false;
         }
-        if (PhaseOver() && !over && !finalsDue) {
-            // Passed over without a heat's end to tell: the operator sorts the finals, or stops.
-            finalsDue = gMeeting.GetPhase() == MeetingPhase_Qualifying;
-            over = !finalsDue;
-        }
+    }
+
+    // 7: a step that ends a round tells it once, by the heat's end or the change that gave way, with the
+    // phase's box when the round closed its phase; any other step tells nothing (the finals sort
+    // begins a phase).
+    void CheckRoundEndTold(const Step& step, uint8_t phaseBefore, uint8_t roundBefore) {
+        const bool ended = step.act != Act::SortFinals && gMeeting.GetPhase() == phaseBefore &&
+                           gMeeting.GetCurrentRound() != roundBefore;
+        const std::vector<uint8_t> expected = ended ? std::vector<uint8_t>{roundBefore} : std::vector<uint8_t>{};
+        std::string toldText;
+        for (uint8_t told : toldRounds)
+            toldText += " " + std::to_string(told + 1);
+        const std::string what = ended ? "round " + std::to_string(roundBefore + 1) + " ended" : "no round ended";
+        if (toldRounds != expected)
+            return Break(7, what + ", and the end of rounds" + (toldText.empty() ? " none" : toldText) + " was told");
+        const int phaseEnds = ended && PhaseOver() ? 1 : 0;
+        if (phaseEndsTold != phaseEnds)
+            Break(7, "the phase's end was told " + std::to_string(phaseEndsTold) + " times, where it " +
+                         (phaseEnds ? "ended" : "did not end"));
     }
 
     // 1: a result a driver held stays until laps he made in a heat he sat in replace it.
@@ -725,6 +830,9 @@ private:
     } selection;
     bool finalsDue = false;
     bool over = false;
+    // What the step told: the rounds whose end it told, the boxes of a phase's end raised.
+    std::vector<uint8_t> toldRounds;
+    int phaseEndsTold = 0;
 
     std::vector<Step> steps;
     std::vector<std::string> choices;

@@ -368,14 +368,17 @@ protected:
         presenter.Clear();
     }
 
-    // A club day of one round ready to time: the archive, the meeting, everyone booked, the heats sorted
-    // and the decoder chosen.
-    void MakeOneRoundDay()
+    // A club day of one round ready to time: the archive, the meeting (with its final legs), everyone
+    // booked, the heats sorted and the decoder chosen; the season's championship when asked for.
+    void MakeOneRoundDay(int finalRounds = 0, bool championship = false)
     {
         ASSERT_NO_FATAL_FAILURE(MakeArchive());
-        ASSERT_NO_FATAL_FAILURE(MakeMeeting(1));
+        ASSERT_NO_FATAL_FAILURE(MakeMeeting(1, true, finalRounds));
         ASSERT_NO_FATAL_FAILURE(BookAndSort());
         ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+        if (championship) {
+            ASSERT_NO_FATAL_FAILURE(MakeChampionship());
+        }
     }
     // The countdown of the next heat stopped on the race screen.
     void StopCountdown()
@@ -1045,13 +1048,7 @@ protected:
 TEST_P(RaceDayPhaseEnds, EachBoxOpensOverTheLastHeatAsItWasStored)
 {
     const PhaseEnds& ends = GetParam();
-    ASSERT_NO_FATAL_FAILURE(MakeArchive());
-    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1, true, ends.finalRounds));
-    ASSERT_NO_FATAL_FAILURE(BookAndSort());
-    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
-    if (ends.championship) {
-        ASSERT_NO_FATAL_FAILURE(MakeChampionship());
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeOneRoundDay(ends.finalRounds, ends.championship));
     for (size_t phase = 0; phase < ends.boxes.size(); ++phase) {
         if (phase > 0) {
             ASSERT_NO_FATAL_FAILURE(SortHeats());  // the finals, as a Yes to the first box sorts them
@@ -1629,5 +1626,68 @@ TEST_F(RaceDayOnACupsQueue, EveryReportPrintsEveryColumnAndItsFooterOnThePage)
         ExpectEverythingOnPaper(Printed([] { Click(ResultsScr, "PrintBtn"); }), CsvWords(csv), name);
     }
 }
+
+// The last heat of the meeting's last round, or of its last qualifying round, is not run: its two
+// drivers go home and are unbooked on the Drivers screen. Once the second unbooking is done the phase
+// ends as after its last heat, told once: at the meeting's end the bests of the four who raced are
+// stored and the points question asked; in qualifying the finals sort is offered. The end is final:
+// a driver booked again into the emptied heat and unbooked tells nothing more.
+struct PhaseEndedByUnbooking {
+    const char* name;
+    int finalRounds;
+    bool championship;
+    std::string box;
+    size_t bests;
+};
+
+class RaceDayPhaseEndedByUnbooking : public RaceDay, public testing::WithParamInterface<PhaseEndedByUnbooking> {
+protected:
+    void Unbook(const char* name)
+    {
+        Show(DriversScr);
+        Click(DriversScr, "ListButton");
+        Type(DriversScr, "SearchEdit", name);
+        Click(DriversScr, "UnbookBtn");
+    }
+};
+
+TEST_P(RaceDayPhaseEndedByUnbooking, TheLastHeatsDriversUnbookedEndThePhaseToldOnce)
+{
+    const PhaseEndedByUnbooking& ends = GetParam();
+    ASSERT_NO_FATAL_FAILURE(MakeOneRoundDay(ends.finalRounds, ends.championship));
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    ASSERT_NO_FATAL_FAILURE(RunHeat(0));
+    ASSERT_NO_FATAL_FAILURE(RunHeat(1));
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    const std::vector<uint16_t> last = MembersOf(2);
+    std::vector<std::string> names;
+    for (uint16_t member : last)
+        names.push_back(gArchive.GetMember(member).GetName());
+    ASSERT_EQ(names.size(), 2u);
+    Unbook(names[0].c_str());
+    MainWindowRun::Settle();
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    Unbook(names[1].c_str());
+    MainWindowRun::Settle();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{ends.box});
+    EXPECT_FALSE(gMeeting.IsDriverBooked(last[1]));
+    CPersonalBestManager stored;
+    if (std::filesystem::exists(gSettings.GetPersonalBestsFileName()))
+        stored.Load(gSettings.GetPersonalBestsFileName().c_str());
+    EXPECT_EQ(stored.GetResults().size(), ends.bests);
+
+    Book(names[0].c_str());
+    Unbook(names[0].c_str());
+    MainWindowRun::Settle();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{ends.box});
+}
+
+INSTANTIATE_TEST_SUITE_P(, RaceDayPhaseEndedByUnbooking,
+                         testing::Values(PhaseEndedByUnbooking{"MeetingsLastRound", 0, true, cUpdateThePoints, 4},
+                                         PhaseEndedByUnbooking{"LastQualifyingRound", 1, false, cSortTheFinals, 0}),
+                         [](const testing::TestParamInfo<PhaseEndedByUnbooking>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

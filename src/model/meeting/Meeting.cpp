@@ -244,7 +244,7 @@ void Meeting::RemoveDriver(uint16_t member) {
             driverIndex[behind] = static_cast<uint16_t>(i);
     }
     SetModified();
-    GiveWayIfNothingToRun(nextWasToRun);
+    GiveWayTellingRoundsEnd(nextWasToRun);
 }
 
 uint16_t Meeting::CountDriversInClass(uint8_t classIndex) const {

@@ -60,6 +60,7 @@ public:
 
     using Listener = std::function<void()>;
     using Action = std::function<void()>;
+    using RoundEndedCallback = std::function<void(uint8_t round)>;
 
     Meeting();
     ~Meeting();
@@ -93,6 +94,10 @@ public:
     void SetUpdatePointsCallback(Action action) { pfUpdatePointsNow = std::move(action); }
     const Action& GetSortFinalsCallback() const { return pfSortFinalsNow; }
     const Action& GetUpdatePointsCallback() const { return pfUpdatePointsNow; }
+    // Called with the round of the phase that ended when the operator's change to the races (a move,
+    // a cleared place, an unbooking, a re-sort) left it nothing to run and the meeting moved on, once
+    // that change is made; a heat's end and a load move on without it.
+    void SetRoundEndedCallback(RoundEndedCallback callback) { pfRoundEnded = std::move(callback); }
     void AddListener(Listener listener);
     // Every listener in registration order (after a load, a new meeting, an import, a sort and a reorder).
     void NotifyListeners() const;
@@ -214,6 +219,7 @@ public:
 
     // ---- seeding and driver orderings, defined with the seeding (RaceSeeding.cpp); order is a DriverOrder
     uint8_t GetSortState();
+    // New heats in a round begun that leave nobody to race in it end the round, which is told.
     void SortRaces();
     uint8_t CalculateRaces(uint8_t group, uint8_t raceSize, bool consistent, uint8_t order, uint8_t phase,
                            std::vector<Driver*>& groupDrivers, uint8_t (&sizes)[cMaxNoOfRaces]);
@@ -231,7 +237,8 @@ public:
     void ListDrivers(uint8_t order, std::vector<Driver*>& list, uint8_t race, uint8_t round, uint8_t archiveClass,
                      uint8_t formula = DriverFilter::cAny);
     // A move, a cleared place and an unbooking (RemoveDriver) that empty a race forget what ran there;
-    // when they leave the next race to run with nothing to run, the next race to run takes its turn.
+    // when they leave the next race to run with nothing to run, the next race to run takes its turn,
+    // and a round so ended is told (SetRoundEndedCallback).
     void MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void ClearRaceSlot(uint8_t race, uint8_t slot);
     // The races take the order given (RaceTable::Reorder), except that the races already run in this
@@ -331,6 +338,10 @@ private:
     bool IsNextRaceToRun() const;
     void ForgetIfEmptied(uint8_t race);
     void GiveWayIfNothingToRun(bool nextWasToRun);
+    // The give-way of the operator's change, which tells the round it ends.
+    void GiveWayTellingRoundsEnd(bool nextWasToRun);
+    // The round was `round` before the operator's change: when the meeting has left it, it is told.
+    void TellIfRoundEnded(uint8_t round) const;
     void SetFinalsTieBreaksForRules();
     // Stores a changed value and marks the meeting modified; true when it changed.
     bool StoreDetail(uint8_t& field, uint8_t value);
@@ -382,6 +393,7 @@ private:
     std::vector<Listener> listeners;
     Action pfSortFinalsNow;
     Action pfUpdatePointsNow;
+    RoundEndedCallback pfRoundEnded;
 };
 
 extern Meeting gMeeting;

@@ -267,6 +267,17 @@ void Meeting::GiveWayIfNothingToRun(bool nextWasToRun) {
     NotifyListeners();
 }
 
+void Meeting::GiveWayTellingRoundsEnd(bool nextWasToRun) {
+    const uint8_t round = currentRound;
+    GiveWayIfNothingToRun(nextWasToRun);
+    TellIfRoundEnded(round);
+}
+
+void Meeting::TellIfRoundEnded(uint8_t round) const {
+    if (currentRound != round && pfRoundEnded)
+        pfRoundEnded(round);
+}
+
 // ---- the race timer
 
 uint16_t Meeting::GetCurrentRaceGap() {

@@ -75,6 +75,7 @@ void Meeting::SortRaces() {
     }
     if (switchPhase)
         StartFinals();
+    const uint8_t round = currentRound;
     if (regenerate) {
         if (switchPhase)
             RememberDriverCrystals();
@@ -91,6 +92,7 @@ void Meeting::SortRaces() {
     CrystalSorter(raceTable).SortAllRaces(info.GetTwoCrystalSpacing(), info.GetAvoidConsecutiveClashes());
     // As after a load: the race screen shows the first race sorted, not the one it showed before.
     NotifyListeners();
+    TellIfRoundEnded(round);
 }
 
 uint8_t Meeting::CalculateRaces(uint8_t group, uint8_t raceSize, bool consistent, uint8_t order, uint8_t sortPhase,
@@ -186,7 +188,7 @@ void Meeting::MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarP
         throw;
     }
     forget();
-    GiveWayIfNothingToRun(nextWasToRun);
+    GiveWayTellingRoundsEnd(nextWasToRun);
 }
 
 void Meeting::PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal) {
@@ -223,7 +225,7 @@ void Meeting::ClearRaceSlot(uint8_t race, uint8_t slot) {
     const bool nextWasToRun = IsNextRaceToRun();
     EmptySlot(race, slot);
     ForgetIfEmptied(race);
-    GiveWayIfNothingToRun(nextWasToRun);
+    GiveWayTellingRoundsEnd(nextWasToRun);
 }
 
 void Meeting::EmptySlot(uint8_t race, uint8_t slot) {

@@ -1,6 +1,7 @@
 #include "output/reports/MeetingReports.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "model/archive/Archive.h"
@@ -30,6 +31,18 @@ std::string Numbered(const char* format, int a, int b) {
     char name[64];
     std::snprintf(name, sizeof name, format, a, b);
     return name;
+}
+
+// An automatic report, made only when it has copies to make, its page under its fixed name; false
+// when it failed.
+bool AutomaticReport(const OutputTarget& target, uint8_t copies, const std::string& name,
+                     const std::function<bool(const OutputTarget&)>& make) {
+    if (copies == 0)
+        return true;
+    OutputTarget page = target;
+    page.copies = copies;
+    page.SetFileName(name.c_str());
+    return make(page);
 }
 
 std::string LegPageName(int leg, int race) {
@@ -269,35 +282,48 @@ bool MeetingReports::OutputFinishedRace(const OutputTarget& target, uint8_t race
                                         uint8_t heatCopies, uint8_t finalCopies, uint8_t startOrderCopies,
                                         uint8_t overallCopies) {
     RequireMeeting();
-    OutputTarget page = target;
-    bool lapTimes = gSettings.GetPrintLapTimes();
-    bool done = true;
-    // Each report is made only when it has copies to make; its page gets its fixed name. The
-    // result is false when any of them failed.
-    auto report = [&](uint8_t copies, const std::string& name, auto&& make) {
-        page.copies = copies;
-        if (copies == 0)
-            return;
-        page.SetFileName(name.c_str());
-        done = make() && done;
-    };
+    const bool lapTimes = gSettings.GetPrintLapTimes();
     if (meeting.GetPhase() == MeetingPhase_Qualifying) {
-        report(heatCopies, Numbered("Round_%02i_Heat_%02i.htm", round + 1, race + 1),
-               [&] { return OutputHeatResult(page, race, round, lapTimes, true); });
-        if (roundEnded) {
-            report(overallCopies, Numbered("Overall_Qualifying_Round_%02i.htm", round + 1),
-                   [&] { return OutputQualifyingOverall(page, round); });
-            if (round + 1 < meeting.GetQualifyingRounds())
-                report(startOrderCopies, Numbered("Start_Order_Round_%02i.htm", round + 2),
-                       [&] { return OutputStartOrder(page, static_cast<uint8_t>(round + 1)); });
-        }
-        return done;
+        const bool heat = AutomaticReport(target, heatCopies, Numbered("Round_%02i_Heat_%02i.htm", round + 1, race + 1),
+                                          [&](const OutputTarget& page) {
+                                              return OutputHeatResult(page, race, round, lapTimes, true);
+                                          });
+        return (!roundEnded || OutputEndedRound(target, round, finalCopies, startOrderCopies, overallCopies)) && heat;
     }
-    report(finalCopies, LegPageName(round + 1, race + 1),
-           [&] { return OutputFinalResult(page, race, round, lapTimes, true); });
-    if (meeting.GetFinalRounds() > 1 && round + 1 == meeting.GetFinalRounds())
-        report(finalCopies, OverallFinalPageName(race + 1), [&] { return OutputMultiLegFinal(page, race, round); });
+    const bool final =
+        AutomaticReport(target, finalCopies, LegPageName(round + 1, race + 1),
+                        [&](const OutputTarget& page) { return OutputFinalResult(page, race, round, lapTimes, true); });
+    return (!IsLastOfSeveralLegs(round) || OutputMultiLegFinalPage(target, race, round, finalCopies)) && final;
+}
+
+bool MeetingReports::OutputEndedRound(const OutputTarget& target, uint8_t round, uint8_t finalCopies,
+                                      uint8_t startOrderCopies, uint8_t overallCopies) {
+    RequireMeeting();
+    if (meeting.GetPhase() == MeetingPhase_Qualifying) {
+        const bool overall =
+            AutomaticReport(target, overallCopies, Numbered("Overall_Qualifying_Round_%02i.htm", round + 1),
+                            [&](const OutputTarget& page) { return OutputQualifyingOverall(page, round); });
+        const bool startOrder =
+            round + 1 >= meeting.GetQualifyingRounds() ||
+            AutomaticReport(target, startOrderCopies, Numbered("Start_Order_Round_%02i.htm", round + 2),
+                            [&](const OutputTarget& page) { return OutputStartOrder(page, uint8_t(round + 1)); });
+        return overall && startOrder;
+    }
+    bool done = true;
+    if (IsLastOfSeveralLegs(round))
+        for (uint8_t race = 0; race < meeting.GetNoOfRaces(); ++race)
+            if (meeting.GetRace(race).GetCarCount() != 0)
+                done = OutputMultiLegFinalPage(target, race, round, finalCopies) && done;
     return done;
+}
+
+bool MeetingReports::IsLastOfSeveralLegs(uint8_t leg) const {
+    return meeting.GetFinalRounds() > 1 && leg + 1 == meeting.GetFinalRounds();
+}
+
+bool MeetingReports::OutputMultiLegFinalPage(const OutputTarget& target, uint8_t race, uint8_t leg, uint8_t copies) {
+    return AutomaticReport(target, copies, OverallFinalPageName(race + 1),
+                           [&](const OutputTarget& page) { return OutputMultiLegFinal(page, race, leg); });
 }
 
 void MeetingReports::BuildRaceGraph(LapChartSink& graph, uint8_t race, uint8_t meetingRound) {

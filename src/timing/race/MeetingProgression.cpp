@@ -17,8 +17,10 @@
 #include "runtime/errors/Exceptions.h"
 #include "runtime/errors/StatusMessageSink.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/threads/VisualThread.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "runtime/trace/DebugTrace.h"
+#include "timing/race/PendingRaceOutcome.h"
 
 namespace {
 
@@ -70,14 +72,42 @@ void MeetingProgression::MoveOnAndSave() {
 }
 
 void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved) {
-    const std::vector<std::string> outputFailures = MakeAutomaticOutput(race, round);
+    // The move on has left the round once every race of it ran: its standings then hold them all.
+    const bool roundEnded = gMeeting.GetCurrentRound() != round;
+    const std::vector<std::string> outputFailures =
+        MakeAutomaticOutput("race " + std::to_string(race + 1) + ", round " + std::to_string(round + 1),
+                            [&](const OutputTarget& target, const AutomaticCopies& copies) {
+                                return gMeetingReports.OutputFinishedRace(target, race, round, roundEnded, copies.heats,
+                                                                          copies.finals, copies.startOrders,
+                                                                          copies.overall);
+                            });
+    if (!resultsSaved)
+        ReportUnsavedResults(race, round);
+    EndPhaseIfOver(outputFailures);
+}
+
+void MeetingProgression::RoundEnded(uint8_t round) {
+    EndPhaseIfOver(MakeAutomaticOutput("round " + std::to_string(round + 1),
+                                       [&](const OutputTarget& target, const AutomaticCopies& copies) {
+                                           return gMeetingReports.OutputEndedRound(target, round, copies.finals,
+                                                                                   copies.startOrders, copies.overall);
+                                       }));
+}
+
+void MeetingProgression::TellRoundEnded(uint8_t round) {
+    try {
+        RoundEnded(round);
+    } catch (const VantrelException&) {
+        VisualThread::Post(PendingRaceOutcome::Hold(std::current_exception()));
+    }
+}
+
+void MeetingProgression::EndPhaseIfOver(const std::vector<std::string>& outputFailures) {
     const bool phaseOver = gMeeting.GetCurrentRound() >= gMeeting.GetRoundsInPhase();
     const bool finalsToSort = gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0;
     const std::string personalBests = phaseOver && !finalsToSort ? StorePersonalBests() : "";
-    if (!resultsSaved)
-        ReportUnsavedResults(race, round);
-    // After the notice, which empties the status text: they stand over it until the next race's
-    // selection empties them in turn.
+    // After the notice of unsaved results, which empties the status text: they stand over it until the
+    // next race's selection empties them in turn.
     ShowFailures(personalBests, outputFailures);
     if (!phaseOver)
         return;
@@ -88,32 +118,27 @@ void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool results
     throw MeetingOverException();
 }
 
-// The meeting moves on whatever becomes of the race's printouts and pages; what failed is written
-// to the trace and given back for the status bar. An exception ends that output alone: a printer
-// that is gone still leaves the race its web pages.
-std::vector<std::string> MeetingProgression::MakeAutomaticOutput(uint8_t race, uint8_t round) {
-    // The move on has left the round once every race of it ran: its standings then hold them all.
-    const bool roundEnded = gMeeting.GetCurrentRound() != round;
+// The meeting moves on whatever becomes of the printouts and pages; what failed is written to the
+// trace and given back for the status bar. An exception ends that target's output alone: a printer
+// that is gone still leaves the web pages.
+std::vector<std::string> MeetingProgression::MakeAutomaticOutput(const std::string& of, const AutomaticOutput& output) {
     std::vector<std::string> failures;
-    const auto make = [&](const char* what, const std::function<bool()>& output) {
+    const auto make = [&](const char* what, const OutputTarget& target, const AutomaticCopies& copies) {
         std::string reason = MessageText(MessageCode_PrintFailed);
         try {
-            if (output())
+            if (output(target, copies))
                 return;
         } catch (const VantrelException& e) {
             reason = OneLineText(e);
         }
-        DebugTrace("Automatic %s of race %i, round %i failed: %s", what, race + 1, round + 1, reason.c_str());
+        DebugTrace("Automatic %s of %s failed: %s", what, of.c_str(), reason.c_str());
         failures.push_back(std::string("automatic ") + what + " failed: " + reason);
     };
-    make("printout", [&] {
-        return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), race, round, roundEnded,
-                                                  gSettings.GetPrintHeatsCopies(), gSettings.GetPrintFinalsCopies(),
-                                                  gSettings.GetPrintStartOrderCopies(), gSettings.GetPrintOverallCopies());
-    });
+    make("printout", OutputTarget(OutputKind_Printer),
+         {gSettings.GetPrintHeatsCopies(), gSettings.GetPrintFinalsCopies(), gSettings.GetPrintStartOrderCopies(),
+          gSettings.GetPrintOverallCopies()});
     if (gSettings.GetEnableAutoWebOutput())
-        make("web output",
-             [&] { return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, roundEnded, 1, 1, 1, 1); });
+        make("web output", OutputTarget(OutputKind_Html), {1, 1, 1, 1});
     return failures;
 }
 

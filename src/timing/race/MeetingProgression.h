@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+class OutputTarget;
 
 // The end of a heat: once a race's results are stored, the meeting moves to the next race or round
 // and is saved with them; then the race's automatic printouts and web pages are made, and at the end
 // of a phase the operator is offered the finals sort, or the meeting's personal bests are stored and
-// the championship update offered (or the meeting is over).
+// the championship update offered (or the meeting is over). A round that the operator's change to
+// the races ended without a heat ends the same way, without the heat's own output.
 class MeetingProgression {
 public:
     // The move to the next race or round, saved in one file with the results just stored: a stop
@@ -19,6 +23,12 @@ public:
     // raises VantrelQuestion 41 or 42, or MeetingOverException.
     // On the user-interface thread: it changes the meeting, the archive's and the store's data.
     static void RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved);
+    // The round's output, then as at the end of its last heat; the meeting has moved on past it.
+    static void RoundEnded(uint8_t round);
+    // The meeting's round-ended callback (Meeting::SetRoundEndedCallback), registered by the main
+    // window: RoundEnded at once, and what it raises held (PendingRaceOutcome) and told on the
+    // user-interface thread once the operator's command that ended the round is done.
+    static void TellRoundEnded(uint8_t round);
     // The status bar's text of the meeting's personal bests goes once it no longer holds: that they
     // were not saved, once the store is saved; that or who was passed over, once another meeting is
     // opened or the meeting's results are added again. The printouts' failures told with it stay, and
@@ -27,9 +37,17 @@ public:
     static void WithdrawPersonalBestsTexts();
 
 private:
+    struct AutomaticCopies {
+        uint8_t heats, finals, startOrders, overall;
+    };
+    using AutomaticOutput = std::function<bool(const OutputTarget&, const AutomaticCopies&)>;
+
     // What failed goes to the trace and comes back as "what failed: why" for the status bar.
-    // Each failure of the race's printout and web pages.
-    static std::vector<std::string> MakeAutomaticOutput(uint8_t race, uint8_t round);
+    // Each failure of the output to the printer and to the web pages, made for `of` (for the trace).
+    static std::vector<std::string> MakeAutomaticOutput(const std::string& of, const AutomaticOutput& output);
+    // Shows the output's failures; at a phase's end stores the personal bests first, then raises as
+    // RaceCompleted.
+    static void EndPhaseIfOver(const std::vector<std::string>& outputFailures);
     // The store's failure, or who was passed over; empty when every driver's results were saved.
     static std::string StorePersonalBests();
     static void ReportUnsavedResults(uint8_t race, uint8_t round);

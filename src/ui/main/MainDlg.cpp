@@ -42,6 +42,7 @@
 #include "timing/devices/HeatBoard.h"
 #include "timing/devices/LightsControl.h"
 #include "timing/practice/PracticeTimer.h"
+#include "timing/race/MeetingProgression.h"
 #include "timing/race/PendingRaceOutcome.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/archive/TArchiveScr.h"
@@ -134,6 +135,7 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     DisplayViews::RegisterStatusTexts(&StatusPanels());
     gMeeting.SetSortFinalsCallback(OnSortFinalsNow);
     gMeeting.SetUpdatePointsCallback(OnUpdatePointsNow);
+    gMeeting.SetRoundEndedCallback(MeetingProgression::TellRoundEnded);
 
     OpenDebugTrace();
     // After the trace is open, so that a missing screen-saver service is written down.
@@ -173,6 +175,7 @@ TMainDlg::~TMainDlg()
     StatusMessageSink::SetWithdrawCallback(nullptr);
     gMeeting.SetSortFinalsCallback(nullptr);
     gMeeting.SetUpdatePointsCallback(nullptr);
+    gMeeting.SetRoundEndedCallback(nullptr);
     statusTarget = nullptr;
     MainDlg = nullptr;
     CloseDebugTrace();
