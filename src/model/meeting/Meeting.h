@@ -94,7 +94,8 @@ public:
     const Action& GetSortFinalsCallback() const { return pfSortFinalsNow; }
     const Action& GetUpdatePointsCallback() const { return pfUpdatePointsNow; }
     void AddListener(Listener listener);
-    // Every listener in registration order (after a load, a new meeting, an import, a sort and a reorder).
+    // Every listener in registration order (after a load, a new meeting, an import, a sort, a reorder,
+    // and a move, a cleared place or an unbooking that changed the next race or its drivers).
     void NotifyListeners() const;
 
     // ---- details; every setter stores only a changed value, and then marks the meeting modified
@@ -266,6 +267,8 @@ public:
     // each of them raced in the round, which leaves nobody to race in it. False for an empty race and
     // once the phase's rounds are over.
     bool HasRaceRunInRound(uint8_t race) const;
+    // The same of a round of the current phase, counted from 0; false past the phase's rounds.
+    bool HasRaceRunInRound(uint8_t race, uint8_t round) const;
     bool HasAnyRaceRunInRound() const;
     // A race of the table with drivers that has not run in the current round; an empty race has
     // nothing to run.
@@ -323,14 +326,24 @@ private:
     void IndexDriver(uint16_t member, size_t position);
     void PlaceNewDriver(Driver& driver);
     void CheckNotRunning() const;
+    // A round of the current phase as a meeting round: the final legs follow the qualifying rounds.
+    uint8_t MeetingRoundOf(uint8_t round) const;
     // MoveDriverToRace and ClearRaceSlot without their consequences for what runs next, for a sort.
     void PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void EmptySlot(uint8_t race, uint8_t slot);
     // The race ran in that meeting round, and each of its drivers raced there.
     void MarkRaceRun(uint8_t meetingRound, uint8_t race);
-    bool IsNextRaceToRun() const;
+    // The next race as a move, a cleared place or an unbooking finds it: whether it was to run, and
+    // its members by car slot.
+    struct NextRaceState {
+        bool toRun;
+        std::vector<int16_t> lineUp;
+    };
+    NextRaceState NoteNextRace() const;
     void ForgetIfEmptied(uint8_t race);
-    void GiveWayIfNothingToRun(bool nextWasToRun);
+    // After that change: the next race gives way when nothing is left to run in it, and the listeners
+    // are told when the next race or its drivers changed, so that the race screen shows them.
+    void AfterTableChange(const NextRaceState& before);
     void SetFinalsTieBreaksForRules();
     // Stores a changed value and marks the meeting modified; true when it changed.
     bool StoreDetail(uint8_t& field, uint8_t value);
