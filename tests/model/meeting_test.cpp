@@ -10,6 +10,7 @@
 #include "model/settings/Settings.h"
 #include "runtime/errors/Exceptions.h"
 #include "support/ExceptionText.h"
+#include "support/MeetingListenerCount.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -377,6 +378,73 @@ TEST_F(MeetingTest, SaveStateAndListenersFollowTheMeeting) {
     EXPECT_STREQ(gMeeting.GetArchiveFileName(), "club.kar");
     gArchive.SetFileName("other.kar", true);
     EXPECT_STREQ(gMeeting.GetArchiveFileName(), "other.kar");
+}
+
+// Races 1 to 3 hold members 1-2, 3-4 and 5; race 1 is next. A move, a cleared place or an unbooking
+// tells the listeners (the race screen shows the next race) once when the next race or its drivers
+// changed, and nobody when they stand as they were. A round's heat already run counts as the others.
+TEST_F(MeetingTest, AChangeOfTheNextRacesDriversTellsTheListeners) {
+    CountMeetingListenerCalls();
+    const auto move = [](uint16_t member, uint8_t race, uint8_t slot) {
+        CarPosition previous;
+        gMeeting.MoveDriverToRace(race, slot, member, previous, false);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int told;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a driver moved into it", [&] { move(3, 0, 2); }, 1},
+             {"a late entry placed in it", [&] { move(6, 0, 2); }, 1},
+             {"a driver moved out of it", [&] { move(1, 2, 1); }, 1},
+             {"a driver moved within it", [&] { move(1, 0, 5); }, 1},
+             {"a driver placed again where he sits", [&] { move(1, 0, 0); }, 0},
+             {"a move between two other races", [&] { move(5, 1, 2); }, 0},
+             {"a place of it cleared", [] { gMeeting.ClearRaceSlot(0, 1); }, 1},
+             {"a place of another race cleared", [] { gMeeting.ClearRaceSlot(1, 1); }, 0},
+             {"an empty place of it cleared", [] { gMeeting.ClearRaceSlot(0, 7); }, 0},
+             {"a driver of it unbooked", [] { gMeeting.RemoveDriver(2); }, 1},
+             {"a driver of another race unbooked", [] { gMeeting.RemoveDriver(4); }, 0},
+             {"it emptied, giving way", [] {
+                  gMeeting.ClearRaceSlot(0, 0);
+                  gMeeting.ClearRaceSlot(0, 1);
+              }, 2},
+         }) {
+        gMeeting.New(true);
+        gMeeting.SetQualifyingRounds(1);
+        SetTimes(0);
+        for (uint16_t member = 1; member <= 5; ++member)
+            Book(member, static_cast<uint8_t>((member - 1) / 2), static_cast<uint8_t>((member - 1) % 2));
+        gListenerCalls = 0;
+        c.change();
+        EXPECT_EQ(gListenerCalls, c.told) << c.what;
+    }
+}
+
+// The race select asks of a round of the phase whether a race ran there, the current round or another.
+TEST_F(MeetingTest, WhetherARaceHasRunIsAskedOfAnyRoundOfThePhase) {
+    gMeeting.SetQualifyingRounds(2);
+    gMeeting.SetFinalRounds(1);
+    SetTimes(0);
+    for (uint16_t member = 1; member <= 4; ++member)
+        Book(member, static_cast<uint8_t>((member - 1) / 2), static_cast<uint8_t>((member - 1) % 2));
+    gMeeting.SetCurrentRaceRun();  // race 1 of round 1
+    gMeeting.SetCurrentRaceAndRound(1, 1);
+    gMeeting.SetCurrentRaceRun();  // race 2 of round 2
+    struct Case {
+        uint8_t race;
+        uint8_t round;
+        bool run;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0, true}, {1, 0, false}, {0, 1, false}, {1, 1, true}, {1, 2, false}})
+        EXPECT_EQ(gMeeting.HasRaceRunInRound(c.race, c.round), c.run) << int(c.race) << " in " << int(c.round);
+    EXPECT_TRUE(gMeeting.HasRaceRunInRound(1));
+    EXPECT_FALSE(gMeeting.HasRaceRunInRound(0));
+    // In the finals the first final leg is the meeting's third round, where nothing has run.
+    gMeeting.StartFinals();
+    EXPECT_FALSE(gMeeting.HasRaceRunInRound(0, 0));
+    EXPECT_FALSE(gMeeting.HasRaceRunInRound(1, 1));
 }
 
 TEST_F(MeetingTest, UnknownResultsAreKeyedAndAssignedToTheDriversRace) {

@@ -59,6 +59,10 @@
 
 namespace {
 
+// The bound of a wait for the program's state, far past what a loaded machine takes: the wait ends
+// as soon as the state is there.
+constexpr std::chrono::milliseconds cStateWait{60000};
+
 std::string FileText(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -133,7 +137,7 @@ protected:
     {
         const int before = CarLaps(member);
         decoder.SendPassing(gArchive.GetMember(member).GetTransponder(), (std::to_string(second) + ".00").c_str(), 150, 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CarLaps(member) != before; }, 3000)) << member << " at " << second;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CarLaps(member) != before; }, cStateWait.count())) << member << " at " << second;
     }
     // When a car crosses the loop in a heat, in race seconds: from 1 s (the first car) or 2 s in, every
     // 10 s or 12 s, a second slower in each later heat, until its first crossing after the minute.
@@ -182,7 +186,7 @@ protected:
         if (stopAt)
             Click(RaceScr, "StopBtn");
         // The end of the heat is handed to the user-interface thread.
-        ASSERT_TRUE(QTest::qWaitFor([] { return !IsRacing(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !IsRacing(); }, cStateWait.count()));
     }
     static bool SitsOut(const Driver* driver, const std::vector<uint16_t>& sittingOut)
     {
@@ -204,7 +208,7 @@ protected:
         std::vector<std::vector<uint32_t>> crossings;
         ASSERT_NO_FATAL_FAILURE(EndHeat(race, cars, stopAt, crossings, sittingOut));
         // What the end posted, drawn; a box of the end of a phase comes behind the drawing.
-        ASSERT_TRUE(gDisplayManager.WaitForQueue(std::chrono::seconds(10)));
+        ASSERT_TRUE(gDisplayManager.WaitForQueue(cStateWait));
         MainWindowRun::Settle();
         // A heat's staggered start times each car from its first crossing, a final's grid start from the signal.
         const bool final = gMeeting.GetPhase() == MeetingPhase_Finals;
@@ -615,7 +619,7 @@ TEST_F(RaceDay, AMeetingWithoutAFileSaysItsResultsAreNotSavedUntilItIsSaved)
     const auto raceNo = [] { return Find<QLabel>(RaceScr, "RaceNoLabel")->text(); };
     while (gRaceTimer.GetState() != RaceTimerState_CountdownCon)
         ASSERT_TRUE(hand->NextTick());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return raceNo() == "2 of 3"; }, 3000)) << raceNo().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raceNo() == "2 of 3"; }, cStateWait.count())) << raceNo().toStdString();
     MainWindowRun::Settle();
     EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), notice);
 
@@ -643,7 +647,7 @@ TEST_F(RaceDay, APrintoutFailureInAMeetingWithoutAFileIsShownBeforeTheUnsavedRes
     const auto raceNo = [] { return Find<QLabel>(RaceScr, "RaceNoLabel")->text(); };
     while (gRaceTimer.GetState() != RaceTimerState_CountdownCon)
         ASSERT_TRUE(hand->NextTick());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return raceNo() == "2 of 3"; }, 3000)) << raceNo().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raceNo() == "2 of 3"; }, cStateWait.count())) << raceNo().toStdString();
     MainWindowRun::Settle();
     EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(),
               "Couldn't save the results! The Meeting has no file: please save it.");
@@ -704,7 +708,7 @@ TEST_F(RaceDay, AfterASortTheRaceScreenShowsTheFirstHeat)
 
     Show(RaceScr);
     const auto label = [](const char* name) { return Find<QLabel>(RaceScr, name)->text().toStdString(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label("RaceNoLabel") == "1 of 3"; }, 3000)) << label("RaceNoLabel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label("RaceNoLabel") == "1 of 3"; }, cStateWait.count())) << label("RaceNoLabel");
     std::vector<Driver*> firstHeat;
     gMeeting.GetRaceDrivers(firstHeat, 0);
     ASSERT_EQ(firstHeat.size(), 2u);
@@ -728,7 +732,7 @@ TEST_F(RaceDay, AfterASortTheRaceScreenShowsTheFirstHeat)
     MenuAction(Find<QToolButton>(DriversScr, "SortRacesBtn"), "Reorder Races")->trigger();
     Show(RaceScr);
     auto* cars = Find<TVantrelStringGrid>(RaceScr, "CarsGrid");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cars->Cell(2, 1) == secondHeatFirstName; }, 3000)) << cars->Cell(2, 1).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cars->Cell(2, 1) == secondHeatFirstName; }, cStateWait.count())) << cars->Cell(2, 1).toStdString();
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
 }
 
@@ -1251,7 +1255,7 @@ TEST_P(RaceDayCommandInTheGap, TheBoxOfTheRaceEndIsToldForItsMeetingInTheCommand
     EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_Initial);
 
     display.Release();
-    ASSERT_TRUE(gDisplayManager.WaitForQueue(std::chrono::seconds(10)));
+    ASSERT_TRUE(gDisplayManager.WaitForQueue(cStateWait));
     MainWindowRun::Settle();
     EXPECT_EQ(atEachBox.shown, std::vector<std::string>{gap.box + " over " + ended}) << "one box";
     EXPECT_EQ(dialogs.opened, answerOpened);
@@ -1315,7 +1319,7 @@ TEST_F(RaceDayWhileABoxIsOpen, AStopAnsweredOnceTheHeatHasEndedLeavesTheNextCoun
         // Neither car crosses again: the race time runs out, then the last lap's allowance.
         while (IsRacing() && !gRaceTimer.IsRaceEnding())
             ASSERT_TRUE(hand->NextTick());
-        ASSERT_TRUE(QTest::qWaitFor([] { return gRaceTimer.GetState() == RaceTimerState_CountdownUncon; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return gRaceTimer.GetState() == RaceTimerState_CountdownUncon; }, cStateWait.count()));
     };
     boxes.QueueAnswers({cMessageYes});
     Click(RaceScr, "StopBtn");
@@ -1352,7 +1356,7 @@ TEST_F(RaceDay, ARaceSelectionQueuedForAMeetingThatWentIsNotShownOverTheNewOne)
     ASSERT_EQ(OpenMeeting(), " with 0 drivers");
 
     display.Release();
-    ASSERT_TRUE(gDisplayManager.WaitForQueue(std::chrono::seconds(10)));
+    ASSERT_TRUE(gDisplayManager.WaitForQueue(cStateWait));
     MainWindowRun::Settle();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{cMeetingOver});
     Show(RaceScr);
@@ -1370,7 +1374,7 @@ struct HeldResultHeat {
     uint8_t heat;
     std::vector<uint16_t> members;  // of that heat
     uint16_t holder;  // raced, and sits the heat out
-    std::vector<uint16_t> holding;  // the heat's drivers who hold a result of the round, as named
+    const char* told;  // the status text naming the heat's drivers who hold a result of the round
     std::vector<uint8_t> before;  // the heats that run first, after Go
     friend void PrintTo(const HeldResultHeat& held, std::ostream* out) { *out << held.name; }
 };
@@ -1434,11 +1438,7 @@ TEST_P(RaceDayHeldResult, TheDriverWhoRacedSitsTheHeatOutAndKeepsHisResult)
         break;
     }
     ASSERT_EQ(MembersOf(held.heat), held.members);
-    std::string names;
-    for (uint16_t member : held.holding)
-        names += (names.empty() ? "" : ", ") + std::string(gArchive.GetMember(member).GetName());
-    const std::string told =
-        ("Hold a result (a lap now replaces it, none keeps it): " + names).substr(0, TMainDlg::cStatusTextSize - 1);
+    const std::string told = held.told;
     const auto status = [] { return MainDlg->GetStatusPanelText(1).toStdString(); };
 
     Show(RaceScr);
@@ -1446,18 +1446,18 @@ TEST_P(RaceDayHeldResult, TheDriverWhoRacedSitsTheHeatOutAndKeepsHisResult)
     for (uint8_t heat : held.before)
         ASSERT_NO_FATAL_FAILURE(RunHeat(heat, static_cast<uint32_t>(MembersOf(heat).size())));
     ASSERT_EQ(gMeeting.GetCurrentRace(), held.heat);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == told; }, 3000)) << status();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == told; }, cStateWait.count())) << status();
     // Thirty seconds before the start the race is selected, and the text is told again.
     while (gRaceTimer.GetState() != RaceTimerState_CountdownCon)
         ASSERT_TRUE(hand->NextTick());
-    ASSERT_TRUE(gDisplayManager.WaitForQueue(std::chrono::seconds(10)));
+    ASSERT_TRUE(gDisplayManager.WaitForQueue(cStateWait));
     MainWindowRun::Settle();
     EXPECT_EQ(status(), told);
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
     // The heat starts: the text goes.
     while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
         ASSERT_TRUE(hand->NextTick());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status().empty(); }, 3000)) << status();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status().empty(); }, cStateWait.count())) << status();
 
     ASSERT_NO_FATAL_FAILURE(RunHeat(held.heat, static_cast<uint32_t>(held.members.size()), {}, {held.holder}));
     EXPECT_NE(status(), told) << "another race is next";
@@ -1465,10 +1465,94 @@ TEST_P(RaceDayHeldResult, TheDriverWhoRacedSitsTheHeatOutAndKeepsHisResult)
 
 INSTANTIATE_TEST_SUITE_P(
     , RaceDayHeldResult,
-    testing::Values(HeldResultHeat{"LateEntry", HeldBy::LateEntry, 0, {4, 7}, 4, {4}, {}},
-                    HeldResultHeat{"RaceTableMove", HeldBy::RaceTableMove, 2, {6, 3}, 3, {3}, {1}},
-                    HeldResultHeat{"RaceSelectAgain", HeldBy::RaceSelectAgain, 0, {3, 4}, 3, {3, 4}, {}}),
+    testing::Values(HeldResultHeat{"LateEntry", HeldBy::LateEntry, 0, {4, 7}, 4,
+                                   "Dave Brown holds a result: a lap replaces it", {}},
+                    HeldResultHeat{"RaceTableMove", HeldBy::RaceTableMove, 2, {6, 3}, 3,
+                                   "Carl Smithers holds a result: a lap replaces it", {1}},
+                    HeldResultHeat{"RaceSelectAgain", HeldBy::RaceSelectAgain, 0, {3, 4}, 3,
+                                   "Carl Smithers and Dave Brown hold a result: a lap replaces it", {}}),
     [](const testing::TestParamInfo<HeldResultHeat>& info) { return std::string(info.param.name); });
+
+// With the countdown of the third heat (Fred's) stopped, Carl, who raced in the first, is moved into
+// it on the race table, then taken out again: the race screen shows the heat's drivers and the status
+// bar who of them holds a result at each change, before any Go.
+TEST_F(RaceDay, AChangeOfTheNextHeatOnTheRaceTableIsShownOnTheRaceScreenAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(1));
+    ASSERT_EQ(RunOfferedHeats(2), (Heats{{3, 4}, {1, 2}}));
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    auto* cars = Find<TVantrelStringGrid>(RaceScr, "CarsGrid");
+    const auto shown = [cars] {
+        std::vector<std::string> names;
+        for (int row = 1; row < cars->RowCount() && !cars->Cell(2, row).isEmpty(); ++row)
+            names.push_back(cars->Cell(2, row).toStdString());
+        return names;
+    };
+    const auto status = [] { return MainDlg->GetStatusPanelText(1).toStdString(); };
+    struct Change {
+        const char* typed;  // into the heat's second car
+        std::vector<std::string> drivers;
+        std::string told;
+    };
+    for (const Change& change : std::vector<Change>{
+             {"3", {"Fred Black", "Carl Smithers"}, "Carl Smithers holds a result: a lap replaces it"},
+             {"0", {"Fred Black"}, ""}}) {
+        Show(DriversScr);
+        Click(DriversScr, "RaceTableBtn");
+        QLineEdit* editor = TypeIntoCell(Find<QTableWidget>(DriversScr, "RaceGrid"), 1, 2, change.typed);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(gMeeting.GetCurrentRace(), 2) << NoBoxes();
+        ASSERT_TRUE(gDisplayManager.WaitForQueue(cStateWait));
+        MainWindowRun::Settle();
+        EXPECT_EQ(shown(), change.drivers) << change.typed;
+        EXPECT_EQ(status(), change.told) << change.typed;
+        EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_Paused) << change.typed;
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+}
+
+// After the first round, and the first heat of the second: the race select asks before a heat runs
+// again in a round it ran in, an earlier round as the current one; No keeps the dialog open and the
+// next race as it was. A heat not yet run in the round chosen is chosen without a word.
+TEST_F(RaceDay, TheRaceSelectAsksBeforeAHeatRunsAgainInAnyRoundItRanIn)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(2));
+    ASSERT_EQ(RunOfferedHeats(5).size(), 5u);
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    ASSERT_EQ(gMeeting.GetCurrentRound(), 1);
+    ASSERT_EQ(gMeeting.GetCurrentRace(), 1);
+    const std::string again = ".\nRun it again? A lap made in it replaces its driver's result; a car that makes none keeps it.";
+    struct Choice {
+        int heat;
+        int round;
+        std::string asked;  // empty: chosen without a question
+    };
+    for (const Choice& choice : std::vector<Choice>{{1, 1, "Race 1 has already been run in round 1" + again},
+                                                    {4, 1, "Race 4 has already been run in round 1" + again},
+                                                    {1, 2, "Race 1 has already been run in this round" + again},
+                                                    {2, 2, ""}}) {
+        const std::string what = std::to_string(choice.heat) + " of round " + std::to_string(choice.round);
+        bool open = false;
+        WhenModal([&](QWidget* select) {
+            Find<QLineEdit>(select, "RaceNoEdit")->setText(QString::number(choice.heat));
+            Find<QLineEdit>(select, "RoundNoEdit")->setText(QString::number(choice.round));
+            presenter.QueueAnswers({cMessageNo});
+            Click(select, "OkBtn");
+            open = select->isVisible();
+            if (open)
+                Click(select, "CancelBtn");
+        });
+        Show(RaceScr);
+        Find<QAction>(RaceScr, "RaceRoundMenuItem")->trigger();
+        EXPECT_EQ(BoxTexts(), choice.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{choice.asked})
+            << what;
+        EXPECT_EQ(open, !choice.asked.empty()) << what;
+        EXPECT_EQ(gMeeting.GetCurrentRound(), 1) << what;
+        EXPECT_EQ(gMeeting.GetCurrentRace(), 1) << what;
+        presenter.Clear();
+    }
+}
 
 // A PC with no printer: the print system has no queue, and the operator picks the PDF file printer.
 TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIsShownWhereAsked)

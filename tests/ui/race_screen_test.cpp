@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -7,13 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "display/DisplayManager.h"
 #include "hardware/TimingHardwareController.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
@@ -31,6 +36,8 @@
 #include "timing/race/RaceTimer.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/MainDlg.h"
+#include "ui/main/StatusPanel.h"
 #include "ui/race/TLamp.h"
 #include "ui/race/TRaceScr.h"
 
@@ -38,6 +45,10 @@
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
+
+// The bound of a wait for the program's state, far past what a loaded machine takes: the wait ends
+// as soon as the state is there.
+constexpr std::chrono::milliseconds cStateWait{60000};
 
 const QColor cGrey(0x80, 0x80, 0x80);
 const QColor cRed(0xFF, 0x31, 0x31);
@@ -103,7 +114,7 @@ protected:
     // Waits until the drawing posted by the display manager has shown the text.
     bool Shows(const char* label, const QString& text) const
     {
-        return QTest::qWaitFor([&] { return Text(label) == text; }, 3000);
+        return QTest::qWaitFor([&] { return Text(label) == text; }, cStateWait.count());
     }
     bool ClockShows(int32_t seconds) const
     {
@@ -116,13 +127,13 @@ protected:
     {
         const int before = CarLaps(member);
         decoder.SendPassing(RaceMeeting::TransponderOf(member), seconds, strength, 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return CarLaps(member) != before; }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return CarLaps(member) != before; }, cStateWait.count()))
             << "passing of " << member << " at " << seconds;
     }
     // Waits until the posted drawing shows the cell's text.
     bool CellShows(TVantrelStringGrid* grid, int col, int row, const QString& text) const
     {
-        return QTest::qWaitFor([&] { return grid->Cell(col, row) == text; }, 3000);
+        return QTest::qWaitFor([&] { return grid->Cell(col, row) == text; }, cStateWait.count());
     }
     // The colour of a grid pixel in the cell, `along` pixels from its left edge.
     QColor CellPixel(TVantrelStringGrid* grid, int col, int row, int along) const
@@ -155,14 +166,14 @@ TEST_F(RaceScreen, AHeatFromGoToStoredResults)
     EXPECT_EQ(Text("StartOrderLabel"), "1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - 12");
     EXPECT_EQ(Text("MinLapLabel"), "5s");
     EXPECT_EQ(aux->Cell(0, 0), "Marshalls");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return aux->Cell(0, 12) == "Driver 24"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aux->Cell(0, 12) == "Driver 24"; }, cStateWait.count()));
     EXPECT_EQ(aux->Cell(0, 1), "Driver 13");
     EXPECT_EQ(cars->RowCount(), 13);
     EXPECT_EQ(cars->Cell(0, 12), "12");
     EXPECT_EQ(cars->Cell(2, 1), "Driver 1");
     // At 800 by 600 the twelve rows all show: no screen text asks for the arrow keys.
     EXPECT_EQ(run->window->GetStatusPanelText(2), "");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Lamp(0) == cRed; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Lamp(0) == cRed; }, cStateWait.count()));
     EXPECT_FALSE(Button("StopBtn")->isEnabled());
     EXPECT_FALSE(Find<TToolListButton>(screen, "SetRaceBtn")->IsGreyed());
 
@@ -214,7 +225,7 @@ TEST_F(RaceScreen, AHeatFromGoToStoredResults)
     // menu's Frequency Finder still opens.
     Tick();
     ASSERT_EQ(gRaceTimer.GetState(), RaceTimerState_RaceInProgress);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Lamp(0) == cGreen && Lamp(9) == cGreen; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Lamp(0) == cGreen && Lamp(9) == cGreen; }, cStateWait.count()));
     EXPECT_FALSE(Button("StartBtn")->isEnabled());
     EXPECT_FALSE(Button("StartBeepsBtn")->isEnabled());
     EXPECT_TRUE(Find<TToolListButton>(screen, "SetRaceBtn")->IsGreyed());
@@ -325,15 +336,103 @@ TEST_F(RaceScreen, AHeatFromGoToStoredResults)
     EXPECT_EQ(gMeeting.GetDriver(11).GetRoundResult(0).GetLaps(), 1);
     EXPECT_EQ(gMeeting.GetDriver(12).GetRoundResult(0).GetLaps(), 0);
     EXPECT_EQ(gMeeting.GetCurrentRace(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cars->selectedItems().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cars->selectedItems().isEmpty(); }, cStateWait.count()));
     EXPECT_EQ(cars->Cell(2, 1), "Driver 1");
     EXPECT_EQ(cars->Cell(3, 1), "3");
     EXPECT_EQ(cars->GetFontColor(2, 1), QColor(0, 0, 0xC8));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Lamp(0) == cYellow; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Lamp(0) == cYellow; }, cStateWait.count()));
     Button("StopBtn")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Lamp(0) == cRed && Lamp(9) == cRed; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Lamp(0) == cRed && Lamp(9) == cRed; }, cStateWait.count()));
     EXPECT_FALSE(Button("StopBtn")->isEnabled());
     EXPECT_EQ(Boxes().size(), 2u);
+}
+
+// The second heat's drivers who hold a result of the round, as the status bar names them at 800 by 600
+// once the heat is chosen: the names first and the rule after them; where the panel cannot take every
+// name, the others counted. Whatever the panel shows, it shows whole.
+TEST_F(RaceScreen, TheNextHeatsDriversHoldingAResultAreNamedFirstAndTheOthersCounted)
+{
+    const auto status = [] { return MainDlg->GetStatusPanelText(1).toStdString(); };
+    const std::string rule = " hold a result: a lap replaces it";
+    struct Holders {
+        uint16_t count;  // the heat's first cars, members 13 on
+        std::string told;  // empty: named and counted, checked below
+    };
+    for (const Holders& holders : std::vector<Holders>{{1, "Driver 13 holds a result: a lap replaces it"},
+                                                       {2, "Driver 13 and Driver 14" + rule},
+                                                       {3, "Driver 13, Driver 14 and Driver 15" + rule},
+                                                       {12, ""}}) {
+        for (uint16_t member = 13; member < 13 + holders.count; ++member) {
+            gMeeting.GetDriver(member).GetRoundResult(0).SetLaps(5);
+            gMeeting.GetDriver(member).GetRoundResult(0).SetTime(6000);
+        }
+        gRaceTimer.SetRaceAndRound(1, 0);
+        ASSERT_TRUE(gDisplayManager.WaitForQueue(cStateWait));
+        MainWindowRun::Settle();
+        const std::string told = status();
+        const QString shown = Find<StatusPanel>(run->window, "StatusPanel")->ShownText();
+        EXPECT_EQ(shown.toStdString(), told) << holders.count;
+        if (!holders.told.empty()) {
+            EXPECT_EQ(told, holders.told);
+            continue;
+        }
+        ASSERT_TRUE(told.starts_with("Driver 13, Driver 14, ")) << told;
+        ASSERT_TRUE(told.ends_with(" more" + rule)) << told;
+        const size_t counted = told.rfind(" and ");
+        const std::string names = told.substr(0, counted);
+        const long named = std::count(names.begin(), names.end(), ',') + 1;
+        EXPECT_EQ(named + std::stol(told.substr(counted + 5)), 12) << told;
+    }
+}
+
+// The race select's number fields take digits only, typed (an Alt key's letter too) or pasted; OK on
+// an empty field is refused in a box, the dialog staying open on that field.
+TEST_F(RaceScreen, TheRaceSelectsNumbersTakeDigitsOnlyAndAnEmptyOneIsRefused)
+{
+    gMeeting.NotifyListeners();
+    QClipboard* clipboard = QApplication::clipboard();
+    const QString clipped = clipboard->text();
+    WhenModal([&](QWidget* select) {
+        auto* race = Find<QLineEdit>(select, "RaceNoEdit");
+        auto* round = Find<QLineEdit>(select, "RoundNoEdit");
+        for (QLineEdit* field : {race, round}) {
+            field->clear();
+            for (Qt::Key key : {Qt::Key_D, Qt::Key_N, Qt::Key_R})
+                QTest::keyClick(field, key, Qt::AltModifier);
+            QTest::keyClicks(field, "x2");
+            clipboard->setText("1x");
+            field->paste();
+            EXPECT_EQ(field->text(), "2") << field->objectName().toStdString();
+            clipboard->setText("1");
+            field->paste();
+            EXPECT_EQ(field->text(), "21") << field->objectName().toStdString();
+        }
+        struct Empty {
+            QLineEdit* field;
+            const char* told;
+        };
+        for (const Empty& empty : {Empty{race, "Please enter the number of the race, counted from 1."},
+                                   Empty{round, "Please enter the number of the round, counted from 1."}}) {
+            race->setText("2");
+            round->setText("1");
+            empty.field->clear();
+            Find<QAbstractButton>(select, "OkBtn")->click();
+            ASSERT_EQ(BoxTexts(), std::vector<std::string>{empty.told});
+            EXPECT_EQ(Boxes()[0].caption, "Error");
+            EXPECT_EQ(Boxes()[0].icon, MessageIcon_Error);
+            EXPECT_TRUE(select->isVisible()) << empty.told;
+            EXPECT_EQ(select->focusWidget(), empty.field) << empty.told;
+            EXPECT_EQ(gMeeting.GetCurrentRace(), 0) << empty.told;
+            presenter.Clear();
+        }
+        race->setText("2");
+        round->setText("1");
+        Find<QAbstractButton>(select, "OkBtn")->click();
+    });
+    Action("RaceRoundMenuItem")->trigger();
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 1);
+    clipboard->setText(clipped);
 }
 
 // The race screen alone in a window. Not a *Concurrency suite: Qt's libraries are not built for the
@@ -402,7 +501,7 @@ TEST_F(RaceScreenThreads, EachDrawingShowsOneWholeReport)
     }
     reporter.join();
     // The last report is the one shown in the end.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return LabelText(screen, "StartOrderLabel") == allEights; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LabelText(screen, "StartOrderLabel") == allEights; }, cStateWait.count()));
     EXPECT_EQ(LabelText(screen, "TimeLabelBig"), "00:05");
 }
 

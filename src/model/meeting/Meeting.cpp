@@ -227,7 +227,7 @@ void Meeting::RemoveDriver(uint16_t member) {
     Driver& driver = GetBookedDriver(member);
     if (driver.IsLocked())
         throw VantrelException(MessageCode_TimingRunning);
-    const bool nextWasToRun = IsNextRaceToRun();
+    const NextRaceState before = NoteNextRace();
     uint8_t race = driver.GetRace();
     uint8_t slot = driver.GetCarNo();
     // Only its own place: a damaged file may have put another member there.
@@ -244,7 +244,7 @@ void Meeting::RemoveDriver(uint16_t member) {
             driverIndex[behind] = static_cast<uint16_t>(i);
     }
     SetModified();
-    GiveWayTellingRoundsEnd(nextWasToRun);
+    AfterTableChange(before);
 }
 
 uint16_t Meeting::CountDriversInClass(uint8_t classIndex) const {

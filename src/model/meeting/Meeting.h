@@ -99,7 +99,8 @@ public:
     // that change is made; a heat's end and a load move on without it.
     void SetRoundEndedCallback(RoundEndedCallback callback) { pfRoundEnded = std::move(callback); }
     void AddListener(Listener listener);
-    // Every listener in registration order (after a load, a new meeting, an import, a sort and a reorder).
+    // Every listener in registration order (after a load, a new meeting, an import, a sort, a reorder,
+    // and a move, a cleared place or an unbooking that changed the next race or its drivers).
     void NotifyListeners() const;
 
     // ---- details; every setter stores only a changed value, and then marks the meeting modified
@@ -273,6 +274,8 @@ public:
     // each of them raced in the round, which leaves nobody to race in it. False for an empty race and
     // once the phase's rounds are over.
     bool HasRaceRunInRound(uint8_t race) const;
+    // The same of a round of the current phase, counted from 0; false past the phase's rounds.
+    bool HasRaceRunInRound(uint8_t race, uint8_t round) const;
     bool HasAnyRaceRunInRound() const;
     // A race of the table with drivers that has not run in the current round; an empty race has
     // nothing to run.
@@ -330,16 +333,26 @@ private:
     void IndexDriver(uint16_t member, size_t position);
     void PlaceNewDriver(Driver& driver);
     void CheckNotRunning() const;
+    // A round of the current phase as a meeting round: the final legs follow the qualifying rounds.
+    uint8_t MeetingRoundOf(uint8_t round) const;
     // MoveDriverToRace and ClearRaceSlot without their consequences for what runs next, for a sort.
     void PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void EmptySlot(uint8_t race, uint8_t slot);
     // The race ran in that meeting round, and each of its drivers raced there.
     void MarkRaceRun(uint8_t meetingRound, uint8_t race);
-    bool IsNextRaceToRun() const;
+    // The next race as a move, a cleared place or an unbooking finds it: whether it was to run, the
+    // round, and its members by car slot.
+    struct NextRaceState {
+        bool toRun;
+        uint8_t round;
+        std::vector<int16_t> lineUp;
+    };
+    NextRaceState NoteNextRace() const;
     void ForgetIfEmptied(uint8_t race);
-    void GiveWayIfNothingToRun(bool nextWasToRun);
-    // The give-way of the operator's change, which tells the round it ends.
-    void GiveWayTellingRoundsEnd(bool nextWasToRun);
+    // After that change: the next race gives way when nothing is left to run in it, and the listeners
+    // are told when the next race or its drivers changed, so that the race screen shows them; a round
+    // the give-way ended is told.
+    void AfterTableChange(const NextRaceState& before);
     // The round was `round` before the operator's change: when the meeting has left it, it is told.
     void TellIfRoundEnded(uint8_t round) const;
     void SetFinalsTieBreaksForRules();

@@ -157,7 +157,11 @@ void Meeting::StartFinals() {
 }
 
 uint8_t Meeting::GetCurrentMeetingRound() const {
-    return phase == MeetingPhase_Finals ? qualifyingRounds + currentRound : currentRound;
+    return MeetingRoundOf(currentRound);
+}
+
+uint8_t Meeting::MeetingRoundOf(uint8_t round) const {
+    return phase == MeetingPhase_Finals ? qualifyingRounds + round : round;
 }
 
 static_assert(Meeting::cMaxNoOfMeetingRounds == RacesRun::cMaxNoOfMeetingRounds);
@@ -168,15 +172,19 @@ bool Meeting::HasDriverRacedInRound(const Driver& driver, uint8_t meetingRound) 
 }
 
 bool Meeting::HasRaceRunInRound(uint8_t race) const {
-    if (currentRound >= GetRoundsInPhase())
+    return HasRaceRunInRound(race, currentRound);
+}
+
+bool Meeting::HasRaceRunInRound(uint8_t race, uint8_t round) const {
+    if (round >= GetRoundsInPhase())
         return false;
-    const uint8_t round = GetCurrentMeetingRound();
-    if (racesRun.Has(round, race))
+    const uint8_t meetingRound = MeetingRoundOf(round);
+    if (racesRun.Has(meetingRound, race))
         return true;
     std::vector<Driver*> inRace;
     GetRaceDrivers(inRace, race);
     return !inRace.empty() && std::all_of(inRace.begin(), inRace.end(), [&](const Driver* driver) {
-        return HasDriverRacedInRound(*driver, round);
+        return HasDriverRacedInRound(*driver, meetingRound);
     });
 }
 
@@ -241,8 +249,12 @@ void Meeting::RecallRacesRun() {
     }
 }
 
-bool Meeting::IsNextRaceToRun() const {
-    return !IsRaceRunning() && IsRaceToRun(currentRace);
+Meeting::NextRaceState Meeting::NoteNextRace() const {
+    NextRaceState noted{!IsRaceRunning() && IsRaceToRun(currentRace), currentRound, {}};
+    if (currentRace < cMaxNoOfRaces)
+        for (uint8_t slot = 0; slot < Race::cMaxNoOfCars; ++slot)
+            noted.lineUp.push_back(raceTable.GetMember(currentRace, slot));
+    return noted;
 }
 
 void Meeting::ForgetIfEmptied(uint8_t race) {
@@ -250,27 +262,23 @@ void Meeting::ForgetIfEmptied(uint8_t race) {
         racesRun.Forget(race);
 }
 
-// The next race, chosen to run, that a move, a cleared place or an unbooking left empty or with only
-// drivers who have raced gives way as at a heat's end; one the race select chose stays chosen while it
-// has drivers to run it again. A table left with no race at all has no round to move on: it begins
-// again at its first race.
-void Meeting::GiveWayIfNothingToRun(bool nextWasToRun) {
-    if (IsRaceRunning() || currentRound >= GetRoundsInPhase() || IsRaceToRun(currentRace))
+// The next race, chosen to run, that the change left empty or with only drivers who have raced gives
+// way as at a heat's end; one the race select chose stays chosen while it has drivers to run it again.
+// A table left with no race at all has no round to move on: it begins again at its first race.
+void Meeting::AfterTableChange(const NextRaceState& before) {
+    if (IsRaceRunning() || currentRound >= GetRoundsInPhase())
         return;
     const bool emptied = currentRace >= GetNoOfRaces() || raceTable.GetRaceRecord(currentRace).GetCarCount() == 0;
-    if (!nextWasToRun && !emptied)
+    if (!IsRaceToRun(currentRace) && (before.toRun || emptied)) {
+        if (GetNoOfRaces() == 0)
+            StoreDetail(currentRace, 0);
+        else
+            MoveToNextRaceToRun();
+    } else if (NoteNextRace().lineUp == before.lineUp) {
         return;
-    if (GetNoOfRaces() == 0)
-        StoreDetail(currentRace, 0);
-    else
-        MoveToNextRaceToRun();
+    }
     NotifyListeners();
-}
-
-void Meeting::GiveWayTellingRoundsEnd(bool nextWasToRun) {
-    const uint8_t round = currentRound;
-    GiveWayIfNothingToRun(nextWasToRun);
-    TellIfRoundEnded(round);
+    TellIfRoundEnded(before.round);
 }
 
 void Meeting::TellIfRoundEnded(uint8_t round) const {

@@ -175,7 +175,7 @@ void Meeting::GetClassGroupDrivers(uint8_t group, uint8_t order, std::vector<Dri
 
 void Meeting::MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous,
                                bool allocateCrystal) {
-    const bool nextWasToRun = IsNextRaceToRun();
+    const NextRaceState before = NoteNextRace();
     // Forgotten only once the driver has his new place: a move within his race leaves it a moment empty.
     const auto forget = [&] {
         ForgetIfEmptied(previous.race);
@@ -188,7 +188,7 @@ void Meeting::MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarP
         throw;
     }
     forget();
-    GiveWayTellingRoundsEnd(nextWasToRun);
+    AfterTableChange(before);
 }
 
 void Meeting::PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal) {
@@ -222,10 +222,10 @@ void Meeting::PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPositi
 }
 
 void Meeting::ClearRaceSlot(uint8_t race, uint8_t slot) {
-    const bool nextWasToRun = IsNextRaceToRun();
+    const NextRaceState before = NoteNextRace();
     EmptySlot(race, slot);
     ForgetIfEmptied(race);
-    GiveWayTellingRoundsEnd(nextWasToRun);
+    AfterTableChange(before);
 }
 
 void Meeting::EmptySlot(uint8_t race, uint8_t slot) {

@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 #include "ui/kit/ControlFunctions.h"
 
@@ -32,6 +33,11 @@ private:
 void SetNumericKeys(QLineEdit* field) { new NumericKeyFilter(field, false); }
 
 void SetTimeKeys(QLineEdit* field) { new NumericKeyFilter(field, true); }
+
+void SetDigitsOnly(QLineEdit* field)
+{
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), field));
+}
 
 void SetEnterRunsExit(QLineEdit* field)
 {

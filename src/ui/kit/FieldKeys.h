@@ -8,6 +8,8 @@ class QLineEdit;
 void SetNumericKeys(QLineEdit* field);
 // A time field takes those keys and the decimal point.
 void SetTimeKeys(QLineEdit* field);
+// The field holds digits only: a key or a paste that would put anything else there is refused whole.
+void SetDigitsOnly(QLineEdit* field);
 
 // Enter in the field runs its exit handler, as leaving it does.
 void SetEnterRunsExit(QLineEdit* field);

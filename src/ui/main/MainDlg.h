@@ -50,6 +50,9 @@ public:
     void RefreshStatusPanels();
     void SetStatusPanelText(int panelNo, const char* text);
     QString GetStatusPanelText(int panelNo) const;
+    // Whether the status text shows whole in panel 1, within its 79 characters and the room the window
+    // gives the panel now, the screen text's panel beside it at its least width.
+    bool StatusTextFits(const char* text) const;
 
     // Any thread: the Save All buttons of the five screens follow the unsaved state of the meeting,
     // archive and championship; the meeting's screens follow whether a meeting is loaded.

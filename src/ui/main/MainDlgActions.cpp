@@ -1,4 +1,5 @@
 // The main window's tool bar, status bar and the calls any thread may make.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -221,6 +222,14 @@ void TMainDlg::SetStatusPanelText(int panelNo, const char* text)
 {
     if (CheckAssertion(panelNo >= 0 && panelNo < 3, "panelNo < StatusBar->Panels->Count", __FILE__, __LINE__))
         statusPanels[panelNo]->setText(FromWindows1252(text));
+}
+
+bool TMainDlg::StatusTextFits(const char* text) const
+{
+    const StatusPanel& panel = *statusPanels[1];
+    const StatusPanel& beside = *statusPanels[2];
+    const int room = panel.contentsRect().width() + std::max(0, beside.width() - beside.minimumWidth());
+    return strlen(text) < cStatusTextSize && panel.fontMetrics().horizontalAdvance(FromWindows1252(text)) <= room;
 }
 
 QString TMainDlg::GetStatusPanelText(int panelNo) const

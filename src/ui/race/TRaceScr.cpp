@@ -275,7 +275,9 @@ void TRaceScr::TellHeldResults(RaceDisplayState state)
     std::string text;
     try {
         if (state != RaceDisplayState_Racing && state != RaceDisplayState_Finishing)
-            text = HeldResultsText(gMeeting.GetCurrentRace());
+            text = HeldResultsText(gMeeting.GetCurrentRace(), [](const std::string& told) {
+                return MainDlg ? MainDlg->StatusTextFits(told.c_str()) : told.size() < TMainDlg::cStatusTextSize;
+            });
     } catch (const VantrelException&) {
     }
     if (text == heldResultsText)

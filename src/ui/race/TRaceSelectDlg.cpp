@@ -1,5 +1,8 @@
 #include "ui/race/TRaceSelectDlg.h"
 
+#include <optional>
+#include <string>
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -18,22 +21,26 @@ TRaceSelectDlg* RaceSelectDlg = nullptr;
 
 namespace {
 
-// A typed race or round counted from 1, as the timer's index; empty or unreadable is the first.
-uint8_t IndexOf(const QLineEdit* edit)
+// A typed race or round counted from 1, as the timer's index: none when the field is empty or holds no
+// number; a number past every race and round becomes 255, which the timer refuses.
+std::optional<uint8_t> IndexOf(const QLineEdit* edit)
 {
-    const long long number = WholeNumber(edit->text()).value_or(1);
-    return static_cast<uint8_t>(number - 1);
+    const std::optional<long long> number = WholeNumber(edit->text());
+    if (!number)
+        return std::nullopt;
+    return *number >= 1 && *number <= 256 ? static_cast<uint8_t>(*number - 1) : uint8_t{255};
 }
 
-// A heat already run in the round runs again only when the operator says so: its end replaces the
-// result of each driver who makes a lap in it.
+// A heat already run in the round chosen runs again only when the operator says so: its end replaces
+// the result of each driver who makes a lap in it.
 bool RunAgainConfirmed(uint8_t race, uint8_t round)
 {
-    if (round != gMeeting.GetCurrentRound() || race >= gMeeting.GetNoOfRaces() || !gMeeting.HasRaceRunInRound(race))
+    if (race >= gMeeting.GetNoOfRaces() || !gMeeting.HasRaceRunInRound(race, round))
         return true;
-    const std::string text = "Race " + std::to_string(race + 1) +
-                             " has already been run in this round.\nRun it again? A lap made in it replaces its "
-                             "driver's result; a car that makes none keeps it.";
+    const std::string where = round == gMeeting.GetCurrentRound() ? "this round" : "round " + std::to_string(round + 1);
+    const std::string text = "Race " + std::to_string(race + 1) + " has already been run in " + where +
+                             ".\nRun it again? A lap made in it replaces its driver's result; a car that makes none "
+                             "keeps it.";
     return ShowMessage(text, "Confirm", MessageButtons_YesNo, MessageIcon_Question) == cMessageYes;
 }
 
@@ -51,8 +58,10 @@ TRaceSelectDlg::TRaceSelectDlg(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout(group);
     form->addRow("Race:", RaceNoEdit);
     form->addRow("Round:", RoundNoEdit);
-    for (QLineEdit* edit : {RaceNoEdit, RoundNoEdit})
+    for (QLineEdit* edit : {RaceNoEdit, RoundNoEdit}) {
         SetNumericKeys(edit);
+        SetDigitsOnly(edit);
+    }
 
     QDialogButtonBox* buttons = MakeOkCancelButtons(this, "&OK", "OkBtn", "Cancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &TRaceSelectDlg::OkBtnClick);
@@ -81,13 +90,28 @@ void TRaceSelectDlg::showEvent(QShowEvent* event)
 void TRaceSelectDlg::OkBtnClick()
 {
     CheckOnVisualThread("Forms\\RaceSelectForm");
-    const uint8_t race = IndexOf(RaceNoEdit), round = IndexOf(RoundNoEdit);
-    if (!RunAgainConfirmed(race, round))
+    const std::optional<uint8_t> race = TypedIndex(RaceNoEdit, "race");
+    if (!race)
+        return;
+    const std::optional<uint8_t> round = TypedIndex(RoundNoEdit, "round");
+    if (!round || !RunAgainConfirmed(*race, *round))
         return;
     try {
-        gRaceTimer.SetRaceAndRound(race, round);
+        gRaceTimer.SetRaceAndRound(*race, *round);
         accept();
     } catch (const VantrelException& e) {
         e.Show();
     }
+}
+
+std::optional<uint8_t> TRaceSelectDlg::TypedIndex(QLineEdit* edit, const char* what)
+{
+    const std::optional<uint8_t> index = IndexOf(edit);
+    if (!index) {
+        ShowMessage(std::string("Please enter the number of the ") + what + ", counted from 1.", "Error",
+                    MessageButtons_Ok, MessageIcon_Error);
+        edit->setFocus();
+        edit->selectAll();
+    }
+    return index;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <QDialog>
 
 class QLineEdit;
@@ -15,6 +18,9 @@ protected:
 
 private:
     void OkBtnClick();
+    // The field's race or round as the timer's index; an empty field or one without a number is
+    // refused in a box, and takes the focus.
+    std::optional<uint8_t> TypedIndex(QLineEdit* edit, const char* what);
 
     QLineEdit* RaceNoEdit;
     QLineEdit* RoundNoEdit;
