@@ -327,7 +327,9 @@ void Meeting::AssignUnknownResults(uint16_t member, uint32_t transponder) {
                 ++it;
                 continue;
             }
-            driver.SetRoundResult(result, result.GetRound());
+            // A car that made no lap leaves the result held, as at the heat's end.
+            if (!result.IsEmpty())
+                driver.SetRoundResult(result, result.GetRound());
             it = unknownResults.erase(it);
             SetModified();
         }

@@ -118,7 +118,8 @@ public:
     void SetFinalTieBreak1(uint8_t tieBreak);
     void SetFinalTieBreak2(uint8_t tieBreak);
     // More than 15 rounds in all: TooManyRoundsException; after the finals were sorted: code 31;
-    // fewer rounds than the running round: InvalidValueException. Also sets the counting rounds.
+    // fewer rounds than the running round: InvalidValueException; fewer qualifying rounds than one in
+    // which a heat has run: RoundBegunException naming the last such round. Also sets the counting rounds.
     void SetQualifyingRounds(uint8_t rounds);
     void SetFinalRounds(uint8_t rounds);
     // InvalidValueException ("number of rounds") above the rounds of the phase.
@@ -202,7 +203,8 @@ public:
     static bool IsLeftWithoutCrystal(const Driver& driver);
     // Every such driver, race by race, slot by slot.
     void GetDriversLeftWithoutCrystal(std::vector<Driver*>& drivers) const;
-    // Moves the unknown results of that transponder in the driver's race into its rounds.
+    // Moves the unknown results of that transponder in the driver's race into its rounds; an empty
+    // one is taken off the list and leaves the driver's result as it was.
     void AssignUnknownResults(uint16_t member, uint32_t transponder);
     void GetUnknownResults(uint8_t race, std::vector<UnknownResult*>& results) const;
     UnknownResult& FindOrAddUnknownResult(uint32_t transponder, uint8_t race, uint8_t round);
