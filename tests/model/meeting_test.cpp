@@ -444,6 +444,21 @@ TEST_F(MeetingTest, AnEmptyUnknownResultGivenToADriverLeavesHisResult) {
     EXPECT_EQ(gMeeting.GetNoOfUnknownResults(), 0);
 }
 
+// Heat 1, next, has driver 1 alone; the laps of an unknown transponder there in this round, given to
+// him, have him raced in the round: heat 2 is next, as after a move. A lapless one leaves heat 1 next.
+TEST_F(MeetingTest, AResultGivenThatLeavesTheNextRaceNothingToRunGivesWay) {
+    gMeeting.SetQualifyingRounds(2);
+    Book(1, 0, 0);
+    Book(2, 1, 0);
+    gMeeting.FindOrAddUnknownResult(7777777, 0, 0);
+    gMeeting.AssignUnknownResults(1, 7777777);
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 0);
+    gMeeting.FindOrAddUnknownResult(7777777, 0, 0).SetLaps(9);
+    gMeeting.AssignUnknownResults(1, 7777777);
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 1);
+    EXPECT_EQ(gMeeting.GetCurrentRound(), 0);
+}
+
 TEST_F(MeetingTest, TitlesUseTheGroupNamesAndRegionTerms) {
     gMeeting.SetQualifyingRounds(2);
     gMeeting.SetFinalRounds(2);

@@ -320,6 +320,7 @@ void Meeting::GetDriversLeftWithoutCrystal(std::vector<Driver*>& list) const {
 
 void Meeting::AssignUnknownResults(uint16_t member, uint32_t transponder) {
     try {
+        const bool nextWasToRun = IsNextRaceToRun();
         Driver& driver = GetBookedDriver(member);
         for (auto it = unknownResults.begin(); it != unknownResults.end();) {
             const UnknownResult& result = **it;
@@ -333,6 +334,8 @@ void Meeting::AssignUnknownResults(uint16_t member, uint32_t transponder) {
             it = unknownResults.erase(it);
             SetModified();
         }
+        // A result of the round under way has him raced there, which may leave the next race nothing to run.
+        GiveWayIfNothingToRun(nextWasToRun);
     } catch (const VantrelException&) {
     }
 }
