@@ -675,3 +675,150 @@ TEST_F(MeetingFileTest, WhatHasRunIsKeptAfterTheBlocksLastFieldWhereOlderReaders
     EXPECT_TRUE(gMeeting.HasRaceRunInRound(0));
     EXPECT_TRUE(gMeeting.HasDriverRacedInRound(gMeeting.GetBookedDriver(5), 0));
 }
+
+namespace {
+
+// The record of what has run for that many members raced: the meeting block's last field, just
+// before the race table of that many races (its size and count, then each race's size, group and letter).
+size_t RacesRunSize(size_t members)
+{
+    return 1 + 15 * 4 + 2 + 4 * members;
+}
+
+size_t RacesRunAt(const Bytes& file, size_t members, size_t races)
+{
+    return file.size() - (6 + 6 * races) - RacesRunSize(members);
+}
+
+// The record cut to its first `kept` bytes, the block's size with it.
+void CutRacesRun(Bytes& file, size_t members, size_t races, size_t kept)
+{
+    const size_t at = RacesRunAt(file, members, races);
+    const size_t cut = RacesRunSize(members) - kept;
+    file.erase(file.begin() + static_cast<std::ptrdiff_t>(at + kept),
+               file.begin() + static_cast<std::ptrdiff_t>(at + kept + cut));
+    PutU32(file, 0, U32At(file, 0) - static_cast<uint32_t>(cut));
+}
+
+}  // namespace
+
+// Marks of a race past the file's table and a member raced who is not booked are dropped once the
+// drivers and the table are read: a late entry placed there races in the round.
+TEST_F(MeetingFileTest, TheRecordOfWhatHasRunKeepsOnlyTheRacesAndMembersTheFileHolds)
+{
+    gMeeting.SetQualifyingRounds(2);
+    gMeeting.AddDriver(Driver(3, false, 0, 0, 255, 0));
+    gMeeting.AddDriver(Driver(9, false, 1, 0, 255, 0));
+    gMeeting.SetCurrentRaceAndRound(1, 0);
+    gMeeting.SetCurrentRaceRun();
+    gMeeting.SetCurrentRace(0);
+    const std::string path = home.File("foreign.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    Bytes bytes = FileBytes(path);
+    const size_t at = RacesRunAt(bytes, 1, 2);
+    ASSERT_EQ(bytes[at], 15);
+    PutU32(bytes, at + 1, U32At(bytes, at + 1) | 1u << 5);  // race 6 ran in round 1
+    bytes[at + 63] = 4;                                     // member 4 raced there, not member 9
+    WriteFile(path, bytes);
+
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    gArchive.AddMember(ArchiveMember(4, "Late Entry", 0, 255, 0, {}, 255, 255, 0, 0), true);
+    gMeeting.AddDriver(Driver(4, false, 5, 0, 255, 0));
+    EXPECT_FALSE(gMeeting.HasDriverRacedInRound(gMeeting.GetBookedDriver(4), 0));
+    EXPECT_TRUE(gMeeting.IsRaceToRun(5));
+    EXPECT_TRUE(gMeeting.HasRaceRunInRound(1)) << "race 2's mark fits";
+}
+
+// Race 1 ran, driver 3 making laps and driver 5 none; race 2 is next. A record cut short anywhere
+// is not taken: the file is recalled from its results, race 1 counting as run.
+TEST_F(MeetingFileTest, ARecordOfWhatHasRunCutShortIsRecalledFromTheResults)
+{
+    gMeeting.SetQualifyingRounds(2);
+    gMeeting.AddDriver(Driver(3, false, 0, 0, 255, 0));
+    gMeeting.AddDriver(Driver(5, false, 0, 1, 255, 0));
+    gMeeting.AddDriver(Driver(9, false, 1, 0, 255, 0));
+    gMeeting.GetBookedDriver(3).GetRoundResult(0).SetLaps(6);
+    gMeeting.SetCurrentRaceRun();
+    gMeeting.SetCurrentRace(1);
+    const std::string path = home.File("short.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    const Bytes whole = FileBytes(path);
+    for (size_t kept : {size_t(1), size_t(30), size_t(1 + 60 + 2), size_t(1 + 60 + 2 + 4 + 2)}) {
+        Bytes bytes = whole;
+        CutRacesRun(bytes, 2, 2, kept);
+        WriteFile(path, bytes);
+        MeetingFile::Load(gMeeting, path.c_str(), 0);
+        EXPECT_TRUE(gMeeting.HasRaceRunInRound(0)) << kept;
+        EXPECT_TRUE(gMeeting.HasDriverRacedInRound(gMeeting.GetBookedDriver(5), 0)) << kept;
+        EXPECT_EQ(gMeeting.GetCurrentRace(), 1) << kept;
+    }
+}
+
+// An older program saved the meeting with its next race emptied: the load makes the next heat to
+// run the next race, or with none left moves the round on, telling only that it loaded.
+TEST_F(MeetingFileTest, AFileWhoseNextRaceIsEmptyLoadsWithTheNextHeatToRun)
+{
+    gMeeting.SetQualifyingRounds(2);
+    gMeeting.AddDriver(Driver(3, false, 0, 0, 255, 0));
+    gMeeting.AddDriver(Driver(9, false, 2, 0, 255, 0));
+    const std::string path = home.File("emptied.kmt");
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> run;
+        uint8_t race;
+        uint8_t round;
+    };
+    for (const Case& c : std::vector<Case>{{"heat 3 to run", {0}, 2, 0}, {"none left", {0, 2}, 0, 1}}) {
+        for (uint8_t race : c.run) {
+            gMeeting.SetCurrentRace(race);
+            gMeeting.SetCurrentRaceRun();
+        }
+        gMeeting.SetCurrentRace(1);
+        MeetingFile::SaveAs(gMeeting, path.c_str());
+        gListenerCalls = 0;
+        MeetingFile::Load(gMeeting, path.c_str(), 0);
+        EXPECT_EQ(gMeeting.GetCurrentRace(), c.race) << c.name;
+        EXPECT_EQ(gMeeting.GetCurrentRound(), c.round) << c.name;
+        EXPECT_EQ(gListenerCalls, 1) << c.name;
+        EXPECT_FALSE(gMeeting.IsModified()) << c.name;
+    }
+}
+
+// Driver 9's record claims driver 3's place: driver 3 keeps it, and driver 9 is booked without a
+// place, in the table and in his own record alike.
+TEST_F(MeetingFileTest, APlaceClaimedTwiceIsLeftToTheFirstDriver)
+{
+    gMeeting.AddDriver(Driver(3, false, 0, 0, 255, 0));
+    gMeeting.AddDriver(Driver(5, false, 0, 4, 255, 0));
+    gMeeting.AddDriver(Driver(9, false, 1, 0, 255, 0));
+    const std::string path = home.File("twice.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    Bytes bytes = FileBytes(path);
+    bytes[DriverAt(2) + 7] = 0;
+    bytes[DriverAt(2) + 8] = 0;
+    WriteFile(path, bytes);
+
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 0), 3);
+    EXPECT_EQ(gMeeting.GetBookedDriver(3).GetRace(), 0);
+    EXPECT_EQ(gMeeting.GetBookedDriver(3).GetCarNo(), 0);
+    EXPECT_EQ(gMeeting.GetBookedDriver(9).GetRace(), Meeting::cNone);
+    EXPECT_EQ(gMeeting.GetBookedDriver(9).GetCarNo(), Meeting::cNone);
+    EXPECT_FALSE(gMeeting.IsModified());
+}
+
+// A file states its rounds whatever has run: two qualifying rounds, though round 3 began.
+TEST_F(MeetingFileTest, AFileIsReadWithTheQualifyingRoundsItStates)
+{
+    gMeeting.SetQualifyingRounds(3);
+    gMeeting.AddDriver(Driver(3, false, 0, 0, 255, 0));
+    gMeeting.SetCurrentRaceAndRound(0, 2);
+    gMeeting.SetCurrentRaceRun();
+    const std::string path = home.File("rounds.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    Bytes bytes = FileBytes(path);
+    bytes[cQualifyingRoundsAt] = 2;
+    WriteFile(path, bytes);
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gMeeting.GetQualifyingRounds(), 2);
+}

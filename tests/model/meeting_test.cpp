@@ -141,6 +141,38 @@ TEST_F(MeetingTest, RoundsStayWithinFifteenAndTheFinalsPhase) {
     EXPECT_EQ(gMeeting.GetCurrentMeetingRound(), 9);
 }
 
+// A round in which a heat has run keeps the qualifying rounds from going below it, whoever of its
+// drivers is left; a round that only holds results typed in has not begun.
+TEST_F(MeetingTest, QualifyingRoundsStayAtLeastTheLastRoundBegun) {
+    const char* begunThree = "13 A heat of qualifying round 3 has run, so there cannot be fewer than 3 qualifying "
+                             "rounds.\nTo end qualifying now, sort the Finals.";
+    gMeeting.SetQualifyingRounds(4);
+    gMeeting.SetFinalRounds(2);
+    Book(1, 0, 0);
+    Book(2, 1, 0);
+    gMeeting.SetCurrentRaceAndRound(0, 2);
+    gMeeting.GetDriver(2).GetRoundResult(3).SetLaps(9);  // typed in for round 4
+    gMeeting.SetCurrentRaceRun();
+
+    struct Case {
+        uint8_t rounds;
+        const char* outcome;
+        uint8_t left;
+    };
+    for (const Case& c : std::vector<Case>{{2, begunThree, 4}, {0, begunThree, 4}, {3, "", 3}, {6, "", 6}, {3, "", 3}})
+        EXPECT_EQ(Outcome([&] { gMeeting.SetQualifyingRounds(c.rounds); }), c.outcome) << int(c.rounds);
+    EXPECT_EQ(gMeeting.GetQualifyingRounds(), 3);
+    EXPECT_EQ(gMeeting.GetQualifyingRoundsToCount(), 3);
+
+    // The heat emptied, its driver still raced in the round; unbooked, nothing of it is left.
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(1, 1, 1, previous, false);
+    EXPECT_EQ(Outcome([] { gMeeting.SetQualifyingRounds(2); }), begunThree);
+    gMeeting.RemoveDriver(1);
+    EXPECT_EQ(Outcome([] { gMeeting.SetQualifyingRounds(2); }), "");
+    EXPECT_EQ(gMeeting.GetQualifyingRounds(), 2);
+}
+
 TEST_F(MeetingTest, CurrentRaceAndRoundAdvanceWithinTheTable) {
     gMeeting.SetQualifyingRounds(3);
     gMeeting.SetFinalRounds(2);
@@ -466,6 +498,33 @@ TEST_F(MeetingTest, UnknownResultsAreKeyedAndAssignedToTheDriversRace) {
     EXPECT_EQ(left[0]->GetTransponder(), 8888888u);
     gMeeting.AssignUnknownResults(99, 8888888);  // not booked: silently nothing
     EXPECT_EQ(gMeeting.GetNoOfUnknownResults(), 2);
+}
+
+// A car that made no lap tells nothing of its driver's heat: given to him, it leaves what he holds.
+TEST_F(MeetingTest, AnEmptyUnknownResultGivenToADriverLeavesHisResult) {
+    Book(1, 2, 0);
+    gMeeting.GetDriver(1).GetRoundResult(1).SetLaps(11);
+    gMeeting.FindOrAddUnknownResult(7777777, 2, 1);
+    gMeeting.FindOrAddUnknownResult(7777777, 2, 2).SetLaps(14);
+    gMeeting.AssignUnknownResults(1, 7777777);
+    EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(1).GetLaps(), 11);
+    EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(2).GetLaps(), 14);
+    EXPECT_EQ(gMeeting.GetNoOfUnknownResults(), 0);
+}
+
+// Heat 1, next, has driver 1 alone; the laps of an unknown transponder there in this round, given to
+// him, have him raced in the round: heat 2 is next, as after a move. A lapless one leaves heat 1 next.
+TEST_F(MeetingTest, AResultGivenThatLeavesTheNextRaceNothingToRunGivesWay) {
+    gMeeting.SetQualifyingRounds(2);
+    Book(1, 0, 0);
+    Book(2, 1, 0);
+    gMeeting.FindOrAddUnknownResult(7777777, 0, 0);
+    gMeeting.AssignUnknownResults(1, 7777777);
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 0);
+    gMeeting.FindOrAddUnknownResult(7777777, 0, 0).SetLaps(9);
+    gMeeting.AssignUnknownResults(1, 7777777);
+    EXPECT_EQ(gMeeting.GetCurrentRace(), 1);
+    EXPECT_EQ(gMeeting.GetCurrentRound(), 0);
 }
 
 TEST_F(MeetingTest, TitlesUseTheGroupNamesAndRegionTerms) {

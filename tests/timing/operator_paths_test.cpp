@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/archive/Archive.h"
@@ -36,6 +37,8 @@ namespace {
 const auto* const traceHome = ::testing::AddGlobalTestEnvironment(new TraceHome);
 
 constexpr uint16_t cFirstLateMember = 61;  // the fixture's archive holds members 1 to 60
+constexpr uint32_t cFirstUnknownTransponder = 9100001;  // nobody's; the heats' cars may carry three of them
+constexpr int cMostQualifyingRoundsTyped = 5;
 constexpr size_t cMaxSteps = 120;
 constexpr int cDefaultSequences = 200;
 constexpr int cReportsShown = 3;
@@ -79,6 +82,17 @@ uint8_t FreeSlot(uint8_t race) {
     return slot;
 }
 
+// Laps of 15 to 15.6 s each, varied by the car (its member or transponder).
+RaceResult LapsMade(uint16_t laps, uint32_t car) {
+    RaceResult result;
+    for (uint16_t lap = 0; lap < laps; ++lap)
+        result.AddLapTime(1500 + 10 * ((car + lap) % 7));
+    result.SetLaps(laps);
+    result.SetTime(std::accumulate(result.GetLapTimes().begin(), result.GetLapTimes().end(), 0u));
+    result.SetBestLap(laps == 0 ? 0 : 1500);
+    return result;
+}
+
 bool PhaseOver() {
     return gMeeting.GetCurrentRound() >= gMeeting.GetRoundsInPhase();
 }
@@ -105,7 +119,8 @@ enum class Act {
     Run, Stop, Select, Move, Clear, Unbook, Book, BookByMove, Sort, Reorder, Reload, SortFinals,
     // The last heat still to run emptied, each of its drivers moved into a heat that ran, his place
     // cleared or he unbooked: the round gives way past its end.
-    EmptyByMoves, EmptyByClears, EmptyByUnbooks
+    EmptyByMoves, EmptyByClears, EmptyByUnbooks,
+    Give, QualifyingRounds
 };
 
 bool MovesAHeat(const std::vector<uint8_t>& order) {
@@ -120,6 +135,12 @@ struct Car {
     uint16_t laps;
 };
 
+// A car of a transponder that nobody booked carries.
+struct UnknownCar {
+    uint32_t transponder;
+    uint16_t laps;
+};
+
 // One step; heats and cars are counted from 1 in its text, as the operator sees them.
 struct Step {
     Act act = Act::Run;
@@ -127,6 +148,9 @@ struct Step {
     uint8_t slot = 0;
     uint16_t member = 0;
     std::vector<Car> cars;       // Run, Stop: each car of the heat and the laps it made
+    std::vector<UnknownCar> unknownCars;  // Run, Stop
+    uint32_t transponder = 0;    // Give: the unknown transponder whose results go to the member
+    uint8_t rounds = 0;          // QualifyingRounds: the number typed
     uint8_t sortType = 0;        // Sort, SortFinals
     uint8_t raceSize = 0;
     std::vector<uint8_t> order;  // Reorder, as the dialog gives it
@@ -138,7 +162,7 @@ struct Step {
         switch (act) {
         case Act::Run:
         case Act::Stop:
-            return heat + (act == Act::Stop ? " stopped" : " run") + LaplessText();
+            return heat + (act == Act::Stop ? " stopped" : " run") + LaplessText() + UnknownCarsText();
         case Act::Select:
             return "race select " + heat;
         case Act::Move:
@@ -165,6 +189,10 @@ struct Step {
             return heat + ", the last to run, emptied by clearing its places";
         case Act::EmptyByUnbooks:
             return heat + ", the last to run, emptied by unbooking its drivers";
+        case Act::Give:
+            return "give unknown transponder " + std::to_string(transponder) + " to #" + std::to_string(member);
+        case Act::QualifyingRounds:
+            return "qualifying rounds typed as " + std::to_string(rounds);
         }
         return "";
     }
@@ -180,6 +208,13 @@ private:
         if (std::all_of(cars.begin(), cars.end(), [](const Car& car) { return car.laps == 0; }))
             return ", no car made a lap";
         return ", cars " + lapless + " no lap";
+    }
+
+    std::string UnknownCarsText() const {
+        std::string text;
+        for (const UnknownCar& car : unknownCars)
+            text += ", unknown transponder " + std::to_string(car.transponder) + " " + std::to_string(car.laps) + " laps";
+        return text;
     }
 
     std::string SortText() const {
@@ -298,6 +333,10 @@ private:
             step.act = Act::Reload;
             return step;
         }
+        if (roll < 63 && GiveStep(rng, step))
+            return step;
+        if (roll < 67)
+            return QualifyingRoundsStep(rng);
         return RunStep(rng);
     }
 
@@ -358,6 +397,32 @@ private:
         for (uint8_t slot = 0; slot < Race::cMaxNoOfCars; ++slot)
             if (gMeeting.GetRaceMember(step.race, slot) != 0)
                 step.cars.push_back({slot, uint16_t(Chance(rng, laplessPercent) ? 0 : 1 + Pick(rng, 20))});
+        if (Chance(rng, 25))
+            step.unknownCars.push_back({cFirstUnknownTransponder + uint32_t(Pick(rng, 3)),
+                                        uint16_t(Chance(rng, 50) ? 0 : 1 + Pick(rng, 20))});
+        return step;
+    }
+
+    // As the transponder select gives a driver the results of an unknown transponder of his race.
+    bool GiveStep(std::mt19937& rng, Step& step) const {
+        if (unknowns.empty())
+            return false;
+        auto chosen = unknowns.begin();
+        std::advance(chosen, Pick(rng, int(unknowns.size())));
+        const std::vector<uint16_t> members = Members(chosen->first.race);
+        if (members.empty())
+            return false;
+        step.act = Act::Give;
+        step.transponder = chosen->first.transponder;
+        step.member = members[size_t(Pick(rng, int(members.size())))];
+        return true;
+    }
+
+    // The Meeting screen's qualifying rounds, raised or lowered.
+    static Step QualifyingRoundsStep(std::mt19937& rng) {
+        Step step;
+        step.act = Act::QualifyingRounds;
+        step.rounds = uint8_t(Pick(rng, cMostQualifyingRoundsTyped + 1));
         return step;
     }
 
@@ -503,6 +568,12 @@ private:
         case Act::Reload:
             Reload();
             break;
+        case Act::Give:
+            Give(step);
+            break;
+        case Act::QualifyingRounds:
+            TypeQualifyingRounds(step.rounds);
+            break;
         }
         ForgetEmptiedHeats();
     }
@@ -511,6 +582,8 @@ private:
         gMeeting.RemoveDriver(member);
         held.erase(member);
         raced.erase(member);
+        for (auto& [meetingRound, members] : racedByRound)
+            members.erase(member);
     }
 
     // Driver by driver, until the round gives way: those left then sit in a heat of the next round.
@@ -575,7 +648,7 @@ private:
         if (const std::string why = CannotLoad(); !why.empty())
             return Break(5, "heat " + std::to_string(race + 1) + " cannot be loaded for a start: " + why);
         gMeeting.StartRace();
-        StoreResults(race, step.cars);
+        StoreResults(race, step.cars, step.unknownCars);
         marked[race] = true;
         bool saved = true;
         try {
@@ -591,26 +664,97 @@ private:
         EndRound([&] { MeetingProgression::RaceCompleted(race, round, saved); });
     }
 
-    // Every car's laps, each lap 15 to 15.6 s; its driver raced, and holds them when it made any.
-    void StoreResults(uint8_t race, const std::vector<Car>& cars) {
+    // Every car's laps; its driver raced, and holds them when it made any.
+    void StoreResults(uint8_t race, const std::vector<Car>& cars, const std::vector<UnknownCar>& unknownCars) {
         const uint8_t meetingRound = gMeeting.GetCurrentMeetingRound();
         gMeeting.SetNotificationsOn(false);
         for (const Car& car : cars) {
             const uint16_t member = uint16_t(gMeeting.GetRaceMember(race, car.slot));
             if (member == 0)
                 continue;
-            RaceResult result;
-            for (uint16_t lap = 0; lap < car.laps; ++lap)
-                result.AddLapTime(1500 + 10 * ((member + lap) % 7));
-            result.SetLaps(car.laps);
-            result.SetTime(std::accumulate(result.GetLapTimes().begin(), result.GetLapTimes().end(), 0u));
-            result.SetBestLap(car.laps == 0 ? 0 : 1500);
+            const RaceResult result = LapsMade(car.laps, member);
             gMeeting.StoreRaceResult(member, RaceMeeting::TransponderOf(member), race, result);
             raced.insert(member);
+            racedByRound[meetingRound].insert(member);
             if (car.laps != 0)
                 held[member][meetingRound] = {result.GetLaps(), result.GetTime()};
         }
+        for (const UnknownCar& car : unknownCars)
+            StoreUnknownResult(race, car);
+        endedRounds.insert(meetingRound);
         gMeeting.SetNotificationsOn(true);
+    }
+
+    // Listed though it made no lap; one that made laps replaces what its transponder holds there.
+    void StoreUnknownResult(uint8_t race, const UnknownCar& car) {
+        const uint8_t meetingRound = gMeeting.GetCurrentMeetingRound();
+        const RaceResult result = LapsMade(car.laps, car.transponder);
+        gMeeting.StoreRaceResult(0, car.transponder, race, result);
+        Held& stored = unknowns[{car.transponder, race, meetingRound}];
+        if (car.laps != 0)
+            stored = {result.GetLaps(), result.GetTime()};
+    }
+
+    // Each result of the transponder in the driver's race goes to him, one that made no lap leaving his
+    // own; given in the round under way, one with laps has him raced there.
+    void Give(const Step& step) {
+        const uint8_t race = gMeeting.GetDriver(step.member).GetRace();
+        const uint8_t meetingRound = gMeeting.GetCurrentMeetingRound();
+        gMeeting.AssignUnknownResults(step.member, step.transponder);
+        for (auto it = unknowns.begin(); it != unknowns.end();) {
+            if (it->first.transponder != step.transponder || it->first.race != race) {
+                ++it;
+                continue;
+            }
+            if (it->second.laps != 0) {
+                held[step.member][it->first.round] = it->second;
+                if (it->first.round == meetingRound)
+                    raced.insert(step.member);
+            }
+            it = unknowns.erase(it);
+        }
+    }
+
+    // 8: more rounds are taken; fewer are refused, naming the last, when a driver still booked sat in a
+    // heat of a round cut off whose end stored results, and are refused only for a round where a heat ended;
+    // after the finals sort nothing is taken.
+    void TypeQualifyingRounds(uint8_t rounds) {
+        const uint8_t before = gMeeting.GetQualifyingRounds();
+        std::string refusal;
+        try {
+            gMeeting.SetQualifyingRounds(rounds);
+        } catch (const VantrelException& e) {
+            refusal = ErrorText(e);
+        }
+        // Fewer rounds that leave none to run end qualifying as its question's No does: the operator sorts.
+        if (refusal.empty() && gMeeting.GetPhase() == MeetingPhase_Qualifying && PhaseOver())
+            finalsDue = true;
+        const std::string typed = "qualifying rounds typed as " + std::to_string(rounds) + " of " + std::to_string(before);
+        if (gMeeting.GetPhase() == MeetingPhase_Finals) {
+            if (refusal.empty() && rounds != before)
+                Break(8, typed + " taken after the finals sort");
+            return;
+        }
+        if (rounds >= before) {
+            if (!refusal.empty())
+                Break(8, typed + " refused: \"" + refusal + "\"");
+            return;
+        }
+        uint8_t lastRaced = 0;  // the last round cut off that a driver still booked raced in, from 1
+        for (uint8_t r = rounds; r < before; ++r)
+            if (!racedByRound[r].empty())
+                lastRaced = r + 1;
+        if (refusal.empty()) {
+            if (lastRaced != 0)
+                Break(8, typed + " taken, though #" + std::to_string(*racedByRound[lastRaced - 1].begin()) +
+                             " raced in round " + std::to_string(lastRaced));
+            return;
+        }
+        for (uint8_t named = before; named > std::max(rounds, lastRaced); --named)
+            if (refusal == ErrorText(RoundBegunException(named)) && endedRounds.count(named - 1) != 0)
+                return;
+        if (refusal != ErrorText(RoundBegunException(lastRaced)))
+            Break(8, typed + " refused: \"" + refusal + "\"");
     }
 
     // What the race select does through the race timer; a refused choice leaves the race as it was.
@@ -819,6 +963,17 @@ private:
 
     std::map<uint16_t, std::array<Held, Meeting::cMaxNoOfMeetingRounds>> held;
     std::set<uint16_t> raced;                         // in the round under way
+    std::map<uint8_t, std::set<uint16_t>> racedByRound;  // meeting round: who sat in a heat whose end stored results
+    std::set<uint8_t> endedRounds;                      // meeting rounds in which a heat's end stored results
+    struct UnknownKey {
+        uint32_t transponder;
+        uint8_t race;
+        uint8_t round;
+        bool operator<(const UnknownKey& other) const {
+            return std::tie(transponder, race, round) < std::tie(other.transponder, other.race, other.round);
+        }
+    };
+    std::map<UnknownKey, Held> unknowns;  // the unknown transponders' results listed, as the program keys them
     std::array<bool, Meeting::cMaxNoOfRaces> marked{};  // heats whose end stored results in it
     uint8_t phase = MeetingPhase_Qualifying;
     uint8_t round = 0;
@@ -899,8 +1054,9 @@ int EnvironmentNumber(const char* name, int fallback) {
 
 }  // namespace
 
-// Heats run with every car making laps, some or none; the race select; moves, cleared cells,
-// unbookings and late bookings; re-sorts, reorders, reloads and the finals. VANTREL_PATHS_SEQUENCES
+// Heats run with every car making laps, some or none, and cars of unknown transponders; the race
+// select; moves, cleared cells, unbookings and late bookings; unknown transponders' results given to
+// drivers; re-sorts, reorders, reloads, the qualifying rounds raised and lowered, and the finals. VANTREL_PATHS_SEQUENCES
 // asks for more sequences than the default, VANTREL_PATHS_SEED for that one alone.
 TEST(OperatorPaths, EveryPathRunsEachHeatToRunOnceAndKeepsTheResultsHeld) {
     const EnvironmentOverride temporaryFolder("TMPDIR", MemoryFolder());

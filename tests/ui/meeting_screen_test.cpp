@@ -97,6 +97,41 @@ TEST_F(MeetingScreen, FieldsStoreWhenLeftAndARefusalPutsTheStoredValueBack)
     }
 }
 
+// Round 3 of 3 under way, a heat of it run: typing 2 is refused naming the round, and the field shows
+// the 3 in force and keeps the focus; more rounds are taken as before.
+TEST_F(MeetingScreen, FewerQualifyingRoundsThanARoundBegunAreRefusedNamingIt)
+{
+    gMeeting.SetQualifyingRounds(3);
+    gMeeting.SetFinalRounds(1);
+    gMeeting.AddDriver(Driver(1, false, 0, 0, 0, 0));
+    gMeeting.AddDriver(Driver(2, false, 1, 0, 2, 0));
+    gMeeting.SetCurrentRaceAndRound(0, 2);
+    gMeeting.SetCurrentRaceRun();
+    screen->UpdateAll();
+    auto* edit = Find<QLineEdit>(screen, "QualRoundsEdit");
+    struct Case {
+        const char* typed;
+        int stored;
+        const char* box;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"2", 3, "A heat of qualifying round 3 has run, so there cannot be fewer than 3 qualifying rounds.\n"
+                      "To end qualifying now, sort the Finals."},
+             {"5", 5, nullptr},
+             {"3", 3, nullptr}}) {
+        presenter.Clear();
+        edit->setFocus();
+        edit->setText(c.typed);
+        LeaveField(edit, "Enter", [&] { screen->CommitEdit(); });
+        EXPECT_EQ(gMeeting.GetQualifyingRounds(), c.stored) << c.typed;
+        EXPECT_EQ(edit->text(), QString::number(c.stored)) << c.typed;
+        EXPECT_EQ(BoxTexts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.typed;
+        if (c.box) {
+            EXPECT_TRUE(edit->hasFocus()) << c.typed;
+        }
+    }
+}
+
 TEST_F(MeetingScreen, ClassCellsReadDurationsAndRefuseWhatTheFieldCannotHold)
 {
     struct Case {

@@ -204,3 +204,30 @@ TEST_F(TransponderSelect, TheMemberFramesSelectButtonAssignsResultsAndLoans)
     EXPECT_TRUE(field->isEnabled());
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front().text);
 }
+
+// 2700000 made no lap in round 2, where member 1 holds 8 laps: given to him with its transponder, it
+// leaves the list and his 8 laps stand.
+TEST_F(TransponderSelect, AnUnknownTransponderThatMadeNoLapLeavesTheResultHeld)
+{
+    gMeeting.FindOrAddUnknownResult(2700000, 0, 1);
+    gMeeting.GetDriver(1).GetRoundResult(1).SetLaps(8);
+    QWidget window;
+    auto* frame = new TArchiveSubScr(&window);
+    frame->SetMeetingMode(true);
+    window.show();
+    TVantrelBaseScr::ShowScreen(frame);
+    ASSERT_TRUE(frame->ShowMember(1));
+    WhenModal([](QWidget* shown) {
+        auto* grid = Find<QTableWidget>(shown, "TrGrid");
+        grid->selectRow(grid->row(grid->findItems("2700000", Qt::MatchExactly).at(0)));
+        Ok(shown);
+    });
+    Find<QPushButton>(frame, "SelectTrBtn")->click();
+    EXPECT_EQ(gArchive.GetMember(1).GetTransponder(), 2700000u);
+    EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(1).GetLaps(), 8);
+    std::vector<uint32_t> listed;
+    for (const UnknownResult* result : RaceOneUnknowns())
+        listed.push_back(result->GetTransponder());
+    EXPECT_EQ(listed, (std::vector<uint32_t>{2500000, 2600000, 2500000, 0}));
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front().text);
+}

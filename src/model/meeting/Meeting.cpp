@@ -320,6 +320,7 @@ void Meeting::GetDriversLeftWithoutCrystal(std::vector<Driver*>& list) const {
 
 void Meeting::AssignUnknownResults(uint16_t member, uint32_t transponder) {
     try {
+        const NextRaceState before = NoteNextRace();
         Driver& driver = GetBookedDriver(member);
         for (auto it = unknownResults.begin(); it != unknownResults.end();) {
             const UnknownResult& result = **it;
@@ -327,10 +328,14 @@ void Meeting::AssignUnknownResults(uint16_t member, uint32_t transponder) {
                 ++it;
                 continue;
             }
-            driver.SetRoundResult(result, result.GetRound());
+            // A car that made no lap leaves the result held, as at the heat's end.
+            if (!result.IsEmpty())
+                driver.SetRoundResult(result, result.GetRound());
             it = unknownResults.erase(it);
             SetModified();
         }
+        // A result of the round under way has him raced there, which may leave the next race nothing to run.
+        AfterTableChange(before);
     } catch (const VantrelException&) {
     }
 }

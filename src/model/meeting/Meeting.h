@@ -124,7 +124,8 @@ public:
     void SetFinalTieBreak1(uint8_t tieBreak);
     void SetFinalTieBreak2(uint8_t tieBreak);
     // More than 15 rounds in all: TooManyRoundsException; after the finals were sorted: code 31;
-    // fewer rounds than the running round: InvalidValueException. Also sets the counting rounds.
+    // fewer rounds than the running round: InvalidValueException; fewer qualifying rounds than one in
+    // which a heat has run: RoundBegunException naming the last such round. Also sets the counting rounds.
     void SetQualifyingRounds(uint8_t rounds);
     void SetFinalRounds(uint8_t rounds);
     // InvalidValueException ("number of rounds") above the rounds of the phase.
@@ -208,7 +209,9 @@ public:
     static bool IsLeftWithoutCrystal(const Driver& driver);
     // Every such driver, race by race, slot by slot.
     void GetDriversLeftWithoutCrystal(std::vector<Driver*>& drivers) const;
-    // Moves the unknown results of that transponder in the driver's race into its rounds.
+    // Moves the unknown results of that transponder in the driver's race into its rounds; an empty
+    // one is taken off the list and leaves the driver's result as it was. A next race to run left with
+    // only drivers who raced gives way, as after a move.
     void AssignUnknownResults(uint16_t member, uint32_t transponder);
     void GetUnknownResults(uint8_t race, std::vector<UnknownResult*>& results) const;
     UnknownResult& FindOrAddUnknownResult(uint32_t transponder, uint8_t race, uint8_t round);
@@ -238,8 +241,8 @@ public:
     void ListDrivers(uint8_t order, std::vector<Driver*>& list, uint8_t race, uint8_t round, uint8_t archiveClass,
                      uint8_t formula = DriverFilter::cAny);
     // A move, a cleared place and an unbooking (RemoveDriver) that empty a race forget what ran there;
-    // when they leave the next race to run with nothing to run, the next race to run takes its turn,
-    // and a round so ended is told (SetRoundEndedCallback).
+    // when they, or results given (AssignUnknownResults), leave the next race to run with nothing to
+    // run, the next race to run takes its turn, and a round so ended is told (SetRoundEndedCallback).
     void MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void ClearRaceSlot(uint8_t race, uint8_t slot);
     // The races take the order given (RaceTable::Reorder), except that the races already run in this

@@ -133,6 +133,10 @@ void Meeting::SetQualifyingRounds(uint8_t rounds) {
         throw VantrelException(MessageCode_FinalsSorted);
     if (IsRaceRunning() && currentRound >= rounds)
         throw InvalidValueException(cRoundsBelowCurrent, rounds);
+    // The heats of a round cut off would stand as the first final leg's, its drivers as raced there.
+    for (uint8_t round = qualifyingRounds; round > rounds; --round)
+        if (racesRun.HasRoundBegun(round - 1))
+            throw RoundBegunException(round);
     qualifyingRounds = rounds;
     qualifyingRoundsToCount = rounds;
     SetModified();

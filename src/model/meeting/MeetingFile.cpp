@@ -73,13 +73,48 @@ void MeetingFile::Load(Meeting& meeting, const char* fileName, int profileNo)
 void MeetingFile::LoadMeetingFile(Meeting& meeting, const char* fileName)
 {
     ReadFile(meeting, fileName, false);
+    PlaceDrivers(meeting);
+    FitRacesRun(meeting);
+    GiveWayIfNextRaceEmpty(meeting);
     meeting.SetFileName(fileName);
     meeting.SetSaved();
-    for (const auto& driver : meeting.drivers)
-        meeting.raceTable.AddDriver(*driver);
-    if (!meeting.racesRun.WasRead())
-        meeting.RecallRacesRun();
     LoadNamedFiles(meeting, fileName, true);
+}
+
+void MeetingFile::PlaceDrivers(Meeting& meeting)
+{
+    for (const auto& driver : meeting.drivers) {
+        const uint8_t race = driver->GetRace();
+        const uint8_t slot = driver->GetCarNo();
+        const bool placed = race < Meeting::cMaxNoOfRaces && slot < Race::cMaxNoOfCars;
+        if (placed && meeting.raceTable.GetMember(race, slot) != 0) {
+            driver->SetRace(Meeting::cNone);
+            driver->SetCarNo(Meeting::cNone);
+            continue;
+        }
+        meeting.raceTable.AddDriver(*driver);
+    }
+}
+
+void MeetingFile::FitRacesRun(Meeting& meeting)
+{
+    if (!meeting.racesRun.WasRead()) {
+        meeting.RecallRacesRun();
+        return;
+    }
+    for (uint8_t race = 0; race < Meeting::cMaxNoOfRaces; ++race)
+        meeting.ForgetIfEmptied(race);
+    for (uint16_t member = 0; member < Meeting::cIndexSize; ++member)
+        if (!meeting.IsDriverBooked(member))
+            meeting.racesRun.ForgetMember(member);
+}
+
+void MeetingFile::GiveWayIfNextRaceEmpty(Meeting& meeting)
+{
+    const uint8_t race = meeting.currentRace;
+    const bool empty = race >= meeting.GetNoOfRaces() || meeting.raceTable.GetRaceRecord(race).GetCarCount() == 0;
+    if (meeting.GetNoOfRaces() != 0 && meeting.currentRound < meeting.GetRoundsInPhase() && empty)
+        meeting.MoveToNextRaceToRun();
 }
 
 void MeetingFile::LoadTemplateFile(Meeting& meeting, const char* fileName)

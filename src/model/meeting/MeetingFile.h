@@ -51,6 +51,15 @@ private:
     // driver holds a result.
     static bool KeepsRacesRun(const Meeting& meeting);
     static void LoadMeetingFile(Meeting& meeting, const char* fileName);
+    // Each driver into its stored place; a place another driver took first leaves him booked without
+    // one, so that the race table and every driver agree.
+    static void PlaceDrivers(Meeting& meeting);
+    // The record of what has run, once the drivers are placed: marks of races without drivers and
+    // members not booked are dropped; a file without a whole record is recalled from its results.
+    static void FitRacesRun(Meeting& meeting);
+    // An empty next race, as an older program saved it after its places were cleared, gives way as
+    // after a move, telling nothing: to the next heat to run, or with none left to the next round.
+    static void GiveWayIfNextRaceEmpty(Meeting& meeting);
     static void LoadTemplateFile(Meeting& meeting, const char* fileName);
     // Closes the meeting once the file is seen to be of its kind, then reads it.
     static void ReadFile(Meeting& meeting, const char* fileName, bool isTemplate);

@@ -56,6 +56,14 @@ void RacesRun::ForgetMember(uint16_t member) {
         racedRounds[member] = 0;
 }
 
+bool RacesRun::HasRoundBegun(uint8_t meetingRound) const {
+    if (meetingRound >= cMaxNoOfMeetingRounds)
+        return false;
+    const uint16_t bit = uint16_t(1u << meetingRound);
+    return rounds[meetingRound] != 0 ||
+           std::any_of(racedRounds.begin(), racedRounds.end(), [bit](uint16_t raced) { return (raced & bit) != 0; });
+}
+
 bool RacesRun::IsEmpty() const {
     return std::all_of(rounds.begin(), rounds.end(), [](uint32_t races) { return races == 0; }) &&
            CountMembersRaced() == 0;
@@ -89,26 +97,30 @@ void RacesRun::Write(RecordWriter& writer) const {
 }
 
 void RacesRun::Read(RecordReader& reader) {
-    // Bytes past the block's last field that another program left there are not this record.
+    // Bytes past the block's last field that another program left there are not this record, and a
+    // record cut short is not taken: what it leaves out cannot be told from what never ran.
     uint8_t roundCount = 0;
     if (!reader.U8(roundCount) || roundCount != cMaxNoOfMeetingRounds)
         return;
-    read = true;
-    for (uint8_t round = 0; round < roundCount; ++round) {
-        uint32_t races = 0;
+    std::array<uint32_t, cMaxNoOfMeetingRounds> readRounds{};
+    for (uint32_t& races : readRounds) {
         if (!reader.U32(races))
             return;
-        rounds[round] = races & cAllRaces;
+        races &= cAllRaces;
     }
     uint16_t memberCount = 0;
     if (!reader.U16(memberCount))
         return;
+    std::array<uint16_t, cIndexSize> readRaced{};
     for (uint16_t i = 0; i < memberCount; ++i) {
         uint16_t member = 0;
         uint16_t raced = 0;
         if (!reader.U16(member) || !reader.U16(raced))
             return;
         if (member < cIndexSize)
-            racedRounds[member] = raced & cAllRounds;
+            readRaced[member] = raced & cAllRounds;
     }
+    rounds = readRounds;
+    racedRounds = readRaced;
+    read = true;
 }

@@ -35,6 +35,9 @@ public:
     // The member was unbooked: booked again, he is a new entry.
     void ForgetMember(uint16_t member);
 
+    // A heat of the round has run there, or a member still booked raced in it; results typed in
+    // for a round begin nothing.
+    bool HasRoundBegun(uint8_t meetingRound) const;
     // Nothing marked, nobody raced.
     bool IsEmpty() const;
     // A new meeting: nothing run, and no record read.
@@ -45,9 +48,9 @@ public:
     // 16-bit set of rounds (bit m for meeting round m).
     uint32_t GetRecordSize() const;
     void Write(RecordWriter& writer) const;
-    // Reads what the block holds of it; races and members past the tables are dropped.
+    // Reads the record when the block holds it whole; races and members past the tables are dropped.
     void Read(RecordReader& reader);
-    // The meeting file read held the record.
+    // The meeting file read held the whole record.
     bool WasRead() const { return read; }
 
 private:

@@ -94,6 +94,16 @@ InvalidRoundException::InvalidRoundException(uint8_t roundCount)
 {
 }
 
+RoundBegunException::RoundBegunException(uint8_t round) : VantrelException(MessageCode_InvalidRound), round(round) {}
+
+void RoundBegunException::GetText(char* buffer) const
+{
+    WriteText(buffer,
+              "A heat of qualifying round %i has run, so there cannot be fewer than %i qualifying rounds.\n"
+              "To end qualifying now, sort the %s.",
+              round, round, GetRegionTerm(2).c_str());
+}
+
 InvalidPortException::InvalidPortException(uint8_t port)
     : NumberException(MessageCode_InvalidPort, port, "Serial port %i not found, or already in use.")
 {

@@ -95,6 +95,17 @@ public:
     explicit InvalidRoundException(uint8_t roundCount);
 };
 
+// Fewer qualifying rounds than one that has begun, where the finals sort is the way to end qualifying.
+class RoundBegunException : public VantrelException {
+public:
+    // round is counted from 1.
+    explicit RoundBegunException(uint8_t round);
+    void GetText(char* buffer) const override;
+
+private:
+    uint8_t round;
+};
+
 class InvalidPortException : public NumberException {
 public:
     // port is the COM number, 1 to 4.
