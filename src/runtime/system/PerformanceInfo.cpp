@@ -52,7 +52,10 @@ void PerformanceInfo::SetSource(uint8_t osVersion)
 {
     CpuTimes probe;
     bool counters = osVersion == OsVersion_Linux && ReadCpuTimes(probe);
-    GetState().performanceInfoSource = counters ? PerformanceInfoSource_ProcessorCounters : PerformanceInfoSource_None;
+    State& state = GetState();
+    state.performanceInfoSource = counters ? PerformanceInfoSource_ProcessorCounters : PerformanceInfoSource_None;
+    state.history.Clear();
+    state.hasPrevious = false;
 }
 
 void PerformanceInfo::Sample()
