@@ -109,6 +109,29 @@ TEST(TraceTest, ARestartLeavesOnlyTheLinesTracedAfterIt)
     EXPECT_NE(lines[0].find("### after the restart"), std::string::npos);
 }
 
+// A main window started again after one closed the trace (a test program) traces afresh where the
+// application directory is then.
+TEST(TraceTest, AReopenedTraceStartsAfreshInTheApplicationDirectoryOfNow)
+{
+    Home();
+    DebugTrace("### before the reopening");
+    {
+        TempHome later;
+        CloseDebugTrace();
+        ReopenDebugTrace();
+        DebugTrace("### after the reopening");
+        auto lines = TraceLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("### after the reopening"), std::string::npos);
+    }
+    ReopenDebugTrace();
+    DebugTrace("### back home");
+    EXPECT_EQ(DebugTraceFileName(), Home().File("Vantrel_debug.txt"));
+    auto lines = TraceLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("### back home"), std::string::npos);
+}
+
 TEST(TraceStampTest, StampIsPrintfsEightPlacesAndThreeSpaces)
 {
     for (int32_t time : {0, 7, -1, 1234, 12345678, 123456789, -1234567, INT_MAX, INT_MIN}) {
