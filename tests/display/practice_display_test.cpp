@@ -46,6 +46,8 @@ protected:
         gDisplayManager.PostPracticeStopped();
         gPracticeTimer.Clear();
         WaitForDisplayQueue();
+        // The next test's timer takes its names from no archive.
+        gArchive.Reset(false);
     }
 
     // Sends a passing and waits until the display has drawn it.

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,13 +14,15 @@
 #include "hardware/USBControl.h"
 #include "platform/UsbDeviceSearch.h"
 #include "runtime/errors/VantrelException.h"
-#include "runtime/trace/DebugTrace.h"
 #include "support/FakeUsbTree.h"
 #include "support/PseudoTerminal.h"
 #include "support/TempHome.h"
+#include "support/TraceHome.h"
 #include "support/WrittenText.h"
 
 namespace {
+
+const auto* const traceHome = ::testing::AddGlobalTestEnvironment(new TraceHome);
 
 using Driver = FakeUsbTree::Driver;
 constexpr const char* cBox = "1-2";
@@ -186,11 +187,7 @@ TEST_F(USBControlConcurrency, CarriesBytesBothWaysAndTracesWhatItReads) {
     EXPECT_EQ(receiver.WaitFor(stream.size()), stream);
     EXPECT_LE(receiver.LargestDelivery(), USBControl::cReadSize);
 
-    FlushDebugTrace();
-    std::ifstream trace(DebugTraceFileName());
-    std::stringstream traced;
-    traced << trace.rdbuf();
-    EXPECT_NE(traced.str().find("### USB::MonitorPort. Read '0123"), std::string::npos);
+    EXPECT_NE(TraceHome::Text().find("### USB::MonitorPort. Read '0123"), std::string::npos);
 }
 
 TEST_F(USBControlConcurrency, ReadsAgainOnlyOnceTheBoxThatCameBackIsWrittenTo) {

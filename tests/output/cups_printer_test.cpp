@@ -32,6 +32,17 @@ protected:
         if (!cups->Failure().empty())
             GTEST_SKIP() << "No private print server: " << cups->Failure();
     }
+    // The queues a test adds go when it ends: the next finds the server as it began, with none.
+    void TearDown() override {
+        for (const std::string& name : added)
+            cups->RemoveQueue(name);
+    }
+    bool AddQueue(const std::string& name) {
+        added.push_back(name);
+        return cups->AddQueue(name);
+    }
+
+    std::vector<std::string> added;
 
     static inline PrivateCups* cups = nullptr;
 };
@@ -41,8 +52,8 @@ TEST_F(CupsPrinting, TheDefaultPrinterIsTheSystemsDefaultElseTheFirstInstalledEl
     Settings::SetDefaultPrinterProvider(DefaultPrinterName);
     EXPECT_EQ(DefaultPrinterName(), cPdfFilePrinter);
     EXPECT_STREQ(Settings().GetPrinterName(), cPdfFilePrinter);
-    ASSERT_TRUE(cups->AddQueue("Office"));
-    ASSERT_TRUE(cups->AddQueue("Track_PDF"));
+    ASSERT_TRUE(AddQueue("Office"));
+    ASSERT_TRUE(AddQueue("Track_PDF"));
     EXPECT_EQ(DefaultPrinterName(), "Office");
     ASSERT_TRUE(cups->SetDefault("Track_PDF"));
     EXPECT_EQ(DefaultPrinterName(), "Track_PDF");
@@ -51,7 +62,7 @@ TEST_F(CupsPrinting, TheDefaultPrinterIsTheSystemsDefaultElseTheFirstInstalledEl
 
 TEST_F(CupsPrinting, AReportPrintedThroughAQueueComesOutAsAPdfThatHoldsIt) {
     SmallMeeting meeting;
-    ASSERT_TRUE(cups->AddQueue("Race_Control"));
+    ASSERT_TRUE(AddQueue("Race_Control"));
     gSettings.SetPrinterName("Race_Control");
     ASSERT_TRUE(gMeetingReports.PrintRaceList(OutputTarget(OutputKind_Printer)));
     gSettings.SetPrinterName("");
@@ -66,7 +77,7 @@ TEST_F(CupsPrinting, AReportPrintedThroughAQueueComesOutAsAPdfThatHoldsIt) {
 // what an earlier printout said there.
 TEST_F(CupsPrinting, AReportPrintedThroughAQueueNamesItInTheStatusBar) {
     SmallMeeting meeting;
-    ASSERT_TRUE(cups->AddQueue("Race_Control"));
+    ASSERT_TRUE(AddQueue("Race_Control"));
     gSettings.SetPrinterName("Race_Control");
     std::vector<std::string> shown;
     StatusMessageSink::SetCallback([&](const char* text) { shown.push_back(text); });
@@ -79,7 +90,7 @@ TEST_F(CupsPrinting, AReportPrintedThroughAQueueNamesItInTheStatusBar) {
 
 TEST_F(CupsPrinting, AReportThatTurnsReachesTheQueueWithItsLandscapePageTurnedOntoTheSheet) {
     SmallMeeting meeting;
-    ASSERT_TRUE(cups->AddQueue("Wide_Reports"));
+    ASSERT_TRUE(AddQueue("Wide_Reports"));
     gSettings.SetPrinterName("Wide_Reports");
     Printer& device = gResultsOutput.GetPrinter();
     ASSERT_TRUE(device.StartJob({"", "Driver List", "", ""}, nullptr, nullptr, 1, true));
@@ -107,8 +118,8 @@ TEST_F(CupsPrinting, AReportThatTurnsReachesTheQueueWithItsLandscapePageTurnedOn
 
 TEST_F(CupsPrinting, AQueueThatRefusesJobsFailsTheReportAndOnlyThen) {
     SmallMeeting meeting;
-    ASSERT_TRUE(cups->AddQueue("Open"));
-    ASSERT_TRUE(cups->AddQueue("Closed"));
+    ASSERT_TRUE(AddQueue("Open"));
+    ASSERT_TRUE(AddQueue("Closed"));
     ASSERT_TRUE(cups->Reject("Closed"));
     struct Case {
         const char* queue;

@@ -14,6 +14,7 @@
 #include "runtime/trace/CheckAssertion.h"
 #include "runtime/trace/DumpSections.h"
 #include "runtime/trace/EventLog.h"
+#include "support/DumpAllowance.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"
@@ -43,6 +44,7 @@ protected:
     }
 
     TempHome home;
+    DumpAllowance allowance;
     std::atomic<int> seconds{0};
 };
 
@@ -191,18 +193,14 @@ TEST(EventLogTest, SnapshotNeedsRoomForTheWholeRing)
     EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{3, 4, 5, 6}));
 }
 
-// Uses up the run's dumps, so it comes last.
-using DumpLimitTest = DumpTest;
-
-TEST_F(DumpLimitTest, RunWritesAtMost20Dumps)
+TEST_F(DumpTest, RunWritesAtMost20Dumps)
 {
     UseAdvancingClock();
-    int before = DumpsWritten();
     while (DumpsWritten() < cMaxDumpsPerRun)
         CheckAssertion(false, "false", "File.cpp", 1);
-    EXPECT_EQ(static_cast<int>(Dumps().size()), cMaxDumpsPerRun - before);
+    EXPECT_EQ(static_cast<int>(Dumps().size()), cMaxDumpsPerRun);
     EXPECT_FALSE(CheckAssertion(false, "false", "File.cpp", 2));
-    EXPECT_EQ(static_cast<int>(Dumps().size()), cMaxDumpsPerRun - before);
+    EXPECT_EQ(static_cast<int>(Dumps().size()), cMaxDumpsPerRun);
     EXPECT_EQ(DumpsWritten(), cMaxDumpsPerRun);
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/system/StackTrace.h"
 #include "runtime/threads/ThreadId.h"
 #include "runtime/trace/CheckAssertion.h"
+#include "support/DumpAllowance.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"
@@ -55,6 +56,7 @@ protected:
     }
 
     TempHome home;
+    DumpAllowance allowance;
     Mutex* mutex = NewMutex("TestMutex");
 };
 

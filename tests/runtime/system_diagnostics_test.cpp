@@ -9,6 +9,7 @@
 #include "runtime/system/StackTrace.h"
 #include "runtime/system/SystemInfo.h"
 #include "runtime/trace/CheckAssertion.h"
+#include "support/DumpAllowance.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"
 
@@ -54,6 +55,7 @@ TEST(SystemInfo, NamesEachOsVersionCode)
 
 TEST(PerformanceInfo, WithoutSourceDumpsMemoryAndNoHistory)
 {
+    PerformanceInfo::SetSource(OsVersion_Unknown);
     std::string text = WrittenText(PerformanceInfo::Dump);
     EXPECT_TRUE(Matches(text, "\n---- Memory Status ----\n\n"
                               "   Percentage Used          [0-9]+%\n"
@@ -73,6 +75,9 @@ TEST(PerformanceInfo, RecordsTheLoadBetweenSamplesOldestFirst)
 {
     int32_t now = 1000;
     SetTimeMsSource([&] { return now; });
+    // What was sampled before the source was set is no part of its history.
+    PerformanceInfo::AddSample(CpuTimes{0, 100});
+    PerformanceInfo::AddSample(CpuTimes{0, 200});
     PerformanceInfo::SetSource(OsVersion_Linux);
     // Idle 0 of 100 ticks, then 25 of 100, then a stepped-back idle count, then no time at all.
     for (CpuTimes counters : {CpuTimes{1000, 5000}, CpuTimes{1000, 5100}, CpuTimes{1025, 5200},
@@ -104,6 +109,7 @@ TEST(PerformanceInfo, SampleReadsTheProcessorCounters)
 TEST(PerformanceInfo, SampleWithoutSourceIsReported)
 {
     TempHome home;
+    DumpAllowance allowance;
     int dumpsBefore = DumpsWritten();
     PerformanceInfo::SetSource(OsVersion_Unknown);
     PerformanceInfo::Sample();

@@ -18,6 +18,7 @@
 #include "runtime/threads/ThreadId.h"
 #include "runtime/threads/VisualThread.h"
 #include "runtime/trace/CheckAssertion.h"
+#include "support/DumpAllowance.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"
@@ -52,6 +53,7 @@ private:
 TEST(ThreadDatabase, ListsTwentyThreadsWithNamesCutToNineteenCharacters)
 {
     TempHome home;
+    DumpAllowance allowance;
     ThreadDatabase database;
     database.Register("ABCDEFGHIJKLMNOPQRSTUVWXY", 7, 0x2A);
     for (int i = 1; i < ThreadDatabase::cMaxNoThreads; i++)
@@ -99,6 +101,7 @@ TEST(NamedThreadConcurrency, RegistersThreadsInCreationOrderAndStopsThem)
 TEST(FibreThreadConcurrency, RunsSixHundredJobsHeldBehindOneInPostingOrder)
 {
     TempHome home;
+    DumpAllowance allowance;
     FibreThread fibres("TestFibreThread");
     std::latch release(1);
     Recorder ran;
@@ -227,6 +230,7 @@ TEST(VisualThreadConcurrency, CallPostedFromTheVisualThreadRunsLater)
 TEST(VisualThreadConcurrency, DrainOffTheVisualThreadIsReportedAndRunsNothing)
 {
     TempHome home;
+    DumpAllowance allowance;
     VisualThread::SetVisualThreadId(CurrentThreadId());
     bool ran = false;
     VisualThread::Post([&] { ran = true; });
@@ -241,6 +245,7 @@ TEST(VisualThreadConcurrency, DrainOffTheVisualThreadIsReportedAndRunsNothing)
 TEST(VisualThread, PostWithoutACallIsReportedAndDropped)
 {
     TempHome home;
+    DumpAllowance allowance;
     VisualThread::SetVisualThreadId(CurrentThreadId());
     VisualThread::Post(nullptr);
     std::vector<std::string> dumps = FilesStartingWith(home.Path(), "dump.");

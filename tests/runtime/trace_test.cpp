@@ -25,7 +25,8 @@
 
 namespace {
 
-// The trace opens once a run, so every test of this program shares one home; closing it comes last.
+// The trace opens once a run, so every test of this program shares one home; a trace closed is
+// closed for the run, so only a child closes its own.
 TempHome& Home()
 {
     static TempHome home;
@@ -108,22 +109,28 @@ TEST(TraceTest, ARestartLeavesOnlyTheLinesTracedAfterIt)
     EXPECT_NE(lines[0].find("### after the restart"), std::string::npos);
 }
 
-TEST(TraceCloseTest, LinesAfterCloseAreDropped)
+// A main window started again after one closed the trace (a test program) traces afresh where the
+// application directory is then.
+TEST(TraceTest, AReopenedTraceStartsAfreshInTheApplicationDirectoryOfNow)
 {
     Home();
-    DebugTrace("before close");
-    CloseDebugTrace();
-    DebugTrace("after close");
-    OpenDebugTrace();
-    DebugTrace("after reopening");
+    DebugTrace("### before the reopening");
+    {
+        TempHome later;
+        CloseDebugTrace();
+        ReopenDebugTrace();
+        DebugTrace("### after the reopening");
+        auto lines = TraceLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("### after the reopening"), std::string::npos);
+    }
+    ReopenDebugTrace();
+    DebugTrace("### back home");
+    EXPECT_EQ(DebugTraceFileName(), Home().File("Vantrel_debug.txt"));
     auto lines = TraceLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("before close"), std::string::npos);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("### back home"), std::string::npos);
 }
-
-}
-
-namespace {
 
 TEST(TraceStampTest, StampIsPrintfsEightPlacesAndThreeSpaces)
 {
@@ -241,6 +248,15 @@ TEST(TraceCrashTest, LinesTracedJustBeforeACrashAreInTheFile)
         EXPECT_LT(std::chrono::steady_clock::now() - began, cNoWait) << c.how;
         ExpectChildLines(ReadFileText(home.File("Vantrel_debug.txt")), c.how);
     }
+}
+
+// The child's lines traced after it closes its trace are dropped, even once it opens it again.
+TEST(TraceCrashTest, LinesAfterCloseAreDropped)
+{
+    TempHome home;
+    TraceChild child("close");
+    EXPECT_EQ(child.WaitForEnd(), 0);
+    ExpectChildLines(ReadFileText(home.File("Vantrel_debug.txt")), "close");
 }
 
 // The child traces and then waits, never flushing: its lines go out on their own, and a kill after

@@ -93,17 +93,22 @@ public:
         std::vector<Driver*> drivers;
         gMeeting.GetRaceDrivers(drivers, 0);
         gSettings.SetLapCounterType(LapCounterType_AMBrc);
-        gLapCounter.SetupRace(0, 0, RaceLayout::RaceLengthSeconds(300), 1, 60, BasicResult::cModeLapsAndTime, grid,
-                              drivers);
+        SetUp(grid, drivers);
         gSettings.SetLapCounterType(LapCounterType_None);
         gLapCounter.Connect();
         gLapCounter.Start([](std::shared_ptr<const DriverRaceData>) {});
     }
+    // The lap counter keeps a race's cars until the next is set up: the next test's board finds none.
     ~RunningRace() {
         gLapCounter.Stop();
         gLapCounter.Disconnect();
+        SetUp({}, {});
     }
     void Pass(uint32_t transponder, uint32_t time) { gLapCounter.HitOccured(2, transponder, time, {80, 0}); }
+    static void SetUp(const uint8_t (&grid)[LapCounter::cCarSlots], const std::vector<Driver*>& drivers) {
+        gLapCounter.SetupRace(0, 0, RaceLayout::RaceLengthSeconds(300), 1, 60, BasicResult::cModeLapsAndTime, grid,
+                              drivers);
+    }
 
     RaceMeeting meeting{[] {
         RaceLayout layout;

@@ -84,9 +84,20 @@ public:
     TimingHardwareController controller;
 };
 
+// A test that loads an archive or opens a meeting leaves neither for the next: the member table of a
+// timer started later is made from both.
+class PracticeTimerTest : public testing::Test {
+protected:
+    void TearDown() override {
+        gMeeting.Reset(false);
+        gArchive.Reset(false);
+    }
+};
+using PracticeTimerConcurrency = PracticeTimerTest;
+
 }  // namespace
 
-TEST(PracticeTimerTest, RanksByBestLapWithRecordsWithoutALapLatestFirst) {
+TEST_F(PracticeTimerTest, RanksByBestLapWithRecordsWithoutALapLatestFirst) {
     PracticeLine line;
     line.timer.SetMinLap(5);
     line.Start();
@@ -106,7 +117,7 @@ TEST(PracticeTimerTest, RanksByBestLapWithRecordsWithoutALapLatestFirst) {
     EXPECT_EQ(ranked[1]->GetLapCount(), 2);
 }
 
-TEST(PracticeTimerTest, AfterClearANewRecordTimesItsFirstLapFromThePracticeStart) {
+TEST_F(PracticeTimerTest, AfterClearANewRecordTimesItsFirstLapFromThePracticeStart) {
     PracticeLine line;
     line.timer.SetMinLap(5);
     line.Start();
@@ -126,7 +137,7 @@ TEST(PracticeTimerTest, AfterClearANewRecordTimesItsFirstLapFromThePracticeStart
     EXPECT_EQ(line.Ranking(), std::vector<Record>{fresh});
 }
 
-TEST(PracticeTimerTest, RecordsOutliveStopAndStart) {
+TEST_F(PracticeTimerTest, RecordsOutliveStopAndStart) {
     PracticeLine line;
     line.timer.SetMinLap(5);
     line.Start();
@@ -138,7 +149,7 @@ TEST(PracticeTimerTest, RecordsOutliveStopAndStart) {
     EXPECT_EQ(first->GetLapCount(), 2);
 }
 
-TEST(PracticeTimerTest, StartGivesTheDecoderBackWhenItCannotTime) {
+TEST_F(PracticeTimerTest, StartGivesTheDecoderBackWhenItCannotTime) {
     struct Case {
         const char* name;
         int decoderAnswers;  // -1: every command
@@ -158,7 +169,7 @@ TEST(PracticeTimerTest, StartGivesTheDecoderBackWhenItCannotTime) {
     }
 }
 
-TEST(PracticeTimerTest, LimitsOutOfRangeAreRefusedAndTheOldValueStays) {
+TEST_F(PracticeTimerTest, LimitsOutOfRangeAreRefusedAndTheOldValueStays) {
     TempHome home;
     PracticeTimer timer;
     struct Case {
@@ -196,7 +207,7 @@ TEST(PracticeTimerTest, LimitsOutOfRangeAreRefusedAndTheOldValueStays) {
     }
 }
 
-TEST(PracticeTimerTest, LoadSettingsTakesTheThreeLimits) {
+TEST_F(PracticeTimerTest, LoadSettingsTakesTheThreeLimits) {
     PracticeTimer timer;
     gSettings.SetPracticeMinLap(9);
     gSettings.SetPracticeMinRunGap(45);
@@ -207,7 +218,7 @@ TEST(PracticeTimerTest, LoadSettingsTakesTheThreeLimits) {
     EXPECT_EQ(timer.GetBestRun(), 600u);
 }
 
-TEST(PracticeTimerTest, ATransponderIsNamedOnceAMeetingOrArchiveThatKnowsItIsLoaded) {
+TEST_F(PracticeTimerTest, ATransponderIsNamedOnceAMeetingOrArchiveThatKnowsItIsLoaded) {
     PracticeLine line;
     std::string archive = SaveClubArchive(line.home);
     line.timer.SetMinLap(5);
@@ -230,7 +241,7 @@ TEST(PracticeTimerTest, ATransponderIsNamedOnceAMeetingOrArchiveThatKnowsItIsLoa
     EXPECT_EQ(ann->GetMemberNo(), 2);
 }
 
-TEST(PracticeTimerTest, FollowsTheModelsLoadsOnTheProgramsTimer) {
+TEST_F(PracticeTimerTest, FollowsTheModelsLoadsOnTheProgramsTimer) {
     TempHome home;
     std::string archive = SaveClubArchive(home);
     PracticeTimer::FollowModelChanges();
@@ -245,7 +256,7 @@ TEST(PracticeTimerTest, FollowsTheModelsLoadsOnTheProgramsTimer) {
 
 // Passings arrive on the port's reader thread while the user-interface thread (here the test's own)
 // reloads the archive and rebuilds the member table, and reads the ranking as the screen does.
-TEST(PracticeTimerConcurrency, PassingsWhileTheArchiveIsReloaded) {
+TEST_F(PracticeTimerConcurrency, PassingsWhileTheArchiveIsReloaded) {
     PracticeLine line;
     std::string archive = SaveClubArchive(line.home);
     line.timer.SetMinLap(1);
@@ -278,7 +289,7 @@ TEST(PracticeTimerConcurrency, PassingsWhileTheArchiveIsReloaded) {
     }
 }
 
-TEST(PracticeTimerTest, PrintsTheRankingAndADriversLaps) {
+TEST_F(PracticeTimerTest, PrintsTheRankingAndADriversLaps) {
     PracticeLine line;
     std::string archive = SaveClubArchive(line.home);
     gArchive.Load(archive.c_str(), true);

@@ -56,9 +56,12 @@ TEST(RaceTimerConcurrency, DumpsItsStateHistory) {
     RaceTimerRig rig(Heats());
     Reach(rig, RaceTimerState_Paused);
     const std::string dump = WrittenText([](FILE* file) { WriteDumpSection(DumpSection_RaceTimer, file); });
+    // The history is the run's: this rig's changes are its last.
     EXPECT_NE(dump.find("\n---- Timer State History ----\n\n"
-                        "   Time        Old_State            New_State            Stimulus\n"
-                        "     100000    Initial              CountdownCon         TimerStartReq    \n"
+                        "   Time        Old_State            New_State            Stimulus\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("     100000    Initial              CountdownCon         TimerStartReq    \n"
                         "     100000    CountdownCon         Paused               TimerStopReq     \n\n"),
               std::string::npos)
         << dump;

@@ -35,6 +35,7 @@
 #include "runtime/trace/CheckAssertion.h"
 #include "runtime/trace/DebugTrace.h"
 #include "support/AmbRcSimulator.h"
+#include "support/DumpAllowance.h"
 #include "support/FakeUsbTree.h"
 #include "support/KindFiles.h"
 #include "support/MainWindowRun.h"
@@ -69,6 +70,7 @@ protected:
     }
 
     TempHome home;
+    DumpAllowance allowance;
 };
 
 // Worker threads reaching the window. Not a *Concurrency suite: the window starts Qt's own threads
@@ -847,6 +849,7 @@ TEST_F(MainWindow, StartUpTracesThePriorityGrantedToTheClockAndTheAnnouncements)
     {
         MainWindowRun run;
         EXPECT_EQ(MainDlg->GetCurrentScreen(), MeetingScr);
+        FlushDebugTrace();
         std::ifstream file(DebugTraceFileName());
         const std::string trace((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         for (const std::string thread : {"Process", "RaceTimerClockThread", "AudioThread"}) {

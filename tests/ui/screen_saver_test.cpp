@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
 
 #include "model/settings/Settings.h"
 #include "runtime/trace/DebugTrace.h"
@@ -18,6 +20,28 @@
 #include "support/TempHome.h"
 
 namespace {
+
+// The session bus's address, one for the program: the bus library reads it once a process. No bus
+// answers there but while a test runs its own.
+class SessionBusAddress : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        home = std::make_unique<TempHome>();
+        address = "unix:path=" + home->File("bus");
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        home.reset();
+    }
+    static inline std::string address;
+
+private:
+    std::unique_ptr<TempHome> home;
+};
+const auto* const sessionBus = ::testing::AddGlobalTestEnvironment(new SessionBusAddress);
 
 // The screen saver service, answering on its own connection and thread.
 class FakeScreenSaver : public QDBusVirtualObject {
@@ -61,14 +85,18 @@ std::string TraceText()
 
 }  // namespace
 
+// A start that found no bus leaves the next start free to reach the bus once it runs.
 TEST_F(ScreenSaver, PrivateBusSeesOneInhibitAndItsUnInhibit)
 {
-    const QString address = QString::fromStdString("unix:path=" + home.File("bus"));
+    {
+        MainWindowRun run;
+        EXPECT_TRUE(MainDlg->close());
+    }
+    const QString address = QString::fromStdString(SessionBusAddress::address);
     QProcess daemon;
     daemon.start("dbus-daemon", {"--session", "--nofork", "--address=" + address, "--print-address=1"});
     ASSERT_TRUE(daemon.waitForStarted(5000));
     ASSERT_TRUE(daemon.waitForReadyRead(5000));
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8().constData(), 1);
 
     QThread serviceThread;
     serviceThread.start();
@@ -92,17 +120,12 @@ TEST_F(ScreenSaver, PrivateBusSeesOneInhibitAndItsUnInhibit)
     serviceThread.wait();
     daemon.terminate();
     daemon.waitForFinished(5000);
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 TEST_F(ScreenSaver, NoBusLeavesATraceLineAndStartUpGoesOn)
 {
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home.File("no-bus")).c_str(), 1);
-    {
-        MainWindowRun run;
-        EXPECT_EQ(MainDlg->GetCurrentScreen(), MeetingScr);
-        EXPECT_NE(TraceText().find("Screen saver left on"), std::string::npos) << TraceText();
-        EXPECT_TRUE(MainDlg->close());
-    }
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    MainWindowRun run;
+    EXPECT_EQ(MainDlg->GetCurrentScreen(), MeetingScr);
+    EXPECT_NE(TraceText().find("Screen saver left on"), std::string::npos) << TraceText();
+    EXPECT_TRUE(MainDlg->close());
 }

@@ -19,6 +19,8 @@ struct State {
     // Touched only by the race clock's thread.
     CpuTimes previous;
     bool hasPrevious = false;
+    // Set by a new source: the clock's next sample is a first one.
+    std::atomic<bool> afresh{false};
 };
 
 State& GetState()
@@ -52,7 +54,10 @@ void PerformanceInfo::SetSource(uint8_t osVersion)
 {
     CpuTimes probe;
     bool counters = osVersion == OsVersion_Linux && ReadCpuTimes(probe);
-    GetState().performanceInfoSource = counters ? PerformanceInfoSource_ProcessorCounters : PerformanceInfoSource_None;
+    State& state = GetState();
+    state.performanceInfoSource = counters ? PerformanceInfoSource_ProcessorCounters : PerformanceInfoSource_None;
+    state.history.Clear();
+    state.afresh = true;
 }
 
 void PerformanceInfo::Sample()
@@ -72,6 +77,8 @@ void PerformanceInfo::Sample()
 void PerformanceInfo::AddSample(const CpuTimes& sample)
 {
     State& state = GetState();
+    if (state.afresh.exchange(false))
+        state.hasPrevious = false;
     if (state.hasPrevious && sample.total > state.previous.total) {
         // The kernel's I/O-wait count may step back a little, so the idle share is kept within 0 to 1.
         double idle = static_cast<double>(static_cast<int64_t>(sample.idle - state.previous.idle));

@@ -19,7 +19,7 @@ struct PerformanceRecord {
 // The processor load over time and the memory state, for the diagnostic dump.
 class PerformanceInfo {
 public:
-    // Processor counters on Linux (code 9), none elsewhere.
+    // Processor counters on Linux (code 9), none elsewhere; the history begins afresh.
     static void SetSource(uint8_t osVersion);
     // On every tick of the race clock: reads the processor counters and records the load since the last tick.
     static void Sample();

@@ -108,6 +108,13 @@ int DumpsWritten()
     return state.count;
 }
 
+void SetDumpsWritten(int count)
+{
+    DumpState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.count = count;
+}
+
 void WriteDebugDump(const char* sourcePath, int line, const char* expressionText, const char* extraText,
                     bool withStackTrace)
 {

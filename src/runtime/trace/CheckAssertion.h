@@ -24,5 +24,7 @@ std::string MakeDumpFileName();
 
 // How many dumps this run has written.
 int DumpsWritten();
+// Sets that count: a test that writes dumps starts it where it needs and puts it back after.
+void SetDumpsWritten(int count);
 
 constexpr int cMaxDumpsPerRun = 20;

@@ -27,7 +27,7 @@ constexpr int cCrashWaitMs = 1000;
 constexpr size_t cLineBufferSize = 4096;
 
 struct Trace {
-    explicit Trace(int fd) : fd(fd) {}
+    Trace(int fd, Trace* retired) : fd(fd), retired(retired) {}
 
     TraceRing ring;
     // Closed only by the call that closes the ring, so that a crash, which writes only into an open
@@ -36,6 +36,8 @@ struct Trace {
     // Gathers lines for the drain that has its turn; a crash, which takes no turn, has its own.
     char scratch[64 * 1024];
     char crashScratch[16 * 1024];
+    // The trace this one replaced, closed, kept for a thread that may still hold it.
+    Trace* const retired;
 };
 
 std::once_flag opened;
@@ -63,20 +65,27 @@ void RunWriter(Trace* trace)
     }
 }
 
-void Open()
+bool OpenFile()
 {
     const int fd = open(DebugTraceFileName().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return;
-    auto* trace = new (std::nothrow) Trace(fd);
+        return false;
+    auto* trace = new (std::nothrow) Trace(fd, gTrace.load(std::memory_order_acquire));
     if (!trace) {
         close(fd);
-        return;
+        return false;
     }
     gTrace.store(trace, std::memory_order_release);
+    std::thread(RunWriter, trace).detach();
+    return true;
+}
+
+void Open()
+{
+    if (!OpenFile())
+        return;
     InstallCrashFlush(FlushDebugTraceInSignal);
     std::atexit(FlushDebugTrace);
-    std::thread(RunWriter, trace).detach();
 }
 
 // A ring too full for the line is emptied on the tracing thread: only a flood of lines gets here.
@@ -150,4 +159,11 @@ void CloseDebugTrace()
 {
     if (Trace* trace = gTrace.load(std::memory_order_acquire))
         Drain(*trace, true);
+}
+
+void ReopenDebugTrace()
+{
+    OpenDebugTrace();
+    CloseDebugTrace();
+    OpenFile();
 }

@@ -20,5 +20,8 @@ void OpenDebugTrace();
 void RestartDebugTrace();
 // Writes the lines traced so far and closes the file; lines traced after it are dropped.
 void CloseDebugTrace();
+// Starts the trace afresh as a run's start does, for a program whose main window starts again after
+// one has gone (a test program): closes it and opens the file of the application directory of now, emptied.
+void ReopenDebugTrace();
 // The application directory followed by "Vantrel_debug.txt".
 std::string DebugTraceFileName();

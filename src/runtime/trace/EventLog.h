@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <pthread.h>
 #include <string>
 
@@ -32,6 +34,16 @@ public:
             return;
         entries[next] = record;
         next = (next + 1) % N;
+        pthread_mutex_unlock(&lock);
+    }
+
+    // Empties every slot.
+    void Clear()
+    {
+        if (!Acquire(__LINE__))
+            return;
+        std::fill(std::begin(entries), std::end(entries), T{});
+        next = 0;
         pthread_mutex_unlock(&lock);
     }
 

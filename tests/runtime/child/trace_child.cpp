@@ -5,6 +5,7 @@
 // "crashing" and aborts, while "stall-writer-abort" and "stall-writer-term" send SIGABRT or SIGTERM
 // (which flushes the trace in its handler and then ends the program) to the writer thread itself
 // instead. "drain-fault" puts its 200 lines into a ring of its own and faults while it drains them.
+// "close" closes the trace, traces a line, opens the trace again, traces another and exits.
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -95,6 +96,12 @@ int main(int argc, char* argv[])
     } else if (how == "check") {
         VANTREL_CHECK(how.empty());
         kill(getpid(), SIGKILL);
+    } else if (how == "close") {
+        CloseDebugTrace();
+        DebugTrace("&&& TraceChild. After close");
+        OpenDebugTrace();
+        DebugTrace("&&& TraceChild. After opening again");
+        return 0;
     } else if (how == "kill") {
         if (write(STDOUT_FILENO, "traced\n", 7) == 7)
             pause();

@@ -8,11 +8,14 @@
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
+#include "runtime/trace/DebugTrace.h"
 #include "ui/main/Dialogs.h"
 
 MainWindowRun::MainWindowRun(std::vector<std::string> arguments, TimingHardwareSetup setup)
     : controller(std::move(setup))
 {
+    // A program's start empties the trace; a window before this one closed it.
+    ReopenDebugTrace();
     window = new TMainDlg(std::move(arguments), controller);
     CreateDialogs(window);
     window->show();

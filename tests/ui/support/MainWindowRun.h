@@ -7,7 +7,8 @@
 #include "ui/main/MainDlg.h"
 
 // The main window and the dialogs made as the program makes them, with the run's own controller,
-// shown and past its first show. Gone, it closes the meeting, championship and archive it left.
+// shown and past its first show, its trace started afresh in the current home. Gone, it closes the
+// meeting, championship and archive it left.
 class MainWindowRun {
 public:
     explicit MainWindowRun(std::vector<std::string> arguments = {"vantrel"}, TimingHardwareSetup setup = {});

@@ -51,6 +51,8 @@ ScreenTest::~ScreenTest()
 {
     gMeeting.Reset(false);
     gArchive.Reset(false);
+    // Calls still posted (the Resets' among them) would reach the next test's screens.
+    VisualThread::RunPending();
     SetMessagePresenter(nullptr);
     app.reset();
 }
