@@ -379,8 +379,8 @@ TEST_F(MeetingTest, SaveStateAndListenersFollowTheMeeting) {
     gAskSaveCalls = 0;
     Meeting::SetSaveStateCallback(&RecordState);
     Meeting::SetAskSaveCallback(&RecordAskSave);
-    int listened = 0;
-    gMeeting.AddListener([&] { ++listened; });
+    CountMeetingListenerCalls();
+    gListenerCalls = 0;
 
     gMeeting.SetSaved();
     gMeeting.GetClassTiming(2).SetRaceGap(60);  // a part's change marks the meeting modified
@@ -392,7 +392,7 @@ TEST_F(MeetingTest, SaveStateAndListenersFollowTheMeeting) {
     EXPECT_TRUE(gMeeting.IsModified());
     gMeeting.New(true);
     EXPECT_EQ(gAskSaveCalls, 1);
-    EXPECT_EQ(listened, 1);
+    EXPECT_EQ(gListenerCalls, 1);
     EXPECT_TRUE(gMeeting.IsModified());
     EXPECT_STREQ(gMeeting.GetDescription(), "");
     EXPECT_EQ(gStateCalls, (std::vector<bool>{true, false, true, true, false}));
