@@ -9,7 +9,6 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
-#include "model/settings/Settings.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
 #include "ui/kit/VantrelBaseScr.h"
@@ -47,10 +46,7 @@ protected:
         gMeeting.SetDescription("Day B");
         gMeeting.SetSaved();
         gArchive.MarkSaved();
-        gSettings.Save();  // a settings file, so start-up asks for no region
-        run = std::make_unique<MainWindowRun>();
-        run->window->UpdateSaveAllButtons();
-        MainWindowRun::Settle();
+        run = MainWindowRun::OverTheMeeting();
     }
 
     std::unique_ptr<MainWindowRun> run;

@@ -15,7 +15,6 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
-#include "model/settings/Settings.h"
 #include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
 #include "ui/drivers/TClassOrderDlg.h"
@@ -269,10 +268,7 @@ protected:
         MakeClub();
         Book({1, 2, 4});
         gMeeting.SetQualifyingRounds(3);
-        gSettings.Save();  // a settings file, so start-up asks for no region
-        run = std::make_unique<MainWindowRun>();
-        run->window->UpdateSaveAllButtons();
-        MainWindowRun::Settle();
+        run = MainWindowRun::OverTheMeeting();
     }
 
     std::unique_ptr<MainWindowRun> run;

@@ -8,6 +8,7 @@
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
 #include "ui/main/Dialogs.h"
 
 MainWindowRun::MainWindowRun(std::vector<std::string> arguments, TimingHardwareSetup setup)
@@ -29,6 +30,15 @@ MainWindowRun::~MainWindowRun()
     gMeeting.Reset(false);
     gChampionship.Reset(false);
     gArchive.Reset(false);
+}
+
+std::unique_ptr<MainWindowRun> MainWindowRun::OverTheMeeting()
+{
+    gSettings.Save();
+    auto run = std::make_unique<MainWindowRun>();
+    run->window->UpdateSaveAllButtons();
+    Settle();
+    return run;
 }
 
 void MainWindowRun::Settle()
