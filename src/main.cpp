@@ -14,6 +14,7 @@
 #include "runtime/trace/DebugTrace.h"
 #include "timing/devices/AudioOut.h"
 #include "timing/practice/PracticeTimer.h"
+#include "ui/kit/AltKeys.h"
 #include "ui/main/Dialogs.h"
 #include "ui/main/MainDlg.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Vantrel");
+    KeepAltKeysFromTyping();
     // The settings were built before the print system could be asked for its default printer.
     Settings::SetDefaultPrinterProvider(DefaultPrinterName);
     gSettings = Settings();

@@ -58,8 +58,9 @@ TEST_F(AutomaticPagesTest, AfterFinalLegsInBothRegions) {
 
 TEST_F(AutomaticPagesTest, PrinterCopiesOfZeroMakeNoReport) {
     gSettings.SetPrinterName("");
-    // Without a printer every report fails; with no copies none is even tried.
-    EXPECT_FALSE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 0, 0, true, 1, 0, 0, 0));
+    // Without a printer every report is refused, saying so; with no copies none is even tried.
+    EXPECT_THROW(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 0, 0, true, 1, 0, 0, 0),
+                 NoPrinterChosenException);
     EXPECT_TRUE(gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Printer), 0, 0, true, 0, 0, 0, 0));
 }
 

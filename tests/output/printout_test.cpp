@@ -16,6 +16,7 @@
 #include "output/graph/Graph.h"
 #include "output/reports/MeetingReports.h"
 #include "output/reports/ResultsOutput.h"
+#include "runtime/errors/Exceptions.h"
 #include "runtime/trace/DumpSections.h"
 #include "support/PaperChecks.h"
 #include "support/PdfOutput.h"
@@ -127,7 +128,7 @@ TEST_F(PrintoutTest, CopiesAndRefusalsOfThePrinter) {
     EXPECT_EQ(after.find("StartJob. Returning", after.find("NoCopies 0")), std::string::npos);
 
     gSettings.SetPrinterName("");
-    EXPECT_FALSE(gMeetingReports.PrintDriverList(printer, PrintFieldSet()));
+    EXPECT_THROW(gMeetingReports.PrintDriverList(printer, PrintFieldSet()), NoPrinterChosenException);
     EXPECT_NE(PrinterLog().find("StartJob. Can't print; invalid printer name"), std::string::npos);
 }
 

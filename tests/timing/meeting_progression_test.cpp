@@ -200,6 +200,13 @@ TEST(MeetingProgression, TheFinishedHeatGetsItsWebPageWhenAskedAndNoPrintoutWith
     EXPECT_EQ(RaceAndRound(), "1/0");
 }
 
+namespace {
+
+// What a printout with no printer chosen says, whole in the status bar after "Automatic printout failed: ".
+const std::string cNoPrinter = "No printer chosen (Settings screen, \"Printing\" tab).";
+
+}  // namespace
+
 // Told where the operator looks, before the heat's printout failure, and traced and dumped.
 TEST(MeetingProgression, APersonalBestsFailureIsReportedAndTheMeetingStillEnds) {
     RaceMeeting meeting(Rounds(1, 0));
@@ -217,11 +224,12 @@ TEST(MeetingProgression, APersonalBestsFailureIsReportedAndTheMeetingStillEnds) 
     const std::string reason = "Could not save to '" + gSettings.GetPersonalBestsFileName() +
                                "'. File may be read-only or on a write-protected disk.";
     EXPECT_EQ(shown, std::vector<std::string>{"Personal bests not saved: " + reason +
-                                              "; automatic printout failed: Could not print the listing."});
+                                              "; automatic printout failed: " + cNoPrinter});
     const std::string trace = TraceHome::Text();
     EXPECT_NE(trace.find("Personal bests of the meeting not saved: " + reason), std::string::npos) << trace;
 }
 
+// No printer chosen: the printout says so and where one is chosen.
 TEST(MeetingProgression, APrintoutThatCannotStartIsTracedAndShownOnceAndTheMeetingMovesOn) {
     struct Case {
         uint8_t race;
@@ -240,9 +248,9 @@ TEST(MeetingProgression, APrintoutThatCannotStartIsTracedAndShownOnceAndTheMeeti
         StatusMessageSink::SetCallback([&](const char* text) { shown.push_back(text); });
         CompleteRace();
         StatusMessageSink::SetCallback(nullptr);
-        EXPECT_EQ(shown, std::vector<std::string>{"Automatic printout failed: Could not print the listing."}) << c.trace;
+        EXPECT_EQ(shown, std::vector<std::string>{"Automatic printout failed: " + cNoPrinter}) << c.trace;
         const std::string trace = TraceHome::Text();
-        EXPECT_NE(trace.find(std::string("Automatic printout of ") + c.trace + " failed: Could not print the listing."),
+        EXPECT_NE(trace.find(std::string("Automatic printout of ") + c.trace + " failed: " + cNoPrinter),
                   std::string::npos)
             << trace;
         EXPECT_EQ(RaceAndRound(), c.next);

@@ -201,8 +201,9 @@ TEST(RaceTimerRun, AFailedSaveOfTheResultsIsReportedAndTheMeetingStillMovesOn) {
     StatusMessageSink::SetNoticeCallback({});
     // The rig has no printer: the heat's printout fails after the save. The failed save's notice goes
     // first, for it empties the status text: the printout's failure then stands over it.
-    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Notice: Couldn't save the results!",
-                                                     "Automatic printout failed: Could not print the listing."}));
+    EXPECT_EQ(statusTexts,
+              (std::vector<std::string>{"Notice: Couldn't save the results!",
+                                        "Automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab)."}));
     EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(0).GetLapTimes(), (std::vector<uint32_t>{1050}));
     EXPECT_EQ(int{gMeeting.GetCurrentRace()}, 1);
     EXPECT_TRUE(gMeeting.IsModified());

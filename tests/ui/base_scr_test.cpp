@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "support/QtApp.h"
+#include "support/UiApp.h"
 #include "ui/kit/ControlFunctions.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/kit/VantrelStringGrid.h"
 
 namespace {
 
-using BaseScreen = QtApp;
+using BaseScreen = UiApp;
 
 // A page that writes its hooks into one shared log.
 class LoggingPage : public TVantrelBaseScr {

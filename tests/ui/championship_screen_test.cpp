@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -337,6 +339,24 @@ std::string FileText(const std::string& path)
     std::stringstream text;
     text << std::ifstream(path).rdbuf();
     return text.str();
+}
+
+// The points page's name column holds a deleted member's stand-in whole, in the desktop's font at each
+// common size, where it is wider than any name: Bob, deleted, second in Touring's table.
+TEST_F(ChampScreen, ThePointsPagesNamesHoldADeletedMembersStandInWholeInEveryFontSize)
+{
+    gArchive.DeleteMember(2);
+    for (int size : {8, 9, 10, 11, 12}) {
+        QWidget desktop;
+        desktop.setFont(QFont("DejaVu Sans", size));
+        TChampPointsScr page(&desktop);
+        TVantrelBaseScr::ShowScreen(&page);
+        auto* grid = Find<TVantrelStringGrid>(&page, "PointsGrid");
+        ASSERT_EQ(grid->Cell(1, 2), "???Deleted Member???") << size;
+        const int margins =
+            2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + (grid->showGrid() ? 1 : 0);
+        EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(grid->Cell(1, 2)) + margins) << size;
+    }
 }
 
 TEST_F(ChampScreen, OutputAsksWhichTablesOnlyWhenBothKindsAreInUse)

@@ -1,4 +1,9 @@
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -10,12 +15,14 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
+#include "support/MainWindowRun.h"
 #include "support/ScreenFixture.h"
 #include "ui/drivers/TClassOrderDlg.h"
 #include "ui/drivers/TCombineClassesDlg.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/drivers/TRaceReorderDlg.h"
 #include "ui/drivers/TRaceSortDlg.h"
+#include "ui/main/MainDlg.h"
 #include "ui/members/TArchiveSubScr.h"
 #include "ui/members/TMemberSelectDlg.h"
 #include "ui/race/TCrystalFindDlg.h"
@@ -249,3 +256,48 @@ TEST_F(DriversScreen, SortStatesAskAndACancelledDialogNeverSorts)
 }
 
 }
+
+namespace {
+
+// The program's window over the club's archive and a meeting of three rounds with members 1, 2 and 4
+// booked, on the Drivers screen's List page.
+class DriversInTheWindow : public ScreenTest {
+protected:
+    DriversInTheWindow()
+    {
+        MakeClub();
+        Book({1, 2, 4});
+        gMeeting.SetQualifyingRounds(3);
+        run = MainWindowRun::OverTheMeeting();
+    }
+
+    std::unique_ptr<MainWindowRun> run;
+};
+
+// The sort dialog closed with OK from the List page: the window's keys work at once, with no click
+// into the window first, as the focus is back in the screen, on the race table it turned to.
+TEST_F(DriversInTheWindow, AfterTheSortDialogTheWindowsKeysWorkAtOnce)
+{
+    struct Key {
+        Qt::Key key;
+        TVantrelBaseScr** screen;
+    };
+    for (const Key& key : std::vector<Key>{{Qt::Key_R, &RaceScr}, {Qt::Key_E, &ResultsScr}, {Qt::Key_M, &MeetingScr}}) {
+        const std::string label = "Alt+" + QKeySequence(key.key).toString().toStdString();
+        run->window->ShowScreenWithButton(DriversScr);
+        Find<QToolButton>(DriversScr, "ListButton")->click();
+        QApplication::setActiveWindow(run->window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(run->window));
+        WhenModal([](QWidget* dialog) { Find<QPushButton>(dialog, "OKBtn")->click(); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+        MainWindowRun::Settle();
+        ASSERT_GT(gMeeting.GetNoOfRaces(), 0) << label;
+        EXPECT_TRUE(DriversScr->isAncestorOf(QApplication::focusWidget())) << label;
+        // Where the window system sends the key: to the window, not to a widget of the test's choice.
+        QTest::keyClick(run->window->windowHandle(), key.key, Qt::AltModifier);
+        MainWindowRun::Settle();
+        EXPECT_EQ(run->window->GetCurrentScreen(), *key.screen) << label;
+    }
+}
+
+}  // namespace

@@ -40,9 +40,9 @@
 #include "support/KindFiles.h"
 #include "support/MainWindowRun.h"
 #include "ui/main/StatusPanel.h"
-#include "support/QtApp.h"
 #include "support/ScreenFixture.h"
 #include "support/TempHome.h"
+#include "support/UiApp.h"
 #include "timing/devices/AudioOut.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
@@ -51,7 +51,7 @@
 namespace {
 
 // A fresh home with a settings file, so no region question comes; boxes recorded.
-class MainWindow : public QtApp {
+class MainWindow : public UiApp {
 protected:
     MainWindow()
     {

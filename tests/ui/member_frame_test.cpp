@@ -183,8 +183,11 @@ TEST_F(MemberFrame, ACurrentCrystalInUseNamesWhoHasItAndIsUndone)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{gCrystalDatabase.GetCrystalName(0) +
                                                    " is already in use.\nCarl Smithers has it in Race 1."});
     EXPECT_EQ(gMeeting.GetDriver(1).GetCrystal(), 1);
+    EXPECT_EQ(box->currentData().toInt(), 1) << "the crystal in force, as soon as the box is answered";
+    EXPECT_EQ(QApplication::focusWidget(), box);
     frame->CommitEdit();
-    EXPECT_EQ(box->currentData().toInt(), 1) << "the driver's own crystal is shown again";
+    EXPECT_EQ(box->currentData().toInt(), 1) << "and once the box is left";
+    EXPECT_EQ(BoxTexts().size(), 1u);
 }
 
 TEST_F(MemberFrame, RefusedNumbersComeBackWithOneBoxAndTheFocus)

@@ -429,7 +429,7 @@ TEST_F(PersonalBestScreen, APrintoutsFailureToldWithThePersonalBestsTextStaysWhe
     const std::string notSaved = "Personal bests not saved: Could not save to '" + store +
                                  "'. File may be read-only or on a write-protected disk.";
     const std::string passedOver = "Personal bests of archive no. 4 passed over: no longer in the archive";
-    const std::string notPrinted = "automatic printout failed: Could not print the listing.";
+    const std::string notPrinted = "automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).";
     ScriptedChooser chooser;
     struct Case {
         const char* name;
@@ -459,7 +459,7 @@ TEST_F(PersonalBestScreen, APrintoutsFailureToldWithThePersonalBestsTextStaysWhe
         EndWinterCup(meetingFile);
         ASSERT_EQ(StatusText(), AsShown((c.storeBlocked ? notSaved : passedOver) + "; " + notPrinted)) << c.name;
         c.act();
-        EXPECT_EQ(StatusText(), "Automatic printout failed: Could not print the listing.") << c.name;
+        EXPECT_EQ(StatusText(), "Automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).") << c.name;
         std::filesystem::remove_all(store);
         presenter.Clear();
     }

@@ -98,7 +98,7 @@ TEST_F(PrintFailures, EveryPrintCommandSaysWhenItsPrintoutCannotStart)
     RefusingPrinter refusing;
     const char* const couldNot = "Could not print the listing.";
     for (const Failure& failure : std::vector<Failure>{
-             {"no printer chosen", "", nullptr, couldNot},
+             {"no printer chosen", "", nullptr, "No printer chosen (Settings screen, \"Printing\" tab)."},
              {"no such printer", "Nowhere", nullptr,
               "The printer \"Nowhere\" is not installed, so the listing could not be printed: choose another "
               "on the Settings screen's \"Printing\" tab."},

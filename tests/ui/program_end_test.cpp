@@ -8,15 +8,15 @@
 #include "runtime/threads/NamedThread.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "support/MainWindowRun.h"
-#include "support/QtApp.h"
 #include "support/SavedDefaultSettings.h"
 #include "support/TempHome.h"
+#include "support/UiApp.h"
 
 namespace {
 
 // The program's end stops every worker thread for good, so it has a test program of its own. A home
 // with a settings file, so no region question comes.
-class ProgramEnd : public QtApp {
+class ProgramEnd : public UiApp {
 protected:
     TempHome home;
     SavedDefaultSettings settings;

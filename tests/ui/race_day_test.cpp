@@ -632,7 +632,8 @@ TEST_F(RaceDay, AMeetingWithoutAFileSaysItsResultsAreNotSavedUntilItIsSaved)
 }
 
 // No printer chosen, and a meeting never saved: after the heat the status bar says that its printout
-// failed, and from the next race's selection that its results are not saved.
+// failed for want of a printer and where one is chosen, and from the next race's selection that its
+// results are not saved.
 TEST_F(RaceDay, APrintoutFailureInAMeetingWithoutAFileIsShownBeforeTheUnsavedResults)
 {
     ASSERT_NO_FATAL_FAILURE(MakeArchive());
@@ -642,7 +643,8 @@ TEST_F(RaceDay, APrintoutFailureInAMeetingWithoutAFileIsShownBeforeTheUnsavedRes
     Show(RaceScr);
     Click(RaceScr, "StartBtn");
     ASSERT_NO_FATAL_FAILURE(RunHeat(0));
-    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), "Automatic printout failed: Could not print the listing.");
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(),
+              "Automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).");
 
     const auto raceNo = [] { return Find<QLabel>(RaceScr, "RaceNoLabel")->text(); };
     while (gRaceTimer.GetState() != RaceTimerState_CountdownCon)
@@ -1566,7 +1568,7 @@ TEST_F(RaceDay, WithNoPrinterEveryPrintoutIsAPdfFileInTheDataFolderAndAFailureIs
     Show(DriversScr);
     presenter.Clear();
     Click(DriversScr, "PrintBtn");
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Could not print the listing."}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"No printer chosen (Settings screen, \"Printing\" tab)."}));
     presenter.Clear();
 
     // The settings screen offers the PDF file printer; the next round's start order is printed too.
@@ -1671,7 +1673,8 @@ TEST_F(RaceDayOnACupsQueue, EveryReportPrintsEveryColumnAndItsFooterOnThePage)
     ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
     // No printer chosen while the heats ran: their automatic printouts said so in the status bar.
     ASSERT_NO_FATAL_FAILURE(RunMeeting());
-    EXPECT_EQ(MainDlg->GetStatusPanelText(1), "Automatic printout failed: Could not print the listing.");
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1),
+              "Automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).");
 
     Show(SettingsScr);
     auto* printers = Find<QComboBox>(SettingsScr, "PrinterNameBox");

@@ -15,9 +15,9 @@
 #include "model/settings/Settings.h"
 #include "runtime/trace/DebugTrace.h"
 #include "support/MainWindowRun.h"
-#include "support/QtApp.h"
 #include "support/SavedDefaultSettings.h"
 #include "support/TempHome.h"
+#include "support/UiApp.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ public:
     }
 };
 
-class ScreenSaver : public QtApp {
+class ScreenSaver : public UiApp {
 protected:
     TempHome home;
     SavedDefaultSettings settings;

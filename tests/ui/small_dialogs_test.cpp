@@ -8,14 +8,14 @@
 #include <QTimer>
 
 #include "model/settings/Settings.h"
-#include "support/QtApp.h"
 #include "support/TempHome.h"
+#include "support/UiApp.h"
 #include "ui/main/InfoMessageDlg.h"
 #include "ui/main/ProgressDlg.h"
 
 namespace {
 
-class SmallDialogs : public QtApp {
+class SmallDialogs : public UiApp {
 protected:
     SmallDialogs() { gSettings = Settings(); }
     ~SmallDialogs() override { gSettings = Settings(); }

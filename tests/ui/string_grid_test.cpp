@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "runtime/trace/CheckAssertion.h"
-#include "support/QtApp.h"
 #include "support/TempHome.h"
+#include "support/UiApp.h"
 #include "ui/kit/VantrelStringGrid.h"
 
 namespace {
 
-using StringGrid = QtApp;
+using StringGrid = UiApp;
 
 const QColor cRed(255, 0, 0);
 const QColor cBlue(0, 0, 255);

@@ -4,12 +4,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "support/QtApp.h"
+#include "support/UiApp.h"
 #include "ui/kit/ToolListButton.h"
 
 namespace {
 
-using ToolListButton = QtApp;
+using ToolListButton = UiApp;
 
 struct ButtonFixture {
     ButtonFixture()

@@ -50,7 +50,7 @@ bool Printer::StartJob(const ReportHeadings& headings, const std::vector<const c
     std::string name = gSettings.GetPrinterName();
     if (name.empty()) {
         log.Log("StartJob. Can't print; invalid printer name");
-        return false;
+        throw NoPrinterChosenException();
     }
     if (!jobSource->HasPrinter(name)) {
         log.Log("StartJob. OpenPrinter failed");

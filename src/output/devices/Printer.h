@@ -19,7 +19,8 @@ public:
     void SetJobSource(PrintJobSource* source);
 
     void SetJobName(const std::string& name) override { jobName = name; }
-    // A printer the print system no longer has raises PrinterNotInstalledException, which names it.
+    // No printer chosen raises NoPrinterChosenException; a printer the print system no longer has raises
+    // PrinterNotInstalledException, which names it.
     bool StartJob(const ReportHeadings& headings, const std::vector<const char*>* tableTitles,
                   const char* fileName, uint8_t copies, bool footer) override;
     // Says in the status bar where the job went, the file it is kept in or the printer: the line

@@ -297,6 +297,12 @@ void PrinterNotInstalledException::GetText(char* buffer) const
               "the Settings screen's \"Printing\" tab.", printer);
 }
 
+// Whole in the status bar's 79 characters after "Automatic printout failed: ", where a heat's printout tells it.
+void NoPrinterChosenException::GetText(char* buffer) const
+{
+    WriteText(buffer, "No printer chosen (Settings screen, \"Printing\" tab).");
+}
+
 // The failure was logged when it was raised: the base's copy keeps its code and logs nothing more.
 DecoderTypeClearedException::DecoderTypeClearedException(const VantrelException& failure) : VantrelException(failure)
 {

@@ -257,6 +257,13 @@ private:
     char printer[64] = {};
 };
 
+// A printout with no printer named in the settings (a settings file from elsewhere): says where one is chosen.
+class NoPrinterChosenException : public VantrelException {
+public:
+    NoPrinterChosenException() : VantrelException(MessageCode_PrintFailed) {}
+    void GetText(char* buffer) const override;
+};
+
 // A decoder type or port that could not be selected, which leaves no decoder type: the failure's own
 // code and text, and a line saying that nothing is timed until a type is chosen again.
 class DecoderTypeClearedException : public VantrelException {

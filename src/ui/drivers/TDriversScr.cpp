@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -299,9 +300,16 @@ uint8_t TDriversScr::AskWhatToSort()
     }
 }
 
+// The sort's dialog, its progress and its boxes each take the window for a while.
 void TDriversScr::SortRaces()
 {
     CheckOnVisualThread(cSource);
+    SortRacesThroughDialog();
+    TakeWindowBack();
+}
+
+void TDriversScr::SortRacesThroughDialog()
+{
     try {
         const uint8_t phase = AskWhatToSort();
         if (phase == 0)
@@ -326,6 +334,17 @@ void TDriversScr::SortRaces()
     std::vector<Driver*> withoutCrystal;
     gMeeting.GetDriversLeftWithoutCrystal(withoutCrystal);
     TellDriversWithoutCrystal(withoutCrystal);
+}
+
+// The window manager need not give the window back once a dialog has closed, and the window's keys go
+// nowhere until it has it: the screen asks for it once the dialog's closing has been dealt with, unless
+// another dialog has opened by then, and the window's focus, inside the screen, comes back with it.
+void TDriversScr::TakeWindowBack()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!QApplication::activeModalWidget())
+            activateWindow();
+    });
 }
 
 void TDriversScr::ReorderRaces()

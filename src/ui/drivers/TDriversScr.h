@@ -54,6 +54,9 @@ private:
     uint8_t AskWhatToSort();
     void ShowEntries();
     void FocusMemberFrame();
+    // The dialog, the sort, and the race table shown after it.
+    void SortRacesThroughDialog();
+    void TakeWindowBack();
 
     QToolBar* ToolBar1;
     QToolButton* SaveAllBtn;

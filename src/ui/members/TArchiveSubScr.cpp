@@ -220,12 +220,16 @@ void TArchiveSubScr::ConnectFieldHandlers()
             gMeeting.SetDriverCrystal(archiveNumber, GetCurrentCrystal());
             DataChanged();
         });
+        // A refused choice is undone at once: the box shows the crystal in force.
+        ShowDriversCrystal();
     });
-    // Leaving the box shows the crystal the driver really has, so a refused choice is undone.
-    SetExitHandler(CurrentCrystalBox, [this](QWidget*) {
-        if (meetingMode && archiveNumber != 0 && gMeeting.IsDriverBooked(archiveNumber))
-            SelectCurrentCrystal(gMeeting.GetDriver(archiveNumber).GetCrystal());
-    });
+    SetExitHandler(CurrentCrystalBox, [this](QWidget*) { ShowDriversCrystal(); });
+}
+
+void TArchiveSubScr::ShowDriversCrystal()
+{
+    if (meetingMode && archiveNumber != 0 && gMeeting.IsDriverBooked(archiveNumber))
+        SelectCurrentCrystal(gMeeting.GetDriver(archiveNumber).GetCrystal());
 }
 
 void TArchiveSubScr::SetCallbacks(MemberSelected selected, Notification dataChanged, Notification newMemberRequested)

@@ -98,6 +98,8 @@ private:
     void ClearCrystals();
     void ListCrystals(const std::vector<uint8_t>& crystals);
     void SelectCurrentCrystal(uint8_t crystal);
+    // The booked driver's crystal selected in the current-crystal box.
+    void ShowDriversCrystal();
     std::vector<uint8_t> ListedCrystals() const;
 
     QLabel* MainLabel;

@@ -8,6 +8,7 @@
 #include "model/archive/Archive.h"
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
+#include "model/settings/Settings.h"
 #include "runtime/trace/DebugTrace.h"
 #include "ui/main/Dialogs.h"
 
@@ -32,6 +33,15 @@ MainWindowRun::~MainWindowRun()
     gMeeting.Reset(false);
     gChampionship.Reset(false);
     gArchive.Reset(false);
+}
+
+std::unique_ptr<MainWindowRun> MainWindowRun::OverTheMeeting()
+{
+    gSettings.Save();
+    auto run = std::make_unique<MainWindowRun>();
+    run->window->UpdateSaveAllButtons();
+    Settle();
+    return run;
 }
 
 void MainWindowRun::Settle()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ public:
     ~MainWindowRun();
     MainWindowRun(const MainWindowRun&) = delete;
     MainWindowRun& operator=(const MainWindowRun&) = delete;
+
+    // The window over the meeting opened before it, its screen buttons following that meeting; a
+    // settings file is saved first, so that start-up asks for no region.
+    static std::unique_ptr<MainWindowRun> OverTheMeeting();
 
     // Runs what the window posted.
     static void Settle();

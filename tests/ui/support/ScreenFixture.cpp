@@ -17,6 +17,7 @@
 #include "model/settings/Settings.h"
 #include "runtime/threads/ThreadId.h"
 #include "runtime/threads/VisualThread.h"
+#include "ui/kit/AltKeys.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ const std::vector<ClubMember> cClub = {
 ScreenTest::ScreenTest()
 {
     app = std::make_unique<QApplication>(argc, argv);
+    KeepAltKeysFromTyping();
     VisualThread::SetVisualThreadId(CurrentThreadId());
     SetMessagePresenter(&presenter);
     gSettings = Settings();  // its default folders in this home
