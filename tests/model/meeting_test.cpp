@@ -6,6 +6,8 @@
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
+#include "model/meeting/MeetingFile.h"
+#include "model/seeding/DriverOrder.h"
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "runtime/errors/Exceptions.h"
@@ -171,6 +173,53 @@ TEST_F(MeetingTest, QualifyingRoundsStayAtLeastTheLastRoundBegun) {
     gMeeting.RemoveDriver(1);
     EXPECT_EQ(Outcome([] { gMeeting.SetQualifyingRounds(2); }), "");
     EXPECT_EQ(gMeeting.GetQualifyingRounds(), 2);
+}
+
+// Final leg 1 is the meeting round that qualifying round 3 was: lowered to 2 rounds, the results typed
+// in for round 3 and an unknown transponder's there are dropped, so that the final is still to run and
+// none of its drivers holds a result, also once saved and read back; rounds 1 and 2 keep theirs.
+TEST_F(MeetingTest, LoweredQualifyingRoundsLeaveTheFirstFinalLegEmpty) {
+    gMeeting.SetQualifyingRounds(3);
+    gMeeting.SetFinalRounds(1);
+    for (uint16_t member : {1, 2}) {
+        Book(member, 0, static_cast<uint8_t>(member - 1));
+        for (uint8_t round : {1, 2}) {
+            RaceResult& typed = gMeeting.GetDriver(member).GetRoundResult(round);
+            typed.AddLapTime(1500);
+            typed.SetLaps(static_cast<uint16_t>(10 + round));
+            typed.SetTime(30000);
+        }
+    }
+    gMeeting.FindOrAddUnknownResult(7777777, 0, 1).SetLaps(9);
+    gMeeting.FindOrAddUnknownResult(7777777, 0, 2).SetLaps(12);
+    gMeeting.SetQualifyingRounds(2);
+    gMeeting.GetRaceSortInfo().SetSortType(DriverOrder_QualifyingWithResults);
+    gMeeting.GetRaceSortInfo().SetSortMode(MeetingPhase_Finals);
+    gMeeting.SortRaces();
+
+    const auto finalLegOneEmpty = [] {
+        ASSERT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
+        EXPECT_EQ(gMeeting.GetCurrentRound(), 0);
+        EXPECT_EQ(gMeeting.GetCurrentMeetingRound(), 2);
+        EXPECT_TRUE(gMeeting.IsRaceToRun(0));
+        for (uint16_t member : {1, 2}) {
+            const Driver& driver = gMeeting.GetDriver(member);
+            EXPECT_EQ(driver.GetRoundResult(1).GetLaps(), 11) << member;
+            EXPECT_EQ(driver.GetRoundResult(2).GetLaps(), 0) << member;
+            EXPECT_EQ(driver.GetRoundResult(2).GetTime(), 0u) << member;
+            EXPECT_EQ(driver.GetRoundResult(2).GetLapCount(), 0) << member;
+        }
+        std::vector<UnknownResult*> unknown;
+        gMeeting.GetUnknownResults(0, unknown);
+        ASSERT_EQ(unknown.size(), 1u);
+        EXPECT_EQ(unknown[0]->GetRound(), 1);
+    };
+    finalLegOneEmpty();
+    gMeeting.SetArchiveFileName("");  // read back alone, without an archive to load
+    const std::string path = home.File("lowered.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    finalLegOneEmpty();
 }
 
 TEST_F(MeetingTest, CurrentRaceAndRoundAdvanceWithinTheTable) {

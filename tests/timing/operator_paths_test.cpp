@@ -93,6 +93,11 @@ RaceResult LapsMade(uint16_t laps, uint32_t car) {
     return result;
 }
 
+// The time typed with laps in the results modify dialog: 15.5 s a lap.
+uint32_t TypedTime(uint16_t laps) {
+    return 1550u * laps;
+}
+
 bool PhaseOver() {
     return gMeeting.GetCurrentRound() >= gMeeting.GetRoundsInPhase();
 }
@@ -120,7 +125,7 @@ enum class Act {
     // The last heat still to run emptied, each of its drivers moved into a heat that ran, his place
     // cleared or he unbooked: the round gives way past its end.
     EmptyByMoves, EmptyByClears, EmptyByUnbooks,
-    Give, QualifyingRounds
+    Give, QualifyingRounds, Type
 };
 
 bool MovesAHeat(const std::vector<uint8_t>& order) {
@@ -151,6 +156,8 @@ struct Step {
     std::vector<UnknownCar> unknownCars;  // Run, Stop
     uint32_t transponder = 0;    // Give: the unknown transponder whose results go to the member
     uint8_t rounds = 0;          // QualifyingRounds: the number typed
+    uint8_t meetingRound = 0;    // Type: the round chosen, and the laps typed (the time after them)
+    uint16_t laps = 0;
     uint8_t sortType = 0;        // Sort, SortFinals
     uint8_t raceSize = 0;
     std::vector<uint8_t> order;  // Reorder, as the dialog gives it
@@ -193,6 +200,9 @@ struct Step {
             return "give unknown transponder " + std::to_string(transponder) + " to #" + std::to_string(member);
         case Act::QualifyingRounds:
             return "qualifying rounds typed as " + std::to_string(rounds);
+        case Act::Type:
+            return "results modify: " + std::to_string(laps) + " laps in " + std::to_string(TypedTime(laps)) +
+                   " typed for #" + std::to_string(member) + " in meeting round " + std::to_string(meetingRound + 1);
         }
         return "";
     }
@@ -337,6 +347,8 @@ private:
             return step;
         if (roll < 67)
             return QualifyingRoundsStep(rng);
+        if (roll < 70 && TypeStep(rng, step))
+            return step;
         return RunStep(rng);
     }
 
@@ -424,6 +436,19 @@ private:
         step.act = Act::QualifyingRounds;
         step.rounds = uint8_t(Pick(rng, cMostQualifyingRoundsTyped + 1));
         return step;
+    }
+
+    // The results modify dialog: laps and a time typed for a booked driver in a round still to come.
+    bool TypeStep(std::mt19937& rng, Step& step) const {
+        const int next = gMeeting.GetCurrentMeetingRound() + 1;
+        const int later = gMeeting.GetQualifyingRounds() + gMeeting.GetFinalRounds() - next;
+        if (later <= 0 || gMeeting.GetNoOfDrivers() == 0)
+            return false;
+        step.act = Act::Type;
+        step.member = gMeeting.GetDriverByIndex(uint16_t(Pick(rng, gMeeting.GetNoOfDrivers()))).GetMemberNumber();
+        step.meetingRound = uint8_t(next + Pick(rng, later));
+        step.laps = uint16_t(1 + Pick(rng, 20));
+        return true;
     }
 
     // Offered once the next race is the round's only heat still to run and a heat of the round has run
@@ -574,6 +599,9 @@ private:
         case Act::QualifyingRounds:
             TypeQualifyingRounds(step.rounds);
             break;
+        case Act::Type:
+            TypeResult(step);
+            break;
         }
         ForgetEmptiedHeats();
     }
@@ -715,9 +743,30 @@ private:
         }
     }
 
+    // As the dialog stores each field typed, into the driver's result of the round chosen.
+    void TypeResult(const Step& step) {
+        RaceResult& result = gMeeting.GetDriver(step.member).GetRoundResult(step.meetingRound);
+        result.SetLaps(step.laps);
+        result.SetTime(TypedTime(step.laps));
+        held[step.member][step.meetingRound] = {step.laps, TypedTime(step.laps)};
+    }
+
+    // Fewer rounds taken: nothing is left of the rounds cut off, where the first final legs will be.
+    void ForgetRoundsCutOff(uint8_t rounds, uint8_t before) {
+        for (uint8_t r = rounds; r < before; ++r) {
+            for (auto& [member, results] : held)
+                results[r] = {};
+            racedByRound.erase(r);
+            endedRounds.erase(r);
+        }
+        std::erase_if(unknowns, [&](const auto& unknown) {
+            return unknown.first.round >= rounds && unknown.first.round < before;
+        });
+    }
+
     // 8: more rounds are taken; fewer are refused, naming the last, when a driver still booked sat in a
     // heat of a round cut off whose end stored results, and are refused only for a round where a heat ended;
-    // after the finals sort nothing is taken.
+    // after the finals sort nothing is taken. Fewer taken leave nothing held in the rounds cut off.
     void TypeQualifyingRounds(uint8_t rounds) {
         const uint8_t before = gMeeting.GetQualifyingRounds();
         std::string refusal;
@@ -726,6 +775,8 @@ private:
         } catch (const VantrelException& e) {
             refusal = ErrorText(e);
         }
+        if (refusal.empty())
+            ForgetRoundsCutOff(rounds, before);
         // Fewer rounds that leave none to run end qualifying as its question's No does: the operator sorts.
         if (refusal.empty() && gMeeting.GetPhase() == MeetingPhase_Qualifying && PhaseOver())
             finalsDue = true;
@@ -863,22 +914,27 @@ private:
             phase = gMeeting.GetPhase();
             round = gMeeting.GetCurrentRound();
             raced.clear();
+            // A result typed in for the round has him raced there.
+            for (const auto& [member, results] : held)
+                if (!PhaseOver() && results[gMeeting.GetCurrentMeetingRound()].laps != 0)
+                    raced.insert(member);
             marked.fill(false);
             selection.stands = false;
         }
     }
 
     // 7: a step that ends a round tells it once, by the heat's end or the change that gave way, with the
-    // phase's box when the round closed its phase; any other step tells nothing (the finals sort
-    // begins a phase).
+    // phase's box when the round closed its phase; any other step tells nothing. The finals sort begins a
+    // phase, and ends its first leg when every driver of the finals holds a result typed in for it.
     void CheckRoundEndTold(const Step& step, uint8_t phaseBefore, uint8_t roundBefore) {
-        const bool ended = step.act != Act::SortFinals && gMeeting.GetPhase() == phaseBefore &&
-                           gMeeting.GetCurrentRound() != roundBefore;
-        const std::vector<uint8_t> expected = ended ? std::vector<uint8_t>{roundBefore} : std::vector<uint8_t>{};
+        const bool sortsFinals = step.act == Act::SortFinals;
+        const uint8_t from = sortsFinals ? 0 : roundBefore;
+        const bool ended = (sortsFinals || gMeeting.GetPhase() == phaseBefore) && gMeeting.GetCurrentRound() != from;
+        const std::vector<uint8_t> expected = ended ? std::vector<uint8_t>{from} : std::vector<uint8_t>{};
         std::string toldText;
         for (uint8_t told : toldRounds)
             toldText += " " + std::to_string(told + 1);
-        const std::string what = ended ? "round " + std::to_string(roundBefore + 1) + " ended" : "no round ended";
+        const std::string what = ended ? "round " + std::to_string(from + 1) + " ended" : "no round ended";
         if (toldRounds != expected)
             return Break(7, what + ", and the end of rounds" + (toldText.empty() ? " none" : toldText) + " was told");
         const int phaseEnds = ended && PhaseOver() ? 1 : 0;
@@ -1056,8 +1112,9 @@ int EnvironmentNumber(const char* name, int fallback) {
 
 // Heats run with every car making laps, some or none, and cars of unknown transponders; the race
 // select; moves, cleared cells, unbookings and late bookings; unknown transponders' results given to
-// drivers; re-sorts, reorders, reloads, the qualifying rounds raised and lowered, and the finals. VANTREL_PATHS_SEQUENCES
-// asks for more sequences than the default, VANTREL_PATHS_SEED for that one alone.
+// drivers; results typed in for rounds to come; re-sorts, reorders, reloads, the qualifying rounds
+// raised and lowered, and the finals. VANTREL_PATHS_SEQUENCES asks for more sequences than the
+// default, VANTREL_PATHS_SEED for that one alone.
 TEST(OperatorPaths, EveryPathRunsEachHeatToRunOnceAndKeepsTheResultsHeld) {
     const EnvironmentOverride temporaryFolder("TMPDIR", MemoryFolder());
     const int single = EnvironmentNumber("VANTREL_PATHS_SEED", 0);

@@ -356,6 +356,14 @@ UnknownResult& Meeting::FindOrAddUnknownResult(uint32_t transponder, uint8_t rac
     return *unknownResults.back();
 }
 
+void Meeting::DropRoundResults(uint8_t first, uint8_t end) {
+    for (const auto& driver : drivers)
+        for (uint8_t round = first; round < end; ++round)
+            driver->GetRoundResult(round).Clear();
+    std::erase_if(unknownResults,
+                  [&](const auto& result) { return result->GetRound() >= first && result->GetRound() < end; });
+}
+
 // A car that made no lap tells nothing of its driver's race: he may have sat the heat out, having
 // raced in the round before a re-sort, a move or the race select brought his heat round again. An
 // unknown transponder is listed all the same, for the operator to give it to its driver.

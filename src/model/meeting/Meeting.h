@@ -126,6 +126,7 @@ public:
     // More than 15 rounds in all: TooManyRoundsException; after the finals were sorted: code 31;
     // fewer rounds than the running round: InvalidValueException; fewer qualifying rounds than one in
     // which a heat has run: RoundBegunException naming the last such round. Also sets the counting rounds.
+    // A lowering taken drops the results of the rounds cut off, which the first final legs would read.
     void SetQualifyingRounds(uint8_t rounds);
     void SetFinalRounds(uint8_t rounds);
     // InvalidValueException ("number of rounds") above the rounds of the phase.
@@ -341,6 +342,9 @@ private:
     // MoveDriverToRace and ClearRaceSlot without their consequences for what runs next, for a sort.
     void PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void EmptySlot(uint8_t race, uint8_t slot);
+    // Every booked driver's results and the unknown results of meeting rounds first..end-1; none when
+    // first is not below end.
+    void DropRoundResults(uint8_t first, uint8_t end);
     // The race ran in that meeting round, and each of its drivers raced there.
     void MarkRaceRun(uint8_t meetingRound, uint8_t race);
     // The next race as a move, a cleared place or an unbooking finds it: whether it was to run, the

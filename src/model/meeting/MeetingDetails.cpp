@@ -137,6 +137,8 @@ void Meeting::SetQualifyingRounds(uint8_t rounds) {
     for (uint8_t round = qualifyingRounds; round > rounds; --round)
         if (racesRun.HasRoundBegun(round - 1))
             throw RoundBegunException(round);
+    // So would the results typed in for it, and the unknown transponders' of it.
+    DropRoundResults(rounds, qualifyingRounds);
     qualifyingRounds = rounds;
     qualifyingRoundsToCount = rounds;
     SetModified();
