@@ -14,6 +14,7 @@
 #include "support/AmbRcSimulator.h"
 #include "support/RecordingCanvas.h"
 #include "support/RecordingViews.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 #include "timing/practice/PracticeTimer.h"
 
@@ -155,8 +156,8 @@ TEST_F(PracticeDisplayConcurrency, NamesAreDrawnWhileTheArchiveIsEdited)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
-    // Edited until every passing has been drawn, or for five seconds.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Edited until every passing has been drawn.
+    auto until = std::chrono::steady_clock::now() + cStateWait;
     for (uint16_t round = 0; Passings() < cPassings && std::chrono::steady_clock::now() < until; ++round) {
         gArchive.GetMember(1).SetName(round % 2 == 0 ? "Ann Lee" : "Ann Leigh");
         gArchive.AddMember(ArchiveMember(100, "Extra", 0, 255, 0, {}, 255, 255, 0, 0), true);

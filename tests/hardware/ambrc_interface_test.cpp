@@ -12,6 +12,7 @@
 #include "runtime/errors/VantrelException.h"
 #include "support/AmbRcSimulator.h"
 #include "support/HitRecorder.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -30,7 +31,7 @@ public:
     }
     std::vector<std::string> Wait(size_t count) {
         std::unique_lock guard(lock);
-        changed.wait_for(guard, std::chrono::seconds(10), [&] { return seen.size() >= count; });
+        changed.wait_for(guard, cStateWait, [&] { return seen.size() >= count; });
         return seen;
     }
 

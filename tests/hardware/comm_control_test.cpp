@@ -17,6 +17,7 @@
 #include "runtime/errors/Exceptions.h"
 #include "support/PluggedLine.h"
 #include "support/PseudoTerminal.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -54,7 +55,7 @@ public:
     }
     std::vector<uint8_t> WaitFor(size_t count) {
         std::unique_lock guard(lock);
-        arrived.wait_for(guard, std::chrono::seconds(5), [&] { return received.size() >= count; });
+        arrived.wait_for(guard, cStateWait, [&] { return received.size() >= count; });
         return received;
     }
     std::vector<size_t> Deliveries() {
@@ -261,7 +262,7 @@ TEST_F(CommControlConcurrency, ReplacingTheCallbackWaitsForTheDeliveryUnderWay) 
     comm->AcquirePort(0, false);
     ASSERT_TRUE(comm->EnableReading());
     ASSERT_TRUE(cable.Write(std::vector<uint8_t>{1}));
-    ASSERT_EQ(hasEntered.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    ASSERT_EQ(hasEntered.wait_for(cStateWait), std::future_status::ready);
 
     std::atomic<bool> replaced{false};
     std::thread replacer([&] {
@@ -287,7 +288,7 @@ TEST_F(CommControlConcurrency, ADeliveryMayReplaceItsOwnCallback) {
     comm->AcquirePort(0, false);
     ASSERT_TRUE(comm->EnableReading());
     ASSERT_TRUE(cable.Write(std::vector<uint8_t>{1}));
-    ASSERT_EQ(hasSwitched.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    ASSERT_EQ(hasSwitched.wait_for(cStateWait), std::future_status::ready);
     ASSERT_TRUE(cable.Write(std::vector<uint8_t>{2}));
     EXPECT_EQ(receiver.WaitFor(1), std::vector<uint8_t>{2});
 }

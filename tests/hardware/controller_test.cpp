@@ -19,6 +19,7 @@
 #include "support/ExceptionCode.h"
 #include "support/FakeUsbTree.h"
 #include "support/HitRecorder.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"
 
@@ -330,7 +331,7 @@ TEST(TimingHardwareControllerConcurrency, RunsTheClientsCallbackWithNoLockHeld) 
         auto other = std::async(std::launch::async, [&] {
             return ExceptionCodeOf([&] { line.controller.SetLapCounterType(LapCounterType_AMBrc); });
         });
-        if (other.wait_for(std::chrono::seconds(1)) == std::future_status::ready) codes.push_back(other.get());
+        if (other.wait_for(cStateWait) == std::future_status::ready) codes.push_back(other.get());
         throw VantrelException(4);
     });
     line.controller.Start(cLapCounter);

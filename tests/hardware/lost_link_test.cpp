@@ -25,6 +25,7 @@
 #include "support/ControllerSignals.h"
 #include "support/HitRecorder.h"
 #include "support/PluggedLine.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"
 
@@ -206,7 +207,7 @@ TEST(ReconnectorConcurrency, TriesUntilAnAttemptSucceedsAndIsOverBeforeWhatFollo
                                   [&] { tryingWhenBack.set_value(reconnector.IsTrying()); }));
     EXPECT_FALSE(reconnector.Begin({10, 10}, [](std::stop_token) { return true; }, [] {})) << "already under way";
     std::future<bool> back = tryingWhenBack.get_future();
-    ASSERT_EQ(back.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    ASSERT_EQ(back.wait_for(cStateWait), std::future_status::ready);
     EXPECT_FALSE(back.get());
     EXPECT_EQ(attempts, 3);
 

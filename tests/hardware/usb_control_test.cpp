@@ -16,6 +16,7 @@
 #include "runtime/errors/VantrelException.h"
 #include "support/FakeUsbTree.h"
 #include "support/PseudoTerminal.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 #include "support/TraceHome.h"
 #include "support/WrittenText.h"
@@ -41,7 +42,7 @@ public:
     }
     std::string WaitFor(size_t count) {
         std::unique_lock guard(lock);
-        arrived.wait_for(guard, std::chrono::seconds(3), [&] { return received.size() >= count; });
+        arrived.wait_for(guard, cStateWait, [&] { return received.size() >= count; });
         return received;
     }
     std::string Received() {

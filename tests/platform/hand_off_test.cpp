@@ -14,6 +14,7 @@
 #include "runtime/threads/VisualThread.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "support/QtApp.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_F(HandOffConcurrency, CallsFromTwoWorkersRunInTheirOrderOnTheGuiThread)
     std::thread second(worker, 2);
     first.join();
     second.join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2 * cCalls; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2 * cCalls; }, cStateWait.count()));
     EXPECT_EQ(offThread, 0);
     int next[3] = {0, 0, 0};
     for (auto [id, n] : ran)
@@ -101,7 +102,7 @@ TEST_F(HandOffConcurrency, ACallWithAnOpenBoxHoldsTheNext)
         VisualThread::Post([&] { ran.push_back("second"); });
     });
     worker.join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, cStateWait.count()));
     EXPECT_FALSE(secondRanWhileBoxOpen);
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(seen.text, "First");
@@ -157,7 +158,7 @@ TEST_F(QtPresenter, OffTheGuiThreadNoBoxIsDrawn)
 
     BoxSeen seen;
     AnswerNextBox(seen, QMessageBox::Ok);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.text.isEmpty(); }, 5000)) << "the notice is posted";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.text.isEmpty(); }, cStateWait.count())) << "the notice is posted";
     EXPECT_EQ(seen.text, "Later");
 }
 

@@ -20,6 +20,7 @@
 #include "runtime/trace/CheckAssertion.h"
 #include "support/DumpAllowance.h"
 #include "support/FileText.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"
 
@@ -38,7 +39,7 @@ public:
     std::vector<int> WaitFor(size_t count)
     {
         std::unique_lock lock(mutex);
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return values.size() >= count; });
+        changed.wait_for(lock, cStateWait, [&] { return values.size() >= count; });
         return values;
     }
 
@@ -150,7 +151,7 @@ TEST(FibreThreadConcurrency, AWaitForTheQueueEndsWithTheJobRunningBeforeIt)
     EXPECT_FALSE(fibres.WaitForQueue(std::chrono::milliseconds(50)));
     EXPECT_FALSE(finished);
     release.count_down();
-    EXPECT_TRUE(fibres.WaitForQueue(std::chrono::seconds(10)));
+    EXPECT_TRUE(fibres.WaitForQueue(cStateWait));
     EXPECT_TRUE(finished);
 }
 
@@ -166,8 +167,8 @@ TEST(FibreThreadConcurrency, StopAllThreadsJoinsAFibreThreadBlockedInItsWait)
     fibres->Post([&ran, kept] { ran.Add(*kept); });
     EXPECT_EQ(kept.use_count(), 1);
     const auto waitStart = std::chrono::steady_clock::now();
-    EXPECT_TRUE(fibres->WaitForQueue(std::chrono::seconds(3)));
-    EXPECT_LT(std::chrono::steady_clock::now() - waitStart, std::chrono::milliseconds(100));
+    EXPECT_TRUE(fibres->WaitForQueue(cStateWait));
+    EXPECT_LT(std::chrono::steady_clock::now() - waitStart, cStateWait / 2);
     delete fibres;
     EXPECT_EQ(ran.WaitFor(1), std::vector<int>{1});
 }

@@ -16,6 +16,7 @@
 #include "platform/qt/VisualThreadHandOff.h"
 #include "support/AmbRcSimulator.h"
 #include "support/ScreenFixture.h"
+#include "support/StateWait.h"
 #include "timing/practice/PracticeTimer.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/practice/TPracticeScr.h"
@@ -80,7 +81,8 @@ protected:
         int& count = lapsOf[transponder];
         count += first ? 0 : 1;
         decoder.SendPassing(transponder, seconds, 80, 0);
-        const bool shown = QTest::qWaitFor([&] { return combo->count() == int(lapsOf.size()) && ShownLaps() == TotalLaps(); });
+        const bool shown = QTest::qWaitFor([&] { return combo->count() == int(lapsOf.size()) && ShownLaps() == TotalLaps(); },
+                                           cStateWait.count());
         EXPECT_TRUE(shown) << transponder << " at " << seconds << (Boxes().empty() ? "" : Boxes().back().text) << combo->count() << " " << ShownLaps();
     }
     int TotalLaps() const
@@ -251,7 +253,7 @@ TEST_F(PracticeScreen, GoWhileTheDecoderIsHeldIsRefusedThenStopAndClearWork)
     EXPECT_EQ(cars->Cell(cDriver, 1), "Eric Green");
     QTest::keyClick(box, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(Boxes().back().text, "Are you sure you want to delete all practice results?");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return combo->count() == 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return combo->count() == 0; }, cStateWait.count()));
     EXPECT_EQ(Column(cars, cDriver, 1), std::vector<QString>{""});
     EXPECT_EQ(Column(cars, 0, 1), std::vector<QString>{"1"});
     EXPECT_EQ(laps->Cell(1, 1), "");

@@ -50,6 +50,7 @@
 #include "support/PrivateCupsSuite.h"
 #include "support/RaceWindowRun.h"
 #include "support/ScreenFixture.h"
+#include "support/StateWait.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/championship/TChampPointsScr.h"
 #include "ui/drivers/TDriversScr.h"
@@ -58,10 +59,6 @@
 #include "ui/race/TLamp.h"
 
 namespace {
-
-// The bound of a wait for the program's state, far past what a loaded machine takes: the wait ends
-// as soon as the state is there.
-constexpr std::chrono::milliseconds cStateWait{60000};
 
 std::string FileText(const std::string& path)
 {

@@ -33,6 +33,7 @@
 #include "support/RaceMeeting.h"
 #include "support/RaceWindowRun.h"
 #include "support/ScreenFixture.h"
+#include "support/StateWait.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelStringGrid.h"
@@ -45,10 +46,6 @@
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
-
-// The bound of a wait for the program's state, far past what a loaded machine takes: the wait ends
-// as soon as the state is there.
-constexpr std::chrono::milliseconds cStateWait{60000};
 
 const QColor cGrey(0x80, 0x80, 0x80);
 const QColor cRed(0xFF, 0x31, 0x31);

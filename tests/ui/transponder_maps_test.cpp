@@ -18,6 +18,7 @@
 #include "runtime/threads/VisualThread.h"
 #include "support/AmbRcSimulator.h"
 #include "support/ScreenFixture.h"
+#include "support/StateWait.h"
 #include "timing/practice/TrMonitor.h"
 #include "timing/support/DecoderWaits.h"
 #include "ui/kit/VantrelBaseScr.h"
@@ -222,7 +223,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] {
             VisualThread::RunPending();
             return Label("NewTrLabel") == newCount;
-        }, 5000)) << transponder;
+        }, cStateWait.count())) << transponder;
     }
 
     AmbRcSimulator decoder;

@@ -17,6 +17,7 @@
 #include "runtime/threads/VisualThread.h"
 #include "support/AmbRcSimulator.h"
 #include "support/ScreenFixture.h"
+#include "support/StateWait.h"
 #include "timing/devices/AudioOut.h"
 #include "timing/support/DecoderWaits.h"
 #include "ui/transponders/TTestAMBDlg.h"
@@ -83,7 +84,7 @@ protected:
                 return false;
             TTransponderFrame* cell = dialog.Cell(column, row);
             return cell->IsInUse() && cell->GetTransponder() == transponder && Bar(cell) == bar;
-        }, 5000);
+        }, cStateWait.count());
     }
 
     AmbRcSimulator decoder;
@@ -121,7 +122,7 @@ TEST_F(TestDialog, ABurstOfPassingsReachesItsCellsWholeAndInOrderWithABeepEach)
     }
     EXPECT_EQ(Text(dialog.Cell(0, 9), "BatteryValue"), "Low");
     EXPECT_EQ(dialog.ColumnCount(), 3);
-    EXPECT_TRUE(QTest::qWaitFor([] { return Beeps().GetSounds().size() >= 31; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Beeps().GetSounds().size() >= 31; }, cStateWait.count()));
     EXPECT_EQ(Beeps().GetSounds().size(), 31u);
     EXPECT_EQ(Beeps().GetSounds().front().wave, AudioOut::SoundFileName(1));
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "runtime/system/Clock.h"
+#include "support/StateWait.h"
 #include "timing/race/RaceClock.h"
 
 namespace {
@@ -33,5 +34,5 @@ void HandClock::Move(int32_t milliseconds) {
 
 bool HandClock::WaitTicks(uint64_t count) {
     ticksSeen += count;
-    return clock.WaitForTicks(ticksSeen, 10000);
+    return clock.WaitForTicks(ticksSeen, static_cast<int>(cStateWait.count()));
 }

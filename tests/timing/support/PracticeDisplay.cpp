@@ -1,4 +1,5 @@
 #include "support/PracticeDisplay.h"
+#include "support/StateWait.h"
 
 #include <chrono>
 
@@ -23,7 +24,7 @@ void PracticeDisplay::PostPracticeCleared() {
 
 std::vector<std::shared_ptr<const DriverPracticeData>> PracticeDisplay::WaitForPassings(size_t count) const {
     std::unique_lock<std::mutex> guard(lock);
-    passed.wait_for(guard, std::chrono::seconds(5), [&] { return passings.size() >= count; });
+    passed.wait_for(guard, cStateWait, [&] { return passings.size() >= count; });
     return passings;
 }
 

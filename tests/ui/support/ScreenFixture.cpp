@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
@@ -17,6 +18,7 @@
 #include "model/settings/Settings.h"
 #include "runtime/threads/ThreadId.h"
 #include "runtime/threads/VisualThread.h"
+#include "support/StateWait.h"
 #include "ui/kit/AltKeys.h"
 
 namespace {
@@ -87,8 +89,9 @@ std::vector<std::string> ScreenTest::BoxTexts() const
 void WhenModal(std::function<void(QWidget* dialog)> action)
 {
     auto* timer = new QTimer(QApplication::instance());
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, action] {
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, action] {
         QWidget* dialog = QApplication::activeModalWidget();
         if (dialog && dialog->isVisible()) {
             timer->stop();
@@ -96,7 +99,7 @@ void WhenModal(std::function<void(QWidget* dialog)> action)
             dialog->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
             action(dialog);
-        } else if (++*tries > 400) {
+        } else if (waited->hasExpired(cStateWait.count())) {
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "no modal dialog opened";
