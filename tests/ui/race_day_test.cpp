@@ -304,8 +304,16 @@ protected:
         Type(DriversScr, "SearchEdit", name);
         Click(DriversScr, "BookInBtn");
     }
-    // Sort Races on the drivers screen, the classes of the sort dialog's first rows in heats of the sizes given.
-    void SortRaces(const std::vector<const char*>& heatSizes)
+    void Unbook(const char* name)
+    {
+        Show(DriversScr);
+        Click(DriversScr, "ListButton");
+        Type(DriversScr, "SearchEdit", name);
+        Click(DriversScr, "UnbookBtn");
+    }
+    // Sort Races on the drivers screen, the classes of the sort dialog's first rows in heats of the sizes given;
+    // `beforeOk` runs last in the dialog.
+    void SortRaces(const std::vector<const char*>& heatSizes, const std::function<void()>& beforeOk = {})
     {
         Show(DriversScr);
         WhenModal([&](QWidget* sortDialog) {
@@ -317,6 +325,8 @@ protected:
                 QTest::keyClicks(editor, heatSizes[row]);
                 QTest::keyClick(editor, Qt::Key_Return);
             }
+            if (beforeOk)
+                beforeOk();
             Click(sortDialog, "OKBtn");
         });
         Click(DriversScr, "SortRacesBtn");
@@ -484,6 +494,31 @@ protected:
         Find<QAction>(RaceScr, "RaceRoundMenuItem")->trigger();
         ASSERT_EQ(gMeeting.GetCurrentRace(), heat - 1) << NoBoxes();
         ASSERT_EQ(gMeeting.GetCurrentRound(), round - 1) << NoBoxes();
+    }
+    // The race select of a heat already run: No keeps the dialog and the next race, Yes chooses it.
+    void SelectAgain(int heat)
+    {
+        Show(RaceScr);
+        const uint8_t next = gMeeting.GetCurrentRace();
+        WhenModal([&](QWidget* select) {
+            Find<QLineEdit>(select, "RaceNoEdit")->setText(QString::number(heat));
+            presenter.QueueAnswers({cMessageNo});
+            Click(select, "OkBtn");
+            EXPECT_TRUE(select->isVisible());
+            EXPECT_EQ(gMeeting.GetCurrentRace(), next);
+            presenter.QueueAnswers({cMessageYes});
+            Click(select, "OkBtn");
+        });
+        Find<QAction>(RaceScr, "RaceRoundMenuItem")->trigger();
+        const std::string asked = "Race " + std::to_string(heat) +
+                                  " has already been run in this round.\nRun it again? A lap made in it replaces its "
+                                  "driver's result; a car that makes none keeps it.";
+        ASSERT_EQ(BoxTexts(), (std::vector<std::string>{asked, asked}));
+        EXPECT_EQ(Boxes()[0].caption, "Confirm");
+        EXPECT_EQ(Boxes()[0].buttons, MessageButtons_YesNo);
+        EXPECT_EQ(Boxes()[0].icon, MessageIcon_Question);
+        EXPECT_EQ(gMeeting.GetCurrentRace(), heat - 1);
+        presenter.Clear();
     }
     // The member's number typed into the race table page's cell of that heat and car, from 1.
     void MoveOnRaceTable(uint16_t member, int heat, int car)
@@ -1380,31 +1415,6 @@ struct HeldResultHeat {
 
 class RaceDayHeldResult : public RaceDay, public testing::WithParamInterface<HeldResultHeat> {
 protected:
-    // The race select of a heat already run: No keeps the dialog and the next race, Yes chooses it.
-    void SelectAgain(int heat)
-    {
-        Show(RaceScr);
-        const uint8_t next = gMeeting.GetCurrentRace();
-        WhenModal([&](QWidget* select) {
-            Find<QLineEdit>(select, "RaceNoEdit")->setText(QString::number(heat));
-            presenter.QueueAnswers({cMessageNo});
-            Click(select, "OkBtn");
-            EXPECT_TRUE(select->isVisible());
-            EXPECT_EQ(gMeeting.GetCurrentRace(), next);
-            presenter.QueueAnswers({cMessageYes});
-            Click(select, "OkBtn");
-        });
-        Find<QAction>(RaceScr, "RaceRoundMenuItem")->trigger();
-        const std::string asked = "Race " + std::to_string(heat) +
-                                  " has already been run in this round.\nRun it again? A lap made in it replaces its "
-                                  "driver's result; a car that makes none keeps it.";
-        ASSERT_EQ(BoxTexts(), (std::vector<std::string>{asked, asked}));
-        EXPECT_EQ(Boxes()[0].caption, "Confirm");
-        EXPECT_EQ(Boxes()[0].buttons, MessageButtons_YesNo);
-        EXPECT_EQ(Boxes()[0].icon, MessageIcon_Question);
-        EXPECT_EQ(gMeeting.GetCurrentRace(), heat - 1);
-        presenter.Clear();
-    }
     // Gary booked late and the heats sorted again, Touring in heats of three.
     void EnterLate()
     {
@@ -1725,14 +1735,6 @@ struct PhaseEndedByUnbooking {
 };
 
 class RaceDayPhaseEndedByUnbooking : public RaceDay, public testing::WithParamInterface<PhaseEndedByUnbooking> {
-protected:
-    void Unbook(const char* name)
-    {
-        Show(DriversScr);
-        Click(DriversScr, "ListButton");
-        Type(DriversScr, "SearchEdit", name);
-        Click(DriversScr, "UnbookBtn");
-    }
 };
 
 TEST_P(RaceDayPhaseEndedByUnbooking, TheLastHeatsDriversUnbookedEndThePhaseToldOnce)
@@ -1773,5 +1775,65 @@ INSTANTIATE_TEST_SUITE_P(, RaceDayPhaseEndedByUnbooking,
                          [](const testing::TestParamInfo<PhaseEndedByUnbooking>& info) {
                              return std::string(info.param.name);
                          });
+
+// Each box as the program's own: a modal loop runs while it is open (it closes at once, answered as the
+// recording presenter answers), and it is recorded by its first line with the dialog it opened over.
+class ModalBoxes : public MessagePresenter {
+public:
+    explicit ModalBoxes(RecordingMessagePresenter& answers) : answers(answers) {}
+    int Present(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon,
+                int defaultAnswer) override
+    {
+        QWidget* open = QApplication::activeModalWidget();
+        shown.emplace_back(text.substr(0, text.find('\n')), open ? open->objectName().toStdString() : "");
+        QDialog box;
+        box.setObjectName("MessageBox");
+        QTimer::singleShot(0, &box, &QDialog::accept);
+        box.exec();
+        return answers.Present(text, caption, buttons, icon, defaultAnswer);
+    }
+
+    std::vector<std::pair<std::string, std::string>> shown;  // first line, the dialog under it
+
+private:
+    RecordingMessagePresenter& answers;
+};
+
+// In the last qualifying round, the first two heats run, the first chosen again and the Buggy heat's two
+// drivers unbooked, the heats are sorted again, Touring in one heat of four: nobody is left to race, and
+// the finals sort is offered once, after the sort's dialog, its progress and its box of the drivers left
+// without a crystal (two share 665, two 675) have gone, over none of them.
+class RaceDaySortEndingTheRound : public RaceDay {
+protected:
+    ~RaceDaySortEndingTheRound() override { SetMessagePresenter(&presenter); }
+
+    ModalBoxes boxes{presenter};
+};
+
+TEST_F(RaceDaySortEndingTheRound, TheFinalsSortIsOfferedOnceTheSortIsDone)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeOneRoundDay(1));
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    ASSERT_NO_FATAL_FAILURE(RunHeat(0));
+    ASSERT_NO_FATAL_FAILURE(RunHeat(1));
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    ASSERT_NO_FATAL_FAILURE(SelectAgain(1));
+    for (uint16_t member : MembersOf(2))
+        Unbook(gArchive.GetMember(member).GetName());
+    MainWindowRun::Settle();
+    ASSERT_EQ(gMeeting.GetNoOfDrivers(), 4) << NoBoxes();
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+
+    presenter.QueueAnswers({cMessageNo, cMessageNo});  // "No = Re-sort Heats", no Frequency Finder
+    SortRaces({"4"}, [&] { SetMessagePresenter(&boxes); });
+    ASSERT_EQ(gMeeting.GetNoOfRaces(), 1) << NoBoxes();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.shown.size() >= 2; }, cStateWait.count()));
+    MainWindowRun::Settle();
+    EXPECT_EQ(boxes.shown, (std::vector<std::pair<std::string, std::string>>{
+                               {"No crystal could be given to:", ""}, {"All Heats have now been run.", ""}}));
+    const std::vector<std::string> told = BoxTexts();
+    EXPECT_EQ(std::count(told.begin(), told.end(), cSortTheFinals), 1);
+}
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "runtime/errors/Exceptions.h"
 #include "runtime/errors/StatusMessageSink.h"
 #include "runtime/errors/VantrelException.h"
-#include "runtime/threads/VisualThread.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "runtime/trace/DebugTrace.h"
 #include "timing/race/PendingRaceOutcome.h"
@@ -94,12 +93,13 @@ void MeetingProgression::RoundEnded(uint8_t round) {
                                        }));
 }
 
-void MeetingProgression::TellRoundEnded(uint8_t round) {
+std::function<void()> MeetingProgression::TellRoundEnded(uint8_t round) {
     try {
         RoundEnded(round);
     } catch (const VantrelException&) {
-        VisualThread::Post(PendingRaceOutcome::Hold(std::current_exception()));
+        return PendingRaceOutcome::Hold(std::current_exception());
     }
+    return {};
 }
 
 void MeetingProgression::EndPhaseIfOver(const std::vector<std::string>& outputFailures) {

@@ -25,10 +25,11 @@ public:
     static void RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved);
     // The round's output, then as at the end of its last heat; the meeting has moved on past it.
     static void RoundEnded(uint8_t round);
-    // The meeting's round-ended callback (Meeting::SetRoundEndedCallback), registered by the main
-    // window: RoundEnded at once, and what it raises held (PendingRaceOutcome) and told on the
-    // user-interface thread once the operator's command that ended the round is done.
-    static void TellRoundEnded(uint8_t round);
+    // For the meeting's round-ended callback (Meeting::SetRoundEndedCallback), registered by the main
+    // window: RoundEnded at once, and what it raises held (PendingRaceOutcome). Gives the call that
+    // tells it, for the main window to make once the operator's command that ended the round is
+    // done; empty while the phase goes on.
+    static std::function<void()> TellRoundEnded(uint8_t round);
     // The status bar's text of the meeting's personal bests goes once it no longer holds: that they
     // were not saved, once the store is saved; that or who was passed over, once another meeting is
     // opened or the meeting's results are added again. The printouts' failures told with it stay, and

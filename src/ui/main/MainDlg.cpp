@@ -1,10 +1,12 @@
 #include "ui/main/MainDlg.h"
 
 #include <atomic>
+#include <functional>
 #include <new>
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -117,6 +119,22 @@ void RaiseTimingThreads()
     gAudioOut.RaisePriority();
 }
 
+// The held box of a round that the operator's change ended opens once his command is done: once no
+// dialog of it is open, never over the sort's progress or a box of its own. While one is, it looks
+// again now and then rather than at every turn of that dialog's loop.
+void TellOnceNoDialogOpen(QObject* window, std::function<void()> tell, int delay = 0)
+{
+    constexpr int cDialogCheckMilliseconds = 50;
+    if (!tell)
+        return;
+    QTimer::singleShot(delay, window, [window, tell = std::move(tell)] {
+        if (QApplication::activeModalWidget())
+            TellOnceNoDialogOpen(window, tell, cDialogCheckMilliseconds);
+        else
+            tell();
+    });
+}
+
 }  // namespace
 
 TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController& controller)
@@ -135,7 +153,8 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     DisplayViews::RegisterStatusTexts(&StatusPanels());
     gMeeting.SetSortFinalsCallback(OnSortFinalsNow);
     gMeeting.SetUpdatePointsCallback(OnUpdatePointsNow);
-    gMeeting.SetRoundEndedCallback(MeetingProgression::TellRoundEnded);
+    gMeeting.SetRoundEndedCallback(
+        [this](uint8_t round) { TellOnceNoDialogOpen(this, MeetingProgression::TellRoundEnded(round)); });
 
     OpenDebugTrace();
     // After the trace is open, so that a missing screen-saver service is written down.
