@@ -95,7 +95,7 @@ public:
     const Action& GetSortFinalsCallback() const { return pfSortFinalsNow; }
     const Action& GetUpdatePointsCallback() const { return pfUpdatePointsNow; }
     // Called with the round of the phase that ended when the operator's change to the races (a move,
-    // a cleared place, an unbooking, a re-sort) left it nothing to run and the meeting moved on, once
+    // a cleared place, an unbooking, a result given, a re-sort) left it nothing to run and the meeting moved on, once
     // that change is made; a heat's end and a load move on without it.
     void SetRoundEndedCallback(RoundEndedCallback callback) { pfRoundEnded = std::move(callback); }
     void AddListener(Listener listener);
@@ -355,6 +355,8 @@ private:
         std::vector<int16_t> lineUp;
     };
     NextRaceState NoteNextRace() const;
+    // The next race is past the table or has no drivers.
+    bool IsCurrentRaceEmpty() const;
     void ForgetIfEmptied(uint8_t race);
     // After that change: the next race gives way when nothing is left to run in it, and the listeners
     // are told when the next race or its drivers changed, so that the race screen shows them; a round

@@ -111,9 +111,7 @@ void MeetingFile::FitRacesRun(Meeting& meeting)
 
 void MeetingFile::GiveWayIfNextRaceEmpty(Meeting& meeting)
 {
-    const uint8_t race = meeting.currentRace;
-    const bool empty = race >= meeting.GetNoOfRaces() || meeting.raceTable.GetRaceRecord(race).GetCarCount() == 0;
-    if (meeting.GetNoOfRaces() != 0 && meeting.currentRound < meeting.GetRoundsInPhase() && empty)
+    if (meeting.GetNoOfRaces() != 0 && meeting.currentRound < meeting.GetRoundsInPhase() && meeting.IsCurrentRaceEmpty())
         meeting.MoveToNextRaceToRun();
 }
 

@@ -257,6 +257,10 @@ Meeting::NextRaceState Meeting::NoteNextRace() const {
     return noted;
 }
 
+bool Meeting::IsCurrentRaceEmpty() const {
+    return currentRace >= GetNoOfRaces() || raceTable.GetRaceRecord(currentRace).GetCarCount() == 0;
+}
+
 void Meeting::ForgetIfEmptied(uint8_t race) {
     if (race < cMaxNoOfRaces && raceTable.GetRaceRecord(race).GetCarCount() == 0)
         racesRun.Forget(race);
@@ -268,8 +272,7 @@ void Meeting::ForgetIfEmptied(uint8_t race) {
 void Meeting::AfterTableChange(const NextRaceState& before) {
     if (IsRaceRunning() || currentRound >= GetRoundsInPhase())
         return;
-    const bool emptied = currentRace >= GetNoOfRaces() || raceTable.GetRaceRecord(currentRace).GetCarCount() == 0;
-    if (!IsRaceToRun(currentRace) && (before.toRun || emptied)) {
+    if (!IsRaceToRun(currentRace) && (before.toRun || IsCurrentRaceEmpty())) {
         if (GetNoOfRaces() == 0)
             StoreDetail(currentRace, 0);
         else
