@@ -28,6 +28,7 @@ namespace {
 class LearningLine {
 public:
     explicit LearningLine(TimingHardwareSetup waits = AnsweringDecoderWaits()) : controller(waits) {
+        gSettings = Settings();  // no hand-out transponders left by another test
         gSettings.SetLapCounterType(LapCounterType_AMBrc);
         gSettings.SetLapCounterPort(1);
         VisualThread::SetVisualThreadId(CurrentThreadId());
@@ -35,6 +36,7 @@ public:
     ~LearningLine() {
         if (controller.GetState() == TimingHardwareControllerState_Started) controller.Stop(cClient);
         if (controller.GetState() == TimingHardwareControllerState_Connected) controller.Disconnect(cClient);
+        gSettings = Settings();
     }
 
     void Start() {
