@@ -461,8 +461,8 @@ TEST_F(MeetingTest, SaveStateAndListenersFollowTheMeeting) {
     EXPECT_STREQ(gMeeting.GetArchiveFileName(), "other.kar");
 }
 
-// Races 1 to 3 hold members 1-2, 3-4 and 5; race 1 is next. A move, a cleared place or an unbooking
-// tells the listeners (the race screen shows the next race) once when the next race or its drivers
+// Races 1 to 3 hold members 1-2, 3-4 and 5; race 1 is next. A move, a cleared place, an unbooking or
+// a booking tells the listeners (the race screen shows the next race) once when the next race or its drivers
 // changed, and nobody when they stand as they were. A round's heat already run counts as the others.
 TEST_F(MeetingTest, AChangeOfTheNextRacesDriversTellsTheListeners) {
     CountMeetingListenerCalls();
@@ -487,6 +487,9 @@ TEST_F(MeetingTest, AChangeOfTheNextRacesDriversTellsTheListeners) {
              {"an empty place of it cleared", [] { gMeeting.ClearRaceSlot(0, 7); }, 0},
              {"a driver of it unbooked", [] { gMeeting.RemoveDriver(2); }, 1},
              {"a driver of another race unbooked", [] { gMeeting.RemoveDriver(4); }, 0},
+             {"a driver booked into it", [this] { Book(6, 0, 2); }, 1},
+             {"a driver booked into another race", [this] { Book(6, 1, 2); }, 0},
+             {"a driver booked without a place", [this] { Book(6); }, 0},
              {"it emptied, giving way", [] {
                   gMeeting.ClearRaceSlot(0, 0);
                   gMeeting.ClearRaceSlot(0, 1);

@@ -1483,8 +1483,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HeldResultHeat>& info) { return std::string(info.param.name); });
 
 // With the countdown of the third heat (Fred's) stopped, Carl, who raced in the first, is moved into
-// it on the race table, then taken out again: the race screen shows the heat's drivers and the status
-// bar who of them holds a result at each change, before any Go.
+// it on the race table, then taken out again, then unbooked and booked into it: the race screen shows
+// the heat's drivers and the status bar who of them holds a result at each change, before any Go.
 TEST_F(RaceDay, AChangeOfTheNextHeatOnTheRaceTableIsShownOnTheRaceScreenAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(1));
@@ -1518,6 +1518,18 @@ TEST_F(RaceDay, AChangeOfTheNextHeatOnTheRaceTableIsShownOnTheRaceScreenAtOnce)
         EXPECT_EQ(status(), change.told) << change.typed;
         EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_Paused) << change.typed;
     }
+
+    // Booked again, straight into that car from the race table page, Carl is a new entry there.
+    Unbook("Carl");
+    Click(DriversScr, "RaceTableBtn");
+    Find<QTableWidget>(DriversScr, "RaceGrid")->setCurrentCell(1, 2);
+    Type(DriversScr, "SearchEdit", "Carl");
+    Click(DriversScr, "BookInBtn");
+    ASSERT_EQ(gMeeting.GetRaceMember(2, 1), 3) << NoBoxes();
+    ASSERT_TRUE(gDisplayManager.WaitForQueue(cStateWait));
+    MainWindowRun::Settle();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Fred Black", "Carl Smithers"}));
+    EXPECT_EQ(status(), "");
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
 }
 

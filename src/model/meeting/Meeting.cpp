@@ -181,7 +181,17 @@ Driver& Meeting::GetDriverByIndex(uint16_t index) {
     return *drivers[index];
 }
 
+// Booked straight into the next race, he is shown there at once, as after a move. The next race stays
+// as it was: bookings in any order leave the round to begin where it began.
 Driver& Meeting::AddDriver(const Driver& record) {
+    const NextRaceState before = NoteNextRace();
+    Driver& driver = BookDriver(record);
+    if (NoteNextRace().lineUp != before.lineUp)
+        NotifyListeners();
+    return driver;
+}
+
+Driver& Meeting::BookDriver(const Driver& record) {
     if (!IsLoaded())
         throw NoMeetingException();
     uint16_t member = record.GetMemberNumber();

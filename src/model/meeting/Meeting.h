@@ -335,6 +335,8 @@ private:
 
     void ClearMembers(bool keepFiles, uint8_t defaultRulesType);
     void IndexDriver(uint16_t member, size_t position);
+    // AddDriver without telling the listeners, for a change that tells them once it is done.
+    Driver& BookDriver(const Driver& record);
     void PlaceNewDriver(Driver& driver);
     void CheckNotRunning() const;
     // A round of the current phase as a meeting round: the final legs follow the qualifying rounds.

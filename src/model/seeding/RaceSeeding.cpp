@@ -199,7 +199,7 @@ void Meeting::PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPositi
     bool placeable = race <= cMaxRace && slot <= cMaxSlot;
     if (!IsDriverBooked(member)) {
         // Past the table a new driver is booked without a place, as a booked one is left without one.
-        AddDriver(Driver(member, false, placeable ? race : cNone, placeable ? slot : cNone, cNoCrystal, 0));
+        BookDriver(Driver(member, false, placeable ? race : cNone, placeable ? slot : cNone, cNoCrystal, 0));
         return;
     }
     Driver& driver = GetBookedDriver(member);
