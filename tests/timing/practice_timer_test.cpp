@@ -33,7 +33,7 @@ std::string SaveClubArchive(const TempHome& home) {
     gArchive.AddMember(ArchiveMember(2, "Bob Baker", 0, 255, 50, {}, 255, 255, cBobsTransponder, 0), true);
     std::string path = home.File("club.kar");
     gArchive.SaveAs(path.c_str());
-    gArchive.Close(false);
+    gArchive.Close(true);
     return path;
 }
 
@@ -88,9 +88,10 @@ public:
 // timer started later is made from both.
 class PracticeTimerTest : public testing::Test {
 protected:
+    // Told, so that the program's practice timer, once it follows the model, lets the members go too.
     void TearDown() override {
         gMeeting.Reset(false);
-        gArchive.Reset(false);
+        gArchive.Reset(true);
     }
 };
 using PracticeTimerConcurrency = PracticeTimerTest;
@@ -252,6 +253,10 @@ TEST_F(PracticeTimerTest, FollowsTheModelsLoadsOnTheProgramsTimer) {
     gMeeting.AddDriver(Driver(1, false, 255, 255, 255, cBobsTransponder));
     gMeeting.NotifyListeners();
     EXPECT_EQ(gPracticeTimer.FindMember(cBobsTransponder), 1);
+    gMeeting.New(true);
+    EXPECT_EQ(gPracticeTimer.FindMember(cBobsTransponder), 2);
+    gArchive.Close(true);
+    EXPECT_EQ(gPracticeTimer.FindMember(cBobsTransponder), 0);
 }
 
 // Passings arrive on the port's reader thread while the user-interface thread (here the test's own)

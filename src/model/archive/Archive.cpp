@@ -101,8 +101,8 @@ void Archive::RequireLoaded() const {
         throw VantrelException(MessageCode_NoArchive);
 }
 
+// The listeners are told once the members are gone, so that none of them reads the closed archive.
 void Archive::ClearParts(bool tell) {
-    SetFileName("", tell);
     for (CarMakeName& name : carMakes)
         name.Clear();
     for (MemberTypeName& name : memberTypes)
@@ -113,6 +113,7 @@ void Archive::ClearParts(bool tell) {
     std::fill(std::begin(numberIndex), std::end(numberIndex), -1);
     SetDefaultCarMakes();
     SetDefaultMemberTypes();
+    SetFileName("", tell);
 }
 
 void Archive::Reset(bool tell) {
