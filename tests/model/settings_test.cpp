@@ -18,6 +18,7 @@
 #include "runtime/errors/Exceptions.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "runtime/trace/DumpSections.h"
+#include "support/DumpAllowance.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
@@ -581,6 +582,7 @@ TEST_F(SettingsTest, DumpSectionOfTheGlobalRecord)
 // right after the system information, and no stack trace.
 TEST_F(SettingsTest, ForcedDumpHoldsTheSettingsSectionInItsPlace)
 {
+    DumpAllowance allowance;
     Settings::RegisterDumpSection();
     gSettings.SetLapCounterType(3);
     gSettings.SetLapCounterPort(5);

@@ -121,11 +121,11 @@ TEST_F(PrintoutTest, CopiesAndRefusalsOfThePrinter) {
     EXPECT_EQ(pdf.Source().GetLastCopies(), 2);
 
     OutputTarget none(OutputKind_Printer, nullptr, 0);
-    std::string before = PrinterLog();
     EXPECT_FALSE(gMeetingReports.PrintDriverList(none, PrintFieldSet()));
     std::string after = PrinterLog();
-    EXPECT_NE(after.find("StartJob. NoCopies 0. JobName ''"), std::string::npos);
-    EXPECT_EQ(after.find("StartJob. Returning", after.find("NoCopies 0")), std::string::npos);
+    const size_t refused = after.rfind("StartJob. NoCopies 0. JobName ''");
+    ASSERT_NE(refused, std::string::npos);
+    EXPECT_EQ(after.find("StartJob. Returning", refused), std::string::npos);
 
     gSettings.SetPrinterName("");
     EXPECT_THROW(gMeetingReports.PrintDriverList(printer, PrintFieldSet()), NoPrinterChosenException);

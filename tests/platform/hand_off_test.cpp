@@ -13,6 +13,7 @@
 #include "platform/qt/VisualThreadHandOff.h"
 #include "runtime/threads/VisualThread.h"
 #include "runtime/trace/CheckAssertion.h"
+#include "support/DumpAllowance.h"
 #include "support/QtApp.h"
 #include "support/StateWait.h"
 #include "support/TempHome.h"
@@ -145,6 +146,7 @@ TEST_F(QtPresenter, BoxesShowCaptionIconAndDefaultAnswer)
 
 TEST_F(QtPresenter, OffTheGuiThreadNoBoxIsDrawn)
 {
+    DumpAllowance allowance;
     int question = 0;
     int notice = 0;
     std::thread worker([&] {

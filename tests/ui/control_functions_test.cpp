@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/trace/CheckAssertion.h"
+#include "support/DumpAllowance.h"
 #include "support/TempHome.h"
 #include "ui/kit/ControlFunctions.h"
 
@@ -66,6 +67,7 @@ using Cells = std::vector<std::pair<int, int>>;
 TEST_F(GridSelection, SetClearAndRefuseInvertedRectangles)
 {
     TempHome home;  // a refused rectangle writes a diagnostic dump
+    DumpAllowance allowance;
     GridFixture f(5);
     SetGridSelection(f.grid, 1, 2, 2, 3);
     EXPECT_EQ(f.Selected(), (Cells{{2, 1}, {2, 2}, {3, 1}, {3, 2}}));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/trace/CheckAssertion.h"
+#include "support/DumpAllowance.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
 #include "ui/kit/VantrelStringGrid.h"
@@ -165,6 +166,7 @@ TEST_F(StringGrid, SelectionShowsOnlyWithFocusUnlessAskedToStay)
 TEST_F(StringGrid, ComboCellsChooseTextsWithTheirData)
 {
     TempHome home;  // a refused call writes a diagnostic dump
+    DumpAllowance allowance;
     GridFixture f;
     f.grid->SetColCellType(2, EGridCellType_Combo);
     f.grid->AddColComboItem(2, "Paid", 1);
