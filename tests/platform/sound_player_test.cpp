@@ -53,10 +53,18 @@ private:
     pid_t server = 0;
 };
 
+// One for the process: Qt's audio backend keeps the first server it found, so a test run again in
+// one process must find it still there.
+PrivateSoundServer& SoundServer()
+{
+    static PrivateSoundServer server;
+    return server;
+}
+
 // The server first, so that the application's sound devices are those of the server.
 class QtSoundPlayerTest : public testing::Test {
 protected:
-    PrivateSoundServer server;
+    PrivateSoundServer& server = SoundServer();
     int argc = 1;
     char name[8] = "vantrel";
     char* argv[2] = {name, nullptr};

@@ -75,18 +75,21 @@ TEST(TraceTest, LinesAreStampedFlushedAndBesideTheProgram)
 TEST(TraceConcurrency, LinesOfTwoThreadsComeOutWhole)
 {
     Home();
+    // The trace outlives a test run again in one process: each run reads its own lines.
+    static int run = 0;
+    const std::string mark = "### run " + std::to_string(++run) + " thread";
     const std::string padding(200, 'x');
     auto writer = [&](int thread) {
         for (int i = 0; i < 300; i++)
-            DebugTrace("### thread %i line %i %s", thread, i, padding.c_str());
+            DebugTrace("%s %i line %i %s", mark.c_str(), thread, i, padding.c_str());
     };
     std::thread first(writer, 1), second(writer, 2);
     first.join();
     second.join();
-    std::regex whole("^ *-?[0-9]+   ### thread ([12]) line ([0-9]+) x{200}$");
+    std::regex whole("^ *-?[0-9]+   " + mark + " ([12]) line ([0-9]+) x{200}$");
     int next[3] = {0, 0, 0};
     for (const std::string& line : TraceLines()) {
-        if (line.find("### thread") == std::string::npos)
+        if (line.find(mark + " ") == std::string::npos)
             continue;
         std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, whole)) << line;

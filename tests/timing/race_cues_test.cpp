@@ -156,6 +156,7 @@ TEST(RaceCues, ATimedHeatIsAnnouncedAndLitFromTheCountdownToItsResults) {
     Announcements announcements(rig.meeting->home.File("Sounds/"));
     gSettings.SetAllVoicesOn(true);
     static LampRecorder lamps;  // outlives the test: the ports keep the lines
+    lamps.Clear();
     PseudoTerminal cable;
     ComPortOverride com1{1, cable.DevicePath()};
     GetCommControl().SetModemLines(lamps);

@@ -9,6 +9,13 @@ bool LampRecorder::Change(int fd, ModemLine line, bool raised)
     return RecordingModemLines::Change(fd, line, raised);
 }
 
+void LampRecorder::Clear()
+{
+    std::lock_guard guard(stampLock);
+    times.clear();
+    RecordingModemLines::Clear();
+}
+
 std::vector<LampRecorder::Lamps> LampRecorder::Timeline() const
 {
     std::lock_guard guard(stampLock);

@@ -21,6 +21,8 @@ public:
     // The lamps after the last change of each moment, each entry a change from the one before,
     // starting from both off.
     std::vector<Lamps> Timeline() const;
+    // Forgets every change so far, for a recorder that outlives a test run again in one process.
+    void Clear();
 
 private:
     mutable std::mutex stampLock;
