@@ -496,3 +496,16 @@ TEST_F(TextFit, TheSideGridsGreyedHeadingsAreLegible)
     EXPECT_GE(Contrast(headings.color(QPalette::Disabled, QPalette::ButtonText),
                        headings.color(QPalette::Disabled, QPalette::Button)), 4.5);
 }
+
+// Each view of the race screen's side grid takes the width of its own columns, whichever view was
+// shown before it.
+TEST_F(TextFit, TheSideGridShowsEveryColumnOfEachViewWhole)
+{
+    Show(RaceScr);
+    auto* side = Find<TVantrelStringGrid>(RaceScr, "AuxGrid");
+    for (const char* view : {"PredictionsBtn", "GapsBtn", "MarshallsBtn", "GapsBtn", "PredictionsBtn"}) {
+        Click(RaceScr, view);
+        MainWindowRun::Settle();
+        EXPECT_EQ(side->viewport()->width(), side->horizontalHeader()->length()) << view;
+    }
+}

@@ -40,10 +40,12 @@ QColor CarColour(const DriverRaceData& car)
     }
 }
 
-// The grid as wide as its columns.
+// The grid as wide as its columns, freed first of the width the view before them fixed.
 void SetHeadings(TVantrelStringGrid* grid, const std::vector<GridColumn>& columns, int extra = 0)
 {
     grid->SetColumns(columns);
+    grid->setMinimumWidth(0);
+    grid->setMaximumWidth(QWIDGETSIZE_MAX);
     FitGridWidth(grid);
     grid->setFixedWidth(grid->width() + extra);
 }
