@@ -784,27 +784,42 @@ TEST_F(MeetingFileTest, AFileWhoseNextRaceIsEmptyLoadsWithTheNextHeatToRun)
     }
 }
 
-// Driver 9's record claims driver 3's place: driver 3 keeps it, and driver 9 is booked without a
-// place, in the table and in his own record alike.
-TEST_F(MeetingFileTest, APlaceClaimedTwiceIsLeftToTheFirstDriver)
+// Driver 9's record claims driver 3's place, or only one of a race and a car in range: driver 3 keeps
+// his place, and driver 9 is booked without one, naming no race, in the table and in his own record alike.
+TEST_F(MeetingFileTest, ADriverFiledWithoutAPlaceOfHisOwnIsBookedWithoutOne)
 {
     gMeeting.AddDriver(Driver(3, false, 0, 0, 255, 0));
     gMeeting.AddDriver(Driver(5, false, 0, 4, 255, 0));
     gMeeting.AddDriver(Driver(9, false, 1, 0, 255, 0));
     const std::string path = home.File("twice.kmt");
     MeetingFile::SaveAs(gMeeting, path.c_str());
-    Bytes bytes = FileBytes(path);
-    bytes[DriverAt(2) + 7] = 0;
-    bytes[DriverAt(2) + 8] = 0;
-    WriteFile(path, bytes);
+    const Bytes saved = FileBytes(path);
+    struct Case {
+        const char* name;
+        uint8_t race;
+        uint8_t car;
+    };
+    for (const Case& c : std::vector<Case>{{"driver 3's place", 0, 0}, {"race 2 with car 251", 1, 250},
+                                           {"race 2 with car 101", 1, 100}, {"car 3 with no race", 255, 2}}) {
+        Bytes bytes = saved;
+        bytes[DriverAt(2) + 7] = c.race;
+        bytes[DriverAt(2) + 8] = c.car;
+        WriteFile(path, bytes);
 
-    MeetingFile::Load(gMeeting, path.c_str(), 0);
-    EXPECT_EQ(gMeeting.GetRaceMember(0, 0), 3);
-    EXPECT_EQ(gMeeting.GetBookedDriver(3).GetRace(), 0);
-    EXPECT_EQ(gMeeting.GetBookedDriver(3).GetCarNo(), 0);
-    EXPECT_EQ(gMeeting.GetBookedDriver(9).GetRace(), Meeting::cNone);
-    EXPECT_EQ(gMeeting.GetBookedDriver(9).GetCarNo(), Meeting::cNone);
-    EXPECT_FALSE(gMeeting.IsModified());
+        MeetingFile::Load(gMeeting, path.c_str(), 0);
+        EXPECT_EQ(gMeeting.GetRaceMember(0, 0), 3) << c.name;
+        EXPECT_EQ(gMeeting.GetBookedDriver(3).GetRace(), 0) << c.name;
+        EXPECT_EQ(gMeeting.GetBookedDriver(3).GetCarNo(), 0) << c.name;
+        const Driver& driver = gMeeting.GetBookedDriver(9);
+        EXPECT_EQ(driver.GetRace(), Meeting::cNone) << c.name;
+        EXPECT_EQ(driver.GetCarNo(), Meeting::cNone) << c.name;
+        EXPECT_EQ(driver.GetRaceText(), "") << c.name;
+        EXPECT_EQ(gMeeting.GetNoOfRaces(), 2) << c.name;
+        std::vector<Driver*> second;
+        gMeeting.GetRaceDrivers(second, 1);
+        EXPECT_TRUE(second.empty()) << c.name;
+        EXPECT_FALSE(gMeeting.IsModified()) << c.name;
+    }
 }
 
 // A file states its rounds whatever has run: two qualifying rounds, though round 3 began.

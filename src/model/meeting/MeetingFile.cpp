@@ -87,7 +87,7 @@ void MeetingFile::PlaceDrivers(Meeting& meeting)
         const uint8_t race = driver->GetRace();
         const uint8_t slot = driver->GetCarNo();
         const bool placed = race < Meeting::cMaxNoOfRaces && slot < Race::cMaxNoOfCars;
-        if (placed && meeting.raceTable.GetMember(race, slot) != 0) {
+        if (!placed || meeting.raceTable.GetMember(race, slot) != 0) {
             driver->SetRace(Meeting::cNone);
             driver->SetCarNo(Meeting::cNone);
             continue;

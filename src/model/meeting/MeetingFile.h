@@ -51,8 +51,8 @@ private:
     // driver holds a result.
     static bool KeepsRacesRun(const Meeting& meeting);
     static void LoadMeetingFile(Meeting& meeting, const char* fileName);
-    // Each driver into its stored place; a place another driver took first leaves him booked without
-    // one, so that the race table and every driver agree.
+    // Each driver into its stored place; a place another driver took first, or a race or car slot
+    // alone, leaves him booked without one, naming neither, so that the race table and every driver agree.
     static void PlaceDrivers(Meeting& meeting);
     // The record of what has run, once the drivers are placed: marks of races without drivers and
     // members not booked are dropped; a file without a whole record is recalled from its results.
