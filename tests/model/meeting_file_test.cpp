@@ -13,6 +13,7 @@
 #include "model/championship/Championship.h"
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
+#include "model/seeding/DriverOrder.h"
 #include "model/settings/Settings.h"
 #include "platform/ProcessSetup.h"
 #include "runtime/errors/Exceptions.h"
@@ -836,4 +837,46 @@ TEST_F(MeetingFileTest, AFileIsReadWithTheQualifyingRoundsItStates)
     WriteFile(path, bytes);
     MeetingFile::Load(gMeeting, path.c_str(), 0);
     EXPECT_EQ(gMeeting.GetQualifyingRounds(), 2);
+}
+
+// Each driver's record lost its place, as in a damaged file or an older program's, while the race
+// table still states three heats: nothing of the table is to run, and the round stays as filed for the
+// operator to sort the heats, which then run from round 1 of 3. A table with a car gives way to it,
+// its filed race count kept.
+TEST_F(MeetingFileTest, ALoadWhoseTableHoldsNoCarLeavesTheRoundAsFiled)
+{
+    gMeeting.SetQualifyingRounds(3);
+    gMeeting.AddDriver(Driver(3, false, 0, 0, 255, 0));
+    gMeeting.AddDriver(Driver(5, false, 1, 0, 255, 0));
+    gMeeting.AddDriver(Driver(9, false, 2, 0, 255, 0));
+    gMeeting.SetCurrentRace(1);
+    const std::string path = home.File("unplaced.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    const Bytes saved = FileBytes(path);
+    struct Case {
+        const char* name;
+        std::vector<int> unplaced;
+        uint8_t race;
+    };
+    for (const Case& c : std::vector<Case>{{"heat 1 holds a car", {1, 2}, 0}, {"no driver placed", {0, 1, 2}, 1}}) {
+        Bytes bytes = saved;
+        for (int driver : c.unplaced)
+            bytes[DriverAt(driver) + 7] = bytes[DriverAt(driver) + 8] = 255;
+        WriteFile(path, bytes);
+        MeetingFile::Load(gMeeting, path.c_str(), 0);
+        EXPECT_EQ(gMeeting.GetNoOfRaces(), 3) << c.name;
+        EXPECT_EQ(gMeeting.GetCurrentRace(), c.race) << c.name;
+        EXPECT_EQ(gMeeting.GetCurrentRound(), 0) << c.name;
+        EXPECT_FALSE(gMeeting.IsModified()) << c.name;
+    }
+
+    RaceSortInfo& info = gMeeting.GetRaceSortInfo();
+    info.SetRaceSize(0, 1);
+    info.SetSortType(DriverOrder_Ability);
+    info.SetSortMode(MeetingPhase_Qualifying);
+    gMeeting.SortRaces();
+    EXPECT_EQ(gMeeting.GetCurrentRound(), 0);
+    EXPECT_EQ(gMeeting.GetRoundsInPhase(), 3);
+    EXPECT_TRUE(gMeeting.IsRaceToRun(gMeeting.GetCurrentRace()));
+    EXPECT_NO_THROW(gMeeting.CheckCurrentRaceAndRound());
 }

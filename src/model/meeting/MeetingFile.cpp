@@ -111,7 +111,9 @@ void MeetingFile::FitRacesRun(Meeting& meeting)
 
 void MeetingFile::GiveWayIfNextRaceEmpty(Meeting& meeting)
 {
-    if (meeting.GetNoOfRaces() != 0 && meeting.currentRound < meeting.GetRoundsInPhase() && meeting.IsCurrentRaceEmpty())
+    // A table without a car has no heat to give way to: the operator sorts the heats of the round filed.
+    if (meeting.raceTable.CountRaces() != 0 && meeting.currentRound < meeting.GetRoundsInPhase() &&
+        meeting.IsCurrentRaceEmpty())
         meeting.MoveToNextRaceToRun();
 }
 

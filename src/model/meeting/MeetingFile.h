@@ -59,6 +59,7 @@ private:
     static void FitRacesRun(Meeting& meeting);
     // An empty next race, as an older program saved it after its places were cleared, gives way as
     // after a move, telling nothing: to the next heat to run, or with none left to the next round.
+    // A table without a car gives way to nothing.
     static void GiveWayIfNextRaceEmpty(Meeting& meeting);
     static void LoadTemplateFile(Meeting& meeting, const char* fileName);
     // Closes the meeting once the file is seen to be of its kind, then reads it.
