@@ -839,6 +839,190 @@ TEST_F(MeetingFileTest, AFileIsReadWithTheQualifyingRoundsItStates)
     EXPECT_EQ(gMeeting.GetQualifyingRounds(), 2);
 }
 
+namespace {
+
+// A heat's end as the race timer stores it: each car's result, an unknown transponder's car with them
+// making 7 laps; the cars of the members named make no lap, the others 10 plus the meeting round.
+void RunHeat(uint8_t race, uint8_t round, const std::vector<uint16_t>& lapless = {})
+{
+    gMeeting.SetCurrentRaceAndRound(race, round);
+    std::vector<Driver*> drivers;
+    gMeeting.GetRaceDrivers(drivers, race);
+    for (const Driver* driver : drivers) {
+        const uint16_t member = driver->GetMemberNumber();
+        RaceResult made;
+        if (std::find(lapless.begin(), lapless.end(), member) == lapless.end())
+            made.SetLaps(static_cast<uint16_t>(10 + gMeeting.GetCurrentMeetingRound()));
+        gMeeting.StoreRaceResult(member, 0, race, made);
+    }
+    RaceResult unknown;
+    unknown.SetLaps(7);
+    gMeeting.StoreRaceResult(0, 7777777, race, unknown);
+    gMeeting.SetCurrentRaceRun();
+}
+
+// The file states those rounds and counting rounds, as a program that took a lowering with a later
+// round begun wrote them; its drivers hold no lap times.
+void PutRounds(const std::string& path, uint8_t qualifying, uint8_t finals, size_t drivers)
+{
+    Bytes bytes = FileBytes(path);
+    bytes[cQualifyingRoundsAt] = qualifying;
+    bytes[cQualifyingRoundsAt + 1] = finals;
+    bytes[cCountingAt + drivers * cEmptyDriverBytes] = qualifying;
+    bytes[cCountingAt + drivers * cEmptyDriverBytes + 1] = finals;
+    WriteFile(path, bytes);
+}
+
+// The rounds of the unknown results recorded in the race, in stored order.
+std::vector<uint8_t> UnknownRounds(uint8_t race)
+{
+    std::vector<UnknownResult*> results;
+    gMeeting.GetUnknownResults(race, results);
+    std::vector<uint8_t> rounds;
+    for (const UnknownResult* result : results)
+        rounds.push_back(result->GetRound());
+    return rounds;
+}
+
+// Drivers 3 and 5 in heat 1 and driver 9 in heat 2 of three qualifying rounds: both heats ran in rounds
+// 1 and 2, and heat 1 in round 3, driver 5's car making no lap there; driver 9 holds a result typed in
+// for round 3, and heat 2 is next. Saved at path; gives the file's bytes.
+Bytes SaveRoundThreeBegun(const std::string& path)
+{
+    gMeeting.SetQualifyingRounds(3);
+    gMeeting.SetFinalRounds(1);
+    gMeeting.AddDriver(Driver(3, false, 0, 0, 255, 0));
+    gMeeting.AddDriver(Driver(5, false, 0, 1, 255, 0));
+    gMeeting.AddDriver(Driver(9, false, 1, 0, 255, 0));
+    for (uint8_t round : {0, 1})
+        for (uint8_t race : {0, 1})
+            RunHeat(race, round);
+    RunHeat(0, 2, {5});
+    gMeeting.GetBookedDriver(9).GetRoundResult(2).SetLaps(6);
+    gMeeting.SetCurrentRace(1);
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    return FileBytes(path);
+}
+
+}  // namespace
+
+// An older program lowered the qualifying rounds from 3 to 2 once round 3 had begun: heat 1 ran there,
+// driver 5's car making no lap, and driver 9 holds a result typed in for it. Loaded, no heat has run
+// there: its marks go, with the results its drivers and the unknown transponder hold of it; the typed
+// result and rounds 1 and 2 stay. The meeting loads saved, and a later save holds nothing of what went.
+// Without the record a heat's results cannot be told from typed ones and stay; an unknown transponder's
+// goes all the same, as only a heat's end leaves one.
+TEST_F(MeetingFileTest, AQualifyingLoadDropsWhatRanPastItsRounds)
+{
+    const std::string path = home.File("lowered.kmt");
+    const Bytes saved = SaveRoundThreeBegun(path);
+
+    // Read back with its rounds, it keeps everything.
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_TRUE(gMeeting.HasRaceRunInRound(0, 2));
+    EXPECT_TRUE(gMeeting.HasDriverRacedInRound(gMeeting.GetBookedDriver(5), 2));
+    EXPECT_EQ(gMeeting.GetBookedDriver(3).GetRoundResult(2).GetLaps(), 12);
+    EXPECT_EQ(UnknownRounds(0), (std::vector<uint8_t>{0, 1, 2}));
+
+    const auto roundThreeDropped = [](const char* file) {
+        for (uint16_t member : {3, 5}) {
+            const Driver& driver = gMeeting.GetBookedDriver(member);
+            EXPECT_FALSE(gMeeting.HasDriverRacedInRound(driver, 2)) << file << " " << member;
+            EXPECT_EQ(driver.GetRoundResult(1).GetLaps(), 11) << file << " " << member;
+            EXPECT_TRUE(gMeeting.HasDriverRacedInRound(driver, 1)) << file << " " << member;
+        }
+        EXPECT_EQ(gMeeting.GetBookedDriver(3).GetRoundResult(2).GetLaps(), 0) << file;
+        EXPECT_EQ(gMeeting.GetBookedDriver(9).GetRoundResult(2).GetLaps(), 6) << file;
+        EXPECT_EQ(UnknownRounds(0), (std::vector<uint8_t>{0, 1})) << file;
+        EXPECT_EQ(UnknownRounds(1), (std::vector<uint8_t>{0, 1})) << file;
+    };
+    PutRounds(path, 2, 1, 3);
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gMeeting.GetQualifyingRounds(), 2);
+    roundThreeDropped("lowered");
+    EXPECT_FALSE(gMeeting.IsModified());
+
+    gMeeting.SetDescription("Changed");
+    MeetingFile::Save(gMeeting);
+    PutRounds(path, 3, 1, 3);
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gMeeting.GetQualifyingRounds(), 3);
+    EXPECT_FALSE(gMeeting.HasRaceRunInRound(0, 2));
+    roundThreeDropped("saved after the load");
+
+    Bytes older = saved;
+    CutRacesRun(older, 3, 2, 0);
+    WriteFile(path, older);
+    PutRounds(path, 2, 1, 3);
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_EQ(gMeeting.GetBookedDriver(3).GetRoundResult(2).GetLaps(), 12);
+    EXPECT_EQ(gMeeting.GetBookedDriver(9).GetRoundResult(2).GetLaps(), 6);
+    EXPECT_EQ(UnknownRounds(0), (std::vector<uint8_t>{0, 1}));
+    EXPECT_FALSE(gMeeting.IsModified());
+}
+
+// The same file's finals sort: the first leg is meeting round 3, where no final has run; the final of
+// drivers 3 and 5 is next, neither holding a result of it, while driver 9 keeps the one typed in.
+TEST_F(MeetingFileTest, TheFinalsSortAfterALoweredFileRunsTheFirstLeg)
+{
+    const std::string path = home.File("lowered.kmt");
+    SaveRoundThreeBegun(path);
+    PutRounds(path, 2, 1, 3);
+
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    RaceSortInfo& info = gMeeting.GetRaceSortInfo();
+    info.SetSortType(DriverOrder_QualifyingWithResults);
+    info.SetSortMode(MeetingPhase_Finals);
+    gMeeting.SortRaces();
+    ASSERT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
+    EXPECT_EQ(gMeeting.GetCurrentRound(), 0);
+    EXPECT_EQ(gMeeting.GetCurrentMeetingRound(), 2);
+    const uint8_t final = gMeeting.GetBookedDriver(3).GetRace();
+    EXPECT_EQ(gMeeting.GetCurrentRace(), final);
+    EXPECT_TRUE(gMeeting.IsRaceToRun(final));
+    EXPECT_NO_THROW(gMeeting.CheckCurrentRaceAndRound());
+    for (uint16_t member : {3, 5}) {
+        EXPECT_EQ(gMeeting.GetBookedDriver(member).GetRace(), final) << member;
+        EXPECT_TRUE(gMeeting.GetBookedDriver(member).GetRoundResult(2).IsEmpty()) << member;
+    }
+    EXPECT_EQ(gMeeting.GetBookedDriver(9).GetRoundResult(2).GetLaps(), 6);
+}
+
+// A finals file keeps what ran in its legs; marks of a leg past its final rounds go, the results
+// there staying as filed. Read back with that leg again, it is still to run.
+TEST_F(MeetingFileTest, AFinalsLoadDropsTheMarksPastItsRounds)
+{
+    gMeeting.SetQualifyingRounds(1);
+    gMeeting.SetFinalRounds(3);
+    gMeeting.AddDriver(Driver(3, false, 0, 0, 255, 0));
+    gMeeting.AddDriver(Driver(5, false, 0, 1, 255, 0));
+    gMeeting.StartFinals();
+    RunHeat(0, 0);
+    RunHeat(0, 2, {5});
+    gMeeting.SetCurrentRaceAndRound(0, 1);
+    const std::string path = home.File("legs.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    PutRounds(path, 1, 2, 2);
+
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    ASSERT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
+    EXPECT_EQ(gMeeting.GetFinalRounds(), 2);
+    EXPECT_TRUE(gMeeting.HasRaceRunInRound(0, 0));
+    EXPECT_TRUE(gMeeting.HasDriverRacedInRound(gMeeting.GetBookedDriver(5), 1));
+    EXPECT_FALSE(gMeeting.HasDriverRacedInRound(gMeeting.GetBookedDriver(5), 3));
+    EXPECT_EQ(gMeeting.GetBookedDriver(3).GetRoundResult(1).GetLaps(), 11);
+    EXPECT_EQ(gMeeting.GetBookedDriver(3).GetRoundResult(3).GetLaps(), 13);
+    EXPECT_EQ(UnknownRounds(0), (std::vector<uint8_t>{1, 3}));
+    EXPECT_FALSE(gMeeting.IsModified());
+
+    gMeeting.SetDescription("Changed");
+    MeetingFile::Save(gMeeting);
+    PutRounds(path, 1, 3, 2);
+    MeetingFile::Load(gMeeting, path.c_str(), 0);
+    EXPECT_TRUE(gMeeting.HasRaceRunInRound(0, 0));
+    EXPECT_FALSE(gMeeting.HasRaceRunInRound(0, 2));
+}
+
 // Each driver's record lost its place, as in a damaged file or an older program's, while the race
 // table still states three heats: nothing of the table is to run, and the round stays as filed for the
 // operator to sort the heats, which then run from round 1 of 3. A table with a car gives way to it,

@@ -98,15 +98,31 @@ void MeetingFile::PlaceDrivers(Meeting& meeting)
 
 void MeetingFile::FitRacesRun(Meeting& meeting)
 {
+    if (meeting.phase == MeetingPhase_Qualifying)
+        DropResultsPastQualifying(meeting);
     if (!meeting.racesRun.WasRead()) {
         meeting.RecallRacesRun();
         return;
     }
+    // No final runs before the finals are sorted, and no heat of either phase past its rounds.
+    meeting.racesRun.ForgetRoundsFrom(meeting.phase == MeetingPhase_Finals
+                                          ? meeting.qualifyingRounds + meeting.finalRounds
+                                          : meeting.qualifyingRounds);
     for (uint8_t race = 0; race < Meeting::cMaxNoOfRaces; ++race)
         meeting.ForgetIfEmptied(race);
     for (uint16_t member = 0; member < Meeting::cIndexSize; ++member)
         if (!meeting.IsDriverBooked(member))
             meeting.racesRun.ForgetMember(member);
+}
+
+void MeetingFile::DropResultsPastQualifying(Meeting& meeting)
+{
+    for (const auto& driver : meeting.drivers)
+        for (uint8_t round = meeting.qualifyingRounds; round < Meeting::cMaxNoOfMeetingRounds; ++round)
+            if (meeting.racesRun.HasRaced(driver->GetMemberNumber(), round))
+                driver->GetRoundResult(round).Clear();
+    std::erase_if(meeting.unknownResults,
+                  [&](const auto& result) { return result->GetRound() >= meeting.qualifyingRounds; });
 }
 
 void MeetingFile::GiveWayIfNextRaceEmpty(Meeting& meeting)

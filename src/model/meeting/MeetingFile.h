@@ -54,9 +54,15 @@ private:
     // Each driver into its stored place; a place another driver took first, or a race or car slot
     // alone, leaves him booked without one, naming neither, so that the race table and every driver agree.
     static void PlaceDrivers(Meeting& meeting);
-    // The record of what has run, once the drivers are placed: marks of races without drivers and
-    // members not booked are dropped; a file without a whole record is recalled from its results.
+    // The record of what has run, once the drivers are placed: marks of races without drivers, of
+    // members not booked and of meeting rounds the phase has not reached are dropped; a file without
+    // a whole record is recalled from its results.
     static void FitRacesRun(Meeting& meeting);
+    // In the qualifying phase, what heats left in the meeting rounds past its qualifying rounds (an
+    // older program took fewer rounds with a later one begun), which the first final legs would take
+    // as theirs: the results of the drivers the record has raced there, and every unknown
+    // transponder's (only a heat's end leaves one). A result typed in for such a round stays.
+    static void DropResultsPastQualifying(Meeting& meeting);
     // An empty next race, as an older program saved it after its places were cleared, gives way as
     // after a move, telling nothing: to the next heat to run, or with none left to the next round.
     // A table without a car gives way to nothing.

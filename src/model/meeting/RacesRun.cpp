@@ -41,6 +41,14 @@ void RacesRun::Reorder(const uint8_t (&order)[RaceTable::cMaxNoOfRaces]) {
     }
 }
 
+void RacesRun::ForgetRoundsFrom(uint8_t first) {
+    first = std::min(first, cMaxNoOfMeetingRounds);
+    std::fill(rounds.begin() + first, rounds.end(), 0);
+    const uint16_t before = static_cast<uint16_t>((1u << first) - 1);
+    for (uint16_t& raced : racedRounds)
+        raced &= before;
+}
+
 bool RacesRun::HasRaced(uint16_t member, uint8_t meetingRound) const {
     return member < cIndexSize && meetingRound < cMaxNoOfMeetingRounds &&
            (racedRounds[member] & (uint16_t(1) << meetingRound)) != 0;

@@ -29,6 +29,8 @@ public:
     void Reorder(const uint8_t (&order)[RaceTable::cMaxNoOfRaces]);
     // The heats were made anew: no race is marked; who raced stays.
     void ClearRaces() { rounds.fill(0); }
+    // Nothing ran in the meeting rounds from `first` on: no heat is marked there, and nobody raced.
+    void ForgetRoundsFrom(uint8_t first);
 
     bool HasRaced(uint16_t member, uint8_t meetingRound) const;
     void AddRaced(uint16_t member, uint8_t meetingRound);
