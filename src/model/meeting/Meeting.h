@@ -343,7 +343,7 @@ private:
     void CheckNotRunning() const;
     // A round of the current phase as a meeting round: the final legs follow the qualifying rounds.
     uint8_t MeetingRoundOf(uint8_t round) const;
-    // MoveDriverToRace and ClearRaceSlot without their consequences for what runs next, for a sort.
+    // MoveDriverToRace and ClearRaceSlot without their consequences for what runs next, for a sort and a booking.
     void PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void EmptySlot(uint8_t race, uint8_t slot);
     // Every booked driver's results and the unknown results of meeting rounds first..end-1; none when
