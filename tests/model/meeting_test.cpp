@@ -352,6 +352,61 @@ TEST_F(MeetingTest, DamagedEntriesDisturbOnlyThemselves) {
     EXPECT_EQ(gMeeting.GetDriver(4).GetRace(), 255);
 }
 
+// Race 1 holds members 1 and 2, race 2 member 3; member 2 holds a result. A late entry booked into
+// member 2's car takes it, as a number typed into that cell does: member 2 stays booked without a
+// place and keeps his result, and the race table and every driver agree, also after a save and a
+// reload. Into a car of the running race the booking is refused and the driver there keeps it.
+TEST_F(MeetingTest, ABookingIntoATakenPlaceLeavesTheDriverThereWithoutOne) {
+    SetTimes(0);
+    gMeeting.SetQualifyingRounds(2);
+    Book(1, 0, 0);
+    Book(2, 0, 1);
+    Book(3, 1, 0);
+    gMeeting.GetDriver(2).GetRoundResult(0).SetLaps(12);
+    // Each booked member's place as the driver names it, then as the race table holds it.
+    const auto places = [] {
+        std::vector<std::string> seen;
+        for (uint16_t member = 1; member <= 5; ++member) {
+            if (!gMeeting.IsDriverBooked(member))
+                continue;
+            const Driver& driver = gMeeting.GetDriver(member);
+            seen.push_back(std::to_string(member) + " names " + std::to_string(driver.GetRace()) + "/" +
+                           std::to_string(driver.GetCarNo()));
+        }
+        for (uint8_t race = 0; race < 2; ++race)
+            for (uint8_t slot = 0; slot < 3; ++slot)
+                if (const int16_t member = gMeeting.GetRaceMember(race, slot))
+                    seen.push_back(std::to_string(race) + "/" + std::to_string(slot) + " holds " +
+                                   std::to_string(member));
+        return seen;
+    };
+    const std::vector<std::string> afterBooking = {"1 names 0/0", "2 names 255/255", "3 names 1/0", "4 names 0/1",
+                                                   "0/0 holds 1", "0/1 holds 4", "1/0 holds 3"};
+
+    Book(4, 0, 1);
+    EXPECT_EQ(places(), afterBooking);
+    gArchive.SaveAs(home.File("club.kar").c_str());
+    const std::string file = home.File("club.kmt");
+    MeetingFile::SaveAs(gMeeting, file.c_str());
+    MeetingFile::Load(gMeeting, file.c_str(), 0);
+    EXPECT_EQ(places(), afterBooking) << "after the reload";
+    EXPECT_EQ(gMeeting.GetDriver(2).GetRoundResult(0).GetLaps(), 12);
+
+    gMeeting.StartRace();
+    EXPECT_EQ(Outcome([this] { Book(5, 0, 0); }).substr(0, 3), "30 ");
+    gMeeting.EndRace();
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 0), 1);
+    EXPECT_EQ(gMeeting.GetDriver(1).GetCarNo(), 0);
+    EXPECT_EQ(gMeeting.GetDriver(5).GetRace(), 255);
+
+    // A member the meeting cannot book, typed into that car, leaves its driver there.
+    gArchive.AddMember(ArchiveMember(40, "No Class", 255, 0, 50, {}, 0, 0, 0, 0), true);
+    CarPosition previous;
+    EXPECT_EQ(Outcome([&] { gMeeting.MoveDriverToRace(0, 0, 40, previous, true); }).substr(0, 3), "35 ");
+    EXPECT_EQ(gMeeting.GetRaceMember(0, 0), 1);
+    EXPECT_EQ(gMeeting.GetDriver(1).GetCarNo(), 0);
+}
+
 TEST_F(MeetingTest, WithoutAMeetingNothingIsBooked) {
     gMeeting.Close(true);
     EXPECT_FALSE(gMeeting.IsLoaded());

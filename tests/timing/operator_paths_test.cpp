@@ -521,6 +521,10 @@ private:
         step.member = nextLateMember;
         step.race = open[size_t(Pick(rng, int(open.size())))];
         step.slot = FreeSlot(step.race);
+        // Now and then into a taken car, whose driver is left without a place.
+        const std::vector<uint16_t> members = Members(step.race);
+        if (!members.empty() && Chance(rng, 30))
+            step.slot = gMeeting.GetDriver(members[size_t(Pick(rng, int(members.size())))]).GetCarNo();
         return true;
     }
 
@@ -897,6 +901,7 @@ private:
 
     void Check(const Step& step) {
         CheckResults();
+        CheckPlaces();
         FollowRound(step);
         if (over || PhaseOver())
             return;
@@ -958,6 +963,40 @@ private:
                                         " laps in " + std::to_string(results[r].time));
             }
         }
+    }
+
+    // 9: the race table and every driver agree: a driver with a place sits in it, and each car of the
+    // table is the place of the booked driver it holds.
+    void CheckPlaces() {
+        const auto place = [](uint8_t race, uint8_t slot) {
+            return race == Meeting::cNone ? std::string("no place")
+                                          : "heat " + std::to_string(race + 1) + ", car " + std::to_string(slot + 1);
+        };
+        for (uint16_t i = 0; i < gMeeting.GetNoOfDrivers(); ++i) {
+            const Driver& driver = gMeeting.GetDriverByIndex(i);
+            const uint8_t race = driver.GetRace();
+            const uint8_t slot = driver.GetCarNo();
+            if (race == Meeting::cNone && slot == Meeting::cNone)
+                continue;
+            const int16_t there = race < Meeting::cMaxNoOfRaces && slot < Race::cMaxNoOfCars
+                                      ? gMeeting.GetRaceMember(race, slot)
+                                      : int16_t(-1);
+            if (there != driver.GetMemberNumber())
+                return Break(9, "#" + std::to_string(driver.GetMemberNumber()) + " names " + place(race, slot) +
+                                    ", which holds " + (there > 0 ? "#" + std::to_string(there) : "no driver"));
+        }
+        for (uint8_t race = 0; race < Meeting::cMaxNoOfRaces; ++race)
+            for (uint8_t slot = 0; slot < Race::cMaxNoOfCars; ++slot) {
+                const int16_t member = gMeeting.GetRaceMember(race, slot);
+                if (member == 0)
+                    continue;
+                if (!gMeeting.IsDriverBooked(uint16_t(member)))
+                    return Break(9, place(race, slot) + " holds #" + std::to_string(member) + ", who is not booked");
+                const Driver& driver = gMeeting.GetDriver(uint16_t(member));
+                if (driver.GetRace() != race || driver.GetCarNo() != slot)
+                    return Break(9, place(race, slot) + " holds #" + std::to_string(member) + ", who names " +
+                                        place(driver.GetRace(), driver.GetCarNo()));
+            }
     }
 
     // 3: a round ends only once every heat of it with drivers has run.

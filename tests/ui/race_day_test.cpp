@@ -549,6 +549,15 @@ protected:
     }
 
     std::string NoBoxes() const { return BoxTexts().empty() ? std::string() : BoxTexts().front(); }
+    // The drivers of the race screen's cars grid, as drawn.
+    static std::vector<std::string> CarsShown()
+    {
+        auto* cars = Find<TVantrelStringGrid>(RaceScr, "CarsGrid");
+        std::vector<std::string> names;
+        for (int row = 1; row < cars->RowCount() && !cars->Cell(2, row).isEmpty(); ++row)
+            names.push_back(cars->Cell(2, row).toStdString());
+        return names;
+    }
 
     AmbRcSimulator decoder;
     std::unique_ptr<HandClock> hand = std::make_unique<HandClock>(gRaceTimer.GetClock());
@@ -1490,13 +1499,6 @@ TEST_F(RaceDay, AChangeOfTheNextHeatOnTheRaceTableIsShownOnTheRaceScreenAtOnce)
     ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(1));
     ASSERT_EQ(RunOfferedHeats(2), (Heats{{3, 4}, {1, 2}}));
     ASSERT_NO_FATAL_FAILURE(StopCountdown());
-    auto* cars = Find<TVantrelStringGrid>(RaceScr, "CarsGrid");
-    const auto shown = [cars] {
-        std::vector<std::string> names;
-        for (int row = 1; row < cars->RowCount() && !cars->Cell(2, row).isEmpty(); ++row)
-            names.push_back(cars->Cell(2, row).toStdString());
-        return names;
-    };
     const auto status = [] { return MainDlg->GetStatusPanelText(1).toStdString(); };
     struct Change {
         const char* typed;  // into the heat's second car
@@ -1514,7 +1516,7 @@ TEST_F(RaceDay, AChangeOfTheNextHeatOnTheRaceTableIsShownOnTheRaceScreenAtOnce)
         ASSERT_EQ(gMeeting.GetCurrentRace(), 2) << NoBoxes();
         ASSERT_TRUE(gDisplayManager.WaitForQueue(cStateWait));
         MainWindowRun::Settle();
-        EXPECT_EQ(shown(), change.drivers) << change.typed;
+        EXPECT_EQ(CarsShown(), change.drivers) << change.typed;
         EXPECT_EQ(status(), change.told) << change.typed;
         EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_Paused) << change.typed;
     }
@@ -1528,8 +1530,62 @@ TEST_F(RaceDay, AChangeOfTheNextHeatOnTheRaceTableIsShownOnTheRaceScreenAtOnce)
     ASSERT_EQ(gMeeting.GetRaceMember(2, 1), 3) << NoBoxes();
     ASSERT_TRUE(gDisplayManager.WaitForQueue(cStateWait));
     MainWindowRun::Settle();
-    EXPECT_EQ(shown(), (std::vector<std::string>{"Fred Black", "Carl Smithers"}));
+    EXPECT_EQ(CarsShown(), (std::vector<std::string>{"Fred Black", "Carl Smithers"}));
     EXPECT_EQ(status(), "");
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+}
+
+// The first heat (Carl and Dave) has run and the countdown of the second (Alan and Bob) is stopped. Gary,
+// a new member, is booked from the race table page into Bob's car: he takes it, Bob stays booked without a
+// place, and the race screen shows Alan and Gary at once, with no box. Save All and a load of the meeting
+// bring back the same; the round then runs Alan and Gary's heat and the two after it, and the next round
+// begins with every result of the first held.
+TEST_F(RaceDay, ALateEntryBookedIntoATakenCarTakesItAndLeavesTheDriverThereWithoutAPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(2));
+    ASSERT_EQ(RunOfferedHeats(1), (Heats{{3, 4}}));
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    const auto firstHeat = Results(DriversOf(0), 0);
+
+    Show(DriversScr);
+    Click(DriversScr, "RaceTableBtn");
+    auto* grid = Find<QTableWidget>(DriversScr, "RaceGrid");
+    grid->setCurrentCell(1, 1);
+    Click(DriversScr, "NewMemberBtn");
+    auto* name = Find<QLineEdit>(DriversScr, "NameEdit");
+    name->setFocus();
+    QTest::keyClicks(name, "Gary White");
+    Find<QComboBox>(DriversScr, "ClassBox")->setCurrentIndex(0);
+    Type(DriversScr, "TrEdit", "3000007");
+    Click(DriversScr, "BookInBtn");
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    EXPECT_EQ(grid->item(1, 1)->text(), "7");
+    const auto placed = [this] {
+        ASSERT_EQ(MembersOf(1), (std::vector<uint16_t>{1, 7}));
+        ASSERT_TRUE(gMeeting.IsDriverBooked(2));
+        EXPECT_EQ(gMeeting.GetDriver(2).GetRace(), 255);
+        EXPECT_EQ(gMeeting.GetDriver(2).GetCarNo(), 255);
+        EXPECT_EQ(gMeeting.GetCurrentRace(), 1);
+        ASSERT_TRUE(gDisplayManager.WaitForQueue(cStateWait));
+        MainWindowRun::Settle();
+        EXPECT_EQ(CarsShown(), (std::vector<std::string>{"Alan Smith", "Gary White"}));
+    };
+    ASSERT_NO_FATAL_FAILURE(placed());
+
+    Click(DriversScr, "SaveAllBtn");
+    ASSERT_FALSE(gMeeting.IsModified()) << NoBoxes();
+    Show(MeetingScr);
+    chooser.answers = {home.File("club.kmt")};
+    Click(MeetingScr, "LoadMeetingBtn");
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    ASSERT_NO_FATAL_FAILURE(placed()) << "after the load";
+
+    ASSERT_EQ(RunOfferedHeats(3), (Heats{{1, 7}, {6}, {5}}));
+    EXPECT_EQ(gMeeting.GetCurrentRound(), 1);
+    EXPECT_EQ(Results(DriversOf(0), 0), firstHeat);
+    for (uint16_t member : {1, 7, 6, 5})
+        EXPECT_GT(gMeeting.GetDriver(member).GetRoundResult(0).GetLaps(), 0) << member;
+    EXPECT_EQ(gMeeting.GetDriver(2).GetRoundResult(0).GetLaps(), 0);
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
 }
 

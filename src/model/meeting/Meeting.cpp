@@ -203,27 +203,28 @@ Driver& Meeting::BookDriver(const Driver& record) {
         throw VantrelException(MessageCode_NoClassSelected);
     if (archived.GetAbility() > ArchiveMember::cMaxAbility)
         throw InvalidValueException("ability", archived.GetAbility());
+    // Booked without a place, then placed as a driver moved there is: whoever holds the place leaves it.
     drivers.push_back(std::make_unique<Driver>(record));
-    drivers.back()->Hold();
+    Driver& driver = *drivers.back();
+    driver.SetRace(cNone);
+    driver.SetCarNo(cNone);
+    driver.Hold();
     IndexDriver(member, drivers.size() - 1);
     SetModified();
     Driver::ResumeNotifications();
-    Driver& driver = *drivers.back();
-    PlaceNewDriver(driver);
+    PlaceNewDriver(driver, record.GetRace(), record.GetCarNo());
     return driver;
 }
 
-void Meeting::PlaceNewDriver(Driver& driver) {
-    uint8_t race = driver.GetRace();
-    uint8_t slot = driver.GetCarNo();
-    bool placeable = race < cMaxNoOfRaces && slot < Race::cMaxNoOfCars;
+void Meeting::PlaceNewDriver(Driver& driver, uint8_t race, uint8_t slot) {
+    if (race >= cMaxNoOfRaces || slot >= Race::cMaxNoOfCars)
+        return;
     try {
-        raceTable.AddDriverSetClass(driver);
-        if (placeable)
-            CrystalSorter(raceTable).SelectBestCrystal(driver, false, false, false);
+        CarPosition previous;
+        PlaceDriver(race, slot, driver.GetMemberNumber(), previous, true);
     } catch (const VantrelException&) {
         // The race must not keep a car whose driver is now without a race.
-        if (placeable && raceTable.GetMember(race, slot) == driver.GetMemberNumber())
+        if (raceTable.GetMember(race, slot) == driver.GetMemberNumber())
             raceTable.RemoveDriver(race, slot);
         driver.SetRace(cNone);
         driver.SetCarNo(cNone);

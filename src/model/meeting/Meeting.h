@@ -185,8 +185,9 @@ public:
     void ClearRaces();
 
     // ---- drivers
-    // Books a copy of the record and places it in its race (with a crystal); a failure while
-    // placing leaves the driver booked without a race and passes on.
+    // Books a copy of the record and places it in its race (with a crystal) as MoveDriverToRace
+    // does: a driver who held the place is left booked without one. A failure while placing leaves
+    // the new driver booked without a race and passes on.
     Driver& AddDriver(const Driver& record);
     // Code 30 while its race runs.
     void RemoveDriver(uint16_t member);
@@ -337,11 +338,12 @@ private:
     void IndexDriver(uint16_t member, size_t position);
     // AddDriver without telling the listeners, for a change that tells them once it is done.
     Driver& BookDriver(const Driver& record);
-    void PlaceNewDriver(Driver& driver);
+    // Through PlaceDriver, with a crystal; nothing past the table.
+    void PlaceNewDriver(Driver& driver, uint8_t race, uint8_t slot);
     void CheckNotRunning() const;
     // A round of the current phase as a meeting round: the final legs follow the qualifying rounds.
     uint8_t MeetingRoundOf(uint8_t round) const;
-    // MoveDriverToRace and ClearRaceSlot without their consequences for what runs next, for a sort.
+    // MoveDriverToRace and ClearRaceSlot without their consequences for what runs next, for a sort and a booking.
     void PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void EmptySlot(uint8_t race, uint8_t slot);
     // Every booked driver's results and the unknown results of meeting rounds first..end-1; none when

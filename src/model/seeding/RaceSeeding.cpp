@@ -195,13 +195,13 @@ void Meeting::PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPositi
     if (!IsLoaded())
         throw NoMeetingException();
     gArchive.GetMember(member);
-    EmptySlot(race, slot);
-    bool placeable = race <= cMaxRace && slot <= cMaxSlot;
     if (!IsDriverBooked(member)) {
-        // Past the table a new driver is booked without a place, as a booked one is left without one.
-        BookDriver(Driver(member, false, placeable ? race : cNone, placeable ? slot : cNone, cNoCrystal, 0));
+        // Booked as the drivers screen books him, which places him here; past the table without a place.
+        BookDriver(Driver(member, false, race, slot, cNoCrystal, 0));
         return;
     }
+    EmptySlot(race, slot);
+    bool placeable = race <= cMaxRace && slot <= cMaxSlot;
     Driver& driver = GetBookedDriver(member);
     previous.race = driver.GetRace();
     previous.slot = driver.GetCarNo();
