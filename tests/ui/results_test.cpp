@@ -425,18 +425,20 @@ void InModal(const std::function<void(QDialog*)>& steps, const std::function<voi
     command();
 }
 
-// Whether the command opens a modal dialog; one that opens is closed.
+// Whether the command opens a modal dialog while it runs; one that opens is closed. The watch
+// ends with this call, so that it never reaches a dialog of a later step.
 bool OpensADialog(const std::function<void()>& command)
 {
     bool opened = false;
-    QTimer::singleShot(50, [&] {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             opened = true;
             modal->close();
         }
     });
+    watch.start(0);
     command();
-    QTest::qWait(80);
     return opened;
 }
 
