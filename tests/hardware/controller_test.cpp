@@ -12,7 +12,6 @@
 #include "hardware/TimingHardwareController.h"
 #include "model/settings/Settings.h"
 #include "runtime/errors/VantrelException.h"
-#include "runtime/system/Clock.h"
 #include "support/AmbRc3Simulator.h"
 #include "support/AmbRcSimulator.h"
 #include "support/ControllerSignals.h"
@@ -21,6 +20,7 @@
 #include "support/HitRecorder.h"
 #include "support/StateWait.h"
 #include "support/TempHome.h"
+#include "support/TestClock.h"
 #include "support/WrittenText.h"
 
 namespace {
@@ -354,8 +354,7 @@ TEST(TimingHardwareControllerConcurrency, ForgetsAnUnfinishedMessageWhenTheHardw
 }
 
 TEST(TimingHardwareControllerConcurrency, ReportsTheUsbBoxGoingAndComingBackWhileTimingRuns) {
-    std::atomic<int32_t> now{1000};
-    SetTimeMsSource([&] { return now.load(); });
+    TestClock clock;
     {
         FakeUsbTree usb;
         ControllerLine line(ShortWaits(usb.Roots()));
@@ -370,7 +369,7 @@ TEST(TimingHardwareControllerConcurrency, ReportsTheUsbBoxGoingAndComingBackWhil
         EXPECT_EQ(line.signals.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!"}));
         EXPECT_EQ(line.signals.WaitForSounds(3), (std::vector<uint8_t>{cAlertSoundKind, cAlertSoundKind, cAlertSoundKind}));
 
-        now = 66500;
+        clock.now = 66500;
         usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", line.decoder.DevicePath());
         line.controller.Poll();
         EXPECT_EQ(line.signals.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!", "AMB Reconnected"}));
@@ -379,7 +378,6 @@ TEST(TimingHardwareControllerConcurrency, ReportsTheUsbBoxGoingAndComingBackWhil
         line.controller.Poll();
         EXPECT_EQ(line.signals.StatusTexts().size(), 2u);
     }
-    SetTimeMsSource({});
 }
 
 TEST(TimingHardwareControllerConcurrency, ReportsTheNetworkDecoderClosingTheConnectionWhileTimingRuns) {
@@ -422,8 +420,7 @@ TEST(TimingHardwareControllerConcurrency, ForgetsTheHalfFrameOfANetworkDecoderTh
 }
 
 TEST(TimingHardwareControllerConcurrency, ForgetsTheHalfRecordOfAUsbBoxPulledMidRecord) {
-    std::atomic<int32_t> now{1000};
-    SetTimeMsSource([&] { return now.load(); });
+    TestClock clock;
     {
         FakeUsbTree usb;
         ControllerLine line(ShortWaits(usb.Roots()));
@@ -440,7 +437,6 @@ TEST(TimingHardwareControllerConcurrency, ForgetsTheHalfRecordOfAUsbBoxPulledMid
         EXPECT_EQ(line.client.WaitForHits(1), (std::vector<Hit>{{4000000, 100, 100, 0}}));
         EXPECT_TRUE(line.Reports().empty());
     }
-    SetTimeMsSource({});
 }
 
 TEST(TimingHardwareControllerConcurrency, CutsAmb20LinesByTheirLongestLength) {

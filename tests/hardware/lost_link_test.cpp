@@ -19,7 +19,6 @@
 
 #include "hardware/TimingHardwareController.h"
 #include "model/settings/Settings.h"
-#include "runtime/system/Clock.h"
 #include "support/AmbRc3Simulator.h"
 #include "support/AmbRcSimulator.h"
 #include "support/ControllerSignals.h"
@@ -27,6 +26,7 @@
 #include "support/PluggedLine.h"
 #include "support/StateWait.h"
 #include "support/TempHome.h"
+#include "support/TestClock.h"
 #include "support/WrittenText.h"
 
 namespace {
@@ -38,16 +38,6 @@ const std::string cDisconnected = "!!! AMB DISCONNECTED !!!";
 const std::string cReconnected = "AMB Reconnected";
 // The first attempt comes a second after the loss: time enough for it and one more.
 constexpr int cBackWithinMs = 4000;
-
-// The millisecond clock, moved by the test while it lives.
-class TestClock {
-public:
-    TestClock() {
-        SetTimeMsSource([this] { return now.load(); });
-    }
-    ~TestClock() { SetTimeMsSource({}); }
-    std::atomic<int32_t> now{1000};
-};
 
 // A controller timing for the lap counter's client, the decoder's waits short, the network decoder
 // at tcpIpPort; what it shows and sounds recorded.
