@@ -373,7 +373,7 @@ TEST(TimingHardwareControllerConcurrency, ReportsTheUsbBoxGoingAndComingBackWhil
         usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", line.decoder.DevicePath());
         line.controller.Poll();
         EXPECT_EQ(line.signals.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!", "AMB Reconnected"}));
-        ASSERT_TRUE(line.decoder.WaitForCommands(3, 10000));
+        ASSERT_TRUE(line.decoder.WaitForCommands(3, cStateWait.count()));
         EXPECT_EQ(line.decoder.Commands().back(), "\x01?,20,0,9,65,\r\n");
         line.controller.Poll();
         EXPECT_EQ(line.signals.StatusTexts().size(), 2u);
@@ -432,7 +432,7 @@ TEST(TimingHardwareControllerConcurrency, ForgetsTheHalfRecordOfAUsbBoxPulledMid
         line.controller.Poll();
         usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", line.decoder.DevicePath());
         line.controller.Poll();
-        ASSERT_TRUE(line.decoder.WaitForCommands(3, 10000));
+        ASSERT_TRUE(line.decoder.WaitForCommands(3, cStateWait.count()));
         line.decoder.SendPassing(4000000, "1.00", 150, 0);
         EXPECT_EQ(line.client.WaitForHits(1), (std::vector<Hit>{{4000000, 100, 100, 0}}));
         EXPECT_TRUE(line.Reports().empty());

@@ -226,7 +226,7 @@ TEST(LostLinkConcurrency, ASerialDecoderPulledAndPluggedBackIsTakenUpAgain) {
     EXPECT_EQ(timing.signals.WaitForStatusTexts(2, cBackWithinMs),
               (std::vector<std::string>{cDisconnected, cReconnected}));
     // The decoder is told how long timing has run.
-    ASSERT_TRUE(decoder->WaitForCommands(1, 10000));
+    ASSERT_TRUE(decoder->WaitForCommands(1, cStateWait.count()));
     EXPECT_EQ(decoder->Commands()[0], "\x01?,20,0,9,65,\r\n");
     decoder->SendPassing(4000001, "70.00", 150, 0);
     EXPECT_EQ(timing.client.WaitForHits(2),
@@ -296,7 +296,7 @@ TEST(LostLinkConcurrency, StopWhileReconnectingEndsTheAttemptsAtOnce) {
     decoder->SetSilent(true);
     ASSERT_TRUE(decoder->WaitForConnections(1, cBackWithinMs));
     ExpectStopEndsTheAttemptAtOnce(dropped.timing);
-    EXPECT_TRUE(decoder->WaitForClientClose(1000)) << "the attempt's link is closed";
+    EXPECT_TRUE(decoder->WaitForClientClose(cStateWait.count())) << "the attempt's link is closed";
 
     // The next attempt would have come two seconds after the one stopped.
     decoder->SetSilent(false);
