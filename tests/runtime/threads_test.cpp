@@ -117,6 +117,7 @@ TEST(NamedThreadConcurrency, AnEndedThreadLeavesTheRegistryAndItsSlotServesALate
     }
     const std::string text = WrittenText([](FILE* file) { GetThreadDatabase().Dump(file); });
     EXPECT_EQ(text.find("PassingThread"), std::string::npos) << text;
+    ASSERT_NE(text.find(". VisualThread."), std::string::npos) << text;
     EXPECT_EQ(text.find(". VisualThread."), text.rfind(". VisualThread.")) << text;
     EXPECT_EQ(DumpsWritten(), 0);
 }
