@@ -56,7 +56,8 @@ protected:
     {
         size_t before = Passings();
         decoder.SendPassing(transponder, seconds, 150, 0);
-        for (int wait = 0; wait < 500 && Passings() == before; ++wait)
+        for (auto giveUp = std::chrono::steady_clock::now() + cStateWait;
+             Passings() == before && std::chrono::steady_clock::now() < giveUp;)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         WaitForDisplayQueue();
     }

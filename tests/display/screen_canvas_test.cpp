@@ -28,6 +28,7 @@
 #include "support/HandClock.h"
 #include "support/RaceOnDisplay.h"
 #include "support/RecordingViews.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 #include "timing/practice/PracticeTimer.h"
 #include "timing/race/RaceTimer.h"
@@ -85,10 +86,10 @@ protected:
         return CountPixels(image, area, Qt::white) != area.width() * area.height();
     }
 
-    // Waits up to five seconds until the views have been called count times by that name.
+    // Waits until the views have been called count times by that name.
     static bool WaitForCalls(RecordingViews& views, const std::string& name, size_t count)
     {
-        for (int wait = 0; wait < 500; ++wait) {
+        for (auto giveUp = std::chrono::steady_clock::now() + cStateWait; std::chrono::steady_clock::now() < giveUp;) {
             std::vector<std::string> calls = views.Calls();
             if (static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::string& call) {
                     return call.starts_with(name);

@@ -14,6 +14,7 @@
 #include "support/AmbRc3Simulator.h"
 #include "support/ControllerSignals.h"
 #include "support/HitRecorder.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -170,7 +171,7 @@ TEST(AmbRc3InterfaceConcurrency, ConnectFailsWithoutALinkOrAClockAnswerAndCloses
     EXPECT_FALSE(link.ambRc3.Connect());
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(cShortClockWaitMs));
     EXPECT_FALSE(link.client.IsConnected());
-    EXPECT_TRUE(link.decoder.WaitForClientClose(1000));
+    EXPECT_TRUE(link.decoder.WaitForClientClose(cStateWait.count()));
 
     link.decoder.SetSilent(false);
     ASSERT_TRUE(link.ambRc3.Connect()) << "a decoder that answers again is connected";
@@ -256,7 +257,7 @@ TEST(AmbRc3ControllerConcurrency, PassingsReachTheClientWithTransponderTimeAndSt
                                                                          {1003, 400, 100, cUnknownBattery}}));
 
     timing.controller.Stop(AmbRc3Timing::cClient);
-    EXPECT_TRUE(timing.decoder.WaitForClientClose(1000)) << "stopping closes the link";
+    EXPECT_TRUE(timing.decoder.WaitForClientClose(cStateWait.count())) << "stopping closes the link";
     EXPECT_TRUE(timing.signals.Sounds().empty()) << "our own disconnect is no alarm";
 }
 

@@ -124,7 +124,7 @@ TEST(AMBrcInterfaceConcurrency, DropsTheCommandBeyondAHundredWaiting) {
     AMBrcLine line(AMBrcWaits{3000, 3000});
     line.decoder.SetSilent(true);
     ASSERT_TRUE(line.ambrc.QueueMessage(Command(AMBrcMessageType_RunningTime, 0, outcomes.For("sent")), false));
-    ASSERT_TRUE(line.decoder.WaitForCommands(1, 10000));
+    ASSERT_TRUE(line.decoder.WaitForCommands(1, cStateWait.count()));
     for (size_t i = 0; i < AMBrcInterface::cMaxQueued; ++i) {
         EXPECT_TRUE(line.ambrc.QueueMessage(Command(AMBrcMessageType_RunningTime, 1, {}), false)) << i;
     }
@@ -134,14 +134,14 @@ TEST(AMBrcInterfaceConcurrency, DropsTheCommandBeyondAHundredWaiting) {
 TEST(AMBrcInterfaceConcurrency, SendsTheRunningSecondsWithTheLatestDecoderId) {
     AMBrcLine line(cShortWaits);
     line.ambrc.SendRunningTime(3725);
-    ASSERT_TRUE(line.decoder.WaitForCommands(1, 10000));
+    ASSERT_TRUE(line.decoder.WaitForCommands(1, cStateWait.count()));
     line.decoder.SendPassing(3000001, "1.00", 150, 0);
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (auto deadline = std::chrono::steady_clock::now() + cStateWait;
          line.ambrc.GetDecoderId() != 20 && std::chrono::steady_clock::now() < deadline;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     line.ambrc.SendRunningTime(3726);
-    ASSERT_TRUE(line.decoder.WaitForCommands(2, 10000));
+    ASSERT_TRUE(line.decoder.WaitForCommands(2, cStateWait.count()));
     EXPECT_EQ(line.decoder.Commands(), (std::vector<std::string>{"\x01?,1,0,9,3725,\r\n", "\x01?,20,0,9,3726,\r\n"}));
 }
 

@@ -307,7 +307,7 @@ TEST_F(CommControlConcurrency, ALineThatHangsUpIsReportedOnceAndOpensAgainWithTh
 
     adapter.reset();
     line.Unplug();
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (auto deadline = std::chrono::steady_clock::now() + cStateWait;
          losses == 0 && std::chrono::steady_clock::now() < deadline;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

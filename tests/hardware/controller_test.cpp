@@ -12,7 +12,6 @@
 #include "hardware/TimingHardwareController.h"
 #include "model/settings/Settings.h"
 #include "runtime/errors/VantrelException.h"
-#include "runtime/system/Clock.h"
 #include "support/AmbRc3Simulator.h"
 #include "support/AmbRcSimulator.h"
 #include "support/ControllerSignals.h"
@@ -21,6 +20,7 @@
 #include "support/HitRecorder.h"
 #include "support/StateWait.h"
 #include "support/TempHome.h"
+#include "support/TestClock.h"
 #include "support/WrittenText.h"
 
 namespace {
@@ -354,8 +354,7 @@ TEST(TimingHardwareControllerConcurrency, ForgetsAnUnfinishedMessageWhenTheHardw
 }
 
 TEST(TimingHardwareControllerConcurrency, ReportsTheUsbBoxGoingAndComingBackWhileTimingRuns) {
-    std::atomic<int32_t> now{1000};
-    SetTimeMsSource([&] { return now.load(); });
+    TestClock clock;
     {
         FakeUsbTree usb;
         ControllerLine line(ShortWaits(usb.Roots()));
@@ -370,16 +369,15 @@ TEST(TimingHardwareControllerConcurrency, ReportsTheUsbBoxGoingAndComingBackWhil
         EXPECT_EQ(line.signals.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!"}));
         EXPECT_EQ(line.signals.WaitForSounds(3), (std::vector<uint8_t>{cAlertSoundKind, cAlertSoundKind, cAlertSoundKind}));
 
-        now = 66500;
+        clock.now = 66500;
         usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", line.decoder.DevicePath());
         line.controller.Poll();
         EXPECT_EQ(line.signals.StatusTexts(), (std::vector<std::string>{"!!! AMB DISCONNECTED !!!", "AMB Reconnected"}));
-        ASSERT_TRUE(line.decoder.WaitForCommands(3, 10000));
+        ASSERT_TRUE(line.decoder.WaitForCommands(3, cStateWait.count()));
         EXPECT_EQ(line.decoder.Commands().back(), "\x01?,20,0,9,65,\r\n");
         line.controller.Poll();
         EXPECT_EQ(line.signals.StatusTexts().size(), 2u);
     }
-    SetTimeMsSource({});
 }
 
 TEST(TimingHardwareControllerConcurrency, ReportsTheNetworkDecoderClosingTheConnectionWhileTimingRuns) {
@@ -422,8 +420,7 @@ TEST(TimingHardwareControllerConcurrency, ForgetsTheHalfFrameOfANetworkDecoderTh
 }
 
 TEST(TimingHardwareControllerConcurrency, ForgetsTheHalfRecordOfAUsbBoxPulledMidRecord) {
-    std::atomic<int32_t> now{1000};
-    SetTimeMsSource([&] { return now.load(); });
+    TestClock clock;
     {
         FakeUsbTree usb;
         ControllerLine line(ShortWaits(usb.Roots()));
@@ -435,12 +432,11 @@ TEST(TimingHardwareControllerConcurrency, ForgetsTheHalfRecordOfAUsbBoxPulledMid
         line.controller.Poll();
         usb.Plug("1-2", "AMB Decoder USB", "ttyUSB0", line.decoder.DevicePath());
         line.controller.Poll();
-        ASSERT_TRUE(line.decoder.WaitForCommands(3, 10000));
+        ASSERT_TRUE(line.decoder.WaitForCommands(3, cStateWait.count()));
         line.decoder.SendPassing(4000000, "1.00", 150, 0);
         EXPECT_EQ(line.client.WaitForHits(1), (std::vector<Hit>{{4000000, 100, 100, 0}}));
         EXPECT_TRUE(line.Reports().empty());
     }
-    SetTimeMsSource({});
 }
 
 TEST(TimingHardwareControllerConcurrency, CutsAmb20LinesByTheirLongestLength) {

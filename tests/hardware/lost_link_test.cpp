@@ -19,7 +19,6 @@
 
 #include "hardware/TimingHardwareController.h"
 #include "model/settings/Settings.h"
-#include "runtime/system/Clock.h"
 #include "support/AmbRc3Simulator.h"
 #include "support/AmbRcSimulator.h"
 #include "support/ControllerSignals.h"
@@ -27,6 +26,7 @@
 #include "support/PluggedLine.h"
 #include "support/StateWait.h"
 #include "support/TempHome.h"
+#include "support/TestClock.h"
 #include "support/WrittenText.h"
 
 namespace {
@@ -38,16 +38,6 @@ const std::string cDisconnected = "!!! AMB DISCONNECTED !!!";
 const std::string cReconnected = "AMB Reconnected";
 // The first attempt comes a second after the loss: time enough for it and one more.
 constexpr int cBackWithinMs = 4000;
-
-// The millisecond clock, moved by the test while it lives.
-class TestClock {
-public:
-    TestClock() {
-        SetTimeMsSource([this] { return now.load(); });
-    }
-    ~TestClock() { SetTimeMsSource({}); }
-    std::atomic<int32_t> now{1000};
-};
 
 // A controller timing for the lap counter's client, the decoder's waits short, the network decoder
 // at tcpIpPort; what it shows and sounds recorded.
@@ -236,7 +226,7 @@ TEST(LostLinkConcurrency, ASerialDecoderPulledAndPluggedBackIsTakenUpAgain) {
     EXPECT_EQ(timing.signals.WaitForStatusTexts(2, cBackWithinMs),
               (std::vector<std::string>{cDisconnected, cReconnected}));
     // The decoder is told how long timing has run.
-    ASSERT_TRUE(decoder->WaitForCommands(1, 10000));
+    ASSERT_TRUE(decoder->WaitForCommands(1, cStateWait.count()));
     EXPECT_EQ(decoder->Commands()[0], "\x01?,20,0,9,65,\r\n");
     decoder->SendPassing(4000001, "70.00", 150, 0);
     EXPECT_EQ(timing.client.WaitForHits(2),
@@ -306,7 +296,7 @@ TEST(LostLinkConcurrency, StopWhileReconnectingEndsTheAttemptsAtOnce) {
     decoder->SetSilent(true);
     ASSERT_TRUE(decoder->WaitForConnections(1, cBackWithinMs));
     ExpectStopEndsTheAttemptAtOnce(dropped.timing);
-    EXPECT_TRUE(decoder->WaitForClientClose(1000)) << "the attempt's link is closed";
+    EXPECT_TRUE(decoder->WaitForClientClose(cStateWait.count())) << "the attempt's link is closed";
 
     // The next attempt would have come two seconds after the one stopped.
     decoder->SetSilent(false);

@@ -16,6 +16,7 @@
 #include "runtime/errors/VantrelException.h"
 #include "runtime/trace/DebugTrace.h"
 #include "support/AmbRc3Simulator.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -213,7 +214,7 @@ TEST_F(TcpIpClientConcurrency, OwnDisconnectIsNotReportedAndEachConnectionHasAHi
         lastEpoch = client.GetConnectedEpoch();
         client.Disconnect(false);
         EXPECT_FALSE(client.IsConnected());
-        EXPECT_TRUE(decoder.WaitForClientClose(2000)) << "the link is closed";
+        EXPECT_TRUE(decoder.WaitForClientClose(cStateWait.count())) << "the link is closed";
     }
     std::this_thread::sleep_for(50ms);
     std::lock_guard guard(entries.lock);

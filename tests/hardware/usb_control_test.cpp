@@ -78,10 +78,10 @@ int ThreadsNamed(const std::string& name) {
     return count;
 }
 
-// ThreadsNamed once it is `expected`, or after 2 s: a thread just joined may still be listed for a
-// moment, as the kernel wakes the joiner before it takes the task away.
+// ThreadsNamed once it is `expected`, or after the bound of a wait for the state: a thread just joined
+// may still be listed for a moment, as the kernel wakes the joiner before it takes the task away.
 int ThreadsNamedOnceThereAre(const std::string& name, int expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + cStateWait;
     int count = ThreadsNamed(name);
     while (count != expected && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

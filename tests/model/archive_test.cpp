@@ -53,6 +53,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(DumpsWritten(), 0);
         Archive::SetSaveQueryCallback(nullptr);
+        Archive::SetStateChangedCallback(nullptr);
         gArchive.Unlock();
         gArchive.Reset(false);
     }
@@ -600,7 +601,9 @@ TEST_F(ArchiveFileTest, AFailedOrEmptyMergeLeavesASavedArchiveSaved) {
 
 TEST_F(ArchiveTest, FileNameListenersHearTheArchivePath) {
     static std::string heard;
-    Archive::AddFileNameListener([](const char* path) { heard = path; });
+    // Added once for the program's run: the archive keeps its listeners.
+    [[maybe_unused]] static const bool listening =
+        (Archive::AddFileNameListener([](const char* path) { heard = path; }), true);
     gArchive.SaveAs(home.File("told.kar").c_str());
     EXPECT_EQ(heard, home.File("told.kar"));
     gArchive.Close(true);

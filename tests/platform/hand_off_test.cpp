@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -14,6 +14,7 @@
 #include "runtime/threads/VisualThread.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "support/DumpAllowance.h"
+#include "support/EventLoopWatch.h"
 #include "support/QtApp.h"
 #include "support/StateWait.h"
 #include "support/TempHome.h"
@@ -41,7 +42,7 @@ protected:
 using HandOffConcurrency = HandOff;
 using QtPresenter = HandOff;
 
-// Answers the next box with the button, after noting what it shows.
+// What a box showed.
 struct BoxSeen {
     QString caption;
     QString text;
@@ -49,16 +50,16 @@ struct BoxSeen {
     QString defaultButton;
 };
 
-void AnswerNextBox(BoxSeen& seen, QMessageBox::StandardButton answer)
+// Answers the open box with the button, after noting what it shows; false when none is open.
+bool AnswerOpenBox(BoxSeen& seen, QMessageBox::StandardButton answer)
 {
-    QTimer::singleShot(0, [&seen, answer] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen = {box->windowTitle(), box->text(), box->icon(),
-                box->defaultButton() ? box->defaultButton()->text() : QString()};
-        box->button(answer)->click();
-    });
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box)
+        return false;
+    seen = {box->windowTitle(), box->text(), box->icon(),
+            box->defaultButton() ? box->defaultButton()->text() : QString()};
+    box->button(answer)->click();
+    return true;
 }
 
 }  // namespace
@@ -93,11 +94,14 @@ TEST_F(HandOffConcurrency, ACallWithAnOpenBoxHoldsTheNext)
     BoxSeen seen;
     std::thread worker([&] {
         VisualThread::Post([&] {
-            QTimer::singleShot(50, [&] {
-                secondRanWhileBoxOpen = ran.size() > 1;
-                AnswerNextBox(seen, QMessageBox::Ok);
-            });
-            ShowMessage("First", "Information", MessageButtons_Ok, MessageIcon_Information);
+            QElapsedTimer open;
+            open.start();
+            // Answered once the second call has had 50 ms to run, as it must not, beside the box.
+            WatchWhile([] { ShowMessage("First", "Information", MessageButtons_Ok, MessageIcon_Information); },
+                       [&] {
+                           secondRanWhileBoxOpen = ran.size() > 1;
+                           return open.hasExpired(50) && AnswerOpenBox(seen, QMessageBox::Ok);
+                       });
             ran.push_back("first");
         });
         VisualThread::Post([&] { ran.push_back("second"); });
@@ -134,9 +138,11 @@ TEST_F(QtPresenter, BoxesShowCaptionIconAndDefaultAnswer)
     };
     for (const Case& c : cases) {
         BoxSeen seen;
-        AnswerNextBox(seen, c.click);
+        int answer = 0;
         // "Caf\xe9" is Windows-1252.
-        EXPECT_EQ(ShowMessage("Caf\xe9 <b>open</b>", "Confirm", c.buttons, c.icon, c.defaultAnswer), c.expectedAnswer);
+        WatchWhile([&] { answer = ShowMessage("Caf\xe9 <b>open</b>", "Confirm", c.buttons, c.icon, c.defaultAnswer); },
+                   [&] { return AnswerOpenBox(seen, c.click); });
+        EXPECT_EQ(answer, c.expectedAnswer);
         EXPECT_EQ(seen.caption, "Confirm");
         EXPECT_EQ(seen.text, QString::fromUtf8("Caf\u00e9 <b>open</b>"));
         EXPECT_EQ(seen.icon, c.expectedIcon);
@@ -159,8 +165,9 @@ TEST_F(QtPresenter, OffTheGuiThreadNoBoxIsDrawn)
     EXPECT_EQ(DumpsWritten(), 2) << "each is a failed check";
 
     BoxSeen seen;
-    AnswerNextBox(seen, QMessageBox::Ok);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.text.isEmpty(); }, cStateWait.count())) << "the notice is posted";
+    // The notice is posted: its box opens in the wait.
+    WatchWhile([&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.text.isEmpty(); }, cStateWait.count())); },
+               [&] { return AnswerOpenBox(seen, QMessageBox::Ok); });
     EXPECT_EQ(seen.text, "Later");
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "runtime/threads/AutoResetEvent.h"
+#include "support/StateWait.h"
 
 using namespace std::chrono_literals;
 
@@ -26,7 +27,7 @@ TEST(AutoResetEventConcurrency, AWaitEndsOnASetFromAnotherThreadOrEarlyOnAStopRe
         std::this_thread::sleep_for(20ms);
         event.Set();
     });
-    EXPECT_TRUE(event.Wait(3000));
+    EXPECT_TRUE(event.Wait(cStateWait.count()));
     setter.join();
 
     std::stop_source stop;
@@ -35,7 +36,7 @@ TEST(AutoResetEventConcurrency, AWaitEndsOnASetFromAnotherThreadOrEarlyOnAStopRe
         stop.request_stop();
     });
     auto began = std::chrono::steady_clock::now();
-    EXPECT_FALSE(event.Wait(3000, stop.get_token()));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+    EXPECT_FALSE(event.Wait(cStateWait.count(), stop.get_token()));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, cStateWait);
     stopper.join();
 }

@@ -17,6 +17,7 @@
 #include "support/DumpAllowance.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
+#include "support/TestClock.h"
 #include "support/WrittenText.h"
 
 namespace {
@@ -166,12 +167,12 @@ TEST_F(DumpConcurrency, ThreadsNeverShareADumpNorPassTheLimit)
 
 TEST(EventLogTest, StringLogDumpsTheLast50OldestFirstCutTo249Characters)
 {
-    int32_t now = 100;
-    SetTimeMsSource([&] { return now; });
     StringEventLog log("Printer");
-    for (int i = 0; i < 60; i++, now++)
-        log.Log("entry %i %s", i, i == 59 ? std::string(300, 'z').c_str() : "");
-    SetTimeMsSource({});
+    {
+        TestClock clock(100);
+        for (int i = 0; i < 60; i++, clock.now++)
+            log.Log("entry %i %s", i, i == 59 ? std::string(300, 'z').c_str() : "");
+    }
     std::string expected = "\n---- Printer Event Log ----\n\n   Time        Event\n";
     char line[400];
     for (int i = 10; i < 60; i++) {

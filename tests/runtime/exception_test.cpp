@@ -9,9 +9,9 @@
 #include "runtime/errors/MessageBox.h"
 #include "runtime/errors/StatusMessageSink.h"
 #include "runtime/helpers/RegionHooks.h"
-#include "runtime/system/Clock.h"
 #include "support/FileText.h"
 #include "support/TempHome.h"
+#include "support/TestClock.h"
 #include "support/WrittenText.h"
 
 namespace {
@@ -32,7 +32,6 @@ protected:
     {
         SetRegionTermProvider(nullptr);
         SetCrystalNameProvider(nullptr);
-        SetTimeMsSource({});
     }
 
     static std::string TextOf(const VantrelException& exception)
@@ -264,10 +263,9 @@ TEST_F(ExceptionTest, TextsWithoutARegionGiveEmptyTerms)
 
 TEST_F(ExceptionTest, LogKeepsTheLastFiftyOldestFirstWithTheTableText)
 {
-    int32_t now = 1000;
-    SetTimeMsSource([&] { return now; });
+    TestClock clock;
     for (int i = 0; i < 60; i++) {
-        now = 1000 + i;
+        clock.now = 1000 + i;
         if (i % 2)
             InvalidPortException(1);
         else
@@ -286,9 +284,8 @@ TEST_F(ExceptionTest, LogKeepsTheLastFiftyOldestFirstWithTheTableText)
 
 TEST_F(ExceptionTest, LogSkipsCodesOutsideTheTable)
 {
-    int32_t now = 5000;
-    SetTimeMsSource([&] { return now++; });
-    for (int i = 0; i < 50; i++)
+    TestClock clock(5000);
+    for (int i = 0; i < 50; i++, clock.now++)
         VantrelException(i == 49 ? 1 : 100);
     std::string dump = WrittenText(DumpExceptionLog);
     EXPECT_EQ(CountOf(dump, "\n   "), 2) << dump;

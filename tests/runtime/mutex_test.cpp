@@ -15,6 +15,7 @@
 #include "runtime/trace/CheckAssertion.h"
 #include "support/DumpAllowance.h"
 #include "support/FileText.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 #include "support/WrittenText.h"
 
@@ -143,14 +144,17 @@ TEST_F(MutexConcurrency, GuardWaitsAgainAfterATimeOutAndNeverRunsUnlocked)
     SetMutexWaitMs(50);
     std::promise<void> held;
     std::atomic<bool> holderDone{false};
+    const int dumpsBefore = DumpsWritten();
     std::thread holder([&] {
         MutexGuard guard(mutex);
         held.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(180));
+        // Held until the guard's first wait has timed out, however late this thread is woken.
+        for (auto giveUp = std::chrono::steady_clock::now() + cStateWait;
+             DumpsWritten() == dumpsBefore && std::chrono::steady_clock::now() < giveUp;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         holderDone = true;
     });
     held.get_future().wait();
-    int dumpsBefore = DumpsWritten();
     {
         MutexGuard guard(mutex);
         EXPECT_TRUE(holderDone);

@@ -4,13 +4,13 @@
 #include <string>
 #include <thread>
 
-#include "runtime/system/Clock.h"
 #include "runtime/system/PerformanceInfo.h"
 #include "runtime/system/StackTrace.h"
 #include "runtime/system/SystemInfo.h"
 #include "runtime/trace/CheckAssertion.h"
 #include "support/DumpAllowance.h"
 #include "support/TempHome.h"
+#include "support/TestClock.h"
 #include "support/WrittenText.h"
 
 namespace {
@@ -73,19 +73,19 @@ TEST(PerformanceInfo, WithoutSourceDumpsMemoryAndNoHistory)
 
 TEST(PerformanceInfo, RecordsTheLoadBetweenSamplesOldestFirst)
 {
-    int32_t now = 1000;
-    SetTimeMsSource([&] { return now; });
-    // What was sampled before the source was set is no part of its history.
-    PerformanceInfo::AddSample(CpuTimes{0, 100});
-    PerformanceInfo::AddSample(CpuTimes{0, 200});
-    PerformanceInfo::SetSource(OsVersion_Linux);
-    // Idle 0 of 100 ticks, then 25 of 100, then a stepped-back idle count, then no time at all.
-    for (CpuTimes counters : {CpuTimes{1000, 5000}, CpuTimes{1000, 5100}, CpuTimes{1025, 5200},
-                              CpuTimes{1020, 5300}, CpuTimes{1020, 5300}}) {
-        PerformanceInfo::AddSample(counters);
-        now += 1000;
+    {
+        TestClock clock;
+        // What was sampled before the source was set is no part of its history.
+        PerformanceInfo::AddSample(CpuTimes{0, 100});
+        PerformanceInfo::AddSample(CpuTimes{0, 200});
+        PerformanceInfo::SetSource(OsVersion_Linux);
+        // Idle 0 of 100 ticks, then 25 of 100, then a stepped-back idle count, then no time at all.
+        for (CpuTimes counters : {CpuTimes{1000, 5000}, CpuTimes{1000, 5100}, CpuTimes{1025, 5200},
+                                  CpuTimes{1020, 5300}, CpuTimes{1020, 5300}}) {
+            PerformanceInfo::AddSample(counters);
+            clock.now += 1000;
+        }
     }
-    SetTimeMsSource({});
     std::string text = WrittenText(PerformanceInfo::Dump);
     EXPECT_NE(text.find("\n---- Performance History ----\n\n"
                         "   Time        CPU_Usage\n"

@@ -103,7 +103,7 @@ TEST(CurrentTimeText, FixedEnglishForms)
                                            {{2026, 12, 31, 0, 0, 59, 0}, "12:00 AM", "31 Dec 2026"},
                                            {{2027, 1, 1, 12, 30, 0, 0}, "12:30 PM", "01 Jan 2027"},
                                            {{2027, 6, 10, 11, 59, 0, 0}, "11:59 AM", "10 Jun 2027"}}) {
-        SetLocalTimeSource([&c] { return c.time; });
+        SetLocalTimeSource([time = c.time] { return time; });
         char buffer[32];
         CurrentTimeText(buffer, sizeof buffer);
         EXPECT_STREQ(buffer, c.timeText);

@@ -99,6 +99,29 @@ TEST(NamedThreadConcurrency, RegistersThreadsInCreationOrderAndStopsThem)
     EXPECT_EQ(stopped, 2);
 }
 
+// A thread that has ended, and a user-interface thread set again, give their slots back: threads
+// made one after another over a long run are each listed while they run, and never fill the registry.
+TEST(NamedThreadConcurrency, AnEndedThreadLeavesTheRegistryAndItsSlotServesALaterOne)
+{
+    TempHome home;
+    DumpAllowance allowance;
+    for (int i = 0; i <= ThreadDatabase::cMaxNoThreads; i++) {
+        VisualThread::SetVisualThreadId(CurrentThreadId());
+        const std::string name = "PassingThread" + std::to_string(i);
+        std::latch listed(1);
+        NamedThread* thread = CreateNamedThread(name.c_str(), [&](std::stop_token) { listed.wait(); });
+        const std::string text = WrittenText([](FILE* file) { GetThreadDatabase().Dump(file); });
+        EXPECT_NE(text.find(". " + name + ".\n"), std::string::npos) << text;
+        listed.count_down();
+        thread->Stop();
+    }
+    const std::string text = WrittenText([](FILE* file) { GetThreadDatabase().Dump(file); });
+    EXPECT_EQ(text.find("PassingThread"), std::string::npos) << text;
+    ASSERT_NE(text.find(". VisualThread."), std::string::npos) << text;
+    EXPECT_EQ(text.find(". VisualThread."), text.rfind(". VisualThread.")) << text;
+    EXPECT_EQ(DumpsWritten(), 0);
+}
+
 TEST(FibreThreadConcurrency, RunsSixHundredJobsHeldBehindOneInPostingOrder)
 {
     TempHome home;

@@ -21,6 +21,7 @@
 #include "runtime/trace/DebugTrace.h"
 #include "runtime/trace/TraceRing.h"
 #include "support/FileText.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -52,7 +53,7 @@ std::vector<std::string> TraceLines()
 // endless, so a loaded machine that starves the trace's writer for a while still passes.
 bool WaitForFileToHold(const std::string& file, const std::string& text)
 {
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (auto deadline = std::chrono::steady_clock::now() + cStateWait;
          std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(1)))
         if (ReadFileText(file).find(text) != std::string::npos)
             return true;

@@ -19,6 +19,7 @@
 #include "support/ControllerSignals.h"
 #include "support/PluggedLine.h"
 #include "support/RaceTimerRig.h"
+#include "support/StateWait.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"
 
@@ -151,7 +152,8 @@ struct Heat {
     }
     // The heat ends with the last car's finish, and the results are as the saved meeting file holds them.
     void ExpectFinished(const char* name) {
-        for (int i = 0; i < 5000 && !gRaceTimer.IsRaceEnding(); ++i)  // seconds, for a loaded machine
+        for (auto giveUp = std::chrono::steady_clock::now() + cStateWait;
+             !gRaceTimer.IsRaceEnding() && std::chrono::steady_clock::now() < giveUp;)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(gRaceTimer.IsRaceEnding()) << name;
         rig.RunPosted();

@@ -18,6 +18,7 @@
 #include "support/PseudoTerminal.h"
 #include "support/RaceMeeting.h"
 #include "support/RaceTimerRig.h"
+#include "support/StateWait.h"
 #include "timing/devices/AudioOut.h"
 #include "timing/devices/DeviceWait.h"
 #include "timing/devices/LightsControl.h"
@@ -45,9 +46,10 @@ public:
     }
     ~Announcements() { gSettings.SetPredictiveBeeps(false); }
 
-    // Waits up to two seconds for count sounds.
+    // Waits for count sounds.
     std::vector<std::string> Played(size_t count) {
-        for (int i = 0; i < 2000 && Player().GetSounds().size() < count; ++i)
+        for (auto giveUp = std::chrono::steady_clock::now() + cStateWait;
+             Player().GetSounds().size() < count && std::chrono::steady_clock::now() < giveUp;)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::vector<std::string> names;
         for (const auto& sound : Player().GetSounds())
@@ -104,7 +106,7 @@ using Lamps = LampRecorder::Lamps;
 
 // Waits until the sound and light threads have done all that is due at the hand clock's time.
 bool DevicesSettled() {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto giveUp = std::chrono::steady_clock::now() + cStateWait;
     while (!DeviceWait::Settled(2))
         if (std::chrono::steady_clock::now() > giveUp)
             return false;
@@ -190,7 +192,9 @@ TEST(RaceCues, ATimedHeatIsAnnouncedAndLitFromTheCountdownToItsResults) {
         MoveASecond(rig.hand);
 
     std::vector<std::string> sounds;
-    for (int i = 0; i < 2000 && sounds.size() < 35; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+    for (auto giveUp = std::chrono::steady_clock::now() + cStateWait;
+         sounds.size() < 35 && std::chrono::steady_clock::now() < giveUp;
+         std::this_thread::sleep_for(std::chrono::milliseconds(1)))
         sounds = WithoutLapBeeps(announcements.Played(0));
     EXPECT_EQ(sounds,
               (std::vector<std::string>{"RaceWarningSecs", "01s", "StartOrder", "01", "02", "03",

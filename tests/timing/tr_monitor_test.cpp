@@ -14,6 +14,7 @@
 #include "support/AmbRcSimulator.h"
 #include "support/DecoderWaits.h"
 #include "support/ExceptionCode.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 #include "timing/practice/TrMonitor.h"
 
@@ -51,7 +52,7 @@ public:
         RefreshUntil(++passings);
     }
     void RefreshUntil(int count) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + cStateWait;
         while (refreshes < count && std::chrono::steady_clock::now() < deadline) {
             VisualThread::RunPending();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -145,7 +146,7 @@ TEST(TrMonitorConcurrency, TheDialogReadsWhileTranspondersAreLearnt) {
     std::thread decoder([&] {
         for (uint32_t i = 0; i < cTransponders; ++i) line.decoder.SendPassing(5000000 + i, "1.00", 150, 0);
     });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + cStateWait;
     while (line.monitor.GetTotalCount() < cTransponders && std::chrono::steady_clock::now() < deadline) {
         size_t listed = line.monitor.GetList().size();
         EXPECT_LE(listed, line.monitor.GetNewCount());

@@ -41,6 +41,7 @@
 #include "support/MainWindowRun.h"
 #include "ui/main/StatusPanel.h"
 #include "support/ScreenFixture.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
 #include "timing/devices/AudioOut.h"
@@ -637,8 +638,7 @@ TEST_F(MainWindow, ACloseAskedByASignalWhileTheDecoderIsHeldSaysWhyInTheStatusBa
     run.controller.Reserve(TimingHardwareControllerClient_Practice);
     const std::string refusal = "Please stop the race, countdown or practice first.";
     raise(SIGTERM);
-    for (int wait = 0; wait < 1000 && BoxTexts().empty(); wait++)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !BoxTexts().empty(); }, cStateWait.count()));
     MainWindowRun::Settle();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{refusal});
     EXPECT_TRUE(MainDlg->isVisible());

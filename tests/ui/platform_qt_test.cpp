@@ -15,6 +15,7 @@
 #include "support/ScreenFixture.h"
 #include "platform/qt/DateField.h"
 #include "platform/qt/FileChooser.h"
+#include "support/StateWait.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::vector<std::string> ListedFiles(const FileChooserRequest& request, const st
         auto* model = dialog->findChild<QFileSystemModel*>();
         ASSERT_NE(model, nullptr);
         // The folder is read on a thread of the model's own.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + cStateWait;
         do {
             QTest::qWait(10);
             listed.clear();

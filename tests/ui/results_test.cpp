@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +21,7 @@
 #include "output/reports/ResultsOutput.h"
 #include "platform/qt/FileChooser.h"
 #include "platform/qt/QtPrintJob.h"
+#include "support/EventLoopWatch.h"
 #include "support/MainWindowRun.h"
 #include "support/PdfOutput.h"
 #include "support/ScreenFixture.h"
@@ -425,18 +425,18 @@ void InModal(const std::function<void(QDialog*)>& steps, const std::function<voi
     command();
 }
 
-// Whether the command opens a modal dialog; one that opens is closed.
+// Whether the command opens a modal dialog while it runs; one that opens is closed.
 bool OpensADialog(const std::function<void()>& command)
 {
     bool opened = false;
-    QTimer::singleShot(50, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    WatchWhile(command, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal) {
             opened = true;
             modal->close();
         }
+        return opened;
     });
-    command();
-    QTest::qWait(80);
     return opened;
 }
 

@@ -5,9 +5,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "model/settings/Settings.h"
+#include "support/EventLoopWatch.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
 #include "ui/main/InfoMessageDlg.h"
@@ -22,7 +22,7 @@ protected:
     TempHome home;
 };
 
-// Once the info dialog is open: notes its layout, ticks the box when asked and presses OK.
+// What the info dialog showed.
 struct InfoAnswer {
     bool shown = false;
     int width = 0;
@@ -31,12 +31,14 @@ struct InfoAnswer {
     QString caption;
 };
 
-void AnswerInfo(InfoAnswer& answer, bool tick)
+// Runs the command and, once the info dialog it opens is open, notes its layout, ticks the box when
+// asked and presses OK.
+void AnswerInfo(InfoAnswer& answer, bool tick, const std::function<void()>& command)
 {
-    QTimer::singleShot(0, [&answer, tick] {
+    WatchWhile(command, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog)
-            return;
+            return false;
         answer.shown = true;
         answer.width = dialog->width();
         auto* label = dialog->findChild<QLabel*>("InfoTextLabel");
@@ -47,6 +49,7 @@ void AnswerInfo(InfoAnswer& answer, bool tick)
         EXPECT_FALSE(dialog->findChild<QCheckBox*>("DoNotShowAgainBox")->isChecked()) << "starts clear";
         dialog->findChild<QCheckBox*>("DoNotShowAgainBox")->setChecked(tick);
         ok->click();
+        return true;
     });
 }
 
@@ -57,8 +60,7 @@ TEST_F(SmallDialogs, InfoMessageKeepsItsDoNotShowFlagAcrossASettingsReload)
     TInfoMessageDlg dialog(nullptr);
     const char* text = "The races of this class have been sorted by their drivers' times in the last round.";
     InfoAnswer first;
-    AnswerInfo(first, false);
-    dialog.ShowMessage(text, gSettings.GetDoNotShowAgainFlag(3));
+    AnswerInfo(first, false, [&] { dialog.ShowMessage(text, gSettings.GetDoNotShowAgainFlag(3)); });
     EXPECT_TRUE(first.shown);
     EXPECT_EQ(first.caption, "Information");
     EXPECT_EQ(first.width, first.labelRight + 20);
@@ -66,8 +68,7 @@ TEST_F(SmallDialogs, InfoMessageKeepsItsDoNotShowFlagAcrossASettingsReload)
     EXPECT_EQ(gSettings.GetDoNotShowAgainFlag(3), 0);
 
     InfoAnswer second;
-    AnswerInfo(second, true);
-    dialog.ShowMessage("Short", gSettings.GetDoNotShowAgainFlag(3), "Sorted");
+    AnswerInfo(second, true, [&] { dialog.ShowMessage("Short", gSettings.GetDoNotShowAgainFlag(3), "Sorted"); });
     EXPECT_EQ(second.caption, "Sorted");
     EXPECT_LT(second.width, first.width);
     EXPECT_GE(second.width, 150);
@@ -77,9 +78,7 @@ TEST_F(SmallDialogs, InfoMessageKeepsItsDoNotShowFlagAcrossASettingsReload)
     EXPECT_EQ(gSettings.GetDoNotShowAgainFlag(3), 1);
 
     InfoAnswer third;
-    AnswerInfo(third, false);
-    dialog.ShowMessage(text, gSettings.GetDoNotShowAgainFlag(3));
-    QApplication::processEvents();
+    AnswerInfo(third, false, [&] { dialog.ShowMessage(text, gSettings.GetDoNotShowAgainFlag(3)); });
     EXPECT_FALSE(third.shown);
 }
 

@@ -2,8 +2,8 @@
 
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 
+#include "support/EventLoopWatch.h"
 #include "support/UiApp.h"
 #include "ui/kit/ToolListButton.h"
 
@@ -36,12 +36,14 @@ struct ButtonFixture {
     // Clicks the drop-down arrow and picks the menu's entry once it is open.
     void PickFromMenu()
     {
-        QTimer::singleShot(0, [this] {
-            if (QApplication::activePopupWidget() == menu)
-                menu->actions().front()->trigger();
-            menu->close();
-        });
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, 25));
+        WatchWhile([this] { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, 25)); },
+                   [this] {
+                       if (QApplication::activePopupWidget() != menu)
+                           return false;
+                       menu->actions().front()->trigger();
+                       menu->close();
+                       return true;
+                   });
     }
 
     QWidget window;

@@ -52,14 +52,17 @@ NamedThread* CreateNamedThread(const char* name, NamedThread::Body body)
     created->handle = NextHandleSerial();
     std::promise<std::pair<uint32_t, pid_t>> started;
     auto ids = started.get_future();
+    // Listed before the creator goes on, so in creation order, and no longer once its body has returned.
     created->thread = std::jthread([started = std::move(started), threadName = std::string(name),
-                                    body = std::move(body)](std::stop_token stop) mutable {
+                                    handle = created->handle, body = std::move(body)](std::stop_token stop) mutable {
         SetCurrentThreadName(threadName.c_str());
+        ThreadDatabase& database = GetThreadDatabase();
+        database.Register(threadName.c_str(), handle, CurrentThreadId());
         started.set_value({CurrentThreadId(), CurrentKernelThreadId()});
         body(stop);
+        database.Unregister(CurrentThreadId());
     });
     std::tie(created->id, created->kernelId) = ids.get();
-    GetThreadDatabase().Register(name, created->handle, created->id);
     Threads& threads = GetThreads();
     std::lock_guard lock(threads.mutex);
     threads.all.push_back(created);

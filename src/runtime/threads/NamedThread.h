@@ -39,7 +39,8 @@ private:
 };
 
 // Starts the body on a new thread named after name (the system shows 15 characters), registers it
-// in the thread database and returns it. The thread lives until StopAllThreads or its Stop.
+// in the thread database and returns it. The thread lives until StopAllThreads or its Stop; its entry
+// in the database goes when its body returns.
 NamedThread* CreateNamedThread(const char* name, NamedThread::Body body);
 
 // Stops and joins every thread CreateNamedThread made; called before the global objects go.

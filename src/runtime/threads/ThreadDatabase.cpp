@@ -1,5 +1,6 @@
 #include "runtime/threads/ThreadDatabase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -28,6 +29,17 @@ void ThreadDatabase::Register(const char* name, uint32_t handle, uint32_t id)
     entry.handle = handle;
     entry.id = id;
     count++;
+}
+
+void ThreadDatabase::Unregister(uint32_t id)
+{
+    MutexGuard guard(pMutex);
+    Entry* end = entries + count;
+    Entry* gone = std::find_if(entries, end, [id](const Entry& entry) { return entry.id == id; });
+    if (gone == end)
+        return;
+    std::move(gone + 1, end, gone);
+    count--;
 }
 
 void ThreadDatabase::Dump(FILE* file) const

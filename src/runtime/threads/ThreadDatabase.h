@@ -5,8 +5,8 @@
 
 class Mutex;
 
-// The registry of named threads, listed in dumps in registration order. Built by the first
-// named thread, never destroyed.
+// The registry of the program's running threads, listed in dumps in registration order. Built by the
+// first named thread, never destroyed.
 class ThreadDatabase {
 public:
     static constexpr int cMaxNoThreads = 20;
@@ -20,6 +20,9 @@ public:
     // Keeps at most 19 characters of the name; handle 0 for a thread the program did not create.
     // A 21st thread is reported and left unlisted.
     void Register(const char* name, uint32_t handle, uint32_t id);
+    // Takes out the entry of the thread with this id, when it has one, so that its slot serves a
+    // later thread; the others keep their order.
+    void Unregister(uint32_t id);
     // "---- Thread Database ----" with one line per thread.
     void Dump(FILE* file) const;
 

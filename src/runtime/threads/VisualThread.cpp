@@ -60,9 +60,11 @@ bool VisualThread::AmOnVisualThread()
 
 void VisualThread::SetVisualThreadId(uint32_t id)
 {
-    GetHandOff().visualThreadId = id;
-    if (ThreadDatabase* database = ExistingThreadDatabase())
+    const uint32_t previous = GetHandOff().visualThreadId.exchange(id);
+    if (ThreadDatabase* database = ExistingThreadDatabase()) {
+        database->Unregister(previous);
         database->Register("VisualThread", 0, id);
+    }
 }
 
 void VisualThread::SetWakeHook(std::function<void()> wake)

@@ -12,7 +12,8 @@ public:
     static void Post(std::function<void()> call);
     // Whether the caller is the user-interface thread.
     static bool AmOnVisualThread();
-    // Makes the thread with this id the user-interface thread and registers it as "VisualThread".
+    // Makes the thread with this id the user-interface thread and registers it as "VisualThread" in
+    // place of the one before.
     static void SetVisualThreadId(uint32_t id);
     // Called after every post, on the posting thread; it should make the user-interface thread call
     // RunPending soon.

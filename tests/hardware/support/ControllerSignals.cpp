@@ -5,6 +5,7 @@
 
 #include "hardware/TimingHardwareController.h"
 #include "runtime/errors/StatusMessageSink.h"
+#include "support/StateWait.h"
 
 ControllerSignals::ControllerSignals(TimingHardwareController& controller) : controller(controller) {
     StatusMessageSink::SetCallback([this](const char* text) {
@@ -34,7 +35,7 @@ std::vector<uint8_t> ControllerSignals::Sounds() const {
 
 std::vector<uint8_t> ControllerSignals::WaitForSounds(size_t count) const {
     using Clock = std::chrono::steady_clock;
-    for (auto deadline = Clock::now() + std::chrono::seconds(2); Sounds().size() < count && Clock::now() < deadline;) {
+    for (auto deadline = Clock::now() + cStateWait; Sounds().size() < count && Clock::now() < deadline;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return Sounds();

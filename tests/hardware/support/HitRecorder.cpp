@@ -1,4 +1,5 @@
 #include "HitRecorder.h"
+#include "support/StateWait.h"
 
 #include <chrono>
 #include <thread>
@@ -17,7 +18,7 @@ std::vector<RecordedHit> HitRecorder::Hits() const {
 
 std::vector<RecordedHit> HitRecorder::WaitForHits(size_t count) const {
     using Clock = std::chrono::steady_clock;
-    for (auto deadline = Clock::now() + std::chrono::seconds(2); Hits().size() < count && Clock::now() < deadline;) {
+    for (auto deadline = Clock::now() + cStateWait; Hits().size() < count && Clock::now() < deadline;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return Hits();

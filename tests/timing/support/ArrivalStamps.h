@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/StateWait.h"
+
 // When each of a run of calls came, as a benchmark's stand-in for a display stamps them on its
 // thread, with a tag each (a car); the benchmark's thread reads them meanwhile.
 class ArrivalStamps {
@@ -23,9 +25,9 @@ public:
     }
 
     size_t Count() const { return count.load(std::memory_order_acquire); }
-    // Spins until n calls have come; false after 5 s.
+    // Spins until n calls have come; false after the bound of a wait for the program's state.
     bool WaitFor(size_t n) const {
-        auto deadline = Clock::now() + std::chrono::seconds(5);
+        auto deadline = Clock::now() + cStateWait;
         while (Count() < n)
             if (Clock::now() > deadline)
                 return false;

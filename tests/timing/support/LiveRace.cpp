@@ -14,6 +14,7 @@
 #include "runtime/threads/VisualThread.h"
 #include "support/Amb20Simulator.h"
 #include "support/AmbRc3Simulator.h"
+#include "support/StateWait.h"
 #include "timing/race/LapCounter.h"
 #include "timing/race/RaceTimer.h"
 
@@ -56,7 +57,8 @@ LiveRace::LiveRace(Road road, uint8_t cars) : road(road), meeting(Layout(cars)) 
 
     gRaceTimer.Start();
     gRaceTimer.SetCountdown(0);
-    for (int i = 0; i < 1000 && gRaceTimer.GetState() != RaceTimerState_RaceInProgress; i++)
+    for (auto giveUp = std::chrono::steady_clock::now() + cStateWait;
+         gRaceTimer.GetState() != RaceTimerState_RaceInProgress && std::chrono::steady_clock::now() < giveUp;)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     racing = gRaceTimer.GetState() == RaceTimerState_RaceInProgress;
 }

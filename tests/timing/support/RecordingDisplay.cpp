@@ -1,4 +1,5 @@
 #include "RecordingDisplay.h"
+#include "support/StateWait.h"
 
 #include <chrono>
 #include <thread>
@@ -62,10 +63,10 @@ std::vector<std::shared_ptr<const DriverRaceData>> RecordingDisplay::PassedCars(
 }
 
 bool RecordingDisplay::WaitForPassed(size_t count) const {
-    for (int i = 0; i < 2000; ++i) {
-        if (PassedCars().size() >= count)
-            return true;
+    for (auto giveUp = std::chrono::steady_clock::now() + cStateWait; PassedCars().size() < count;) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
+    return true;
 }
