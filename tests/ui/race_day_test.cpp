@@ -1848,4 +1848,84 @@ TEST_F(RaceDaySortEndingTheRound, TheFinalsSortIsOfferedOnceTheSortIsDone)
     EXPECT_EQ(std::count(told.begin(), told.end(), cSortTheFinals), 1);
 }
 
+// The meeting's rounds lowered on the Meeting screen, in qualifying or in the finals, to the round or
+// leg now next with none of its heats run, or the final rounds set to none once qualifying is over (its
+// box answered No): the phase ends as at its last heat, told once, and the same number typed again tells
+// nothing more. The race screen then shows the race that is next: none, once a countdown was stopped.
+struct RoundsCut {
+    const char* name;
+    int qualifyingRounds;
+    int finalRounds;
+    bool championship;
+    size_t heatsFirst;  // run from Go before the cut, the finals sorted once qualifying's box was answered
+    const char* field;
+    const char* typed;
+    std::string box;
+    size_t bests;
+    const char* roundShown;
+};
+
+class RaceDayRoundsCut : public RaceDay, public testing::WithParamInterface<RoundsCut> {
+protected:
+    // The finals' grid starts wait out their random delay on the hand clock.
+    RaceDayRoundsCut() { gRaceTimer.SetSleep([this](int milliseconds) { hand->Move(milliseconds); }); }
+    ~RaceDayRoundsCut() override
+    {
+        gRaceTimer.SetSleep([](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); });
+    }
+};
+
+TEST_P(RaceDayRoundsCut, ToTheRoundNowNextEndThePhaseToldOnce)
+{
+    const RoundsCut& cut = GetParam();
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(cut.qualifyingRounds, true, cut.finalRounds));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    if (cut.championship) {
+        ASSERT_NO_FATAL_FAILURE(MakeChampionship());
+    }
+    size_t ran = RunOfferedHeats(cut.heatsFirst).size();
+    if (!BoxTexts().empty()) {
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{cSortTheFinals});
+        presenter.Clear();
+        if (ran < cut.heatsFirst) {
+            ASSERT_NO_FATAL_FAILURE(SortHeats());
+            presenter.Clear();  // the drivers left without a crystal, the Frequency Finder not opened
+            ran += RunOfferedHeats(cut.heatsFirst - ran).size();
+        }
+    }
+    ASSERT_EQ(ran, cut.heatsFirst);
+    if (gRaceTimer.GetState() != RaceTimerState_Initial) {
+        ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    }
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+
+    Show(MeetingScr);
+    Type(MeetingScr, cut.field, cut.typed);
+    MainWindowRun::Settle();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cut.box});
+    CPersonalBestManager stored;
+    if (std::filesystem::exists(gSettings.GetPersonalBestsFileName()))
+        stored.Load(gSettings.GetPersonalBestsFileName().c_str());
+    EXPECT_EQ(stored.GetResults().size(), cut.bests);
+    Type(MeetingScr, cut.field, cut.typed);
+    MainWindowRun::Settle();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cut.box});
+
+    Show(RaceScr);
+    MainWindowRun::Settle();
+    EXPECT_EQ(Find<QLabel>(RaceScr, "RoundNoLabel")->text().toStdString(), cut.roundShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RaceDayRoundsCut,
+    testing::Values(RoundsCut{"QualifyingWithFinals", 3, 1, false, 3, "QualRoundsEdit", "1", cSortTheFinals, 0, "0 of 0"},
+                    RoundsCut{"QualifyingWithoutFinals", 3, 0, true, 6, "QualRoundsEdit", "2", cUpdateThePoints, 6,
+                              "0 of 0"},
+                    RoundsCut{"Finals", 1, 3, false, 6, "FinalRoundsEdit", "1", cMeetingOver, 6, "0 of 0"},
+                    RoundsCut{"NoFinalsOnceQualifyingIsOver", 1, 2, false, 3, "FinalRoundsEdit", "0", cMeetingOver, 6,
+                              "1 of 1"}),
+    [](const testing::TestParamInfo<RoundsCut>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -106,6 +106,17 @@ private:
     uint8_t round;
 };
 
+// Fewer final legs than one in which a final has run: its results would stand past the meeting's rounds.
+class LegBegunException : public VantrelException {
+public:
+    // leg is counted from 1.
+    explicit LegBegunException(uint8_t leg);
+    void GetText(char* buffer) const override;
+
+private:
+    uint8_t leg;
+};
+
 class InvalidPortException : public NumberException {
 public:
     // port is the COM number, 1 to 4.
