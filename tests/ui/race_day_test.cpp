@@ -1928,4 +1928,53 @@ INSTANTIATE_TEST_SUITE_P(
                               "1 of 1"}),
     [](const testing::TestParamInfo<RoundsCut>& info) { return std::string(info.param.name); });
 
+// After round 1 the next countdown runs with the race screen still showing round 1's last heat: the
+// qualifying rounds raised, lowered above the round now next, then raised again with the countdown
+// stopped, are each shown in the Round box at once, over that same heat, and the countdown goes on
+// where it was; a lowering to the round under way is refused while the countdown runs.
+TEST_F(RaceDay, TheRoundBoxShowsTheRoundsInForceWhateverRaceItShows)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(3, true, 1));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    ASSERT_EQ(RunOfferedHeats(3).size(), 3u);
+    const auto countingDown = [] {
+        const RaceTimerState state = gRaceTimer.GetState();
+        return state == RaceTimerState_CountdownUncon || state == RaceTimerState_CountdownCon;
+    };
+    ASSERT_TRUE(countingDown());
+    const auto label = [](const char* name) { return Find<QLabel>(RaceScr, name)->text().toStdString(); };
+    ASSERT_EQ(label("RoundNoLabel"), "1 of 3");
+    struct Case {
+        const char* typed;
+        bool stopFirst;
+        const char* round;
+        const char* box;
+    };
+    // The refusal's what text is cut at 50 characters.
+    const std::string refused = "1 is not a valid number of rounds,\nbecause this is less than the cu.";
+    for (const Case& c : std::vector<Case>{
+             {"4", false, "1 of 4", nullptr},
+             {"2", false, "1 of 2", nullptr},
+             {"1", false, "1 of 2", refused.c_str()},
+             {"3", true, "1 of 3", nullptr}}) {
+        if (c.stopFirst) {
+            ASSERT_NO_FATAL_FAILURE(StopCountdown());
+        }
+        Show(MeetingScr);
+        Type(MeetingScr, "QualRoundsEdit", c.typed);
+        MainWindowRun::Settle();
+        EXPECT_EQ(BoxTexts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.typed;
+        presenter.Clear();
+        Show(RaceScr);
+        EXPECT_EQ(label("RoundNoLabel"), c.round) << c.typed;
+        EXPECT_EQ(label("RaceNoLabel"), "3 of 3") << c.typed;
+        if (c.stopFirst)
+            EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_Paused) << c.typed;
+        else
+            EXPECT_TRUE(countingDown()) << c.typed;
+    }
+}
+
 }  // namespace
