@@ -95,7 +95,7 @@ public:
     explicit InvalidRoundException(uint8_t roundCount);
 };
 
-// Fewer qualifying rounds than one that has begun, where the finals sort is the way to end qualifying.
+// Fewer qualifying rounds than one that has begun: qualifying ends mid-round by the finals sort.
 class RoundBegunException : public VantrelException {
 public:
     // round is counted from 1.

@@ -105,7 +105,7 @@ std::function<void()> MeetingProgression::TellRoundEnded(std::optional<uint8_t> 
 }
 
 void MeetingProgression::EndPhaseIfOver(const std::vector<std::string>& outputFailures) {
-    const bool phaseOver = gMeeting.GetCurrentRound() >= gMeeting.GetRoundsInPhase();
+    const bool phaseOver = gMeeting.IsPhaseOver();
     const bool finalsToSort = gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0;
     const std::string personalBests = phaseOver && !finalsToSort ? StorePersonalBests() : "";
     // After the notice of unsaved results, which empties the status text: they stand over it until the
