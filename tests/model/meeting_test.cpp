@@ -222,6 +222,34 @@ TEST_F(MeetingTest, LoweredQualifyingRoundsLeaveTheFirstFinalLegEmpty) {
     finalLegOneEmpty();
 }
 
+// A leg in which a final has run keeps the final rounds from going below it. Fewer taken drop what the
+// legs cut off hold (results typed in, an unknown transponder's), which stood past the meeting's rounds:
+// raised again, those legs start empty.
+TEST_F(MeetingTest, FinalLegsStayAtLeastTheLastLegBegunAndLegsCutOffKeepNothing) {
+    const char* begunTwo = "13 A Final of leg 2 has run, so there cannot be fewer than 2 legs of the Finals.";
+    gMeeting.SetQualifyingRounds(1);
+    gMeeting.SetFinalRounds(4);
+    Book(1, 0, 0);
+    Book(2, 1, 0);
+    gMeeting.StartFinals();
+    gMeeting.SetCurrentRaceAndRound(0, 1);
+    gMeeting.SetCurrentRaceRun();
+    gMeeting.GetDriver(2).GetRoundResult(3).SetLaps(9);  // typed in for leg 3
+    gMeeting.FindOrAddUnknownResult(7777777, 1, 4).SetLaps(12);  // leg 4
+    struct Case {
+        uint8_t legs;
+        const char* outcome;
+    };
+    for (const Case& c : std::vector<Case>{{1, begunTwo}, {0, begunTwo}, {2, ""}, {4, ""}})
+        EXPECT_EQ(Outcome([&] { gMeeting.SetFinalRounds(c.legs); }), c.outcome) << int(c.legs);
+    EXPECT_EQ(gMeeting.GetFinalRounds(), 4);
+    EXPECT_EQ(gMeeting.GetFinalRoundsToCount(), 4);
+    EXPECT_TRUE(gMeeting.GetDriver(2).GetRoundResult(3).IsEmpty());
+    std::vector<UnknownResult*> unknown;
+    gMeeting.GetUnknownResults(1, unknown);
+    EXPECT_TRUE(unknown.empty());
+}
+
 TEST_F(MeetingTest, CurrentRaceAndRoundAdvanceWithinTheTable) {
     gMeeting.SetQualifyingRounds(3);
     gMeeting.SetFinalRounds(2);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -336,16 +337,19 @@ namespace {
 //   "resort ability", "resort random"  the heats sorted again, two drivers a heat
 //   "reload"       the meeting file saved and loaded again
 //   "finals"       the finals begun, the heats as they stand
+//   "qualifying n", "legs n"  the Meeting screen's qualifying or final rounds set to n, logged as
+//                  "refused" when the meeting refuses them
 //   "next", "gap"  the next heat's first member, the seconds before it
 //   "held m"       the laps of member m's result of the round; "start": what a start of the next heat
 //                  says of its race ("ok" when it can start)
 // Each heat run is logged as "round:member-member...", the end of a phase as "over" or "finals"; a
-// round that a step ended without a heat as "ended r", then its phase's end.
+// round that a step ended without a heat as "ended r", then its phase's end, and a phase that a step
+// ended with no round as "phase ended", then its end.
 class HeatScript {
 public:
     HeatScript() {
-        gMeeting.SetRoundEndedCallback([this](uint8_t round) {
-            log.push_back("ended " + std::to_string(round + 1));
+        gMeeting.SetRoundEndedCallback([this](std::optional<uint8_t> round) {
+            log.push_back(round ? "ended " + std::to_string(*round + 1) : "phase ended");
             LogOutcome(ExceptionCodeOf([round] { MeetingProgression::RoundEnded(round); }));
         });
     }
@@ -410,6 +414,10 @@ private:
             MeetingFile::Load(gMeeting, file.c_str(), 0);
         } else if (verb == "finals") {
             gMeeting.StartFinals();
+        } else if (verb == "qualifying" || verb == "legs") {
+            const auto set = verb == "legs" ? &Meeting::SetFinalRounds : &Meeting::SetQualifyingRounds;
+            if (ExceptionCodeOf([&] { (gMeeting.*set)(uint8_t(numbers[0])); }) != 0)
+                log.push_back("refused");
         } else if (verb == "next") {
             log.push_back("next:" + std::to_string(gMeeting.GetRaceMember(gMeeting.GetCurrentRace(), 0)));
         } else if (verb == "gap") {
@@ -567,27 +575,60 @@ TEST(MeetingProgression, EachHeatOfARoundRunsOnceWhateverTheOperatorDidBetweenHe
     }
 }
 
+namespace {
+
+// A script that ends a round or a phase without a heat, with what it logs and the results then held
+// in the personal-best store.
+struct EndWithoutAHeat {
+    const char* what;
+    uint8_t rounds;
+    uint8_t finals;
+    bool championship;
+    std::vector<std::string> steps;
+    std::vector<std::string> log;
+    size_t bests;
+};
+
+void ExpectEachEndTold(const std::vector<EndWithoutAHeat>& cases) {
+    for (const EndWithoutAHeat& c : cases) {
+        RaceMeeting meeting(FourHeats(c.rounds, c.finals));
+        HomeSettings settings;
+        NoPrintouts();
+        gPersonalBestManager.Clear();
+        if (c.championship)
+            gChampionship.New();
+        EXPECT_EQ(HeatScript().Play(c.steps), c.log) << c.what;
+        CPersonalBestManager stored;
+        if (std::filesystem::exists(gSettings.GetPersonalBestsFileName()))
+            stored.Load(gSettings.GetPersonalBestsFileName().c_str());
+        EXPECT_EQ(stored.GetResults().size(), c.bests) << c.what;
+        gChampionship.Reset(false);
+    }
+}
+
+// Heats 1 to 4 hold members 1-2, 3-4, 5-6 and 7-8; each heat logged as run in the given round.
+std::vector<std::string> HeatsRun(int round, std::vector<std::string> more = {}) {
+    std::vector<std::string> log;
+    for (const char* heat : {"1-2", "3-4", "5-6", "7-8"})
+        log.push_back(std::to_string(round) + ":" + heat);
+    log.insert(log.end(), more.begin(), more.end());
+    return log;
+}
+
+}  // namespace
+
 // The last heat still to run of a round emptied into heats that ran or out of the meeting (moves,
 // cleared places, unbookings), or heats sorted again with nobody left to race in the round: the round
 // ends as after its last heat, told once, with its phase's end; at the meeting's end the bests are
 // stored first. A phase's end so told is final: a driver booked into the emptied heat and unbooked
 // again tells nothing more. Heats 1 to 4 hold members 1-2, 3-4, 5-6 and 7-8.
 TEST(MeetingProgression, ARoundEndedWithoutItsLastHeatEndsAsAfterItToldOnce) {
-    struct Case {
-        const char* what;
-        uint8_t rounds;
-        uint8_t finals;
-        bool championship;
-        std::vector<std::string> steps;
-        std::vector<std::string> log;
-        size_t bests;  // results in the personal-best store
-    };
     const std::vector<std::string> threeHeats = {"1:1-2", "1:3-4", "1:5-6"};
     const auto then = [&](std::vector<std::string> more) {
         more.insert(more.begin(), threeHeats.begin(), threeHeats.end());
         return more;
     };
-    const std::vector<Case> cases = {
+    ExpectEachEndTold({
         {"the meeting's last heat unbooked", 1, 0, false,
          {"run", "run", "run", "unbook 7", "unbook 8", "book 9 4 1", "unbook 9"}, then({"ended 1", "over"}), 6},
         {"the meeting's last heat moved into heats that ran, a championship loaded", 1, 0, true,
@@ -603,21 +644,42 @@ TEST(MeetingProgression, ARoundEndedWithoutItsLastHeatEndsAsAfterItToldOnce) {
          {"1:1-2", "1:3-4", "1:5-6", "1:7-8", "finals", "1:1-2", "1:3-4", "1:5-6", "1:7-8", "2:1-2", "2:3-4", "2:5-6",
           "ended 2", "over"},
          6},
+    });
+}
+
+// The rounds cut to the round now next, none of its heats run, or the final rounds set to none once
+// qualifying is over: the phase ends as at its last heat, told once with no round's output (the round
+// before made its standings when it ended), and neither the same number again, a reload, a re-sort nor an
+// unbooking tells it again. Cut to none before any heat, or to a round still ahead, they tell nothing; raised again, the
+// phase goes on from the round now next. Legs are refused below a leg in which a final has run.
+TEST(MeetingProgression, RoundsCutToTheRoundNowNextEndThePhaseToldOnce) {
+    const std::vector<std::string> fourHeats = {"run", "run", "run", "run"};
+    const auto after = [&](std::vector<std::string> before, std::vector<std::string> steps) {
+        before.insert(before.end(), steps.begin(), steps.end());
+        return before;
     };
-    for (const Case& c : cases) {
-        RaceMeeting meeting(FourHeats(c.rounds, c.finals));
-        HomeSettings settings;
-        NoPrintouts();
-        gPersonalBestManager.Clear();
-        if (c.championship)
-            gChampionship.New();
-        EXPECT_EQ(HeatScript().Play(c.steps), c.log) << c.what;
-        CPersonalBestManager stored;
-        if (std::filesystem::exists(gSettings.GetPersonalBestsFileName()))
-            stored.Load(gSettings.GetPersonalBestsFileName().c_str());
-        EXPECT_EQ(stored.GetResults().size(), c.bests) << c.what;
-        gChampionship.Reset(false);
-    }
+    ExpectEachEndTold({
+        {"three rounds cut to one, finals to sort", 3, 1, false,
+         after(fourHeats, {"qualifying 1", "qualifying 1", "reload", "qualifying 1", "resort ability", "unbook 1"}),
+         HeatsRun(1, {"phase ended", "finals"}), 0},
+        {"round 3 not begun cut to two, no finals, a championship loaded", 3, 0, true,
+         after(fourHeats, after(fourHeats, {"qualifying 2"})),
+         after(HeatsRun(1), HeatsRun(2, {"phase ended", "points"})), 8},
+        {"two rounds cut to one, no finals", 2, 0, false, after(fourHeats, {"qualifying 1", "reload"}),
+         HeatsRun(1, {"phase ended", "over"}), 8},
+        {"cut to none before any heat ran", 2, 1, false, {"qualifying 0", "start"},
+         {"start:There are only 0 rounds."}, 0},
+        {"cut to a round still ahead", 3, 0, false, after(fourHeats, {"qualifying 2", "run*"}),
+         after(HeatsRun(1), HeatsRun(2, {"over"})), 8},
+        {"raised again after the end", 2, 1, false, after(fourHeats, {"qualifying 1", "qualifying 2", "next", "run*"}),
+         after(HeatsRun(1, {"phase ended", "finals", "next:1"}), HeatsRun(2, {"finals"})), 0},
+        {"legs cut to the leg now next", 1, 3, false, {"run*", "finals", "run", "run", "run", "run", "legs 1", "reload"},
+         after(HeatsRun(1, {"finals"}), HeatsRun(1, {"phase ended", "over"})), 8},
+        {"legs set to none once qualifying is over, then raised again", 1, 2, false, {"run*", "legs 0", "legs 2"},
+         HeatsRun(1, {"finals", "phase ended", "over"}), 8},
+        {"legs cut below a leg begun", 1, 3, false, {"run*", "finals", "run", "legs 0", "legs 1", "run*"},
+         after(HeatsRun(1, {"finals"}), {"1:1-2", "refused", "1:3-4", "1:5-6", "1:7-8", "over"}), 8},
+    });
 }
 
 // No heat ended, so no heat's page: the round's standings and the next round's start order, and after

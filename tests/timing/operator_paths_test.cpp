@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -39,6 +40,7 @@ const auto* const traceHome = ::testing::AddGlobalTestEnvironment(new TraceHome)
 constexpr uint16_t cFirstLateMember = 61;  // the fixture's archive holds members 1 to 60
 constexpr uint32_t cFirstUnknownTransponder = 9100001;  // nobody's; the heats' cars may carry three of them
 constexpr int cMostQualifyingRoundsTyped = 5;
+constexpr int cMostFinalRoundsTyped = 4;
 constexpr size_t cMaxSteps = 120;
 constexpr int cDefaultSequences = 200;
 constexpr int cReportsShown = 3;
@@ -125,7 +127,7 @@ enum class Act {
     // The last heat still to run emptied, each of its drivers moved into a heat that ran, his place
     // cleared or he unbooked: the round gives way past its end.
     EmptyByMoves, EmptyByClears, EmptyByUnbooks,
-    Give, QualifyingRounds, Type
+    Give, QualifyingRounds, FinalRounds, Type
 };
 
 bool MovesAHeat(const std::vector<uint8_t>& order) {
@@ -155,7 +157,7 @@ struct Step {
     std::vector<Car> cars;       // Run, Stop: each car of the heat and the laps it made
     std::vector<UnknownCar> unknownCars;  // Run, Stop
     uint32_t transponder = 0;    // Give: the unknown transponder whose results go to the member
-    uint8_t rounds = 0;          // QualifyingRounds: the number typed
+    uint8_t rounds = 0;          // QualifyingRounds, FinalRounds: the number typed
     uint8_t meetingRound = 0;    // Type: the round chosen, and the laps typed (the time after them)
     uint16_t laps = 0;
     uint8_t sortType = 0;        // Sort, SortFinals
@@ -200,6 +202,8 @@ struct Step {
             return "give unknown transponder " + std::to_string(transponder) + " to #" + std::to_string(member);
         case Act::QualifyingRounds:
             return "qualifying rounds typed as " + std::to_string(rounds);
+        case Act::FinalRounds:
+            return "final rounds typed as " + std::to_string(rounds);
         case Act::Type:
             return "results modify: " + std::to_string(laps) + " laps in " + std::to_string(TypedTime(laps)) +
                    " typed for #" + std::to_string(member) + " in meeting round " + std::to_string(meetingRound + 1);
@@ -262,8 +266,9 @@ public:
                 held[member];
         phase = gMeeting.GetPhase();
         round = gMeeting.GetCurrentRound();
-        gMeeting.SetRoundEndedCallback([this](uint8_t ended) {
-            toldRounds.push_back(ended);
+        gMeeting.SetRoundEndedCallback([this](std::optional<uint8_t> ended) {
+            if (ended)
+                toldRounds.push_back(*ended);
             EndRound([ended] { MeetingProgression::RoundEnded(ended); });
         });
     }
@@ -278,16 +283,18 @@ public:
         SeedRandomNumbers(step.draw);
         const uint8_t phaseBefore = gMeeting.GetPhase();
         const uint8_t roundBefore = gMeeting.GetCurrentRound();
+        const bool overBefore = PhaseOver();
         toldRounds.clear();
         phaseEndsTold = 0;
         try {
             Do(step);
-            CheckRoundEndTold(step, phaseBefore, roundBefore);
+            CheckRoundEndTold(step, phaseBefore, roundBefore, overBefore);
             if (reloadEach && !broken && !over) {
                 const size_t told = toldRounds.size();
+                const int phaseEnds = phaseEndsTold;
                 Reload();
-                if (toldRounds.size() != told)
-                    Break(7, "the reload after the step told a round's end");
+                if (toldRounds.size() != told || phaseEndsTold != phaseEnds)
+                    Break(7, "the reload after the step told a round's or a phase's end");
             }
         } catch (const VantrelException& e) {
             Break(cStepRaised, "the step raised \"" + ErrorText(e) + "\"");
@@ -346,7 +353,7 @@ private:
         if (roll < 63 && GiveStep(rng, step))
             return step;
         if (roll < 67)
-            return QualifyingRoundsStep(rng);
+            return RoundsStep(rng);
         if (roll < 70 && TypeStep(rng, step))
             return step;
         return RunStep(rng);
@@ -430,11 +437,12 @@ private:
         return true;
     }
 
-    // The Meeting screen's qualifying rounds, raised or lowered.
-    static Step QualifyingRoundsStep(std::mt19937& rng) {
+    // The Meeting screen's qualifying rounds or final rounds, raised or lowered.
+    static Step RoundsStep(std::mt19937& rng) {
         Step step;
-        step.act = Act::QualifyingRounds;
-        step.rounds = uint8_t(Pick(rng, cMostQualifyingRoundsTyped + 1));
+        step.act = Chance(rng, 50) ? Act::QualifyingRounds : Act::FinalRounds;
+        const int most = step.act == Act::QualifyingRounds ? cMostQualifyingRoundsTyped : cMostFinalRoundsTyped;
+        step.rounds = uint8_t(Pick(rng, most + 1));
         return step;
     }
 
@@ -601,7 +609,8 @@ private:
             Give(step);
             break;
         case Act::QualifyingRounds:
-            TypeQualifyingRounds(step.rounds);
+        case Act::FinalRounds:
+            TypeRounds(step.act, step.rounds);
             break;
         case Act::Type:
             TypeResult(step);
@@ -770,22 +779,31 @@ private:
 
     // 8: more rounds are taken; fewer are refused, naming the last, when a driver still booked sat in a
     // heat of a round cut off whose end stored results, and are refused only for a round where a heat ended;
-    // after the finals sort nothing is taken. Fewer taken leave nothing held in the rounds cut off.
-    void TypeQualifyingRounds(uint8_t rounds) {
-        const uint8_t before = gMeeting.GetQualifyingRounds();
+    // after the finals sort no qualifying rounds are taken. Fewer taken leave nothing held in the rounds cut
+    // off. The final rounds alike, their legs following the qualifying rounds.
+    void TypeRounds(Act act, uint8_t rounds) {
+        const bool legs = act == Act::FinalRounds;
+        const uint8_t first = legs ? gMeeting.GetQualifyingRounds() : 0;  // the meeting round of the first
+        const uint8_t before = legs ? gMeeting.GetFinalRounds() : gMeeting.GetQualifyingRounds();
         std::string refusal;
         try {
-            gMeeting.SetQualifyingRounds(rounds);
+            legs ? gMeeting.SetFinalRounds(rounds) : gMeeting.SetQualifyingRounds(rounds);
         } catch (const VantrelException& e) {
             refusal = ErrorText(e);
         }
         if (refusal.empty())
-            ForgetRoundsCutOff(rounds, before);
-        // Fewer rounds that leave none to run end qualifying as its question's No does: the operator sorts.
-        if (refusal.empty() && gMeeting.GetPhase() == MeetingPhase_Qualifying && PhaseOver())
-            finalsDue = true;
-        const std::string typed = "qualifying rounds typed as " + std::to_string(rounds) + " of " + std::to_string(before);
-        if (gMeeting.GetPhase() == MeetingPhase_Finals) {
+            ForgetRoundsCutOff(uint8_t(first + rounds), uint8_t(first + before));
+        // Fewer rounds that leave none to run end the phase, whether it was told (a round of it ran) or
+        // not: the operator sorts the finals, or the meeting has nothing left to run.
+        if (refusal.empty() && PhaseOver() && !over) {
+            if (gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0)
+                finalsDue = true;
+            else
+                over = true;
+        }
+        const std::string typed = std::string(legs ? "final" : "qualifying") + " rounds typed as " +
+                                  std::to_string(rounds) + " of " + std::to_string(before);
+        if (!legs && gMeeting.GetPhase() == MeetingPhase_Finals) {
             if (refusal.empty() && rounds != before)
                 Break(8, typed + " taken after the finals sort");
             return;
@@ -795,20 +813,23 @@ private:
                 Break(8, typed + " refused: \"" + refusal + "\"");
             return;
         }
+        const auto begun = [legs](uint8_t count) {
+            return legs ? ErrorText(LegBegunException(count)) : ErrorText(RoundBegunException(count));
+        };
         uint8_t lastRaced = 0;  // the last round cut off that a driver still booked raced in, from 1
         for (uint8_t r = rounds; r < before; ++r)
-            if (!racedByRound[r].empty())
+            if (!racedByRound[uint8_t(first + r)].empty())
                 lastRaced = r + 1;
         if (refusal.empty()) {
             if (lastRaced != 0)
-                Break(8, typed + " taken, though #" + std::to_string(*racedByRound[lastRaced - 1].begin()) +
+                Break(8, typed + " taken, though #" + std::to_string(*racedByRound[uint8_t(first + lastRaced - 1)].begin()) +
                              " raced in round " + std::to_string(lastRaced));
             return;
         }
         for (uint8_t named = before; named > std::max(rounds, lastRaced); --named)
-            if (refusal == ErrorText(RoundBegunException(named)) && endedRounds.count(named - 1) != 0)
+            if (refusal == begun(named) && endedRounds.count(uint8_t(first + named - 1)) != 0)
                 return;
-        if (refusal != ErrorText(RoundBegunException(lastRaced)))
+        if (refusal != begun(lastRaced))
             Break(8, typed + " refused: \"" + refusal + "\"");
     }
 
@@ -929,9 +950,10 @@ private:
     }
 
     // 7: a step that ends a round tells it once, by the heat's end or the change that gave way, with the
-    // phase's box when the round closed its phase; any other step tells nothing. The finals sort begins a
-    // phase, and ends its first leg when every driver of the finals holds a result typed in for it.
-    void CheckRoundEndTold(const Step& step, uint8_t phaseBefore, uint8_t roundBefore) {
+    // phase's box when the round closed its phase; rounds cut to the round now next end its phase, told
+    // once with no round, unless the phase has no round; any other step tells nothing. The finals sort
+    // begins a phase, and ends its first leg when every driver of the finals holds a result typed in for it.
+    void CheckRoundEndTold(const Step& step, uint8_t phaseBefore, uint8_t roundBefore, bool overBefore) {
         const bool sortsFinals = step.act == Act::SortFinals;
         const uint8_t from = sortsFinals ? 0 : roundBefore;
         const bool ended = (sortsFinals || gMeeting.GetPhase() == phaseBefore) && gMeeting.GetCurrentRound() != from;
@@ -942,7 +964,11 @@ private:
         const std::string what = ended ? "round " + std::to_string(from + 1) + " ended" : "no round ended";
         if (toldRounds != expected)
             return Break(7, what + ", and the end of rounds" + (toldText.empty() ? " none" : toldText) + " was told");
-        const int phaseEnds = ended && PhaseOver() ? 1 : 0;
+        const bool roundsStep = step.act == Act::QualifyingRounds || step.act == Act::FinalRounds;
+        const int roundsInForce = gMeeting.GetQualifyingRounds() +
+                                  (gMeeting.GetPhase() == MeetingPhase_Finals ? gMeeting.GetFinalRounds() : 0);
+        const bool cutToTheEnd = roundsStep && !overBefore && PhaseOver() && roundsInForce > 0;
+        const int phaseEnds = (ended && PhaseOver()) || cutToTheEnd ? 1 : 0;
         if (phaseEndsTold != phaseEnds)
             Break(7, "the phase's end was told " + std::to_string(phaseEndsTold) + " times, where it " +
                          (phaseEnds ? "ended" : "did not end"));
@@ -1151,8 +1177,8 @@ int EnvironmentNumber(const char* name, int fallback) {
 
 // Heats run with every car making laps, some or none, and cars of unknown transponders; the race
 // select; moves, cleared cells, unbookings and late bookings; unknown transponders' results given to
-// drivers; results typed in for rounds to come; re-sorts, reorders, reloads, the qualifying rounds
-// raised and lowered, and the finals. VANTREL_PATHS_SEQUENCES asks for more sequences than the
+// drivers; results typed in for rounds to come; re-sorts, reorders, reloads, the qualifying and final
+// rounds raised and lowered, and the finals. VANTREL_PATHS_SEQUENCES asks for more sequences than the
 // default, VANTREL_PATHS_SEED for that one alone.
 TEST(OperatorPaths, EveryPathRunsEachHeatToRunOnceAndKeepsTheResultsHeld) {
     const EnvironmentOverride temporaryFolder("TMPDIR", MemoryFolder());

@@ -1904,4 +1904,133 @@ TEST_F(RaceDaySortEndingTheRound, TheFinalsSortIsOfferedOnceTheSortIsDone)
     EXPECT_EQ(std::count(told.begin(), told.end(), cSortTheFinals), 1);
 }
 
+// The meeting's rounds lowered on the Meeting screen, in qualifying or in the finals, to the round or
+// leg now next with none of its heats run, or the final rounds set to none once qualifying is over (its
+// box answered No): the phase ends as at its last heat, told once, and the same number typed again tells
+// nothing more. The race screen then shows the race that is next: none, once a countdown was stopped.
+struct RoundsCut {
+    const char* name;
+    int qualifyingRounds;
+    int finalRounds;
+    bool championship;
+    size_t heatsFirst;  // run from Go before the cut, the finals sorted once qualifying's box was answered
+    const char* field;
+    const char* typed;
+    std::string box;
+    size_t bests;
+    const char* roundShown;
+};
+
+class RaceDayRoundsCut : public RaceDay, public testing::WithParamInterface<RoundsCut> {
+protected:
+    // The finals' grid starts wait out their random delay on the hand clock.
+    RaceDayRoundsCut() { gRaceTimer.SetSleep([this](int milliseconds) { hand->Move(milliseconds); }); }
+    ~RaceDayRoundsCut() override
+    {
+        gRaceTimer.SetSleep([](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); });
+    }
+};
+
+TEST_P(RaceDayRoundsCut, ToTheRoundNowNextEndThePhaseToldOnce)
+{
+    const RoundsCut& cut = GetParam();
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(cut.qualifyingRounds, true, cut.finalRounds));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    if (cut.championship) {
+        ASSERT_NO_FATAL_FAILURE(MakeChampionship());
+    }
+    size_t ran = RunOfferedHeats(cut.heatsFirst).size();
+    if (!BoxTexts().empty()) {
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{cSortTheFinals});
+        presenter.Clear();
+        if (ran < cut.heatsFirst) {
+            ASSERT_NO_FATAL_FAILURE(SortHeats());
+            presenter.Clear();  // the drivers left without a crystal, the Frequency Finder not opened
+            ran += RunOfferedHeats(cut.heatsFirst - ran).size();
+        }
+    }
+    ASSERT_EQ(ran, cut.heatsFirst);
+    if (gRaceTimer.GetState() != RaceTimerState_Initial) {
+        ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    }
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+
+    Show(MeetingScr);
+    Type(MeetingScr, cut.field, cut.typed);
+    MainWindowRun::Settle();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cut.box});
+    CPersonalBestManager stored;
+    if (std::filesystem::exists(gSettings.GetPersonalBestsFileName()))
+        stored.Load(gSettings.GetPersonalBestsFileName().c_str());
+    EXPECT_EQ(stored.GetResults().size(), cut.bests);
+    Type(MeetingScr, cut.field, cut.typed);
+    MainWindowRun::Settle();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cut.box});
+
+    Show(RaceScr);
+    MainWindowRun::Settle();
+    EXPECT_EQ(Find<QLabel>(RaceScr, "RoundNoLabel")->text().toStdString(), cut.roundShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RaceDayRoundsCut,
+    testing::Values(RoundsCut{"QualifyingWithFinals", 3, 1, false, 3, "QualRoundsEdit", "1", cSortTheFinals, 0, "0 of 0"},
+                    RoundsCut{"QualifyingWithoutFinals", 3, 0, true, 6, "QualRoundsEdit", "2", cUpdateThePoints, 6,
+                              "0 of 0"},
+                    RoundsCut{"Finals", 1, 3, false, 6, "FinalRoundsEdit", "1", cMeetingOver, 6, "0 of 0"},
+                    RoundsCut{"NoFinalsOnceQualifyingIsOver", 1, 2, false, 3, "FinalRoundsEdit", "0", cMeetingOver, 6,
+                              "1 of 1"}),
+    [](const testing::TestParamInfo<RoundsCut>& info) { return std::string(info.param.name); });
+
+// After round 1 the next countdown runs with the race screen still showing round 1's last heat: the
+// qualifying rounds raised, lowered above the round now next, then raised again with the countdown
+// stopped, are each shown in the Round box at once, over that same heat, and the countdown goes on
+// where it was; a lowering to the round under way is refused while the countdown runs.
+TEST_F(RaceDay, TheRoundBoxShowsTheRoundsInForceWhateverRaceItShows)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(3, true, 1));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    ASSERT_EQ(RunOfferedHeats(3).size(), 3u);
+    const auto countingDown = [] {
+        const RaceTimerState state = gRaceTimer.GetState();
+        return state == RaceTimerState_CountdownUncon || state == RaceTimerState_CountdownCon;
+    };
+    ASSERT_TRUE(countingDown());
+    const auto label = [](const char* name) { return Find<QLabel>(RaceScr, name)->text().toStdString(); };
+    ASSERT_EQ(label("RoundNoLabel"), "1 of 3");
+    struct Case {
+        const char* typed;
+        bool stopFirst;
+        const char* round;
+        const char* box;
+    };
+    // The refusal's what text is cut at 50 characters.
+    const std::string refused = "1 is not a valid number of rounds,\nbecause this is less than the cu.";
+    for (const Case& c : std::vector<Case>{
+             {"4", false, "1 of 4", nullptr},
+             {"2", false, "1 of 2", nullptr},
+             {"1", false, "1 of 2", refused.c_str()},
+             {"3", true, "1 of 3", nullptr}}) {
+        if (c.stopFirst) {
+            ASSERT_NO_FATAL_FAILURE(StopCountdown());
+        }
+        Show(MeetingScr);
+        Type(MeetingScr, "QualRoundsEdit", c.typed);
+        MainWindowRun::Settle();
+        EXPECT_EQ(BoxTexts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.typed;
+        presenter.Clear();
+        Show(RaceScr);
+        EXPECT_EQ(label("RoundNoLabel"), c.round) << c.typed;
+        EXPECT_EQ(label("RaceNoLabel"), "3 of 3") << c.typed;
+        if (c.stopFirst)
+            EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_Paused) << c.typed;
+        else
+            EXPECT_TRUE(countingDown()) << c.typed;
+    }
+}
+
 }  // namespace

@@ -255,7 +255,7 @@ void Meeting::RemoveDriver(uint16_t member) {
             driverIndex[behind] = static_cast<uint16_t>(i);
     }
     SetModified();
-    AfterTableChange(before);
+    AfterChange(before);
 }
 
 uint16_t Meeting::CountDriversInClass(uint8_t classIndex) const {
@@ -346,7 +346,7 @@ void Meeting::AssignUnknownResults(uint16_t member, uint32_t transponder) {
             SetModified();
         }
         // A result of the round under way has him raced there, which may leave the next race nothing to run.
-        AfterTableChange(before);
+        AfterChange(before);
     } catch (const VantrelException&) {
     }
 }

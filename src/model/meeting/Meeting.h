@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,8 @@ public:
 
     using Listener = std::function<void()>;
     using Action = std::function<void()>;
-    using RoundEndedCallback = std::function<void(uint8_t round)>;
+    // The round of the phase that the operator's change ended, or none when it ended a phase but no round.
+    using RoundEndedCallback = std::function<void(std::optional<uint8_t> round)>;
 
     Meeting();
     ~Meeting();
@@ -94,13 +96,17 @@ public:
     void SetUpdatePointsCallback(Action action) { pfUpdatePointsNow = std::move(action); }
     const Action& GetSortFinalsCallback() const { return pfSortFinalsNow; }
     const Action& GetUpdatePointsCallback() const { return pfUpdatePointsNow; }
-    // Called with the round of the phase that ended when the operator's change to the races (a move,
-    // a cleared place, an unbooking, a result given, a re-sort) left it nothing to run and the meeting moved on, once
-    // that change is made; a heat's end and a load move on without it.
+    // Called once the operator's change is made when it ended a round or a phase: with the round of the
+    // phase that ended when a change to the races (a move, a cleared place, an unbooking, a result given,
+    // a re-sort) left it nothing to run and the meeting moved on; with none when a change of the rounds
+    // ended the phase at the round now next, whose rounds before made their standings as each ended,
+    // or ended the meeting (no final rounds left once qualifying is over). A heat's end and a load move on
+    // without it.
     void SetRoundEndedCallback(RoundEndedCallback callback) { pfRoundEnded = std::move(callback); }
     void AddListener(Listener listener);
     // Every listener in registration order (after a load, a new meeting, an import, a sort, a reorder,
-    // and a move, a cleared place or an unbooking that changed the next race or its drivers).
+    // and a move, a cleared place, an unbooking or a change of the rounds that changed the next race or its
+    // drivers, or left none or one again past the phase's end).
     void NotifyListeners() const;
 
     // ---- details; every setter stores only a changed value, and then marks the meeting modified
@@ -126,8 +132,12 @@ public:
     // More than 15 rounds in all: TooManyRoundsException; after the finals were sorted: code 31;
     // fewer rounds than the running round: InvalidValueException; fewer qualifying rounds than one in
     // which a heat has run: RoundBegunException naming the last such round. Also sets the counting rounds.
-    // A lowering taken drops the results of the rounds cut off, which the first final legs would read.
+    // A lowering taken drops the results of the rounds cut off, which the first final legs would read;
+    // one to the round now next ends the phase, which is told, as a change to the races tells it.
     void SetQualifyingRounds(uint8_t rounds);
+    // As the qualifying rounds, the legs of the finals: fewer than a leg in which a final has run are
+    // refused with LegBegunException; lowered to the leg now next, or to none once qualifying is over,
+    // the meeting ends, which is told.
     void SetFinalRounds(uint8_t rounds);
     // InvalidValueException ("number of rounds") above the rounds of the phase.
     void SetQualifyingRoundsToCount(uint8_t rounds);
@@ -260,6 +270,8 @@ public:
 
     // ---- rounds and the race timer
     uint8_t GetRoundsInPhase() const;
+    // The current round lies past the rounds of the phase: nothing is left to run in it.
+    bool IsPhaseOver() const { return currentRound >= GetRoundsInPhase(); }
     // InvalidRoundException, then InvalidRaceException.
     void CheckCurrentRaceAndRound() const;
     void CheckRaceAndRound(uint8_t race, uint8_t round) const;
@@ -351,23 +363,39 @@ private:
     void DropRoundResults(uint8_t first, uint8_t end);
     // The race ran in that meeting round, and each of its drivers raced there.
     void MarkRaceRun(uint8_t meetingRound, uint8_t race);
-    // The next race as a move, a cleared place or an unbooking finds it: whether it was to run, the
-    // round, and its members by car slot.
+    // How far the meeting has come towards its end: its phase goes on (or, having no rounds, ended
+    // nothing), qualifying is over with finals to sort, or the meeting is over.
+    enum class EndReached : uint8_t { None, FinalsToSort, MeetingOver };
+    EndReached GetEndReached() const;
+    // The next race as the operator's change (a move, a cleared place, an unbooking, a result given, a
+    // re-sort, a change of the rounds) finds it: whether it gives way once it has nothing to run (it
+    // was to run, or the phase was over; a race the race select chose to run again stays), the round,
+    // the end reached, and its members by car slot, none past the phase's rounds.
     struct NextRaceState {
-        bool toRun;
+        bool givesWay;
         uint8_t round;
+        EndReached end;
         std::vector<int16_t> lineUp;
     };
     NextRaceState NoteNextRace() const;
     // The next race is past the table or has no drivers.
     bool IsCurrentRaceEmpty() const;
     void ForgetIfEmptied(uint8_t race);
-    // After that change: the next race gives way when nothing is left to run in it, and the listeners
-    // are told when the next race or its drivers changed, so that the race screen shows them; a round
-    // the give-way ended is told.
-    void AfterTableChange(const NextRaceState& before);
-    // The round was `round` before the operator's change: when the meeting has left it, it is told.
-    void TellIfRoundEnded(uint8_t round) const;
+    // The one step after that change: the next race gives way when nothing is left to run in it, and the
+    // listeners are told when the next race or its drivers changed, so that the race screen shows them;
+    // a round or a phase the change ended is told. Nothing while a race runs.
+    void AfterChange(const NextRaceState& before);
+    // When the meeting has left the round it was in before the change, that round is told; else, when
+    // the change brought it nearer its end (rounds cut to the round now next), that end alone.
+    void TellIfEnded(const NextRaceState& before) const;
+    // TooManyRoundsException for more than 15 rounds in all.
+    static void CheckRoundsTotal(uint8_t qualifying, uint8_t final);
+    // The last of meeting rounds first..end-1 that has begun, counted from 1; 0 when none has.
+    uint8_t LastRoundBegun(uint8_t first, uint8_t end) const;
+    // Both counts, each changed one with its rounds to count, more than 15 in all refused; nothing
+    // dropped or told, as a load reads them.
+    void LoadRounds(uint8_t qualifying, uint8_t final);
+    void StoreRounds(uint8_t qualifying, uint8_t final);
     void SetFinalsTieBreaksForRules();
     // Stores a changed value and marks the meeting modified; true when it changed.
     bool StoreDetail(uint8_t& field, uint8_t value);

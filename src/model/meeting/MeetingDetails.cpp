@@ -124,37 +124,63 @@ void Meeting::SetFinalTieBreak2(uint8_t tieBreak) {
     StoreDetail(finalTieBreak2, tieBreak);
 }
 
+void Meeting::CheckRoundsTotal(uint8_t qualifying, uint8_t final) {
+    if (qualifying + final > cMaxNoOfMeetingRounds)
+        throw TooManyRoundsException(cMaxNoOfMeetingRounds);
+}
+
+uint8_t Meeting::LastRoundBegun(uint8_t first, uint8_t end) const {
+    for (uint8_t round = end; round > first; --round)
+        if (racesRun.HasRoundBegun(round - 1))
+            return round;
+    return 0;
+}
+
+void Meeting::LoadRounds(uint8_t qualifying, uint8_t final) {
+    CheckRoundsTotal(qualifying, final);
+    StoreRounds(qualifying, final);
+}
+
+void Meeting::StoreRounds(uint8_t qualifying, uint8_t final) {
+    if (StoreDetail(qualifyingRounds, qualifying))
+        qualifyingRoundsToCount = qualifying;
+    if (StoreDetail(finalRounds, final))
+        finalRoundsToCount = final;
+}
+
 void Meeting::SetQualifyingRounds(uint8_t rounds) {
     if (rounds == qualifyingRounds)
         return;
-    if (rounds + finalRounds > cMaxNoOfMeetingRounds)
-        throw TooManyRoundsException(cMaxNoOfMeetingRounds);
+    CheckRoundsTotal(rounds, finalRounds);
     if (phase == MeetingPhase_Finals)
         throw VantrelException(MessageCode_FinalsSorted);
     if (IsRaceRunning() && currentRound >= rounds)
         throw InvalidValueException(cRoundsBelowCurrent, rounds);
     // The heats of a round cut off would stand as the first final leg's, its drivers as raced there.
-    for (uint8_t round = qualifyingRounds; round > rounds; --round)
-        if (racesRun.HasRoundBegun(round - 1))
-            throw RoundBegunException(round);
+    if (const uint8_t begun = LastRoundBegun(rounds, qualifyingRounds))
+        throw RoundBegunException(begun);
+    const NextRaceState before = NoteNextRace();
     // So would the results typed in for it, and the unknown transponders' of it.
     DropRoundResults(rounds, qualifyingRounds);
-    qualifyingRounds = rounds;
-    qualifyingRoundsToCount = rounds;
-    SetModified();
+    StoreRounds(rounds, finalRounds);
+    AfterChange(before);
 }
 
 void Meeting::SetFinalRounds(uint8_t rounds) {
     if (rounds == finalRounds)
         return;
-    if (qualifyingRounds + rounds > cMaxNoOfMeetingRounds)
-        throw TooManyRoundsException(cMaxNoOfMeetingRounds);
+    CheckRoundsTotal(qualifyingRounds, rounds);
     if (IsRaceRunning() && phase == MeetingPhase_Finals && currentRound >= rounds)
         throw InvalidValueException(cRoundsBelowCurrent, rounds);
-    finalRounds = rounds;
-    finalRoundsToCount = rounds;
-    SetModified();
+    // A leg cut off would keep its finals' results past the meeting's rounds, to stand as the leg's
+    // again once the legs were raised; so would results typed in for it.
+    if (const uint8_t begun = LastRoundBegun(qualifyingRounds + rounds, qualifyingRounds + finalRounds))
+        throw LegBegunException(begun - qualifyingRounds);
+    const NextRaceState before = NoteNextRace();
+    DropRoundResults(qualifyingRounds + rounds, qualifyingRounds + finalRounds);
+    StoreRounds(qualifyingRounds, rounds);
     SetFinalsTieBreaksForRules();
+    AfterChange(before);
 }
 
 void Meeting::SetQualifyingRoundsToCount(uint8_t rounds) {

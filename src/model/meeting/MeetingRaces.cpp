@@ -249,9 +249,17 @@ void Meeting::RecallRacesRun() {
     }
 }
 
+// A phase without rounds ends nothing: with no qualifying rounds the Sort sorts the finals.
+Meeting::EndReached Meeting::GetEndReached() const {
+    if (!IsPhaseOver() || MeetingRoundOf(GetRoundsInPhase()) == 0)
+        return EndReached::None;
+    return phase == MeetingPhase_Qualifying && finalRounds > 0 ? EndReached::FinalsToSort : EndReached::MeetingOver;
+}
+
 Meeting::NextRaceState Meeting::NoteNextRace() const {
-    NextRaceState noted{!IsRaceRunning() && IsRaceToRun(currentRace), currentRound, {}};
-    if (currentRace < cMaxNoOfRaces)
+    NextRaceState noted{!IsRaceRunning() && (IsPhaseOver() || IsRaceToRun(currentRace)), currentRound,
+                        GetEndReached(), {}};
+    if (!IsPhaseOver() && currentRace < cMaxNoOfRaces)
         for (uint8_t slot = 0; slot < Race::cMaxNoOfCars; ++slot)
             noted.lineUp.push_back(raceTable.GetMember(currentRace, slot));
     return noted;
@@ -268,25 +276,30 @@ void Meeting::ForgetIfEmptied(uint8_t race) {
 
 // The next race, chosen to run, that the change left empty or with only drivers who have raced gives
 // way as at a heat's end; one the race select chose stays chosen while it has drivers to run it again.
-// A table left with no race at all has no round to move on: it begins again at its first race.
-void Meeting::AfterTableChange(const NextRaceState& before) {
-    if (IsRaceRunning() || currentRound >= GetRoundsInPhase())
+// A table left with no race at all has no round to move on: it begins again at its first race. Rounds
+// raised past the round now next bring back a race to run; cut to it, they leave none.
+void Meeting::AfterChange(const NextRaceState& before) {
+    if (IsRaceRunning())
         return;
-    if (!IsRaceToRun(currentRace) && (before.toRun || IsCurrentRaceEmpty())) {
+    const bool givesWay = !IsPhaseOver() && !IsRaceToRun(currentRace) && (before.givesWay || IsCurrentRaceEmpty());
+    if (givesWay) {
         if (GetNoOfRaces() == 0)
             StoreDetail(currentRace, 0);
         else
             MoveToNextRaceToRun();
-    } else if (NoteNextRace().lineUp == before.lineUp) {
-        return;
     }
-    NotifyListeners();
-    TellIfRoundEnded(before.round);
+    if (givesWay || NoteNextRace().lineUp != before.lineUp)
+        NotifyListeners();
+    TellIfEnded(before);
 }
 
-void Meeting::TellIfRoundEnded(uint8_t round) const {
-    if (currentRound != round && pfRoundEnded)
-        pfRoundEnded(round);
+void Meeting::TellIfEnded(const NextRaceState& before) const {
+    if (!pfRoundEnded)
+        return;
+    if (currentRound != before.round)
+        pfRoundEnded(before.round);
+    else if (GetEndReached() > before.end)
+        pfRoundEnded(std::nullopt);
 }
 
 // ---- the race timer

@@ -105,7 +105,7 @@ void MeetingFile::WriteRecord(const Meeting& meeting, RecordOutput* file, bool i
 
 namespace {
 
-// Rounds go through the setters, which also set the counting rounds; too many are dropped.
+// Rounds go through the load's setter, which also sets the counting rounds; too many are dropped.
 template <class Setter>
 void ReadRounds(RecordReader& reader, Setter&& set)
 {
@@ -139,8 +139,8 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, RecordInput* file, bool isTem
     reader.Text(meeting.archiveFileName, sizeof meeting.archiveFileName);
     if (full)
         reader.Text(meeting.championshipFileName, sizeof meeting.championshipFileName);
-    ReadRounds(reader, [&](uint8_t n) { meeting.SetQualifyingRounds(n); });
-    ReadRounds(reader, [&](uint8_t n) { meeting.SetFinalRounds(n); });
+    ReadRounds(reader, [&](uint8_t n) { meeting.LoadRounds(n, meeting.finalRounds); });
+    ReadRounds(reader, [&](uint8_t n) { meeting.LoadRounds(meeting.qualifyingRounds, n); });
     if (full) {
         reader.U8(meeting.currentRace);
         reader.U8(meeting.currentRound);

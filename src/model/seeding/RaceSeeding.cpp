@@ -75,7 +75,7 @@ void Meeting::SortRaces() {
     }
     if (switchPhase)
         StartFinals();
-    const uint8_t round = currentRound;
+    const NextRaceState before = NoteNextRace();
     if (regenerate) {
         if (switchPhase)
             RememberDriverCrystals();
@@ -92,7 +92,7 @@ void Meeting::SortRaces() {
     CrystalSorter(raceTable).SortAllRaces(info.GetTwoCrystalSpacing(), info.GetAvoidConsecutiveClashes());
     // As after a load: the race screen shows the first race sorted, not the one it showed before.
     NotifyListeners();
-    TellIfRoundEnded(round);
+    TellIfEnded(before);
 }
 
 uint8_t Meeting::CalculateRaces(uint8_t group, uint8_t raceSize, bool consistent, uint8_t order, uint8_t sortPhase,
@@ -188,7 +188,7 @@ void Meeting::MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarP
         throw;
     }
     forget();
-    AfterTableChange(before);
+    AfterChange(before);
 }
 
 void Meeting::PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal) {
@@ -225,7 +225,7 @@ void Meeting::ClearRaceSlot(uint8_t race, uint8_t slot) {
     const NextRaceState before = NoteNextRace();
     EmptySlot(race, slot);
     ForgetIfEmptied(race);
-    AfterTableChange(before);
+    AfterChange(before);
 }
 
 void Meeting::EmptySlot(uint8_t race, uint8_t slot) {

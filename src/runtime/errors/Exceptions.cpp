@@ -104,6 +104,14 @@ void RoundBegunException::GetText(char* buffer) const
               round, round, GetRegionTerm(2).c_str());
 }
 
+LegBegunException::LegBegunException(uint8_t leg) : VantrelException(MessageCode_InvalidRound), leg(leg) {}
+
+void LegBegunException::GetText(char* buffer) const
+{
+    WriteText(buffer, "A %s of leg %i has run, so there cannot be fewer than %i legs of the %s.",
+              GetRegionTerm(1).c_str(), leg, leg, GetRegionTerm(2).c_str());
+}
+
 InvalidPortException::InvalidPortException(uint8_t port)
     : NumberException(MessageCode_InvalidPort, port, "Serial port %i not found, or already in use.")
 {

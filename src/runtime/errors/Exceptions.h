@@ -95,7 +95,7 @@ public:
     explicit InvalidRoundException(uint8_t roundCount);
 };
 
-// Fewer qualifying rounds than one that has begun, where the finals sort is the way to end qualifying.
+// Fewer qualifying rounds than one that has begun: qualifying ends mid-round by the finals sort.
 class RoundBegunException : public VantrelException {
 public:
     // round is counted from 1.
@@ -104,6 +104,17 @@ public:
 
 private:
     uint8_t round;
+};
+
+// Fewer final legs than one in which a final has run: its results would stand past the meeting's rounds.
+class LegBegunException : public VantrelException {
+public:
+    // leg is counted from 1.
+    explicit LegBegunException(uint8_t leg);
+    void GetText(char* buffer) const override;
+
+private:
+    uint8_t leg;
 };
 
 class InvalidPortException : public NumberException {

@@ -85,15 +85,17 @@ void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool results
     EndPhaseIfOver(outputFailures);
 }
 
-void MeetingProgression::RoundEnded(uint8_t round) {
-    EndPhaseIfOver(MakeAutomaticOutput("round " + std::to_string(round + 1),
+void MeetingProgression::RoundEnded(std::optional<uint8_t> round) {
+    if (!round)
+        return EndPhaseIfOver({});
+    EndPhaseIfOver(MakeAutomaticOutput("round " + std::to_string(*round + 1),
                                        [&](const OutputTarget& target, const AutomaticCopies& copies) {
-                                           return gMeetingReports.OutputEndedRound(target, round, copies.finals,
+                                           return gMeetingReports.OutputEndedRound(target, *round, copies.finals,
                                                                                    copies.startOrders, copies.overall);
                                        }));
 }
 
-std::function<void()> MeetingProgression::TellRoundEnded(uint8_t round) {
+std::function<void()> MeetingProgression::TellRoundEnded(std::optional<uint8_t> round) {
     try {
         RoundEnded(round);
     } catch (const VantrelException&) {
@@ -103,7 +105,7 @@ std::function<void()> MeetingProgression::TellRoundEnded(uint8_t round) {
 }
 
 void MeetingProgression::EndPhaseIfOver(const std::vector<std::string>& outputFailures) {
-    const bool phaseOver = gMeeting.GetCurrentRound() >= gMeeting.GetRoundsInPhase();
+    const bool phaseOver = gMeeting.IsPhaseOver();
     const bool finalsToSort = gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0;
     const std::string personalBests = phaseOver && !finalsToSort ? StorePersonalBests() : "";
     // After the notice of unsaved results, which empties the status text: they stand over it until the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@ class OutputTarget;
 // and is saved with them; then the race's automatic printouts and web pages are made, and at the end
 // of a phase the operator is offered the finals sort, or the meeting's personal bests are stored and
 // the championship update offered (or the meeting is over). A round that the operator's change to
-// the races ended without a heat ends the same way, without the heat's own output.
+// the races ended without a heat ends the same way, without the heat's own output; a phase that a
+// change of the rounds ended, without a round's.
 class MeetingProgression {
 public:
     // The move to the next race or round, saved in one file with the results just stored: a stop
@@ -23,13 +25,15 @@ public:
     // raises VantrelQuestion 41 or 42, or MeetingOverException.
     // On the user-interface thread: it changes the meeting, the archive's and the store's data.
     static void RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved);
-    // The round's output, then as at the end of its last heat; the meeting has moved on past it.
-    static void RoundEnded(uint8_t round);
+    // The round's output, then as at the end of its last heat; the meeting has moved on past it. With
+    // no round, a phase that a change of the rounds ended: its end alone, the standings of its last
+    // round in force made when that round ended.
+    static void RoundEnded(std::optional<uint8_t> round);
     // For the meeting's round-ended callback (Meeting::SetRoundEndedCallback), registered by the main
     // window: RoundEnded at once, and what it raises held (PendingRaceOutcome). Gives the call that
     // tells it, for the main window to make once the operator's command that ended the round is
     // done; empty while the phase goes on.
-    static std::function<void()> TellRoundEnded(uint8_t round);
+    static std::function<void()> TellRoundEnded(std::optional<uint8_t> round);
     // The status bar's text of the meeting's personal bests goes once it no longer holds: that they
     // were not saved, once the store is saved; that or who was passed over, once another meeting is
     // opened or the meeting's results are added again. The printouts' failures told with it stay, and

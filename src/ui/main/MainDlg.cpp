@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <new>
+#include <optional>
 
 #include <QAction>
 #include <QActionGroup>
@@ -119,9 +120,9 @@ void RaiseTimingThreads()
     gAudioOut.RaisePriority();
 }
 
-// The held box of a round that the operator's change ended opens once his command is done: once no
-// dialog of it is open, never over the sort's progress or a box of its own. While one is, it looks
-// again now and then rather than at every turn of that dialog's loop.
+// The held box of a round or phase that the operator's change ended opens once his command is done:
+// once no dialog of it is open, never over the sort's progress or a box of its own. While one is, it
+// looks again now and then rather than at every turn of that dialog's loop.
 void TellOnceNoDialogOpen(QObject* window, std::function<void()> tell, int delay = 0)
 {
     constexpr int cDialogCheckMilliseconds = 50;
@@ -154,7 +155,7 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     gMeeting.SetSortFinalsCallback(OnSortFinalsNow);
     gMeeting.SetUpdatePointsCallback(OnUpdatePointsNow);
     gMeeting.SetRoundEndedCallback(
-        [this](uint8_t round) { TellOnceNoDialogOpen(this, MeetingProgression::TellRoundEnded(round)); });
+        [this](std::optional<uint8_t> round) { TellOnceNoDialogOpen(this, MeetingProgression::TellRoundEnded(round)); });
 
     OpenDebugTrace();
     // After the trace is open, so that a missing screen-saver service is written down.

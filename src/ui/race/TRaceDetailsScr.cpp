@@ -119,6 +119,7 @@ void TRaceDetailsScr::Reset()
     ClassLabel->setText("None");
     RaceNoLabel->setText("0 of 0");
     RaceNoLargeLabel->setText("0");
+    shownRound.reset();
     RoundNoLabel->setText("0 of 0");
     LastLapLabel->setText("0s");
     TimeLabelBig->setText("00:00");
@@ -140,12 +141,19 @@ void TRaceDetailsScr::ShowRace(uint8_t race, uint8_t round, const uint8_t* start
     LastLapLabel->setText(Duration(gMeeting.GetCurrentLastLap(), 0, true));
     RaceNoLabel->setText(QString("%1 of %2").arg(race + 1).arg(gMeeting.GetNoOfRaces()));
     RaceNoLargeLabel->setText(QString::number(race + 1));
-    RoundNoLabel->setText(QString("%1 of %2").arg(round + 1).arg(gMeeting.GetRoundsInPhase()));
+    shownRound = round;
+    ShowRoundCount();
     QStringList order;
     for (int i = 0; i < Race::cMaxNoOfCars; ++i)
         if (startOrder[i] != Race::cNone)
             order << QString::number(startOrder[i] + 1);
     StartOrderLabel->setText(order.join(" - "));
+}
+
+void TRaceDetailsScr::ShowRoundCount()
+{
+    if (shownRound)
+        RoundNoLabel->setText(QString("%1 of %2").arg(*shownRound + 1).arg(gMeeting.GetRoundsInPhase()));
 }
 
 void TRaceDetailsScr::ShowClock(RaceDisplayState state, int32_t seconds)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QColor>
 #include <QFrame>
@@ -23,6 +24,9 @@ public:
     void Reset();
     // The race and round (both from 0) and the 100 car slots in start order, 255 for none.
     void ShowRace(uint8_t race, uint8_t round, const uint8_t* startOrder);
+    // The round shown with the count of rounds in force, which the Meeting screen may have changed
+    // since the race was shown; "0 of 0" stays while no race is shown.
+    void ShowRoundCount();
     // The clock's seconds and the lamps for the state.
     void ShowClock(RaceDisplayState state, int32_t seconds);
 
@@ -49,4 +53,5 @@ private:
     TLamp* lights[cLampCount];
     QColor lightsColour;
     uint8_t litRows = 0;
+    std::optional<uint8_t> shownRound;
 };

@@ -159,6 +159,7 @@ void TRaceScr::OnScreenShown()
 {
     ToolBar1->setEnabled(true);
     UpdateButtons(TakeReported().raceDisplayState);
+    RaceDetailsScr->ShowRoundCount();
     FitLayout();
     if (isVisible() && ManualLapsEdit->isVisible() && ManualLapsEdit->isEnabled())
         ManualLapsEdit->setFocus();
