@@ -176,6 +176,8 @@ void TDriversScr::OnScreenDataChanged()
     else if (DriversSubScr->isVisible())
         DriversSubScr->RefreshSelectedDriver();
     ShowEntries();
+    // Results given in the member frame, an unknown transponder's, show at once.
+    TimesScr->ShowDriver(ArchiveSubScreen->GetArchiveNumber());
 }
 
 void TDriversScr::ShowEntries() { EntriesScr->OnScreenShown(); }
