@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -26,11 +27,13 @@ struct Key {
     QString text;
 };
 
-// Alt with a letter that no enabled command takes, as the keyboard gives it.
+// Alt with a letter that no enabled command takes, as the keyboard gives it, Ctrl too.
 const std::vector<Key> cAltLetters = {
     {"Alt+S", Qt::Key_S, Qt::AltModifier, "s"},
     {"Alt+Shift+S", Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier, "S"},
     {"Alt+5", Qt::Key_5, Qt::AltModifier, "5"},
+    {"Ctrl+Alt+5", Qt::Key_5, Qt::ControlModifier | Qt::AltModifier, "5"},
+    {"Ctrl+Alt+Q", Qt::Key_At, Qt::ControlModifier | Qt::AltModifier, "@"},
 };
 
 void Press(QWidget* field, const Key& key) { QTest::sendKeyEvent(QTest::Click, field, key.key, key.text, key.modifiers); }
@@ -66,9 +69,9 @@ TEST_F(AltKeys, AnAltLetterTypesNothingIntoTheMeetingsDescriptionAndAltGrStillTy
     std::vector<Case> cases;
     for (const Key& key : cAltLetters)
         cases.push_back({key, ""});
-    // AltGr as X11 gives it (the group switch) and as Windows does (Ctrl+Alt).
+    // AltGr as X11 gives it: its own level, the group switch, never Ctrl+Alt.
     cases.push_back({{"AltGr+E", static_cast<Qt::Key>(0x20ac), Qt::GroupSwitchModifier, "€"}, "€"});
-    cases.push_back({{"AltGr+Q", Qt::Key_At, Qt::ControlModifier | Qt::AltModifier, "@"}, "@"});
+    cases.push_back({{"AltGr+Q", Qt::Key_At, Qt::GroupSwitchModifier, "@"}, "@"});
     for (const Case& c : cases) {
         QApplication::setActiveWindow(run->window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(run->window));
@@ -105,6 +108,27 @@ TEST_F(AltKeys, AnAltLetterTypesNothingIntoTheRaceSelectsField)
     });
     RaceSelectDlg->exec();
     EXPECT_EQ(shown, "2");
+}
+
+// An open drop-down menu takes Alt with an item's letter as it takes the letter alone. The operator
+// holds Alt from the Template button's Alt+T on, so that the next T comes with Alt to the menu's
+// window, where the window system sends it: it picks "New from &Template", whose file chooser opens.
+TEST_F(AltKeys, AnOpenMenuTakesAltWithAnItemsLetterAsTheLetter)
+{
+    run->window->ShowScreenWithButton(MeetingScr);
+    QMenu* menu = Find<QToolButton>(MeetingScr, "TemplateBtn")->menu();
+    for (const Key& key : {Key{"Alt+T", Qt::Key_T, Qt::AltModifier, "t"}, Key{"T", Qt::Key_T, {}, "t"}}) {
+        ScriptedChooser chooser;
+        menu->popup(MeetingScr->mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << key.name;
+        // The letter's own press and release: a press of Alt alone would close the menu.
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            qt_handleKeyEvent(menu->windowHandle(), type, key.key, key.modifiers, key.text);
+        EXPECT_FALSE(menu->isVisible()) << key.name;
+        EXPECT_EQ(chooser.asked.size(), 1u) << key.name;
+        menu->hide();
+    }
+    EXPECT_TRUE(Boxes().empty());
 }
 
 }  // namespace

@@ -239,6 +239,30 @@ TEST_F(ArchiveScreen, AFoundMemberSelectsItsRowEscapeClearsAndHeadingsSortTheArc
     EXPECT_TRUE(Boxes().empty());
 }
 
+// Ctrl+A and Ctrl+T, pressed where the focus is, act as Add and Delete do: nothing while the button
+// is greyed (Add for a member shown, Delete for a new member), the command once it is not.
+TEST_F(ArchiveScreen, AGreyedCommandsKeyDoesNothing)
+{
+    auto* search = Find<QLineEdit>(screen, "SearchEdit");
+    search->setFocus();
+    search->setText("green");
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_FALSE(Find<QToolButton>(screen, "AddMemberBtn")->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(gArchive.GetMemberCount(), 6);
+    EXPECT_EQ(MemberFrame()->GetArchiveNumber(), 5);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(MemberFrame()->IsNewMember());
+    ASSERT_FALSE(Find<QToolButton>(screen, "DeleteMemberBtn")->isEnabled());
+    Find<QLineEdit>(screen, "NameEdit")->setText("Gary Gray");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(MemberFrame()->IsNewMember());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(gArchive.GetMemberCount(), 7);
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front().text);
+}
+
 TEST_F(ArchiveScreen, WithNoArchiveOnlyNewAndLoadWorkAndCtrlNDoesNothing)
 {
     gArchive.Reset(false);

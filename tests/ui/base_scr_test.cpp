@@ -11,6 +11,7 @@
 
 #include "support/UiApp.h"
 #include "ui/kit/ControlFunctions.h"
+#include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/kit/VantrelStringGrid.h"
 
@@ -200,4 +201,47 @@ TEST_F(BaseScreen, ScreenCommandsWinOverTheFieldsOwnKeysOfTheSameSequence)
     QTest::keySequence(field, QKeySequence::Paste);
     EXPECT_EQ(field->text(), "SmithSmith");
     EXPECT_EQ(runs.size(), keys.size());
+}
+
+// A command of a button: its key does nothing while the button takes no click, greyed or disabled, or
+// disabled with its tool bar, and the focused field keeps the key then (Ctrl+A selects its text).
+// Back in use, the button's key runs the command again.
+TEST_F(BaseScreen, ACommandsKeyDoesNothingWhileItsButtonIsGreyedAndTheFieldKeepsIt)
+{
+    TVantrelBaseScr screen(nullptr);
+    auto* bar = new QWidget(&screen);
+    auto* plain = new QToolButton(bar);
+    auto* listed = new TToolListButton(bar, "ListedBtn");
+    auto* field = new QLineEdit(&screen);
+    field->move(0, 40);
+    TVantrelBaseScr::ShowScreen(&screen);
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+
+    struct Case {
+        const char* greyed;
+        QAbstractButton* button;
+        std::function<void(bool)> grey;
+    };
+    const std::vector<Case> cases = {
+        {"a disabled button", plain, [&](bool on) { plain->setEnabled(!on); }},
+        {"a greyed list button", listed, [&](bool on) { on ? listed->Grey() : listed->Ungrey(); }},
+        {"a disabled tool bar", plain, [&](bool on) { bar->setEnabled(!on); }},
+    };
+    for (const Case& c : cases) {
+        int runs = 0;
+        QAction* command = screen.AddShortcut("Command1", QKeySequence("Ctrl+A"), [&] { ++runs; }, c.button);
+        c.grey(true);
+        field->setFocus();
+        field->setText("Smith");
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence("Ctrl+A"));
+        EXPECT_EQ(runs, 0) << c.greyed;
+        EXPECT_EQ(field->selectedText(), "Smith") << c.greyed;
+        c.grey(false);
+        field->deselect();
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence("Ctrl+A"));
+        EXPECT_EQ(runs, 1) << c.greyed;
+        EXPECT_EQ(field->selectedText(), "") << c.greyed;
+        delete command;
+    }
 }

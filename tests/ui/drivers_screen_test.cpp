@@ -171,6 +171,31 @@ TEST_F(DriversScreen, DeleteUnbooksWithoutAskingAndTheNameHeadingSorts)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// Ctrl+B for a booked driver, Book disabled, and Ctrl+U for one not booked, Unbook greyed, do nothing
+// and say nothing; the key of the command in use books and unbooks.
+TEST_F(DriversScreen, AGreyedCommandsKeyDoesNothing)
+{
+    Book({2});
+    screen->OnScreenShown();
+    struct Case {
+        const char* search;
+        Qt::Key greyed;
+        Qt::Key inUse;
+        bool bookedAfter;
+    };
+    for (const Case& c : {Case{"jones", Qt::Key_B, Qt::Key_U, false}, Case{"smithers", Qt::Key_U, Qt::Key_B, true}}) {
+        Search(c.search);
+        const uint16_t member = MemberFrame()->GetArchiveNumber();
+        ASSERT_NE(member, 0) << c.search;
+        QTest::keyClick(QApplication::focusWidget(), c.greyed, Qt::ControlModifier);
+        EXPECT_EQ(gMeeting.IsDriverBooked(member), !c.bookedAfter) << c.search;
+        EXPECT_TRUE(Boxes().empty()) << c.search << ": " << (Boxes().empty() ? "" : Boxes().front().text);
+        QTest::keyClick(QApplication::focusWidget(), c.inUse, Qt::ControlModifier);
+        EXPECT_EQ(gMeeting.IsDriverBooked(member), c.bookedAfter) << c.search;
+        EXPECT_TRUE(Boxes().empty()) << c.search << ": " << (Boxes().empty() ? "" : Boxes().front().text);
+    }
+}
+
 TEST_F(DriversScreen, ASortThatLeavesADriverWithoutACrystalSaysSoAndOpensTheFrequencyFinder)
 {
     // Carl and Gary have only 665: one race of Touring cannot give it to both.

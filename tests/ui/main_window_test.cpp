@@ -208,7 +208,9 @@ protected:
 };
 
 // Every key of a screen's commands and of the main window, pressed inside a field of the screen (the
-// race screen has none: its cars grid): each reaches its one command, none is taken by the field.
+// race screen has none: its cars grid): each reaches its one command, none is taken by the field. The
+// key of a greyed command (with no member shown Book, Unbook, Add and Delete, with nothing running
+// Stop, off the points page Insert) reaches none.
 TEST_F(MainWindow, EveryKeyOfAScreenReachesItsCommandFromInsideItsFields)
 {
     MainWindowRun run;
@@ -225,6 +227,7 @@ TEST_F(MainWindow, EveryKeyOfAScreenReachesItsCommandFromInsideItsFields)
     struct Key {
         const char* action;
         const char* key;
+        bool greyed = false;
     };
     struct Screen {
         TVantrelBaseScr* screen;
@@ -242,24 +245,24 @@ TEST_F(MainWindow, EveryKeyOfAScreenReachesItsCommandFromInsideItsFields)
         {MeetingScr, named(MeetingScr, "DescriptionEdit"),
          {{"New1", "Ctrl+N"}, {"NewfromTemplate1", "Ctrl+T"}, {"Load1", "Ctrl+L"}, {"SaveAll1", "Ctrl+S"}}},
         {DriversScr, named(DriversScr, "SearchEdit"),
-         {{"Cancel1", "Esc"}, {"BookDriverIn1", "Ctrl+B"}, {"UnbookDriver1", "Ctrl+U"}, {"NewArchiveNo1", "Ctrl+N"},
-          {"List1", "Ctrl+L"}, {"Table1", "Ctrl+T"}, {"Sort1", "Ctrl+O"}, {"Print1", "Ctrl+P"},
-          {"SaveAll1", "Ctrl+S"}}},
+         {{"Cancel1", "Esc"}, {"BookDriverIn1", "Ctrl+B", true}, {"UnbookDriver1", "Ctrl+U", true},
+          {"NewArchiveNo1", "Ctrl+N"}, {"List1", "Ctrl+L"}, {"Table1", "Ctrl+T"}, {"Sort1", "Ctrl+O"},
+          {"Print1", "Ctrl+P"}, {"SaveAll1", "Ctrl+S"}}},
         {RaceScr, named(RaceScr, "CarsGrid"),
-         {{"Go1", "Ctrl+G"}, {"Stop1", "Ctrl+T"}, {"N30s1", "Ctrl+3"}, {"N10s1", "Ctrl+1"},
+         {{"Go1", "Ctrl+G"}, {"Stop1", "Ctrl+T", true}, {"N30s1", "Ctrl+3"}, {"N10s1", "Ctrl+1"},
           {"SelectRaceRound1", "Ctrl+R"}, {"CrystalFinder1", "Ctrl+F"}, {"ShowMarshalls1", "Ctrl+A"},
           {"ShowPredictions1", "Ctrl+P"}, {"SaveAll1", "Ctrl+S"}, {"TopDrivers", "Up"}, {"BottomDrivers1", "Down"}}},
         {ResultsScr, named(ResultsScr, "RaceEdit"), {{"Print1", "Ctrl+P"}, {"SaveAsWeb1", "Ctrl+W"}}},
         {ArchiveScr, named(ArchiveScr, "SearchEdit"),
          {{"New1", "Ctrl+W"}, {"Load1", "Ctrl+L"}, {"SaveAll1", "Ctrl+S"}, {"Cancel1", "Esc"},
-          {"NewArchiveNo1", "Ctrl+N"}, {"AddToArchive1", "Ctrl+A"}, {"DeleteFromArchive1", "Ctrl+T"},
+          {"NewArchiveNo1", "Ctrl+N"}, {"AddToArchive1", "Ctrl+A", true}, {"DeleteFromArchive1", "Ctrl+T", true},
           {"PrintMemberList", "Ctrl+P"}}},
         {ChampScr, named(ChampScr, "DescriptionEdit"),
          {{"NewChampionship1", "Ctrl+W"}, {"LoadChampionship1", "Ctrl+L"}, {"AddPoints1", "Ctrl+A"},
           {"ChampionshipDetails1", "Ctrl+T"}, {"ChampionshipPoints1", "Ctrl+O"}, {"PrintPoints1", "Ctrl+P"},
-          {"SaveAll1", "Ctrl+S"}, {"InsertMember1", "Ctrl+N"}}},
+          {"SaveAll1", "Ctrl+S"}, {"InsertMember1", "Ctrl+N", true}}},
         {PracticeScr, named(PracticeScr, "MinLapBox"),
-         {{"Stop1", "Ctrl+T"}, {"Go1", "Ctrl+G"}, {"Print1", "Ctrl+P"}, {"Clear1", "Ctrl+L"}}},
+         {{"Stop1", "Ctrl+T", true}, {"Go1", "Ctrl+G"}, {"Print1", "Ctrl+P"}, {"Clear1", "Ctrl+L"}}},
     };
     for (const Screen& s : screens) {
         MainDlg->ShowScreen(s.screen);
@@ -281,6 +284,12 @@ TEST_F(MainWindow, EveryKeyOfAScreenReachesItsCommandFromInsideItsFields)
             EXPECT_EQ(action->shortcut(), QKeySequence(k.key)) << k.action;
             probe.reached.clear();
             QTest::keySequence(field, QKeySequence(k.key));
+            if (k.greyed) {
+                EXPECT_TRUE(probe.reached.empty()) << field->objectName().toStdString() << " " << k.key;
+                if (edit)
+                    edit->setText("5");  // the field's own key (Ctrl+A selects, Ctrl+U deletes)
+                continue;
+            }
             EXPECT_EQ(probe.reached, std::vector<QObject*>{action}) << field->objectName().toStdString() << " " << k.key;
             if (edit) {
                 EXPECT_FALSE(edit->hasSelectedText()) << k.key;

@@ -383,8 +383,9 @@ TEST_F(RaceScreen, TheNextHeatsDriversHoldingAResultAreNamedFirstAndTheOthersCou
 }
 
 // The race select's number fields take digits only, typed (an Alt key's letter too) or pasted; OK on
-// an empty field is refused in a box, the dialog staying open on that field.
-TEST_F(RaceScreen, TheRaceSelectsNumbersTakeDigitsOnlyAndAnEmptyOneIsRefused)
+// an empty field or on 0 is refused in a box that says they count from 1, the dialog staying open on
+// that field.
+TEST_F(RaceScreen, TheRaceSelectsNumbersTakeDigitsOnlyAndAnEmptyOneOrZeroIsRefused)
 {
     gMeeting.NotifyListeners();
     QClipboard* clipboard = QApplication::clipboard();
@@ -404,22 +405,27 @@ TEST_F(RaceScreen, TheRaceSelectsNumbersTakeDigitsOnlyAndAnEmptyOneIsRefused)
             field->paste();
             EXPECT_EQ(field->text(), "21") << field->objectName().toStdString();
         }
-        struct Empty {
+        struct Refused {
             QLineEdit* field;
+            const char* typed;
             const char* told;
         };
-        for (const Empty& empty : {Empty{race, "Please enter the number of the race, counted from 1."},
-                                   Empty{round, "Please enter the number of the round, counted from 1."}}) {
+        const char* raceTold = "Please enter the number of the race, counted from 1.";
+        const char* roundTold = "Please enter the number of the round, counted from 1.";
+        for (const Refused& refused : {Refused{race, "", raceTold}, Refused{race, "0", raceTold},
+                                       Refused{race, "00", raceTold}, Refused{round, "", roundTold},
+                                       Refused{round, "0", roundTold}}) {
+            const std::string label = refused.field->objectName().toStdString() + " \"" + refused.typed + "\"";
             race->setText("2");
             round->setText("1");
-            empty.field->clear();
+            refused.field->setText(refused.typed);
             Find<QAbstractButton>(select, "OkBtn")->click();
-            ASSERT_EQ(BoxTexts(), std::vector<std::string>{empty.told});
+            ASSERT_EQ(BoxTexts(), std::vector<std::string>{refused.told}) << label;
             EXPECT_EQ(Boxes()[0].caption, "Error");
             EXPECT_EQ(Boxes()[0].icon, MessageIcon_Error);
-            EXPECT_TRUE(select->isVisible()) << empty.told;
-            EXPECT_EQ(select->focusWidget(), empty.field) << empty.told;
-            EXPECT_EQ(gMeeting.GetCurrentRace(), 0) << empty.told;
+            EXPECT_TRUE(select->isVisible()) << label;
+            EXPECT_EQ(select->focusWidget(), refused.field) << label;
+            EXPECT_EQ(gMeeting.GetCurrentRace(), 0) << label;
             presenter.Clear();
         }
         race->setText("2");

@@ -14,7 +14,9 @@
 #include "model/meeting/Meeting.h"
 #include "model/settings/Settings.h"
 #include "support/ScreenFixture.h"
+#include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
+#include "ui/kit/VantrelStringGrid.h"
 #include "ui/members/TArchiveSubScr.h"
 #include "ui/transponders/TTransponderSelectDlg.h"
 
@@ -202,6 +204,36 @@ TEST_F(TransponderSelect, TheMemberFramesSelectButtonAssignsResultsAndLoans)
     EXPECT_EQ(gMeeting.GetDriver(1).GetTransponder(), 0u);
     EXPECT_EQ(field->text(), "2500000");
     EXPECT_TRUE(field->isEnabled());
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front().text);
+}
+
+// On the Drivers screen, the results that the select gives member 1 show in his results grid at once:
+// 2500000's 5 laps in round 1 and 12 in round 3, round 2 still empty.
+TEST_F(TransponderSelect, ResultsGivenOnTheDriversScreenShowInItsResultsGridAtOnce)
+{
+    QWidget window;
+    window.resize(800, 560);
+    auto* screen = new TDriversScr(&window);
+    screen->resize(800, 560);
+    window.show();
+    TVantrelBaseScr::ShowScreen(screen);
+    auto* search = Find<QLineEdit>(screen, "SearchEdit");
+    search->setText("1");
+    QTest::keyClick(search, Qt::Key_Return);
+    auto* times = Find<TVantrelStringGrid>(screen, "TimesGrid");
+    ASSERT_EQ(times->Cell(1, 1).toStdString(), "0");
+
+    WhenModal([](QWidget* shown) {
+        SelectRow(shown, 0);
+        Ok(shown);
+    });
+    Find<QPushButton>(screen, "SelectTrBtn")->click();
+    EXPECT_EQ(gMeeting.GetDriver(1).GetRoundResult(0).GetLaps(), 5);
+    EXPECT_EQ(times->Cell(1, 1).toStdString(), "5");
+    EXPECT_EQ(times->Cell(2, 1).toStdString(), "123.45");
+    EXPECT_EQ(times->Cell(1, 2).toStdString(), "0");
+    EXPECT_EQ(times->Cell(1, 3).toStdString(), "12");
+    EXPECT_EQ(times->Cell(2, 3).toStdString(), "310.50");
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front().text);
 }
 

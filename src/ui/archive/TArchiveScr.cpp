@@ -130,14 +130,16 @@ void TArchiveScr::MakeToolBar()
 
 void TArchiveScr::MakeShortcuts()
 {
-    AddShortcut("New1", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { NewArchive(); });
-    AddShortcut("Load1", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { LoadArchiveFromDialog(); });
-    AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [] { SaveAll(); });
+    AddShortcut("New1", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { NewArchive(); }, NewArchiveBtn);
+    AddShortcut("Load1", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { LoadArchiveFromDialog(); }, LoadArchiveBtn);
+    AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [] { SaveAll(); }, SaveAllBtn);
     AddShortcut("Cancel1", QKeySequence(Qt::Key_Escape), [this] { ShowMember(0); });
-    AddShortcut("NewArchiveNo1", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewMember(); });
-    AddShortcut("AddToArchive1", QKeySequence(Qt::CTRL | Qt::Key_A), [this] { AddMember(); });
-    AddShortcut("DeleteFromArchive1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { DeleteMember(); });
-    AddShortcut("PrintMemberList", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintMemberList(); });
+    AddShortcut("NewArchiveNo1", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewMember(); }, NewMemberBtn);
+    AddShortcut("AddToArchive1", QKeySequence(Qt::CTRL | Qt::Key_A), [this] { AddMember(); }, AddMemberBtn);
+    AddShortcut("DeleteFromArchive1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { DeleteMember(); },
+                DeleteMemberBtn);
+    AddShortcut("PrintMemberList", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintMemberList(); },
+                PrintMemberListBtn);
 }
 
 void TArchiveScr::OnScreenShown()

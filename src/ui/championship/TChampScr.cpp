@@ -147,23 +147,21 @@ void TChampScr::MakeToolBar()
 
 void TChampScr::MakeShortcuts()
 {
-    AddShortcut("NewChampionship1", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { NewChampionship(); });
-    AddShortcut("LoadChampionship1", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { LoadChampionshipFromDialog(); });
-    AddShortcut("AddPoints1", QKeySequence(Qt::CTRL | Qt::Key_A), [this] {
-        if (AddPointsBtn->isEnabled())
-            AddChampionshipPoints();
-    });
-    AddShortcut("ChampionshipDetails1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ShowDetailsPage(); });
-    AddShortcut("ChampionshipPoints1", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { ShowPointsPage(); });
-    AddShortcut("PrintPoints1", QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
-        if (PrintBtn->isEnabled())
-            PrintTables();
-    });
-    AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
-        SaveAll();
-        Refresh();
-    });
-    AddShortcut("InsertMember1", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { InsertMember(); });
+    AddShortcut("NewChampionship1", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { NewChampionship(); }, CreateChampBtn);
+    AddShortcut("LoadChampionship1", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { LoadChampionshipFromDialog(); },
+                LoadChampBtn);
+    AddShortcut("AddPoints1", QKeySequence(Qt::CTRL | Qt::Key_A), [this] { AddChampionshipPoints(); }, AddPointsBtn);
+    AddShortcut("ChampionshipDetails1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ShowDetailsPage(); }, DetailsBtn);
+    AddShortcut("ChampionshipPoints1", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { ShowPointsPage(); }, PointsBtn);
+    AddShortcut("PrintPoints1", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintTables(); }, PrintBtn);
+    AddShortcut(
+        "SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S),
+        [this] {
+            SaveAll();
+            Refresh();
+        },
+        SaveAllBtn);
+    AddShortcut("InsertMember1", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { InsertMember(); }, InsertMemberBtn);
 }
 
 void TChampScr::OnScreenShown()

@@ -88,14 +88,15 @@ TDriversScr::TDriversScr(QWidget* owner) : TVantrelBaseScr(owner)
     layout->addLayout(body, 1);
 
     AddShortcut("Cancel1", QKeySequence(Qt::Key_Escape), [this] { Cancel(); });
-    AddShortcut("BookDriverIn1", QKeySequence(Qt::CTRL | Qt::Key_B), [this] { BookIn(); });
-    AddShortcut("UnbookDriver1", QKeySequence(Qt::CTRL | Qt::Key_U), [this] { Unbook(); });
-    AddShortcut("NewArchiveNo1", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { OnNewMemberRequested(); });
-    AddShortcut("List1", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { ShowListPage(); });
-    AddShortcut("Table1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ShowTablePage(); });
-    AddShortcut("Sort1", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { SortRaces(); });
-    AddShortcut("Print1", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintRaceList(); });
-    AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveAllCommand(); });
+    AddShortcut("BookDriverIn1", QKeySequence(Qt::CTRL | Qt::Key_B), [this] { BookIn(); }, BookInBtn);
+    AddShortcut("UnbookDriver1", QKeySequence(Qt::CTRL | Qt::Key_U), [this] { Unbook(); }, UnbookBtn);
+    AddShortcut("NewArchiveNo1", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { OnNewMemberRequested(); },
+                NewMemberBtn);
+    AddShortcut("List1", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { ShowListPage(); }, ListButton);
+    AddShortcut("Table1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ShowTablePage(); }, RaceTableBtn);
+    AddShortcut("Sort1", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { SortRaces(); }, SortRacesBtn);
+    AddShortcut("Print1", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintRaceList(); }, PrintBtn);
+    AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveAllCommand(); }, SaveAllBtn);
     SetBookButtons(false, false);
     ToolBar1->setEnabled(false);
 }
@@ -176,6 +177,8 @@ void TDriversScr::OnScreenDataChanged()
     else if (DriversSubScr->isVisible())
         DriversSubScr->RefreshSelectedDriver();
     ShowEntries();
+    // Results given in the member frame, an unknown transponder's, show at once.
+    TimesScr->ShowDriver(ArchiveSubScreen->GetArchiveNumber());
 }
 
 void TDriversScr::ShowEntries() { EntriesScr->OnScreenShown(); }

@@ -1,5 +1,9 @@
 #include "ui/kit/ToolListButton.h"
 
+#include <QCoreApplication>
+
+const QEvent::Type TToolListButton::GreyChange = static_cast<QEvent::Type>(QEvent::registerEventType());
+
 TToolListButton::TToolListButton(QWidget* parent, const char* name) : QToolButton(parent)
 {
     setObjectName(name);
@@ -34,6 +38,7 @@ void TToolListButton::Grey()
         onClick = nullptr;
     }
     greyed = true;
+    TellGreyChange();
 }
 
 void TToolListButton::Ungrey()
@@ -45,4 +50,11 @@ void TToolListButton::Ungrey()
         parkedClick = nullptr;
     }
     greyed = false;
+    TellGreyChange();
+}
+
+void TToolListButton::TellGreyChange()
+{
+    QEvent change(GreyChange);
+    QCoreApplication::sendEvent(this, &change);
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QEvent>
 #include <QIcon>
 #include <QToolButton>
 
@@ -17,11 +18,16 @@ public:
     void SetIcons(const QIcon& colour, const QIcon& grey = QIcon());
     // The handler a click on the face runs; parked while greyed.
     void SetClickHandler(std::function<void()> handler);
+    // Each sends the button GreyChange, for what follows its state.
     void Grey();
     void Ungrey();
     bool IsGreyed() const { return greyed; }
 
+    static const QEvent::Type GreyChange;
+
 private:
+    void TellGreyChange();
+
     QIcon imageColour;
     QIcon imageGrey;
     std::function<void()> onClick;

@@ -13,6 +13,7 @@
 
 #include "runtime/errors/MessageBox.h"
 #include "ui/kit/ControlFunctions.h"
+#include "ui/kit/ToolListButton.h"
 
 namespace {
 
@@ -152,6 +153,39 @@ private:
     TVantrelBaseScr* screen;
 };
 
+// Whether a click on the button runs its command: a greyed list button parks its click.
+bool TakesClick(const QAbstractButton& button)
+{
+    const auto* listButton = dynamic_cast<const TToolListButton*>(&button);
+    return button.isEnabled() && !(listButton && listButton->IsGreyed());
+}
+
+// Keeps a command's key enabled exactly while the command's button takes a click, so that the shortcut
+// map and the screen's claim on a field's keys pass over a greyed command. It hears of each change of
+// the button's enabled state, its own or its tool bar's, and of its grey.
+class KeyFollowsButton : public QObject {
+public:
+    KeyFollowsButton(QAction* key, QAbstractButton* button) : QObject(key), key(key), button(button)
+    {
+        button->installEventFilter(this);
+        Follow();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange || event->type() == TToolListButton::GreyChange)
+            Follow();
+        return false;
+    }
+
+private:
+    void Follow() { key->setEnabled(TakesClick(*button)); }
+
+    QAction* key;
+    QAbstractButton* button;
+};
+
 }  // namespace
 
 TVantrelBaseScr::TVantrelBaseScr(QWidget* owner) : QWidget(owner), pOwner(owner)
@@ -221,7 +255,8 @@ void TVantrelBaseScr::ConnectCommand(QAction* action, std::function<void()> comm
 
 void TVantrelBaseScr::CommitBeforePageChange(QTabWidget* tabs) { new PageChangeCommit(tabs, this); }
 
-QAction* TVantrelBaseScr::AddShortcut(const char* name, const QKeySequence& key, std::function<void()> command)
+QAction* TVantrelBaseScr::AddShortcut(const char* name, const QKeySequence& key, std::function<void()> command,
+                                      QAbstractButton* button)
 {
     auto* action = new QAction(this);
     action->setObjectName(name);
@@ -229,5 +264,7 @@ QAction* TVantrelBaseScr::AddShortcut(const char* name, const QKeySequence& key,
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(action);
     ConnectCommand(action, std::move(command));
+    if (button)
+        new KeyFollowsButton(action, button);
     return action;
 }

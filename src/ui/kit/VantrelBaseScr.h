@@ -55,8 +55,11 @@ public:
     // run through RunCommand: a field whose value is refused keeps its page.
     void CommitBeforePageChange(QTabWidget* tabs);
     // One entry of the screen's pop-up menu: a keyboard shortcut of the frame and its children,
-    // named name, running the command through RunCommand. No menu opens on a right click.
-    QAction* AddShortcut(const char* name, const QKeySequence& key, std::function<void()> command);
+    // named name, running the command through RunCommand. No menu opens on a right click. The key of
+    // a button's command acts only while the button takes a click: while it is greyed or disabled, by
+    // itself or with its tool bar, the key does nothing and the focused field keeps it.
+    QAction* AddShortcut(const char* name, const QKeySequence& key, std::function<void()> command,
+                         QAbstractButton* button = nullptr);
 
 private:
     QWidget* pOwner;

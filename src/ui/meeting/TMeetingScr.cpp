@@ -146,13 +146,16 @@ void TMeetingScr::MakeToolBar()
     ConnectCommand(fromTemplate, [this] { NewFromTemplate(); });
     ConnectCommand(saveTemplate, [this] { SaveAsTemplate(); });
 
-    AddShortcut("New1", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewMeeting(); });
-    AddShortcut("NewfromTemplate1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { NewFromTemplate(); });
-    AddShortcut("Load1", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { LoadMeeting(); });
-    AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
-        SaveAll();
-        UpdateAll();
-    });
+    AddShortcut("New1", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewMeeting(); }, NewMeetingBtn);
+    AddShortcut("NewfromTemplate1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { NewFromTemplate(); }, TemplateBtn);
+    AddShortcut("Load1", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { LoadMeeting(); }, LoadMeetingBtn);
+    AddShortcut(
+        "SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S),
+        [this] {
+            SaveAll();
+            UpdateAll();
+        },
+        SaveAllBtn);
     SaveMenuItem = AddShortcut("Save1", QKeySequence(), [this] { SaveMeeting(); });
 }
 

@@ -668,6 +668,7 @@ void TArchiveSubScr::SelectTrBtnClick()
     if (choice.resultsTransponder != 0) {
         try {
             gMeeting.AssignUnknownResults(archiveNumber, choice.resultsTransponder);
+            DataChanged();
         } catch (const VantrelException& e) {
             e.Show();
         }

@@ -122,11 +122,10 @@ void TPracticeScr::MakeToolBar()
     ConnectCommand(StartBtn, [this] { StartBtnClick(); });
     ConnectCommand(ClearResultsBtn, [this] { ClearResultsBtnClick(); });
     ConnectCommand(PrintBtn, [this] { PrintBtnClick(); });
-    // The shortcuts press the buttons, so that a greyed button's shortcut does nothing too.
-    AddShortcut("Stop1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { StopBtn->click(); });
-    AddShortcut("Go1", QKeySequence(Qt::CTRL | Qt::Key_G), [this] { StartBtn->click(); });
-    AddShortcut("Print1", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintBtn->click(); });
-    AddShortcut("Clear1", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { ClearResultsBtn->click(); });
+    AddShortcut("Stop1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { StopBtnClick(); }, StopBtn);
+    AddShortcut("Go1", QKeySequence(Qt::CTRL | Qt::Key_G), [this] { StartBtnClick(); }, StartBtn);
+    AddShortcut("Print1", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintBtnClick(); }, PrintBtn);
+    AddShortcut("Clear1", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { ClearResultsBtnClick(); }, ClearResultsBtn);
 }
 
 void TPracticeScr::MakeCarsGrid()

@@ -140,17 +140,17 @@ void TRaceScr::MakeToolBar()
 
 void TRaceScr::MakeShortcuts()
 {
-    AddShortcut("Go1", QKeySequence(Qt::CTRL | Qt::Key_G), [this] { StartBtnClick(); });
-    AddShortcut("Stop1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { StopBtnClick(); });
-    AddShortcut("N30s1", QKeySequence(Qt::CTRL | Qt::Key_3), [this] { SetCountdown(30); });
-    AddShortcut("N10s1", QKeySequence(Qt::CTRL | Qt::Key_1), [this] { SetCountdown(10); });
-    AddShortcut("SelectRaceRound1", QKeySequence(Qt::CTRL | Qt::Key_R), [this] { SetRaceBtnClick(); });
+    AddShortcut("Go1", QKeySequence(Qt::CTRL | Qt::Key_G), [this] { StartBtnClick(); }, StartBtn);
+    AddShortcut("Stop1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { StopBtnClick(); }, StopBtn);
+    AddShortcut("N30s1", QKeySequence(Qt::CTRL | Qt::Key_3), [this] { SetCountdown(30); }, StartOrderBtn);
+    AddShortcut("N10s1", QKeySequence(Qt::CTRL | Qt::Key_1), [this] { SetCountdown(10); }, StartBeepsBtn);
+    AddShortcut("SelectRaceRound1", QKeySequence(Qt::CTRL | Qt::Key_R), [this] { SetRaceBtnClick(); }, SetRaceBtn);
     AddShortcut("CrystalFinder1", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { CrystalFinderMenuItemClick(); });
     AddShortcut("ShowMarshalls1", QKeySequence(Qt::CTRL | Qt::Key_A),
-                [this] { ShowingErrors([this] { SetAuxGridMode(AuxGridMode_Marshalls); }); });
+                [this] { ShowingErrors([this] { SetAuxGridMode(AuxGridMode_Marshalls); }); }, MarshallsBtn);
     AddShortcut("ShowPredictions1", QKeySequence(Qt::CTRL | Qt::Key_P),
-                [this] { ShowingErrors([this] { SetAuxGridMode(AuxGridMode_Predictions); }); });
-    AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveAllBtnClick(); });
+                [this] { ShowingErrors([this] { SetAuxGridMode(AuxGridMode_Predictions); }); }, PredictionsBtn);
+    AddShortcut("SaveAll1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveAllBtnClick(); }, SaveAllBtn);
     AddShortcut("TopDrivers", QKeySequence(Qt::Key_Up), [this] { TopDrivers(); });
     AddShortcut("BottomDrivers1", QKeySequence(Qt::Key_Down), [this] { BottomDrivers(); });
 }

@@ -22,13 +22,13 @@ TRaceSelectDlg* RaceSelectDlg = nullptr;
 namespace {
 
 // A typed race or round counted from 1, as the timer's index: none when the field is empty or holds no
-// number; a number past every race and round becomes 255, which the timer refuses.
+// number from 1 on; a number past every race and round becomes 255, which the timer refuses.
 std::optional<uint8_t> IndexOf(const QLineEdit* edit)
 {
     const std::optional<long long> number = WholeNumber(edit->text());
-    if (!number)
+    if (!number || *number < 1)
         return std::nullopt;
-    return *number >= 1 && *number <= 256 ? static_cast<uint8_t>(*number - 1) : uint8_t{255};
+    return *number <= 256 ? static_cast<uint8_t>(*number - 1) : uint8_t{255};
 }
 
 // A heat already run in the round chosen runs again only when the operator says so: its end replaces

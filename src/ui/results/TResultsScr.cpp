@@ -97,8 +97,8 @@ TResultsScr::TResultsScr(QWidget* owner) : TVantrelBaseScr(owner)
     });
     connect(AllRacesBtn, &QRadioButton::clicked, this, [this] { AllRacesBtnClick(); });
     connect(SpecificRaceBtn, &QRadioButton::clicked, this, [this] { SpecificRaceBtnClick(); });
-    AddShortcut("Print1", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintBtnClick(); });
-    AddShortcut("SaveAsWeb1", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { HTMLBtnClick(); });
+    AddShortcut("Print1", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintBtnClick(); }, PrintBtn);
+    AddShortcut("SaveAsWeb1", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { HTMLBtnClick(); }, HTMLBtn);
     ToolBar1->setEnabled(false);
 }
 
