@@ -429,24 +429,70 @@ TEST_F(MainWindowThreads, StatusTextsAreCutAndTheLaterWins)
     EXPECT_EQ(MainDlg->GetStatusPanelText(2), "");
 }
 
-// At the window's smallest size a status text of 79 characters is wider than its panel: it ends in "…"
-// where it is cut, and a text that fits shows whole.
+namespace {
+
+// How the panel shows the text: "whole", "cut" where it ends in "…", or else what it shows.
+std::string AsShown(const StatusPanel* panel, const QString& text)
+{
+    const QString shown = panel->ShownText();
+    if (shown == text)
+        return "whole";
+    if (shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1)))
+        return "cut";
+    return shown.toStdString();
+}
+
+}  // namespace
+
+// A status text of 79 characters wider than the whole status bar ends in "…" where it is cut, and a text
+// that fits shows whole.
 TEST_F(MainWindowThreads, AStatusTextTooLongForItsPanelEndsInAnEllipsis)
 {
     MainWindowRun run;
     run.window->resize(800, 600);
     auto* panel = run.window->findChild<StatusPanel*>("StatusPanel");
     ASSERT_NE(panel, nullptr);
-    const QString refusal = "The printer \"Office\" is not installed, so the listing could not be printed: cho";
-    OnStatusMessage(refusal.toLatin1().constData());
+    const QString wide(79, 'W');
+    OnStatusMessage(wide.toLatin1().constData());
     MainWindowRun::Settle();
-    ASSERT_GT(panel->fontMetrics().horizontalAdvance(refusal), panel->contentsRect().width());
-    const QString shown = panel->ShownText();
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && refusal.startsWith(shown.chopped(1))) << shown.toStdString();
+    ASSERT_GT(panel->fontMetrics().horizontalAdvance(wide), panel->contentsRect().width());
+    EXPECT_EQ(AsShown(panel, wide), "cut");
 
     OnStatusMessage("Printed on Office.");
     MainWindowRun::Settle();
     EXPECT_EQ(panel->ShownText(), "Printed on Office.");
+}
+
+// A status text takes the width it needs, a failure's 79 characters whole at the window's largest size
+// and at its smallest; the screen text beside it fills what is left, and gives way, ending in "…", where
+// both do not fit. A status text is told to fit (as the held results are made to) only beside the
+// screen text whole.
+TEST_F(MainWindowThreads, TheStatusTextShowsWholeAndTheScreenTextBesideItGivesWay)
+{
+    MainWindowRun run;
+    auto* status = run.window->findChild<StatusPanel*>("StatusPanel");
+    auto* screen = run.window->findChild<StatusPanel*>("ScreenStatusPanel");
+    const QString failure = "Automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).";
+    const QString hint = "Use the Up and Down arrow keys to view more drivers";
+    struct Case {
+        QSize size;
+        QString status, screen;
+        const char* screenShown;
+    };
+    for (const Case& c : std::vector<Case>{{{800, 600}, failure, "", "whole"},
+                                           {{652, 400}, failure, "", "whole"},
+                                           {{800, 600}, failure, hint, "cut"},
+                                           {{652, 400}, "Heat 2 selected", hint, "whole"}}) {
+        run.window->resize(c.size);
+        OnStatusMessage(c.status.toLatin1().constData());
+        run.window->SetScreenStatusText(c.screen.toLatin1().constData());
+        MainWindowRun::Settle();
+        ASSERT_EQ(run.window->size(), c.size);
+        EXPECT_EQ(AsShown(status, c.status), "whole") << c.size.width() << " " << c.screen.toStdString();
+        EXPECT_EQ(AsShown(screen, c.screen), c.screenShown) << c.size.width() << " " << c.screen.toStdString();
+        EXPECT_EQ(run.window->StatusTextFits(c.status.toLatin1().constData()), c.screenShown == std::string("whole"))
+            << c.size.width() << " " << c.screen.toStdString();
+    }
 }
 
 TEST_F(MainWindow, CommandLineOpensFilesByTheirExactExtension)

@@ -51,7 +51,7 @@ public:
     void SetStatusPanelText(int panelNo, const char* text);
     QString GetStatusPanelText(int panelNo) const;
     // Whether the status text shows whole in panel 1, within its 79 characters and the room the window
-    // gives the panel now, the screen text's panel beside it at its least width.
+    // gives the panel now, beside the screen text whole.
     bool StatusTextFits(const char* text) const;
 
     // Any thread: the Save All buttons of the five screens follow the unsaved state of the meeting,
