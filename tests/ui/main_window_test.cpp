@@ -40,9 +40,13 @@
 #include "support/KindFiles.h"
 #include "support/MainWindowRun.h"
 #include "ui/main/StatusPanel.h"
+#include "support/ScreenChild.h"
 #include "support/ScreenFixture.h"
+#include "support/StateWait.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
+#include "support/XServer.h"
+#include "support/XWindowManager.h"
 #include "timing/devices/AudioOut.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
@@ -492,6 +496,53 @@ TEST_F(MainWindowThreads, TheStatusTextShowsWholeAndTheScreenTextBesideItGivesWa
         EXPECT_EQ(AsShown(screen, c.screen), c.screenShown) << c.size.width() << " " << c.screen.toStdString();
         EXPECT_EQ(run.window->StatusTextFits(c.status.toLatin1().constData()), c.screenShown == std::string("whole"))
             << c.size.width() << " " << c.screen.toStdString();
+    }
+}
+
+namespace {
+
+// The frames as "800x600 at 0,0; ".
+std::string Described(const std::vector<QRect>& frames)
+{
+    std::string described;
+    for (const QRect& frame : frames)
+        described += std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + " at " +
+                     std::to_string(frame.x()) + "," + std::to_string(frame.y()) + "; ";
+    return described;
+}
+
+}  // namespace
+
+// On an X screen with a window manager, the window opens with its title bar within the work area, the
+// screen less the desktop's panel, centred there and as high as it leaves: on a screen of 800 by 600,
+// where the window and its title bar are higher than the screen; on the 1024 by 600 of a small laptop
+// with a panel; and at its own size on a larger screen.
+TEST_F(MainWindow, TheWindowOpensWithinTheWorkAreaOfTheScreen)
+{
+    constexpr int cTitleBar = 24;
+    struct Case {
+        QSize screen;
+        int panel;
+        QSize frame;  // the window's with its title bar
+    };
+    for (const Case& c : std::vector<Case>{{{800, 600}, 0, {800, 600}},
+                                           {{1024, 600}, 30, {800, 570}},
+                                           {{1280, 1024}, 30, {800, 600 + cTitleBar}}}) {
+        XServer x(c.screen.width(), c.screen.height());
+        ASSERT_FALSE(x.Display().empty());
+        XWindowManager manager(x.Display(), c.panel, cTitleBar);
+        ScreenChild child(VANTREL_SCREEN_CHILD, x.Display(), nullptr);
+        ASSERT_EQ(child.ReadLine(), "shown") << c.screen.width();
+        const QRect area = manager.WorkArea();
+        std::vector<QRect> frames;
+        const auto placed = [&] {
+            frames = manager.Frames("Vantrel");
+            return frames.size() == 1 && frames[0].size() == c.frame && area.contains(frames[0]) &&
+                   (frames[0].center() - area.center()).manhattanLength() <= 2;
+        };
+        // One wait in all: a window left out of place stays so.
+        ASSERT_TRUE(QTest::qWaitFor(placed, cStateWait.count()))
+            << c.screen.width() << "x" << c.screen.height() << ": " << Described(frames);
     }
 }
 

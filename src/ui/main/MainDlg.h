@@ -72,6 +72,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -85,6 +87,11 @@ private:
     void CreateStatusBar();
     void CreateScreens();
     void BringUpDevices();
+    // The window and its frame within the screen's work area (the screen less its panels), centred
+    // there: as large as the work area leaves, up to the window's size now and down to its least.
+    void FitIntoWorkArea();
+    // Fits the window again once the window manager's frame, title bar and all, is known.
+    void FitOnceFramed();
     // When the window is first shown.
     void FormShow();
     // A close the system asked for (a signal, a log-out); a refusal while timing runs also goes to the
@@ -105,6 +112,8 @@ private:
     TVantrelBaseScr* currentScreen = nullptr;
     bool settingsLoadFailed = false;
     bool shownOnce = false;
+    // Shown, and not yet framed by the window manager, whose title bar the first fit could not know.
+    bool awaitingFrame = false;
     bool closeAskedBySystem = false;
     char statusText[cStatusTextSize] = {};
     char screenStatusText[cStatusTextSize] = {};
