@@ -1,14 +1,15 @@
 # Shared by scripts/run and scripts/test: install what is missing, then configure and build.
 # Usage: source it with BUILD_DIR and optional CMAKE_EXTRA set.
 
-# One package a line: the build, the tests' tools (PDF text, a display server, a private session
-# bus, a private sound server, a private print server with its PDF printer, the socket tool that
-# aborts a connection), the sounds generated at build time, the fuzzers' compiler.
+# One package a line: the build, the tests' tools (PDF text, a display server and the library their
+# window manager speaks to it with, a private session bus, a private sound server, a private print
+# server with its PDF printer, the socket tool that aborts a connection), the sounds generated at
+# build time, the fuzzers' compiler.
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  locales fonts-liberation2 poppler-utils dbus xvfb xauth
+  locales fonts-liberation2 poppler-utils dbus xvfb xauth libxcb1-dev
   espeak-ng sox pulseaudio
   cups printer-driver-cups-pdf
   iproute2

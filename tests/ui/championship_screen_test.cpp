@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -341,8 +340,9 @@ std::string FileText(const std::string& path)
     return text.str();
 }
 
-// The points page's name column holds a deleted member's stand-in whole, in the desktop's font at each
-// common size, where it is wider than any name: Bob, deleted, second in Touring's table.
+// The points page's name column holds a deleted member's stand-in whole as the grid's item delegate
+// lays the cell out, in the desktop's font at each common size, where it is wider than any name: Bob,
+// deleted, second in Touring's table.
 TEST_F(ChampScreen, ThePointsPagesNamesHoldADeletedMembersStandInWholeInEveryFontSize)
 {
     gArchive.DeleteMember(2);
@@ -353,9 +353,8 @@ TEST_F(ChampScreen, ThePointsPagesNamesHoldADeletedMembersStandInWholeInEveryFon
         TVantrelBaseScr::ShowScreen(&page);
         auto* grid = Find<TVantrelStringGrid>(&page, "PointsGrid");
         ASSERT_EQ(grid->Cell(1, 2), "???Deleted Member???") << size;
-        const int margins =
-            2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + (grid->showGrid() ? 1 : 0);
-        EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(grid->Cell(1, 2)) + margins) << size;
+        const int needed = grid->sizeHintForIndex(grid->model()->index(1, 1)).width() + (grid->showGrid() ? 1 : 0);
+        EXPECT_GE(grid->columnWidth(1), needed) << size;
     }
 }
 

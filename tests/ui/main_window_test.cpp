@@ -40,10 +40,13 @@
 #include "support/KindFiles.h"
 #include "support/MainWindowRun.h"
 #include "ui/main/StatusPanel.h"
+#include "support/ScreenChild.h"
 #include "support/ScreenFixture.h"
 #include "support/StateWait.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
+#include "support/XServer.h"
+#include "support/XWindowManager.h"
 #include "timing/devices/AudioOut.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelBaseScr.h"
@@ -439,24 +442,117 @@ TEST_F(MainWindowThreads, StatusTextsAreCutAndTheLaterWins)
     EXPECT_EQ(MainDlg->GetStatusPanelText(2), "");
 }
 
-// At the window's smallest size a status text of 79 characters is wider than its panel: it ends in "…"
-// where it is cut, and a text that fits shows whole.
+namespace {
+
+// How the panel shows the text: "whole", "cut" where it ends in "…", or else what it shows.
+std::string AsShown(const StatusPanel* panel, const QString& text)
+{
+    const QString shown = panel->ShownText();
+    if (shown == text)
+        return "whole";
+    if (shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1)))
+        return "cut";
+    return shown.toStdString();
+}
+
+}  // namespace
+
+// A status text of 79 characters wider than the whole status bar ends in "…" where it is cut, and a text
+// that fits shows whole.
 TEST_F(MainWindowThreads, AStatusTextTooLongForItsPanelEndsInAnEllipsis)
 {
     MainWindowRun run;
     run.window->resize(800, 600);
     auto* panel = run.window->findChild<StatusPanel*>("StatusPanel");
     ASSERT_NE(panel, nullptr);
-    const QString refusal = "The printer \"Office\" is not installed, so the listing could not be printed: cho";
-    OnStatusMessage(refusal.toLatin1().constData());
+    const QString wide(79, 'W');
+    OnStatusMessage(wide.toLatin1().constData());
     MainWindowRun::Settle();
-    ASSERT_GT(panel->fontMetrics().horizontalAdvance(refusal), panel->contentsRect().width());
-    const QString shown = panel->ShownText();
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && refusal.startsWith(shown.chopped(1))) << shown.toStdString();
+    ASSERT_GT(panel->fontMetrics().horizontalAdvance(wide), panel->contentsRect().width());
+    EXPECT_EQ(AsShown(panel, wide), "cut");
 
     OnStatusMessage("Printed on Office.");
     MainWindowRun::Settle();
     EXPECT_EQ(panel->ShownText(), "Printed on Office.");
+}
+
+// A status text takes the width it needs, a failure's 79 characters whole at the window's largest size
+// and at its smallest; the screen text beside it fills what is left, and gives way, ending in "…", where
+// both do not fit. A status text is told to fit (as the held results are made to) only beside the
+// screen text whole.
+TEST_F(MainWindowThreads, TheStatusTextShowsWholeAndTheScreenTextBesideItGivesWay)
+{
+    MainWindowRun run;
+    auto* status = run.window->findChild<StatusPanel*>("StatusPanel");
+    auto* screen = run.window->findChild<StatusPanel*>("ScreenStatusPanel");
+    const QString failure = "Automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).";
+    const QString hint = "Use the Up and Down arrow keys to view more drivers";
+    struct Case {
+        QSize size;
+        QString status, screen;
+        const char* screenShown;
+    };
+    for (const Case& c : std::vector<Case>{{{800, 600}, failure, "", "whole"},
+                                           {{652, 400}, failure, "", "whole"},
+                                           {{800, 600}, failure, hint, "cut"},
+                                           {{652, 400}, "Heat 2 selected", hint, "whole"}}) {
+        run.window->resize(c.size);
+        OnStatusMessage(c.status.toLatin1().constData());
+        run.window->SetScreenStatusText(c.screen.toLatin1().constData());
+        MainWindowRun::Settle();
+        ASSERT_EQ(run.window->size(), c.size);
+        EXPECT_EQ(AsShown(status, c.status), "whole") << c.size.width() << " " << c.screen.toStdString();
+        EXPECT_EQ(AsShown(screen, c.screen), c.screenShown) << c.size.width() << " " << c.screen.toStdString();
+        EXPECT_EQ(run.window->StatusTextFits(c.status.toLatin1().constData()), c.screenShown == std::string("whole"))
+            << c.size.width() << " " << c.screen.toStdString();
+    }
+}
+
+namespace {
+
+// The frames as "800x600 at 0,0; ".
+std::string Described(const std::vector<QRect>& frames)
+{
+    std::string described;
+    for (const QRect& frame : frames)
+        described += std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + " at " +
+                     std::to_string(frame.x()) + "," + std::to_string(frame.y()) + "; ";
+    return described;
+}
+
+}  // namespace
+
+// On an X screen with a window manager, the window opens with its title bar within the work area, the
+// screen less the desktop's panel, centred there and as high as it leaves: on a screen of 800 by 600,
+// where the window and its title bar are higher than the screen; on the 1024 by 600 of a small laptop
+// with a panel; and at its own size on a larger screen.
+TEST_F(MainWindow, TheWindowOpensWithinTheWorkAreaOfTheScreen)
+{
+    constexpr int cTitleBar = 24;
+    struct Case {
+        QSize screen;
+        int panel;
+        QSize frame;  // the window's with its title bar
+    };
+    for (const Case& c : std::vector<Case>{{{800, 600}, 0, {800, 600}},
+                                           {{1024, 600}, 30, {800, 570}},
+                                           {{1280, 1024}, 30, {800, 600 + cTitleBar}}}) {
+        XServer x(c.screen.width(), c.screen.height());
+        ASSERT_FALSE(x.Display().empty());
+        XWindowManager manager(x.Display(), c.panel, cTitleBar);
+        ScreenChild child(VANTREL_SCREEN_CHILD, x.Display(), nullptr);
+        ASSERT_EQ(child.ReadLine(), "shown") << c.screen.width();
+        const QRect area = manager.WorkArea();
+        std::vector<QRect> frames;
+        const auto placed = [&] {
+            frames = manager.Frames("Vantrel");
+            return frames.size() == 1 && frames[0].size() == c.frame && area.contains(frames[0]) &&
+                   (frames[0].center() - area.center()).manhattanLength() <= 2;
+        };
+        // One wait in all: a window left out of place stays so.
+        ASSERT_TRUE(QTest::qWaitFor(placed, cStateWait.count()))
+            << c.screen.width() << "x" << c.screen.height() << ": " << Described(frames);
+    }
 }
 
 TEST_F(MainWindow, CommandLineOpensFilesByTheirExactExtension)

@@ -55,6 +55,7 @@
 #include "ui/championship/TChampPointsScr.h"
 #include "ui/drivers/TDriversScr.h"
 #include "ui/kit/VantrelStringGrid.h"
+#include "ui/main/StatusPanel.h"
 #include "ui/meeting/TMeetingScr.h"
 #include "ui/race/TLamp.h"
 
@@ -673,8 +674,8 @@ TEST_F(RaceDay, AMeetingWithoutAFileSaysItsResultsAreNotSavedUntilItIsSaved)
 }
 
 // No printer chosen, and a meeting never saved: after the heat the status bar says that its printout
-// failed for want of a printer and where one is chosen, and from the next race's selection that its
-// results are not saved.
+// failed for want of a printer and where one is chosen, whole at the window's own size, and from the
+// next race's selection that its results are not saved.
 TEST_F(RaceDay, APrintoutFailureInAMeetingWithoutAFileIsShownBeforeTheUnsavedResults)
 {
     ASSERT_NO_FATAL_FAILURE(MakeArchive());
@@ -684,8 +685,11 @@ TEST_F(RaceDay, APrintoutFailureInAMeetingWithoutAFileIsShownBeforeTheUnsavedRes
     Show(RaceScr);
     Click(RaceScr, "StartBtn");
     ASSERT_NO_FATAL_FAILURE(RunHeat(0));
-    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(),
-              "Automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).");
+    const std::string failed = "Automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).";
+    EXPECT_EQ(MainDlg->GetStatusPanelText(1).toStdString(), failed);
+    MainWindowRun::Settle();
+    ASSERT_EQ(run->window->size(), QSize(800, 600));
+    EXPECT_EQ(Find<StatusPanel>(run->window, "StatusPanel")->ShownText().toStdString(), failed);
 
     const auto raceNo = [] { return Find<QLabel>(RaceScr, "RaceNoLabel")->text(); };
     while (gRaceTimer.GetState() != RaceTimerState_CountdownCon)

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +29,10 @@
 #include "model/settings/RegionStrings.h"
 #include "model/settings/Settings.h"
 #include "support/MainWindowRun.h"
+#include "support/ScreenChild.h"
 #include "support/ScreenFixture.h"
+#include "support/TempHome.h"
+#include "support/XServer.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/main/InfoMessageDlg.h"
@@ -62,16 +67,17 @@ void CheckHeadings(const QTableView* grid, std::vector<std::string>& cuts)
     }
 }
 
-// Cells between the item delegates' focus-frame margins (the grid's own drawing needs less).
+// Cells as the grid's item delegate lays them out, which cuts a text a fraction of a pixel too wide
+// (the grid's own drawing needs less).
 void CheckCells(const QTableView* grid, std::vector<std::string>& cuts)
 {
-    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
     const QAbstractItemModel* model = grid->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         for (int col = 0; col < model->columnCount(); ++col) {
-            const QString text = model->index(row, col).data().toString();
+            const QModelIndex cell = model->index(row, col);
+            const QString text = cell.data().toString();
             const int width = grid->columnWidth(col) - (grid->showGrid() ? 1 : 0);
-            const int needed = grid->fontMetrics().horizontalAdvance(text) + margins;
+            const int needed = grid->sizeHintForIndex(cell).width();
             if (!text.isEmpty() && needed > width)
                 cuts.push_back(Cut(grid, text, needed, width));
         }
@@ -265,14 +271,15 @@ QStringList EveryCrystal()
     return labels;
 }
 
-// The grid's column holds each text between the item delegate's margins and, unless the grid is to
-// scroll to it, stands whole in view with the grid scrolled to its left.
+// The grid's column holds each text, at its fractional width as Qt lays it out, between the item
+// delegate's margins and, unless the grid is to scroll to it, stands whole in view with the grid
+// scrolled to its left.
 void CheckColumn(const QTableView* grid, int column, const QStringList& texts, bool inView, std::vector<std::string>& cuts)
 {
     const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
     const int width = grid->columnWidth(column) - (grid->showGrid() ? 1 : 0);
     for (const QString& text : texts) {
-        const int needed = grid->fontMetrics().horizontalAdvance(text) + margins;
+        const int needed = static_cast<int>(std::ceil(QFontMetricsF(grid->font(), grid).horizontalAdvance(text))) + margins;
         if (needed > width)
             cuts.push_back(Cut(grid, text, needed, width));
     }
@@ -507,5 +514,48 @@ TEST_F(TextFit, TheSideGridShowsEveryColumnOfEachViewWhole)
         Click(RaceScr, view);
         MainWindowRun::Settle();
         EXPECT_EQ(side->viewport()->width(), side->horizontalHeader()->length()) << view;
+    }
+}
+
+// On the X platform, as the program runs, at the desktop's own font resolution and at 96, 120 and 144
+// dots per inch, the points page's name column holds a deleted member's stand-in and a twenty-letter
+// name whole as Qt draws the cell: Bob, deleted, in Touring's table beside Sebastian.
+TEST(TextFitOnX, ThePointsPagesNamesHoldADeletedMembersStandInWholeAtEveryFontResolution)
+{
+    TempHome home;
+    gArchive.New();
+    gArchive.GetClass(0).Set("Touring");
+    gArchive.AddMember(ArchiveMember(1, "Sebastian Schumacher", 0, 255, 50, {0}, 255, 255, 0, 0), true);
+    gArchive.AddMember(ArchiveMember(2, "Bob Jones", 0, 255, 50, {2}, 255, 255, 0, 0), true);
+    gChampionship.New();
+    gChampionship.SetNoOfRounds(10);
+    gChampionship.SetRoundsToCount(6);
+    gChampionship.SetClassTablePoints(0, 20);
+    for (uint16_t member : {1, 2})
+        gChampionship.GetClassTable(0).AddMember(member);
+    gChampionship.GetClassTable(0).SetMemberRoundPoints(2, 0, 20);
+    gArchive.DeleteMember(2);
+    gArchive.SaveAs(home.File("club.kar").c_str());
+    gChampionship.SaveAs(home.File("cup.kch").c_str());
+    gChampionship.Reset(false);
+    gArchive.Reset(false);
+
+    XServer x(800, 600);
+    ASSERT_FALSE(x.Display().empty());
+    for (const char* dpi : {static_cast<const char*>(nullptr), "96", "120", "144"}) {
+        const std::string resolution = dpi ? dpi : "the desktop's";
+        ScreenChild child(VANTREL_SCREEN_CHILD, x.Display(), dpi, home.File("cup.kch"));
+        std::vector<std::string> names, cuts;
+        for (std::string line; !(line = child.ReadLine()).empty() && line != "shown";) {
+            const size_t told = line.rfind(": needs ");
+            ASSERT_NE(told, std::string::npos) << line;
+            int needs = 0, has = 0;
+            ASSERT_EQ(std::sscanf(line.c_str() + told, ": needs %d, has %d", &needs, &has), 2) << line;
+            names.push_back(line.substr(0, told));
+            if (needs > has)
+                cuts.push_back(line);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"???Deleted Member???", "Sebastian Schumacher"})) << resolution;
+        EXPECT_EQ(cuts, std::vector<std::string>()) << resolution;
     }
 }

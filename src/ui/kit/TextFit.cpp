@@ -4,9 +4,11 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
+#include <QtMath>
 #include <QWidget>
 
 #include "model/archive/Archive.h"
@@ -28,6 +30,11 @@ constexpr int cTitleBarParts = 5;
 
 }  // namespace
 
+int TextWidth(const QWidget* widget, const QString& text)
+{
+    return qCeil(QFontMetricsF(widget->fontMetrics()).horizontalAdvance(text));
+}
+
 int FittedColumnWidth(const QTableView* grid, int section, int width, const QStringList& widest)
 {
     const QHeaderView* heading = grid->horizontalHeader();
@@ -35,7 +42,7 @@ int FittedColumnWidth(const QTableView* grid, int section, int width, const QStr
         width = std::max(width, heading->sectionSizeHint(section));
     const int padding = CellTextPadding(grid);
     for (const QString& value : widest)
-        width = std::max(width, grid->fontMetrics().horizontalAdvance(value) + padding);
+        width = std::max(width, TextWidth(grid, value) + padding);
     return width;
 }
 

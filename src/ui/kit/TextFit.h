@@ -8,6 +8,10 @@ class QWidget;
 // Widths in pixels were chosen for a narrower font than ours: a column is made wide enough for its
 // heading and its widest value in the grid's own font and style, never narrower than it was meant.
 
+// The width the text needs whole in the widget's font. Qt lays text out at fractional widths and
+// wraps or cuts one that is a fraction of a pixel wider than its room, so it is rounded up.
+int TextWidth(const QWidget* widget, const QString& text);
+
 // The width of the grid's column (a Qt section: a fixed column is none) that shows its heading and each
 // of the widest values whole; at least width.
 int FittedColumnWidth(const QTableView* grid, int section, int width, const QStringList& widest = {});

@@ -1,5 +1,6 @@
 #include "ui/main/MainDlg.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <new>
@@ -12,8 +13,10 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "display/DisplayViews.h"
 #include "display/RaceDisplayController.h"
@@ -255,10 +258,50 @@ void TMainDlg::showEvent(QShowEvent* event)
     if (shownOnce)
         return;
     shownOnce = true;
-    if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    awaitingFrame = true;
+    windowHandle()->installEventFilter(this);
+    FitIntoWorkArea();
     // After the show has finished, so the region dialog opens over a window that is there.
     QTimer::singleShot(0, this, &TMainDlg::FormShow);
+}
+
+void TMainDlg::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    FitOnceFramed();
+}
+
+bool TMainDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        FitOnceFramed();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainDlg::FitOnceFramed()
+{
+    // A window manager frames the window before it shows it, or moves it into the frame. The window's
+    // own margins, as the platform has them now: the widget's copy follows only its next move.
+    if (!awaitingFrame || windowHandle()->frameMargins().isNull())
+        return;
+    awaitingFrame = false;
+    windowHandle()->removeEventFilter(this);
+    FitIntoWorkArea();
+}
+
+void TMainDlg::FitIntoWorkArea()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = windowHandle()->frameMargins();
+    const QSize fitted = size().boundedTo(area.size().shrunkBy(frame)).expandedTo(minimumSize());
+    QRect placed(QPoint(), fitted.grownBy(frame));
+    placed.moveCenter(area.center());
+    // A window that cannot be as small as the work area keeps its title bar in it.
+    placed.moveTopLeft(QPoint(std::max(placed.left(), area.left()), std::max(placed.top(), area.top())));
+    setGeometry(QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), fitted));
 }
 
 void TMainDlg::FormShow()

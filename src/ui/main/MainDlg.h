@@ -51,7 +51,7 @@ public:
     void SetStatusPanelText(int panelNo, const char* text);
     QString GetStatusPanelText(int panelNo) const;
     // Whether the status text shows whole in panel 1, within its 79 characters and the room the window
-    // gives the panel now, the screen text's panel beside it at its least width.
+    // gives the panel now, beside the screen text whole.
     bool StatusTextFits(const char* text) const;
 
     // Any thread: the Save All buttons of the five screens follow the unsaved state of the meeting,
@@ -72,6 +72,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -85,6 +87,11 @@ private:
     void CreateStatusBar();
     void CreateScreens();
     void BringUpDevices();
+    // The window and its frame within the screen's work area (the screen less its panels), centred
+    // there: as large as the work area leaves, up to the window's size now and down to its least.
+    void FitIntoWorkArea();
+    // Fits the window again once the window manager's frame, title bar and all, is known.
+    void FitOnceFramed();
     // When the window is first shown.
     void FormShow();
     // A close the system asked for (a signal, a log-out); a refusal while timing runs also goes to the
@@ -105,6 +112,8 @@ private:
     TVantrelBaseScr* currentScreen = nullptr;
     bool settingsLoadFailed = false;
     bool shownOnce = false;
+    // Shown, and not yet framed by the window manager, whose title bar the first fit could not know.
+    bool awaitingFrame = false;
     bool closeAskedBySystem = false;
     char statusText[cStatusTextSize] = {};
     char screenStatusText[cStatusTextSize] = {};

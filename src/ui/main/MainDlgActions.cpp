@@ -24,6 +24,7 @@
 #include "ui/archive/TArchiveScr.h"
 #include "ui/championship/TChampScr.h"
 #include "ui/drivers/TDriversScr.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/ScreenIcons.h"
@@ -144,7 +145,9 @@ void TMainDlg::CreateActions()
 void TMainDlg::CreateStatusBar()
 {
     statusBar()->setObjectName("StatusBar");
-    const int widths[3] = {38, 190, 280};
+    // The status text takes the width it needs, a failure's 79 characters at 800 by 600 too: the screen
+    // text's panel, a hint, fills what is left and gives way where both do not fit.
+    const int widths[3] = {38, 190, 0};
     const char* names[3] = {"VersionPanel", "StatusPanel", "ScreenStatusPanel"};
     for (int panel = 0; panel < 3; ++panel) {
         statusPanels[panel] = new StatusPanel(this);
@@ -153,6 +156,7 @@ void TMainDlg::CreateStatusBar()
         statusPanels[panel]->setTextFormat(Qt::PlainText);
         statusBar()->addWidget(statusPanels[panel], panel == 2 ? 1 : 0);
     }
+    statusPanels[2]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void TMainDlg::ShowScreenWithButton(TVantrelBaseScr* screen)
@@ -228,8 +232,10 @@ bool TMainDlg::StatusTextFits(const char* text) const
 {
     const StatusPanel& panel = *statusPanels[1];
     const StatusPanel& beside = *statusPanels[2];
-    const int room = panel.contentsRect().width() + std::max(0, beside.width() - beside.minimumWidth());
-    return strlen(text) < cStatusTextSize && panel.fontMetrics().horizontalAdvance(FromWindows1252(text)) <= room;
+    // The two panels share the bar beside the version; the status panel is never narrower than its least.
+    const int room = std::max(panel.minimumWidth(),
+                              panel.contentsRect().width() + beside.width() - TextWidth(&beside, beside.text()));
+    return strlen(text) < cStatusTextSize && TextWidth(&panel, FromWindows1252(text)) <= room;
 }
 
 QString TMainDlg::GetStatusPanelText(int panelNo) const
