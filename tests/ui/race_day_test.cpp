@@ -79,12 +79,14 @@ const std::vector<NewMember> cClub = {
     {"Dave Brown", 0, "3000004", "675"}, {"Eric Green", 1, "3000005", "685"}, {"Fred Black", 1, "3000006", "695"},
 };
 
-// A loaded machine may starve the simulated decoder for seconds: a connection that gave up at the
-// countdown's thirtieth second would stop the race clock. The waits stay within a tick's wait.
+// A loaded machine may starve the simulated decoder for many seconds: a connection that gave up at
+// the countdown's thirtieth second would stop the race clock. The waits, an answer's and its resend's
+// within the connection's, stay within a tick's wait; an answering decoder ends them at once.
 TimingHardwareSetup GenerousWaits()
 {
     TimingHardwareSetup setup;
-    setup.ambrcWaits = AMBrcWaits{4000, 8000};
+    const int connectionMs = static_cast<int>(cStateWait.count() / 2);
+    setup.ambrcWaits = AMBrcWaits{connectionMs / 2, connectionMs};
     return setup;
 }
 
