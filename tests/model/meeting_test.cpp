@@ -324,13 +324,12 @@ TEST_F(MeetingTest, BookingChecksTheMemberAndIndexesTheDriver) {
             << member;
     EXPECT_EQ(gMeeting.GetNoOfDrivers(), 1);
 
-    // A class that no group races: booked, but neither the driver nor the race keeps the place.
+    // A class that no group races, into a race without a group: refused, booking nobody.
     gMeeting.GetClassGroup(2).RemoveClass(2);
     EXPECT_EQ(Outcome([this] { Book(21, 3, 0); }), "28 3 is not a valid class.");
-    EXPECT_EQ(gMeeting.GetDriver(21).GetRace(), 255);
+    EXPECT_FALSE(gMeeting.IsDriverBooked(21));
     EXPECT_EQ(gMeeting.GetRaceMember(3, 0), 0);
     EXPECT_EQ(gMeeting.GetNoOfRaces(), 1);
-    gMeeting.RemoveDriver(21);
 
     Book(2, 0, 1);
     Book(3);
@@ -383,7 +382,7 @@ TEST_F(MeetingTest, DamagedEntriesDisturbOnlyThemselves) {
 // Race 1 holds members 1 and 2, race 2 member 3; member 2 holds a result. A late entry booked into
 // member 2's car takes it, as a number typed into that cell does: member 2 stays booked without a
 // place and keeps his result, and the race table and every driver agree, also after a save and a
-// reload. Into a car of the running race the booking is refused and the driver there keeps it.
+// reload. Into a car of the running race the booking is refused, booking nobody, and the driver there keeps it.
 TEST_F(MeetingTest, ABookingIntoATakenPlaceLeavesTheDriverThereWithoutOne) {
     SetTimes(0);
     gMeeting.SetQualifyingRounds(2);
@@ -425,7 +424,7 @@ TEST_F(MeetingTest, ABookingIntoATakenPlaceLeavesTheDriverThereWithoutOne) {
     gMeeting.EndRace();
     EXPECT_EQ(gMeeting.GetRaceMember(0, 0), 1);
     EXPECT_EQ(gMeeting.GetDriver(1).GetCarNo(), 0);
-    EXPECT_EQ(gMeeting.GetDriver(5).GetRace(), 255);
+    EXPECT_FALSE(gMeeting.IsDriverBooked(5));
 
     // A member the meeting cannot book, typed into that car, leaves its driver there.
     gArchive.AddMember(ArchiveMember(40, "No Class", 255, 0, 50, {}, 0, 0, 0, 0), true);
@@ -433,6 +432,88 @@ TEST_F(MeetingTest, ABookingIntoATakenPlaceLeavesTheDriverThereWithoutOne) {
     EXPECT_EQ(Outcome([&] { gMeeting.MoveDriverToRace(0, 0, 40, previous, true); }).substr(0, 3), "35 ");
     EXPECT_EQ(gMeeting.GetRaceMember(0, 0), 1);
     EXPECT_EQ(gMeeting.GetDriver(1).GetCarNo(), 0);
+}
+
+// The whole of what a placing could change: every driver in booking order with his race and car,
+// each race of the table with its group, final letter and cars, and the race count.
+std::string PlacesState() {
+    std::string state = std::to_string(gMeeting.GetNoOfDrivers()) + " drivers:";
+    for (uint16_t i = 0; i < gMeeting.GetNoOfDrivers(); ++i) {
+        const Driver& driver = gMeeting.GetDriverByIndex(i);
+        state += " " + std::to_string(driver.GetMemberNumber()) + "@" + std::to_string(driver.GetRace()) + "/" +
+                 std::to_string(driver.GetCarNo());
+    }
+    state += "; " + std::to_string(gMeeting.GetNoOfRaces()) + " races:";
+    for (uint8_t race = 0; race < Meeting::cMaxNoOfRaces; ++race) {
+        const Race& record = gMeeting.GetRace(race);
+        state += " [" + std::to_string(record.GetClassGroup()) + " " + record.GetFinalLetter();
+        for (uint8_t slot = 0; slot < Race::cMaxNoOfCars; ++slot)
+            if (const int16_t member = record.GetMember(slot))
+                state += " " + std::to_string(slot) + ":" + std::to_string(member);
+        state += "]";
+    }
+    return state;
+}
+
+// Race 1 (members 1 and 2) runs, race 2 holds 3 and 4, race 4 holds 7 alone, and 5 is booked without a
+// place; 6 is not booked. Or no race runs, and the groups of a damaged file leave out class 0, which
+// members 1 to 10 have. Each refusal comes before the first change: the drivers, their places and the
+// race table stand as they stood.
+TEST_F(MeetingTest, ARefusedPlacingMoveOrBookingChangesNothing) {
+    const std::string stopFirst = "30 Please stop the race, countdown or practice first.";
+    const std::string noGroup = "28 1 is not a valid class.";
+    const auto move = [](uint16_t member, uint8_t race, uint8_t slot) {
+        return [=] {
+            CarPosition previous;
+            gMeeting.MoveDriverToRace(race, slot, member, previous, true);
+        };
+    };
+    struct Case {
+        const char* what;
+        bool running;  // else the groups leave class 0 out
+        std::function<void()> refused;
+        const std::string& outcome;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a member typed into an empty car of the running race", true, move(6, 0, 2), stopFirst},
+             {"a member typed into a taken car of the running race", true, move(6, 0, 0), stopFirst},
+             {"a late entry booked into the running race", true, [this] { Book(6, 0, 2); }, stopFirst},
+             {"a driver of the running race into another race's taken car", true, move(1, 1, 0), stopFirst},
+             {"a driver of the running race into an empty car", true, move(1, 2, 0), stopFirst},
+             {"a driver of the running race out of the table", true, move(1, 255, 255), stopFirst},
+             {"a driver of another race into the running race", true, move(3, 0, 2), stopFirst},
+             {"a driver without a place into a taken car of the running race", true, move(5, 0, 1), stopFirst},
+             {"a place of the running race cleared", true, [] { gMeeting.ClearRaceSlot(0, 0); }, stopFirst},
+             {"a driver of the running race unbooked", true, [] { gMeeting.RemoveDriver(2); }, stopFirst},
+             {"a driver of the class moved into an empty race", false, move(5, 2, 0), noGroup},
+             {"a member of the class typed into an empty race", false, move(6, 2, 0), noGroup},
+             {"a member of the class booked into an empty race", false, [this] { Book(6, 2, 0); }, noGroup},
+             {"a driver of the class into the only car of a race", false, move(5, 3, 0), noGroup},
+             {"the only driver of a race moved within it", false, move(7, 3, 1), noGroup},
+         }) {
+        gMeeting.New(true);
+        gMeeting.SetQualifyingRounds(1);
+        SetTimes(0);
+        Book(1, 0, 0);
+        Book(2, 0, 1);
+        Book(3, 1, 0);
+        Book(4, 1, 1);
+        Book(5);
+        Book(7, 3, 0);
+        if (c.running)
+            gMeeting.StartRace();
+        else
+            gMeeting.GetClassGroup(0).RemoveClass(0);
+        const std::string before = PlacesState();
+        EXPECT_EQ(Outcome(c.refused), c.outcome) << c.what;
+        EXPECT_EQ(PlacesState(), before) << c.what;
+        EXPECT_FALSE(gMeeting.IsDriverBooked(6)) << c.what;
+        gMeeting.EndRace();
+    }
+    // Into a race that keeps its group, a driver of the class left out takes the car.
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(1, 2, 5, previous, true);
+    EXPECT_EQ(gMeeting.GetRaceMember(1, 2), 5);
 }
 
 TEST_F(MeetingTest, WithoutAMeetingNothingIsBooked) {
@@ -490,8 +571,8 @@ TEST_F(MeetingTest, ARunningRaceLocksWhatWouldDisturbIt) {
               // the what text is cut at 50 characters
               "28 0 is not a valid number of rounds,\nbecause this is less than the cu.");
     EXPECT_EQ(gMeeting.GetQualifyingRounds(), 3);
-    // Refused while placing: booked without a race.
-    EXPECT_EQ(gMeeting.GetDriver(4).GetRace(), 255);
+    // Refused before the booking: nobody is booked.
+    EXPECT_FALSE(gMeeting.IsDriverBooked(4));
     EXPECT_EQ(gMeeting.GetRaceMember(0, 2), 0);
 
     // The timing locked at the start is the one unlocked at the end.

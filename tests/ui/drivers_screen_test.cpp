@@ -22,6 +22,7 @@
 #include "ui/drivers/TDriversScr.h"
 #include "ui/drivers/TRaceReorderDlg.h"
 #include "ui/drivers/TRaceSortDlg.h"
+#include "ui/kit/VantrelStringGrid.h"
 #include "ui/main/MainDlg.h"
 #include "ui/members/TArchiveSubScr.h"
 #include "ui/members/TMemberSelectDlg.h"
@@ -168,6 +169,83 @@ TEST_F(DriversScreen, DeleteUnbooksWithoutAskingAndTheNameHeadingSorts)
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_FALSE(gMeeting.IsDriverBooked(2));
     EXPECT_EQ(ListedNames().size(), 2u);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Alan booked; the entries' totals follow each booking and unbooking at once: Bob and Dave booked by their
+// numbers typed into race table cells, Fred with Book, Bob unbooked.
+TEST_F(DriversScreen, TheEntriesFollowEveryBookingAndUnbooking)
+{
+    Book({1});
+    screen->OnScreenShown();
+    Click("RaceTableBtn");
+    auto* grid = Find<QTableWidget>(screen, "RaceGrid");
+    auto* totals = Find<TVantrelStringGrid>(screen, "TotalsGrid");
+    const auto typed = [&](int row, const char* number) {
+        return [=] {
+            QLineEdit* editor = TypeIntoCell(grid, row, 0, number);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> made;
+        const char* touring;
+        const char* buggy;
+    };
+    for (const Step& step : std::vector<Step>{
+             {"Bob typed into a cell", typed(0, "2"), "2", "0"},
+             {"Dave typed into a cell", typed(1, "4"), "2", "1"},
+             {"Fred booked",
+              [&] {
+                  grid->setCurrentCell(2, 0);
+                  Search("black");
+                  Click("BookInBtn");
+              },
+              "2", "2"},
+             {"Bob unbooked",
+              [&] {
+                  Search("jones");
+                  Click("UnbookBtn");
+              },
+              "1", "2"},
+         }) {
+        step.made();
+        EXPECT_EQ(totals->Cell(1, 1).toStdString(), step.touring) << step.what;
+        EXPECT_EQ(totals->Cell(1, 2).toStdString(), step.buggy) << step.what;
+    }
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 3);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Alan holds 12 laps in the round. Selected in the race table or the list, his results show; New then
+// prepares a new member, whose results page is empty.
+TEST_F(DriversScreen, ANewMembersFormShowsNoResults)
+{
+    gMeeting.SetQualifyingRounds(1);
+    gMeeting.AddDriver(Driver(1, false, 0, 0, 255, 0));
+    gMeeting.GetDriver(1).GetRoundResult(0).SetLaps(12);
+    auto* times = Find<TVantrelStringGrid>(screen, "TimesGrid");
+    struct Way {
+        const char* what;
+        std::function<void()> select;
+    };
+    for (const Way& way : std::vector<Way>{
+             {"a race table cell", [&] { Click("RaceTableBtn"); }},
+             {"a row of the list",
+              [&] {
+                  Click("ListButton");
+                  Find<QTableWidget>(screen, "DriverList")->selectRow(0);
+              }},
+         }) {
+        way.select();
+        ASSERT_EQ(MemberFrame()->GetArchiveNumber(), 1) << way.what;
+        ASSERT_EQ(times->Cell(1, 1).toStdString(), "12") << way.what;
+        Click("NewMemberBtn");
+        EXPECT_TRUE(MemberFrame()->IsNewMember()) << way.what;
+        EXPECT_EQ(times->Cell(1, 1).toStdString(), "") << way.what;
+    }
     EXPECT_TRUE(Boxes().empty());
 }
 

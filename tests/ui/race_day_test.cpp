@@ -1595,6 +1595,87 @@ TEST_F(RaceDay, ALateEntryBookedIntoATakenCarTakesItAndLeavesTheDriverThereWitho
     EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
 }
 
+// Carl and Dave's heat runs, and Gary, a member not booked, waits. Typed into a car of the running heat,
+// Gary is refused; so is Carl typed into Alan's car, and Gary's Book In with a car of the running heat
+// selected on the race table page: each shows the box, puts the cell back, and leaves the meeting, the
+// table, the Drivers list and the entries as they were. Booked into another heat's car, Gary takes it.
+TEST_F(RaceDay, ARefusalWhileAHeatRunsChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFourHeatDay(1));
+    AddMember({"Gary White", 0, "3000007", "685"});
+    ASSERT_EQ(gArchive.GetMemberCount(), 7) << NoBoxes();
+    Show(RaceScr);
+    Click(RaceScr, "StartBtn");
+    while (gRaceTimer.GetState() != RaceTimerState_RaceInProgress)
+        ASSERT_TRUE(hand->NextTick()) << NoBoxes();
+    ASSERT_EQ(gMeeting.GetRunningRace(), 0);
+
+    Show(DriversScr);
+    Click(DriversScr, "RaceTableBtn");
+    auto* grid = Find<QTableWidget>(DriversScr, "RaceGrid");
+    auto* totals = Find<TVantrelStringGrid>(DriversScr, "TotalsGrid");
+    // The drivers with their places, the race table as the page shows it and as the meeting holds it, and the entries.
+    const auto seen = [&] {
+        std::string state;
+        for (uint16_t i = 0; i < gMeeting.GetNoOfDrivers(); ++i) {
+            const Driver& driver = gMeeting.GetDriverByIndex(i);
+            state += std::to_string(driver.GetMemberNumber()) + "@" + std::to_string(driver.GetRace()) + "/" +
+                     std::to_string(driver.GetCarNo()) + " ";
+        }
+        state += "| " + std::to_string(gMeeting.GetNoOfRaces()) + " races:";
+        for (int heat = 0; heat < 4; ++heat)
+            for (int car = 0; car < 3; ++car)
+                state += " " + (grid->item(car, heat) ? grid->item(car, heat)->text().toStdString() : "") + "=" +
+                         std::to_string(gMeeting.GetRaceMember(heat, car));
+        for (int row = 1; row < totals->RowCount(); ++row)
+            state += " | " + totals->Cell(0, row).toStdString() + " " + totals->Cell(1, row).toStdString();
+        return state;
+    };
+    const std::string before = seen();
+    const std::string stopFirst = "Please stop the race, countdown or practice first.";
+    struct Refusal {
+        const char* what;
+        std::function<void()> made;
+    };
+    const auto typed = [&](int heat, int car, const char* number) {
+        return [=] {
+            QLineEdit* editor = TypeIntoCell(grid, car - 1, heat - 1, number);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+    };
+    const auto bookedInto = [&](int heat, int car) {
+        return [=] {
+            grid->setCurrentCell(car - 1, heat - 1);
+            Type(DriversScr, "SearchEdit", "Gary");
+            Click(DriversScr, "BookInBtn");
+        };
+    };
+    for (const Refusal& refusal : std::vector<Refusal>{
+             {"Gary typed into the running heat's empty car", typed(1, 3, "7")},
+             {"Gary typed into Carl's car", typed(1, 1, "7")},
+             {"Carl typed into Alan's car", typed(2, 1, "3")},
+             {"Gary's Book In into the running heat's empty car", bookedInto(1, 3)},
+         }) {
+        presenter.Clear();
+        refusal.made();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{stopFirst}) << refusal.what;
+        EXPECT_EQ(seen(), before) << refusal.what;
+        EXPECT_FALSE(gMeeting.IsDriverBooked(7)) << refusal.what;
+        EXPECT_EQ(gRaceTimer.GetState(), RaceTimerState_RaceInProgress) << refusal.what;
+    }
+    Click(DriversScr, "ListButton");
+    EXPECT_EQ(Find<QTableWidget>(DriversScr, "DriverList")->rowCount(), 7) << "six drivers and the blank row";
+
+    presenter.Clear();
+    Click(DriversScr, "RaceTableBtn");
+    bookedInto(2, 3)();
+    EXPECT_TRUE(BoxTexts().empty()) << NoBoxes();
+    ASSERT_TRUE(gMeeting.IsDriverBooked(7));
+    EXPECT_EQ(gMeeting.GetRaceMember(1, 2), 7);
+    EXPECT_EQ(totals->Cell(1, 1).toStdString(), "5");
+}
+
 // After the first round, and the first heat of the second: the race select asks before a heat runs
 // again in a round it ran in, an earlier round as the current one; No keeps the dialog open and the
 // next race as it was. A heat not yet run in the round chosen is chosen without a word.

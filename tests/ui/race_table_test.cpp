@@ -109,6 +109,30 @@ TEST_F(RaceTable, ARefusedNumberShowsOneBoxAndTheCellShowsTheTable)
     }
 }
 
+// Dave races alone in race 1; the groups of a damaged file leave Touring out. Alan, booked, and Bob, not
+// booked, typed into race 2, which would take its group from them, are refused with one box each: the cell
+// stays empty, Alan keeps no place, Bob is not booked, and the table counts one race still.
+TEST_F(RaceTable, AMemberWhoseClassNoGroupHoldsIsRefusedAndNothingChanges)
+{
+    Book({1, 4});
+    CarPosition previous;
+    gMeeting.MoveDriverToRace(0, 0, 4, previous, true);
+    gMeeting.GetClassGroup(0).RemoveClass(0);
+    Show();
+    for (const char* refused : {"1", "2"}) {
+        presenter.Clear();
+        TypeInto(2, 1, refused);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"1 is not a valid class."}) << refused;
+        EXPECT_EQ(Cell(2, 1), "") << refused;
+        EXPECT_EQ(Member(2, 1), 0) << refused;
+        EXPECT_EQ(gMeeting.GetNoOfRaces(), 1) << refused;
+    }
+    EXPECT_EQ(gMeeting.GetDriver(1).GetRace(), 255);
+    EXPECT_FALSE(gMeeting.IsDriverBooked(2));
+    EXPECT_EQ(gMeeting.GetNoOfDrivers(), 2);
+}
+
 TEST_F(RaceTable, APlacingThatLeavesTheDriverWithoutACrystalSaysSo)
 {
     // Carl takes 665, Alan then moves to his 675, and Gary, who has only 665, is left without.

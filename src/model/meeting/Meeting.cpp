@@ -203,6 +203,7 @@ Driver& Meeting::BookDriver(const Driver& record) {
         throw VantrelException(MessageCode_NoClassSelected);
     if (archived.GetAbility() > ArchiveMember::cMaxAbility)
         throw InvalidValueException("ability", archived.GetAbility());
+    CheckPlacing(record.GetRace(), record.GetCarNo(), member);
     // Booked without a place, then placed as a driver moved there is: whoever holds the place leaves it.
     drivers.push_back(std::make_unique<Driver>(record));
     Driver& driver = *drivers.back();
@@ -219,17 +220,8 @@ Driver& Meeting::BookDriver(const Driver& record) {
 void Meeting::PlaceNewDriver(Driver& driver, uint8_t race, uint8_t slot) {
     if (race >= cMaxNoOfRaces || slot >= Race::cMaxNoOfCars)
         return;
-    try {
-        CarPosition previous;
-        PlaceDriver(race, slot, driver.GetMemberNumber(), previous, true);
-    } catch (const VantrelException&) {
-        // The race must not keep a car whose driver is now without a race.
-        if (raceTable.GetMember(race, slot) == driver.GetMemberNumber())
-            raceTable.RemoveDriver(race, slot);
-        driver.SetRace(cNone);
-        driver.SetCarNo(cNone);
-        throw;
-    }
+    CarPosition previous;
+    PlaceDriver(race, slot, driver.GetMemberNumber(), previous, true);
 }
 
 void Meeting::RemoveDriver(uint16_t member) {

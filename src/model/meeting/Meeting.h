@@ -196,8 +196,8 @@ public:
 
     // ---- drivers
     // Books a copy of the record and places it in its race (with a crystal) as MoveDriverToRace
-    // does: a driver who held the place is left booked without one. A failure while placing leaves
-    // the new driver booked without a race and passes on.
+    // does: a driver who held the place is left booked without one. A booking refused, the place's
+    // refusals among them, books nothing.
     Driver& AddDriver(const Driver& record);
     // Code 30 while its race runs.
     void RemoveDriver(uint16_t member);
@@ -252,6 +252,8 @@ public:
                           const std::array<uint8_t, DriverFilter::cMemberTypeCount>* memberTypes = nullptr);
     void ListDrivers(uint8_t order, std::vector<Driver*>& list, uint8_t race, uint8_t round, uint8_t archiveClass,
                      uint8_t formula = DriverFilter::cAny);
+    // Refused before anything changes: code 30 for a place or a driver of the running race, and the class
+    // of a member seated in a race that would take its group from him with no group to give (a damaged file).
     // A move, a cleared place and an unbooking (RemoveDriver) that empty a race forget what ran there;
     // when they, or results given (AssignUnknownResults), leave the next race to run with nothing to
     // run, the next race to run takes its turn, and a round so ended is told (SetRoundEndedCallback).
@@ -357,6 +359,13 @@ private:
     uint8_t MeetingRoundOf(uint8_t round) const;
     // MoveDriverToRace and ClearRaceSlot without their consequences for what runs next, for a sort and a booking.
     void PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
+    // Every refusal of placing the member there, booked or to be booked, so that a refused placing changes nothing.
+    void CheckPlacing(uint8_t race, uint8_t slot, uint16_t member) const;
+    // A car slot of the race that runs, whose cars and drivers are locked.
+    bool IsRunningPlace(uint8_t race, uint8_t slot) const;
+    // The place's race keeps its class group once the place and the driver's own are emptied: it has a
+    // group and a car besides; a race left empty is cleared, and its next driver gives it his group.
+    bool KeepsClassGroup(const CarPosition& place, const CarPosition& own) const;
     void EmptySlot(uint8_t race, uint8_t slot);
     // Every booked driver's results and the unknown results of meeting rounds first..end-1; none when
     // first is not below end.

@@ -26,6 +26,11 @@ void CheckRaceSize(uint8_t size) {
     throw InvalidValueException("race size, as this will generate too many races", size);
 }
 
+// A place of the race table: a car slot of one of its races.
+bool IsPlace(uint8_t race, uint8_t slot) {
+    return race <= cMaxRace && slot <= cMaxSlot;
+}
+
 }  // namespace
 
 uint8_t Meeting::GetSortState() {
@@ -176,18 +181,10 @@ void Meeting::GetClassGroupDrivers(uint8_t group, uint8_t order, std::vector<Dri
 void Meeting::MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous,
                                bool allocateCrystal) {
     const NextRaceState before = NoteNextRace();
+    PlaceDriver(race, slot, member, previous, allocateCrystal);
     // Forgotten only once the driver has his new place: a move within his race leaves it a moment empty.
-    const auto forget = [&] {
-        ForgetIfEmptied(previous.race);
-        ForgetIfEmptied(race);
-    };
-    try {
-        PlaceDriver(race, slot, member, previous, allocateCrystal);
-    } catch (const VantrelException&) {
-        forget();
-        throw;
-    }
-    forget();
+    ForgetIfEmptied(previous.race);
+    ForgetIfEmptied(race);
     AfterChange(before);
 }
 
@@ -200,16 +197,15 @@ void Meeting::PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPositi
         BookDriver(Driver(member, false, race, slot, cNoCrystal, 0));
         return;
     }
-    EmptySlot(race, slot);
-    bool placeable = race <= cMaxRace && slot <= cMaxSlot;
     Driver& driver = GetBookedDriver(member);
-    previous.race = driver.GetRace();
-    previous.slot = driver.GetCarNo();
-    // A locked driver keeps its place: refused before its old place is emptied.
-    if (driver.IsLocked())
-        throw VantrelException(MessageCode_TimingRunning);
+    // Refused, he keeps the place reported.
+    previous = {driver.GetRace(), driver.GetCarNo()};
+    CheckPlacing(race, slot, member);
+    EmptySlot(race, slot);
+    // Seated there already, he has no place of his own left to empty.
+    previous = {driver.GetRace(), driver.GetCarNo()};
     EmptySlot(previous.race, previous.slot);
-    if (!placeable) {
+    if (!IsPlace(race, slot)) {
         driver.SetRace(cNone);
         driver.SetCarNo(cNone);
         return;
@@ -219,6 +215,35 @@ void Meeting::PlaceDriver(uint8_t race, uint8_t slot, uint16_t member, CarPositi
     raceTable.AddDriverSetClass(driver);
     if (allocateCrystal)
         CrystalSorter(raceTable).SelectBestCrystal(driver, false, false, false);
+}
+
+void Meeting::CheckPlacing(uint8_t race, uint8_t slot, uint16_t member) const {
+    CarPosition own;
+    if (IsDriverBooked(member)) {
+        const Driver& driver = GetBookedDriver(member);
+        if (driver.IsLocked())
+            throw VantrelException(MessageCode_TimingRunning);
+        own = {driver.GetRace(), driver.GetCarNo()};
+    }
+    if (IsRunningPlace(race, slot) || IsRunningPlace(own.race, own.slot))
+        throw VantrelException(MessageCode_TimingRunning);
+    // Seated in a race that has no group once the two places are emptied, he gives it his class's group.
+    if (IsPlace(race, slot) && !KeepsClassGroup({race, slot}, own))
+        GetClassGroupOfClass(gArchive.GetMember(member).GetClass());
+}
+
+bool Meeting::IsRunningPlace(uint8_t race, uint8_t slot) const {
+    return IsPlace(race, slot) && raceTable.GetRaceRecord(race).IsRunning();
+}
+
+bool Meeting::KeepsClassGroup(const CarPosition& place, const CarPosition& own) const {
+    const Race& race = raceTable.GetRaceRecord(place.race);
+    if (race.GetClassGroup() == cNone)
+        return false;
+    for (uint8_t slot = 0; slot <= cMaxSlot; ++slot)
+        if (race.GetMember(slot) != 0 && slot != place.slot && !(own.race == place.race && own.slot == slot))
+            return true;
+    return false;
 }
 
 void Meeting::ClearRaceSlot(uint8_t race, uint8_t slot) {
@@ -231,7 +256,7 @@ void Meeting::ClearRaceSlot(uint8_t race, uint8_t slot) {
 void Meeting::EmptySlot(uint8_t race, uint8_t slot) {
     if (!IsLoaded())
         throw NoMeetingException();
-    if (race > cMaxRace || slot > cMaxSlot)
+    if (!IsPlace(race, slot))
         return;
     int16_t member = raceTable.RemoveDriver(race, slot);
     // Only the driver whose own place this was leaves its race: a slot naming a member placed

@@ -62,6 +62,7 @@ TDriversScr::TDriversScr(QWidget* owner) : TVantrelBaseScr(owner)
                                    [this] { OnScreenDataChanged(); }, [this] { OnNewMemberRequested(); });
     ArchiveSubScreen->SetMeetingMode(true);
     RaceTableScr->SetMemberSelectedCallback([this](uint16_t member) { OnMemberSelected(member); });
+    RaceTableScr->SetMemberBookedCallback([this] { ShowEntries(); });
     DriversSubScr->SetCallbacks([this](uint16_t member) { OnMemberSelected(member); },
                                 [this] { RunCommand([this] { Unbook(); }); },
                                 [this](uint8_t order, std::vector<ArchiveMember*>& members) {
@@ -221,6 +222,8 @@ void TDriversScr::OnNewMemberRequested()
         e.Show();
         return;
     }
+    // The times page still showed the driver last selected, in the list or the race table.
+    TimesScr->ShowDriver(0);
     SetBookButtons(true, false);
 }
 

@@ -269,8 +269,11 @@ void TRaceTableScr::CommitPendingEdit()
         if (member != 0) {
             if (member < 1 || member >= Archive::cIndexSize)
                 throw UnknownMemberException(ModelText(item->text()).c_str());
+            const bool booking = !gMeeting.IsDriverBooked(static_cast<uint16_t>(member));
             CarPosition previous;
             gMeeting.MoveDriverToRace(race, slot, static_cast<uint16_t>(member), previous, true);
+            if (booking && onMemberBooked)
+                onMemberBooked();
             if (previous.race != Meeting::cNone && previous.slot != Meeting::cNone &&
                 (previous.race != race || previous.slot != slot))
                 SetRaceCell(previous.race, previous.slot, 0);

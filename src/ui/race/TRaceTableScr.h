@@ -16,6 +16,7 @@ class TVantrelStringGrid;
 class TRaceTableScr : public TVantrelBaseScr {
 public:
     using MemberSelected = std::function<void(uint16_t member)>;
+    using MemberBooked = std::function<void()>;
 
     explicit TRaceTableScr(QWidget* owner);
 
@@ -34,6 +35,8 @@ public:
     void ShowDriver(const Driver& driver);
     void ClearCell(uint8_t race, uint8_t slot);
     void SetMemberSelectedCallback(MemberSelected callback) { onMemberSelected = std::move(callback); }
+    // Called once a number typed into a cell has booked its member.
+    void SetMemberBookedCallback(MemberBooked callback) { onMemberBooked = std::move(callback); }
 
     // Ctrl+F9 and Ctrl+F10 in the current race.
     void InsertSpace();
@@ -68,4 +71,5 @@ private:
     int editCol = 0;
     int editRow = 0;
     MemberSelected onMemberSelected;
+    MemberBooked onMemberBooked;
 };
