@@ -259,6 +259,9 @@ TEST_F(SeedingTest, SortStateTellsWhatTheSortButtonMayDo) {
         {"no qualifying rounds", 0, false, 0, 0, SortState_NoQualifyingRounds},
         {"race 2 of round 1", 3, false, 2, 1, SortState_QualifyingIncomplete},
         {"round 3 of 3", 3, false, 0, 3, SortState_SortFinals},
+        // Heat 1 emptied, then the rounds cut to those run: qualifying is over with race 2 next.
+        {"round 3 of 3 with race 2 next", 3, false, 1, 3, SortState_SortFinals},
+        {"no qualifying rounds with race 2 next", 0, false, 1, 0, SortState_NoQualifyingRounds},
         {"finals not started", 3, true, 0, 0, SortState_SortFinals},
         {"finals under way", 3, true, 1, 0, SortState_FinalsUnderWay},
     };

@@ -33,17 +33,17 @@ uint8_t Meeting::GetSortState() {
         throw NoMeetingException();
     if (IsRaceRunning())
         throw VantrelException(MessageCode_TimingRunning);
-    // A round begun (a race of it run, whichever race is next) is a round not complete.
-    const bool roundBegun = currentRace != 0 || HasAnyRaceRunInRound();
-    if (roundBegun || currentRound != 0) {
-        uint8_t state = roundBegun || currentRound < GetRoundsInPhase() ? SortState_QualifyingIncomplete
-                                                                        : SortState_SortFinals;
+    // Qualifying's rounds all over (run, or cut to those run) leave it complete, whichever race is next.
+    if (phase == MeetingPhase_Qualifying && IsPhaseOver())
+        return qualifyingRounds != 0 ? SortState_SortFinals : SortState_NoQualifyingRounds;
+    // Past the first race of the phase, or a race of its round run whichever race is next, it is under way.
+    if (currentRace != 0 || currentRound != 0 || HasAnyRaceRunInRound()) {
         if (phase == MeetingPhase_Qualifying)
-            return state;
+            return SortState_QualifyingIncomplete;
         if (phase == MeetingPhase_Finals)
             return SortState_FinalsUnderWay;
     } else if (phase == MeetingPhase_Qualifying) {
-        return qualifyingRounds != 0 ? SortState_SortHeats : SortState_NoQualifyingRounds;
+        return SortState_SortHeats;
     } else if (phase == MeetingPhase_Finals) {
         return SortState_SortFinals;
     }
