@@ -15,6 +15,7 @@
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "runtime/errors/Exceptions.h"
+#include "support/DumpAllowance.h"
 #include "support/ExceptionText.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"
@@ -326,6 +327,27 @@ TEST_F(SeedingTest, StartOrderFollowsSlotsThenPreviousResults) {
     EXPECT_EQ((std::vector<uint8_t>(order, order + 3)), (std::vector<uint8_t>{4, 7, 255}));
     EXPECT_EQ(position[7], 1);
     EXPECT_EQ(position[0], 255);
+}
+
+// Counting one of the two rounds run, the start order's countback compares the points of the round
+// that does not count; drivers tied on their best result hold none, and go by their qualifying position.
+TEST_F(SeedingTest, StartOrderTiedWithoutPointsGoesByQualifyingPosition) {
+    DumpAllowance allowance;
+    Book(1, 4, 0);
+    gMeeting.SetQualifyingRounds(3);
+    gMeeting.SetQualifyingRoundsToCount(1);
+    CarPosition previous;
+    for (uint16_t member = 1; member <= 4; ++member)
+        gMeeting.MoveDriverToRace(0, static_cast<uint8_t>(member - 1), member, previous, false);
+    SetResult(1, 0, 10);
+    SetResult(2, 0, 12);
+    SetResult(3, 1, 12);
+    gMeeting.SetCurrentRaceAndRound(0, 2);
+    uint8_t order[100];
+    uint8_t position[100];
+    gMeeting.GetStartOrder(order, position);
+    EXPECT_EQ((std::vector<uint8_t>(order, order + 5)), (std::vector<uint8_t>{1, 2, 0, 3, 255}));
+    EXPECT_EQ(DumpsWritten(), 0);
 }
 
 TEST_F(SeedingTest, MovingADriver) {
