@@ -243,6 +243,48 @@ TEST_F(SeedingTest, ARefusedSortLeavesTheOldHeats) {
     EXPECT_EQ(DriverOf(1).GetRace(), 1);
 }
 
+// A sort that would place no driver: refused with its reason, the heats and the phase as they were.
+TEST_F(SeedingTest, ASortThatWouldPlaceNoDriverIsRefused) {
+    struct Case {
+        const char* what;
+        uint8_t qualifying;
+        uint8_t order;
+        bool excluded;  // every driver left out of the finals sort
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"finals on qualifying results without qualifying rounds", 0, DriverOrder_QualifyingWithResults, false,
+         "There are no qualifying rounds."},
+        {"finals on qualifying results, nobody with a result", 2, DriverOrder_QualifyingWithResults, false,
+         "There are no drivers to sort."},
+        {"finals by ability, everybody left out", 2, DriverOrder_Ability, true, "There are no drivers to sort."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Book(1, 5, 0);
+        gMeeting.SetQualifyingRounds(2);
+        gMeeting.SetFinalRounds(1);
+        Sort(DriverOrder_Ability, MeetingPhase_Qualifying);
+        gMeeting.SetQualifyingRounds(c.qualifying);
+        for (uint16_t member = 1; member <= 5; ++member)
+            DriverOf(member).SetExcludeFromFinalsSort(c.excluded);
+        const std::vector<uint16_t> before = MembersOf(0);
+        try {
+            Sort(c.order, MeetingPhase_Finals);
+            ADD_FAILURE() << c.what << ": sort accepted";
+        } catch (const VantrelException& e) {
+            EXPECT_EQ(TextOf(e), c.text) << c.what;
+        }
+        EXPECT_EQ(gMeeting.GetPhase(), MeetingPhase_Qualifying) << c.what;
+        EXPECT_EQ(gMeeting.GetNoOfRaces(), 1) << c.what;
+        EXPECT_EQ(MembersOf(0), before) << c.what;
+    }
+    // Nobody booked: nothing to sort into heats either.
+    SetUp();
+    gMeeting.SetQualifyingRounds(1);
+    EXPECT_THROW(Sort(DriverOrder_Ability, MeetingPhase_Qualifying), NoDriversToSortException);
+}
+
 TEST_F(SeedingTest, SortStateTellsWhatTheSortButtonMayDo) {
     struct Case {
         const char* what;

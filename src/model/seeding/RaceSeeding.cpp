@@ -26,6 +26,14 @@ void CheckRaceSize(uint8_t size) {
     throw InvalidValueException("race size, as this will generate too many races", size);
 }
 
+// A sort that would empty the race table and place nobody; the results of no qualifying rounds are none.
+[[noreturn]] void ThrowNothingToSort(uint8_t order, uint8_t qualifyingRounds) {
+    const bool onQualifying = order == DriverOrder_OverallQualifying || order == DriverOrder_QualifyingWithResults;
+    if (onQualifying && qualifyingRounds == 0)
+        throw VantrelException(MessageCode_NoQualifyingRounds);
+    throw NoDriversToSortException();
+}
+
 }  // namespace
 
 uint8_t Meeting::GetSortState() {
@@ -62,6 +70,7 @@ void Meeting::SortRaces() {
     // A sort that cannot be done is refused before anything changes, so the old races stay.
     if (regenerate) {
         unsigned total = 0;
+        size_t found = 0;
         for (uint8_t group : groups) {
             uint8_t size = info.GetRaceSize(group);
             CheckRaceSize(size);
@@ -71,7 +80,10 @@ void Meeting::SortRaces() {
                                     sizes);
             if (total > cMaxNoOfRaces)
                 ThrowTooManyRaces(size);
+            found += list.size();
         }
+        if (found == 0)
+            ThrowNothingToSort(info.GetSortType(), qualifyingRounds);
     }
     if (switchPhase)
         StartFinals();
