@@ -15,6 +15,7 @@
 #include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "runtime/errors/Exceptions.h"
+#include "support/DumpAllowance.h"
 #include "support/ExceptionText.h"
 #include "support/RecordFile.h"
 #include "support/TempHome.h"
@@ -242,6 +243,48 @@ TEST_F(SeedingTest, ARefusedSortLeavesTheOldHeats) {
     EXPECT_EQ(DriverOf(1).GetRace(), 1);
 }
 
+// A sort that would place no driver: refused with its reason, the heats and the phase as they were.
+TEST_F(SeedingTest, ASortThatWouldPlaceNoDriverIsRefused) {
+    struct Case {
+        const char* what;
+        uint8_t qualifying;
+        uint8_t order;
+        bool excluded;  // every driver left out of the finals sort
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"finals on qualifying results without qualifying rounds", 0, DriverOrder_QualifyingWithResults, false,
+         "There are no qualifying rounds."},
+        {"finals on qualifying results, nobody with a result", 2, DriverOrder_QualifyingWithResults, false,
+         "There are no drivers to sort."},
+        {"finals by ability, everybody left out", 2, DriverOrder_Ability, true, "There are no drivers to sort."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Book(1, 5, 0);
+        gMeeting.SetQualifyingRounds(2);
+        gMeeting.SetFinalRounds(1);
+        Sort(DriverOrder_Ability, MeetingPhase_Qualifying);
+        gMeeting.SetQualifyingRounds(c.qualifying);
+        for (uint16_t member = 1; member <= 5; ++member)
+            DriverOf(member).SetExcludeFromFinalsSort(c.excluded);
+        const std::vector<uint16_t> before = MembersOf(0);
+        try {
+            Sort(c.order, MeetingPhase_Finals);
+            ADD_FAILURE() << c.what << ": sort accepted";
+        } catch (const VantrelException& e) {
+            EXPECT_EQ(TextOf(e), c.text) << c.what;
+        }
+        EXPECT_EQ(gMeeting.GetPhase(), MeetingPhase_Qualifying) << c.what;
+        EXPECT_EQ(gMeeting.GetNoOfRaces(), 1) << c.what;
+        EXPECT_EQ(MembersOf(0), before) << c.what;
+    }
+    // Nobody booked: nothing to sort into heats either.
+    SetUp();
+    gMeeting.SetQualifyingRounds(1);
+    EXPECT_THROW(Sort(DriverOrder_Ability, MeetingPhase_Qualifying), NoDriversToSortException);
+}
+
 TEST_F(SeedingTest, SortStateTellsWhatTheSortButtonMayDo) {
     struct Case {
         const char* what;
@@ -259,6 +302,9 @@ TEST_F(SeedingTest, SortStateTellsWhatTheSortButtonMayDo) {
         {"no qualifying rounds", 0, false, 0, 0, SortState_NoQualifyingRounds},
         {"race 2 of round 1", 3, false, 2, 1, SortState_QualifyingIncomplete},
         {"round 3 of 3", 3, false, 0, 3, SortState_SortFinals},
+        // Heat 1 emptied, then the rounds cut to those run: qualifying is over with race 2 next.
+        {"round 3 of 3 with race 2 next", 3, false, 1, 3, SortState_SortFinals},
+        {"no qualifying rounds with race 2 next", 0, false, 1, 0, SortState_NoQualifyingRounds},
         {"finals not started", 3, true, 0, 0, SortState_SortFinals},
         {"finals under way", 3, true, 1, 0, SortState_FinalsUnderWay},
     };
@@ -323,6 +369,27 @@ TEST_F(SeedingTest, StartOrderFollowsSlotsThenPreviousResults) {
     EXPECT_EQ((std::vector<uint8_t>(order, order + 3)), (std::vector<uint8_t>{4, 7, 255}));
     EXPECT_EQ(position[7], 1);
     EXPECT_EQ(position[0], 255);
+}
+
+// Counting one of the two rounds run, the start order's countback compares the points of the round
+// that does not count; drivers tied on their best result hold none, and go by their qualifying position.
+TEST_F(SeedingTest, StartOrderTiedWithoutPointsGoesByQualifyingPosition) {
+    DumpAllowance allowance;
+    Book(1, 4, 0);
+    gMeeting.SetQualifyingRounds(3);
+    gMeeting.SetQualifyingRoundsToCount(1);
+    CarPosition previous;
+    for (uint16_t member = 1; member <= 4; ++member)
+        gMeeting.MoveDriverToRace(0, static_cast<uint8_t>(member - 1), member, previous, false);
+    SetResult(1, 0, 10);
+    SetResult(2, 0, 12);
+    SetResult(3, 1, 12);
+    gMeeting.SetCurrentRaceAndRound(0, 2);
+    uint8_t order[100];
+    uint8_t position[100];
+    gMeeting.GetStartOrder(order, position);
+    EXPECT_EQ((std::vector<uint8_t>(order, order + 5)), (std::vector<uint8_t>{1, 2, 0, 3, 255}));
+    EXPECT_EQ(DumpsWritten(), 0);
 }
 
 TEST_F(SeedingTest, MovingADriver) {

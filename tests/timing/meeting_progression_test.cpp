@@ -660,7 +660,7 @@ TEST(MeetingProgression, RoundsCutToTheRoundNowNextEndThePhaseToldOnce) {
     };
     ExpectEachEndTold({
         {"three rounds cut to one, finals to sort", 3, 1, false,
-         after(fourHeats, {"qualifying 1", "qualifying 1", "reload", "qualifying 1", "resort ability", "unbook 1"}),
+         after(fourHeats, {"qualifying 1", "qualifying 1", "resort ability", "reload", "qualifying 1", "unbook 1"}),
          HeatsRun(1, {"phase ended", "finals"}), 0},
         {"round 3 not begun cut to two, no finals, a championship loaded", 3, 0, true,
          after(fourHeats, after(fourHeats, {"qualifying 2"})),

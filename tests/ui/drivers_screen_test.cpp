@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -356,6 +357,45 @@ TEST_F(DriversScreen, SortStatesAskAndACancelledDialogNeverSorts)
         EXPECT_EQ(gMeeting.GetPhase(), phase);
         EXPECT_EQ(gMeeting.GetCurrentRace(), 1);
     }
+}
+
+// The qualifying rounds cut to none once the heats are sorted: the finals sort that the Sort then offers,
+// on the qualifying results, would place nobody; it is refused with why, and the heats stay.
+TEST_F(DriversScreen, AFinalsSortWithoutQualifyingRoundsIsRefusedAndKeepsTheHeats)
+{
+    Book({1, 2, 3, 4, 5, 6});
+    gMeeting.SetQualifyingRounds(2);
+    gMeeting.SetFinalRounds(1);
+    WhenModal([](QWidget* dialog) { Find<QPushButton>(dialog, "OKBtn")->click(); });
+    screen->SortRaces();
+    const auto heats = [] {
+        std::vector<std::vector<uint16_t>> members(gMeeting.GetNoOfRaces());
+        for (uint8_t race = 0; race < members.size(); ++race) {
+            std::vector<Driver*> drivers;
+            gMeeting.GetRaceDrivers(drivers, race);
+            for (const Driver* driver : drivers)
+                members[race].push_back(driver->GetMemberNumber());
+        }
+        return members;
+    };
+    const std::vector<std::vector<uint16_t>> sorted = heats();
+    ASSERT_FALSE(sorted.empty());
+    gMeeting.SetQualifyingRounds(0);
+    presenter.Clear();
+
+    presenter.QueueAnswers({cMessageYes});  // "Go straight to Finals?"
+    bool onResults = false;
+    WhenModal([&](QWidget* dialog) {
+        onResults = Find<QRadioButton>(dialog, "QualResultsCheck")->isChecked();
+        Find<QPushButton>(dialog, "OKBtn")->click();
+    });
+    screen->SortRaces();
+    EXPECT_TRUE(onResults);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].text, "There are no qualifying rounds.");
+    EXPECT_EQ(Boxes()[1].caption, "Error");
+    EXPECT_EQ(gMeeting.GetPhase(), MeetingPhase_Qualifying);
+    EXPECT_EQ(heats(), sorted);
 }
 
 }

@@ -2071,6 +2071,46 @@ INSTANTIATE_TEST_SUITE_P(
                               "1 of 1"}),
     [](const testing::TestParamInfo<RoundsCut>& info) { return std::string(info.param.name); });
 
+// The last qualifying round next, its heat 1 emptied by moves so that heat 2 is next, and the rounds cut
+// to the two run: qualifying is over, and the Yes to the finals sort sorts them without asking whether
+// to skip the heats left.
+TEST_F(RaceDay, QualifyingEndedByACutWithHeatOneEmptiedSortsTheFinalsWithoutAsking)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(3, true, 1));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    ASSERT_EQ(RunOfferedHeats(6).size(), 6u);
+    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    const std::vector<uint16_t> first = MembersOf(0);
+    ASSERT_NO_FATAL_FAILURE(MoveOnRaceTable(first[0], 2, 3));
+    ASSERT_NO_FATAL_FAILURE(MoveOnRaceTable(first[1], 2, 4));
+    ASSERT_EQ(gMeeting.GetCurrentRound(), 2);
+    ASSERT_EQ(gMeeting.GetCurrentRace(), 1);
+    presenter.Clear();  // heat 2's crystals taken, the Frequency Finder not opened
+
+    presenter.QueueAnswers({cMessageYes});  // the finals sort; no Frequency Finder after it
+    std::string sortShown;
+    WhenModal([&](QWidget* sortDialog) {
+        sortShown = sortDialog->windowTitle().toStdString();
+        Click(sortDialog, "OKBtn");
+    });
+    Show(MeetingScr);
+    Type(MeetingScr, "QualRoundsEdit", "2");
+    MainWindowRun::Settle();
+    const std::vector<std::string> told = BoxTexts();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told[0], cSortTheFinals);
+    EXPECT_EQ(std::count(told.begin(), told.end(), cSortTheFinals), 1);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                            [](const std::string& text) { return text.starts_with("Qualifying is not complete."); }),
+              0)
+        << told.back();
+    EXPECT_EQ(sortShown, "Sort Finals");
+    EXPECT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
+    EXPECT_EQ(gMeeting.GetNoOfRaces(), 3);  // the Touring four in finals of two, the Buggy two in one
+}
+
 // After round 1 the next countdown runs with the race screen still showing round 1's last heat: the
 // qualifying rounds raised, lowered above the round now next, then raised again with the countdown
 // stopped, are each shown in the Round box at once, over that same heat, and the countdown goes on

@@ -381,8 +381,11 @@ uint8_t Driver::CompareTieBreak(Driver* other, uint8_t tieBreak, uint8_t first, 
     }
 }
 
-// Sorted points at positions from..to-1, best first; the first position that differs decides.
+// Sorted points at positions from..to-1, best first; the first position that differs decides. Two
+// drivers without points (an order with no points pass, as a start order's) have none to compare.
 uint8_t Driver::CompareSortedPoints(const Driver* other, uint8_t from, uint8_t to) const {
+    if (roundPoints.GetCount() == 0 && other->roundPoints.GetCount() == 0)
+        return cEqual;
     for (uint8_t position = from; position < to; ++position) {
         uint8_t result = roundPoints.CompareSortedAt(other->roundPoints, position);
         if (result != cEqual)

@@ -235,7 +235,8 @@ public:
 
     // ---- seeding and driver orderings, defined with the seeding (RaceSeeding.cpp); order is a DriverOrder
     uint8_t GetSortState();
-    // New heats in a round begun that leave nobody to race in it end the round, which is told.
+    // New heats in a round begun that leave nobody to race in it end the round, which is told. A sort
+    // that would find no driver to place is refused before anything changes.
     void SortRaces();
     uint8_t CalculateRaces(uint8_t group, uint8_t raceSize, bool consistent, uint8_t order, uint8_t phase,
                            std::vector<Driver*>& groupDrivers, uint8_t (&sizes)[cMaxNoOfRaces]);

@@ -31,6 +31,14 @@ bool IsPlace(uint8_t race, uint8_t slot) {
     return race <= cMaxRace && slot <= cMaxSlot;
 }
 
+// A sort that would empty the race table and place nobody; the results of no qualifying rounds are none.
+[[noreturn]] void ThrowNothingToSort(uint8_t order, uint8_t qualifyingRounds) {
+    const bool onQualifying = order == DriverOrder_OverallQualifying || order == DriverOrder_QualifyingWithResults;
+    if (onQualifying && qualifyingRounds == 0)
+        throw VantrelException(MessageCode_NoQualifyingRounds);
+    throw NoDriversToSortException();
+}
+
 }  // namespace
 
 uint8_t Meeting::GetSortState() {
@@ -38,17 +46,17 @@ uint8_t Meeting::GetSortState() {
         throw NoMeetingException();
     if (IsRaceRunning())
         throw VantrelException(MessageCode_TimingRunning);
-    // A round begun (a race of it run, whichever race is next) is a round not complete.
-    const bool roundBegun = currentRace != 0 || HasAnyRaceRunInRound();
-    if (roundBegun || currentRound != 0) {
-        uint8_t state = roundBegun || currentRound < GetRoundsInPhase() ? SortState_QualifyingIncomplete
-                                                                        : SortState_SortFinals;
+    // Qualifying's rounds all over (run, or cut to those run) leave it complete, whichever race is next.
+    if (phase == MeetingPhase_Qualifying && IsPhaseOver())
+        return qualifyingRounds != 0 ? SortState_SortFinals : SortState_NoQualifyingRounds;
+    // Past the first race of the phase, or a race of its round run whichever race is next, it is under way.
+    if (currentRace != 0 || currentRound != 0 || HasAnyRaceRunInRound()) {
         if (phase == MeetingPhase_Qualifying)
-            return state;
+            return SortState_QualifyingIncomplete;
         if (phase == MeetingPhase_Finals)
             return SortState_FinalsUnderWay;
     } else if (phase == MeetingPhase_Qualifying) {
-        return qualifyingRounds != 0 ? SortState_SortHeats : SortState_NoQualifyingRounds;
+        return SortState_SortHeats;
     } else if (phase == MeetingPhase_Finals) {
         return SortState_SortFinals;
     }
@@ -67,6 +75,7 @@ void Meeting::SortRaces() {
     // A sort that cannot be done is refused before anything changes, so the old races stay.
     if (regenerate) {
         unsigned total = 0;
+        size_t found = 0;
         for (uint8_t group : groups) {
             uint8_t size = info.GetRaceSize(group);
             CheckRaceSize(size);
@@ -76,7 +85,10 @@ void Meeting::SortRaces() {
                                     sizes);
             if (total > cMaxNoOfRaces)
                 ThrowTooManyRaces(size);
+            found += list.size();
         }
+        if (found == 0)
+            ThrowNothingToSort(info.GetSortType(), qualifyingRounds);
     }
     if (switchPhase)
         StartFinals();

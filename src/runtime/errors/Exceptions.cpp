@@ -252,6 +252,11 @@ void NoFinalRoundsException::GetText(char* buffer) const
     WriteText(buffer, "There are no %s rounds.", GetRegionTerm(2).c_str());
 }
 
+void NoDriversToSortException::GetText(char* buffer) const
+{
+    WriteText(buffer, "There are no drivers to sort.");
+}
+
 HeatsReplacedByFinalsException::HeatsReplacedByFinalsException(bool printed, bool saved)
     : VantrelException(MessageCode_FinalsSorted), printed(printed), saved(saved)
 {

@@ -224,6 +224,13 @@ public:
     void GetText(char* buffer) const override;
 };
 
+// A sort of the races that would place no driver: it is refused, and the races stay as they are.
+class NoDriversToSortException : public VantrelException {
+public:
+    NoDriversToSortException() : VantrelException(MessageCode_ActionNotPossible) {}
+    void GetText(char* buffer) const override;
+};
+
 // A qualifying report made heat by heat once the finals are sorted: the races then hold the finals,
 // and the meeting keeps no heat of an earlier round.
 class HeatsReplacedByFinalsException : public VantrelException {
