@@ -390,6 +390,17 @@ TEST_F(SeedingTest, StartOrderTiedWithoutPointsGoesByQualifyingPosition) {
     gMeeting.GetStartOrder(order, position);
     EXPECT_EQ((std::vector<uint8_t>(order, order + 5)), (std::vector<uint8_t>{1, 2, 0, 3, 255}));
     EXPECT_EQ(DumpsWritten(), 0);
+
+    // The drivers keep the points of a points qualifying list; a late entry, tied with driver 4 on no
+    // result, holds none of them.
+    gMeeting.SetQualifyingType(QualifyingType_Points);
+    std::vector<Driver*> overall;
+    gMeeting.GetSortedDrivers(DriverOrder_OverallQualifying, overall, 255, 255, 255);
+    Book(5, 1, 0);
+    gMeeting.MoveDriverToRace(0, 4, 5, previous, false);
+    gMeeting.GetStartOrder(order, position);
+    EXPECT_EQ((std::vector<uint8_t>(order, order + 6)), (std::vector<uint8_t>{1, 2, 0, 3, 4, 255}));
+    EXPECT_EQ(DumpsWritten(), 0);
 }
 
 TEST_F(SeedingTest, MovingADriver) {

@@ -381,12 +381,12 @@ uint8_t Driver::CompareTieBreak(Driver* other, uint8_t tieBreak, uint8_t first, 
     }
 }
 
-// Sorted points at positions from..to-1, best first; the first position that differs decides. Two
-// drivers without points (an order with no points pass, as a start order's) have none to compare.
+// Sorted points at positions from..to-1 that both drivers hold, best first; the first that differs
+// decides. An order with no points pass (a start order's) may meet drivers without points, or a late
+// entry without the points the others kept from an earlier list: there is nothing to compare.
 uint8_t Driver::CompareSortedPoints(const Driver* other, uint8_t from, uint8_t to) const {
-    if (roundPoints.GetCount() == 0 && other->roundPoints.GetCount() == 0)
-        return cEqual;
-    for (uint8_t position = from; position < to; ++position) {
+    const size_t held = std::min(roundPoints.GetSortedCount(), other->roundPoints.GetSortedCount());
+    for (uint8_t position = from; position < to && position < held; ++position) {
         uint8_t result = roundPoints.CompareSortedAt(other->roundPoints, position);
         if (result != cEqual)
             return result;

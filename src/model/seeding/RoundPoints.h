@@ -21,6 +21,7 @@ public:
 
     uint16_t GetCountedTotal() const { return countedTotal; }
     size_t GetCount() const { return points.size(); }
+    size_t GetSortedCount() const { return sortedPoints.size(); }
     // Without a compare function these fail an assertion and report equal (2); so does a
     // position that either sorted list lacks.
     uint8_t CompareTotals(const RoundPoints& other) const;
