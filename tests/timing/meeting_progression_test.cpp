@@ -473,9 +473,7 @@ private:
             gMeeting.CheckCurrentRaceTimes();
             return "ok";
         } catch (const VantrelException& e) {
-            char text[VantrelException::cTextSize];
-            e.GetOneLineText(text);
-            return text;
+            return e.GetOneLineText();
         }
     }
 

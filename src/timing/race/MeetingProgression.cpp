@@ -34,12 +34,6 @@ struct PersonalBestsText {
 };
 PersonalBestsText personalBestsText;
 
-std::string OneLineText(const VantrelException& error) {
-    char text[VantrelException::cTextSize];
-    error.GetOneLineText(text);
-    return text;
-}
-
 // What failed at a race's end, each "what failed: why", as one status text with a capital first.
 std::string StatusText(const std::vector<std::string>& failures) {
     std::string text;
@@ -131,7 +125,7 @@ std::vector<std::string> MeetingProgression::MakeAutomaticOutput(const std::stri
             if (output(target, copies))
                 return;
         } catch (const VantrelException& e) {
-            reason = OneLineText(e);
+            reason = e.GetOneLineText();
         }
         DebugTrace("Automatic %s of %s failed: %s", what, of.c_str(), reason.c_str());
         failures.push_back(std::string("automatic ") + what + " failed: " + reason);
@@ -175,7 +169,7 @@ std::string MeetingProgression::StorePersonalBests() {
         return text;
     } catch (const VantrelException& e) {
         CheckAssertion(false, "false", __FILE__, __LINE__, "Exception while adding or saving Personal Bests");
-        const std::string reason = OneLineText(e);
+        const std::string reason = e.GetOneLineText();
         DebugTrace("Personal bests of the meeting not saved: %s", reason.c_str());
         return std::string(cStoreFailure) + ": " + reason;
     }
