@@ -66,9 +66,7 @@ void DisplayController::SelectMode(int number)
 
 void DisplayController::ShowAsStatusText(const VantrelException& error)
 {
-    char text[VantrelException::cTextSize];
-    error.GetText(text);
-    DisplayViews::Status().ShowStatusText(text);
+    DisplayViews::Status().ShowStatusText(error.GetText().c_str());
 }
 
 std::string DisplayController::Hundredths(uint32_t time)

@@ -92,7 +92,7 @@ bool AMB20Interface::HandleHit(const uint8_t* data, uint16_t length, const HitCa
         hit.status.signalStrength = ScaleSignalStrength(strength);
         hit.status.battery = TransponderStatus::cBatteryUnknown;
     } catch (const InvalidValueException& invalid) {
-        invalid.GetText(errorText);
+        SafeStrCopy(errorText, invalid.GetText().c_str(), TimerInterface::cErrorTextSize);
         return false;
     }
     if (hitCallback) hitCallback(hit.kind, hit.transponder, hit.time, hit.status);

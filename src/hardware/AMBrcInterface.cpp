@@ -7,6 +7,7 @@
 
 #include "hardware/IOPort.h"
 #include "runtime/errors/VantrelException.h"
+#include "runtime/helpers/TextFunctions.h"
 #include "runtime/locks/Mutex.h"
 #include "runtime/threads/NamedThread.h"
 #include "runtime/trace/CheckAssertion.h"
@@ -129,7 +130,7 @@ bool AMBrcInterface::HandleMessage(const uint8_t* data, uint16_t length, const H
         }
         return true;
     } catch (const VantrelException& exception) {
-        exception.GetText(errorText);
+        SafeStrCopy(errorText, exception.GetText().c_str(), TimerInterface::cErrorTextSize);
         return false;
     }
 }

@@ -167,7 +167,7 @@ bool CAmbRc3Interface::HandleMessage(const uint8_t* data, uint16_t length, const
         if (hit && hitCallback) hitCallback(hit->kind, hit->transponder, hit->time, hit->status);
         return true;
     } catch (const VantrelException& exception) {
-        exception.GetText(errorText);
+        SafeStrCopy(errorText, exception.GetText().c_str(), TimerInterface::cErrorTextSize);
         return false;
     }
 }

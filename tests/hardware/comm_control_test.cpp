@@ -29,9 +29,7 @@ std::string InvalidPortText(const std::function<void()>& operation) {
     try {
         operation();
     } catch (const InvalidPortException& invalid) {
-        char text[VantrelException::cTextSize];
-        invalid.GetText(text);
-        return text;
+        return invalid.GetText();
     }
     return "nothing raised";
 }

@@ -284,12 +284,12 @@ TEST(TimingHardwareControllerConcurrency, RefusesWhatTheSettingsCannotSelect) {
         gSettings.SetLapCounterType(c.type);
         gSettings.SetLapCounterPort(c.port);
         int code = 0;
-        char text[VantrelException::cTextSize] = {};
+        std::string text;
         try {
             c.operation(controller);
         } catch (const VantrelException& refusal) {
             code = refusal.GetType();
-            refusal.GetText(text);
+            text = refusal.GetText();
         }
         EXPECT_EQ(code, c.code) << c.name;
         // A refusal that leaves no decoder type says so: nothing is timed until one is chosen again.

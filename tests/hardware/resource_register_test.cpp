@@ -23,9 +23,7 @@ std::string ClashText(const ResourceRegister& resources, Device newcomer) {
         resources.CheckClash(newcomer.kind, newcomer.subKind, cPortTypeSerial, newcomer.port);
         return "";
     } catch (const ResourceClashException& clash) {
-        char text[VantrelException::cTextSize];
-        clash.GetText(text);
-        return text;
+        return clash.GetText();
     }
 }
 

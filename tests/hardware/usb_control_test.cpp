@@ -157,15 +157,15 @@ TEST_F(USBControlConcurrency, PollSeesTheBoxArriveAndGoOnlyWhileTheSearchIsEnabl
 TEST_F(USBControlConcurrency, ConnectRaises47WithoutTheBoxAndWritesFailQuietly) {
     usb->Enable();
     int code = 0;
-    char text[VantrelException::cTextSize] = {};
+    std::string text;
     try {
         usb->Connect(false);
     } catch (const VantrelException& exception) {
         code = exception.GetType();
-        exception.GetText(text);
+        text = exception.GetText();
     }
     EXPECT_EQ(code, 47);
-    EXPECT_STREQ(text, "Could not open the USB port.\nEnsure the correct AMB driver is installed.");
+    EXPECT_EQ(text, "Could not open the USB port.\nEnsure the correct AMB driver is installed.");
     EXPECT_FALSE(usb->WriteCommData("?", 1));
     EXPECT_NE(DumpOf(*usb).find("---- Usb Event Log ----"), std::string::npos);
     EXPECT_NE(DumpOf(*usb).find("WriteCommData: Driver is not open"), std::string::npos);

@@ -63,9 +63,7 @@ TEST_F(CrystalTest, UnknownTextsAreRefused)
             gCrystalDatabase.FindCrystal(typed);
             ADD_FAILURE() << typed << " found";
         } catch (const UnknownCrystalException& e) {
-            char text[VantrelException::cTextSize];
-            e.GetText(text);
-            EXPECT_EQ(text, "'" + std::string(typed) + "' is not a valid crystal.");
+            EXPECT_EQ(e.GetText(), "'" + std::string(typed) + "' is not a valid crystal.");
         }
     }
     try {
@@ -111,15 +109,12 @@ TEST_F(CrystalTest, TablesGiveLabelsFrequenciesAndBands)
     EXPECT_EQ(africa.GetBandCheck(88), 0);
 }
 
-TEST_F(CrystalTest, SelectingARegionFillsTheRuntimeHooks)
+TEST_F(CrystalTest, SelectingARegionGivesTheRuntimesTextsItsWords)
 {
     TempHome home;  // the exceptions open the debug trace here
     Select(eRegion_UsaCanada);
     EXPECT_EQ(GetRegionTerm(eRegionString_BodyName), "ROAR");
-    EXPECT_EQ(GetCrystalNameText(6), "410");
-    char text[VantrelException::cTextSize];
-    CrystalInUseException(0).GetText(text);
-    EXPECT_STREQ(text, "Brn is already in use.");
+    EXPECT_EQ(NoFinalRoundsException().GetText(), "There are no Mains rounds.");
 }
 
 TEST_F(CrystalTest, UnknownRegionKeepsTheCurrentTable)

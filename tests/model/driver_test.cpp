@@ -77,9 +77,7 @@ TEST_F(DriverTest, RaceAndRoundLimits) {
         d.GetRoundResult(15);
         ADD_FAILURE();
     } catch (const InvalidValueException& e) {
-        char text[VantrelException::cTextSize];
-        e.GetText(text);
-        EXPECT_STREQ(text, "16 is not a valid round number.");
+        EXPECT_EQ(e.GetText(), "16 is not a valid round number.");
     }
     EXPECT_THROW(d.SetDrawNo(15, 1), InvalidValueException);
 }

@@ -250,6 +250,50 @@ TEST_F(MeetingTest, FinalLegsStayAtLeastTheLastLegBegunAndLegsCutOffKeepNothing)
     EXPECT_TRUE(unknown.empty());
 }
 
+// While a race of round 3 runs, the qualifying rounds, and in the finals the legs, cannot go below it:
+// the refusal's text is whole, however long.
+TEST_F(MeetingTest, RoundsBelowTheRoundUnderWayAreRefusedWithTheirWholeText) {
+    const std::string belowCurrent =
+        "28 2 is not a valid number of rounds,\nbecause this is less than the current round number.";
+    struct Case {
+        const char* field;
+        std::function<void()> enterPhase;
+        std::function<void()> lower;
+        std::function<uint8_t()> rounds;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"qualifying rounds", [] {}, [] { gMeeting.SetQualifyingRounds(2); },
+              [] { return gMeeting.GetQualifyingRounds(); }},
+             {"final rounds", [] { gMeeting.StartFinals(); }, [] { gMeeting.SetFinalRounds(2); },
+              [] { return gMeeting.GetFinalRounds(); }}}) {
+        gMeeting.SetQualifyingRounds(4);
+        gMeeting.SetFinalRounds(4);
+        Book(1, 0, 0);
+        c.enterPhase();
+        gMeeting.SetCurrentRaceAndRound(0, 2);
+        gMeeting.StartRace();
+        EXPECT_EQ(Outcome(c.lower), belowCurrent) << c.field;
+        gMeeting.EndRace();
+        EXPECT_EQ(c.rounds(), 4) << c.field;
+        gMeeting.New(true);
+    }
+}
+
+// A round or leg of one is named so: "1 leg", "1 qualifying round".
+TEST_F(MeetingTest, TheRefusalBelowTheFirstRoundBegunNamesOneRound) {
+    gMeeting.SetQualifyingRounds(2);
+    gMeeting.SetFinalRounds(2);
+    Book(1, 0, 0);
+    gMeeting.SetCurrentRaceRun();
+    EXPECT_EQ(Outcome([] { gMeeting.SetQualifyingRounds(0); }),
+              "13 A heat of qualifying round 1 has run, so there cannot be fewer than 1 qualifying round.\n"
+              "To end qualifying now, sort the Finals.");
+    gMeeting.StartFinals();
+    gMeeting.SetCurrentRaceRun();
+    EXPECT_EQ(Outcome([] { gMeeting.SetFinalRounds(0); }),
+              "13 A Final of leg 1 has run, so there cannot be fewer than 1 leg of the Finals.");
+}
+
 TEST_F(MeetingTest, CurrentRaceAndRoundAdvanceWithinTheTable) {
     gMeeting.SetQualifyingRounds(3);
     gMeeting.SetFinalRounds(2);
@@ -568,8 +612,7 @@ TEST_F(MeetingTest, ARunningRaceLocksWhatWouldDisturbIt) {
     for (size_t i = 0; i < refused.size(); ++i)
         EXPECT_EQ(Outcome(refused[i]).substr(0, 3), "30 ") << i;
     EXPECT_EQ(Outcome([] { gMeeting.SetQualifyingRounds(0); }),
-              // the what text is cut at 50 characters
-              "28 0 is not a valid number of rounds,\nbecause this is less than the cu.");
+              "28 0 is not a valid number of rounds,\nbecause this is less than the current round number.");
     EXPECT_EQ(gMeeting.GetQualifyingRounds(), 3);
     // Refused before the booking: nobody is booked.
     EXPECT_FALSE(gMeeting.IsDriverBooked(4));

@@ -68,12 +68,10 @@ TEST(RaceDuration, DiffersByKindAndWholeValue)
 TEST(RaceDuration, ExceptionTextIsTheLengthsOwn)
 {
     TempHome home;  // the exceptions open the debug trace here
-    char text[VantrelException::cTextSize];
-    InvalidRaceDurationException(RaceDuration::FromText("4 laps")).GetText(text);
-    EXPECT_STREQ(text, "4 laps is not a valid race duration.");
+    EXPECT_EQ(InvalidRaceDurationException(RaceDuration::FromText("4 laps")).GetText(),
+              "4 laps is not a valid race duration.");
     InvalidRaceDurationException e(RaceDuration::FromText("29s"));
-    e.GetText(text);
-    EXPECT_STREQ(text, "29s is not a valid race duration.");
+    EXPECT_EQ(e.GetText(), "29s is not a valid race duration.");
     EXPECT_EQ(e.GetType(), 45);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/settings/CrystalDatabase.h"
+#include "model/settings/RegionStrings.h"
 #include "runtime/errors/Exceptions.h"
 #include "support/ExceptionText.h"
 
@@ -9,7 +10,7 @@ namespace {
 // No region is ever selected in this program: the default region's words are in force from the start.
 TEST(RegionTerms, TextsBuiltBeforeAnyRegionIsSelectedUseTheDefaultRegion) {
     EXPECT_EQ(TextOf(NoMeetingException()), "Please load a Meeting first.");
-    EXPECT_EQ(TextOf(CrystalInUseException(0)), gCrystalDatabase.GetCrystalName(0) + " is already in use.");
+    EXPECT_EQ(GetRegionString(eRegionString_Final), std::string("Final"));
     EXPECT_FALSE(gCrystalDatabase.GetCrystalName(0).empty());
 }
 

@@ -164,9 +164,7 @@ TEST_F(ResultsTest, FinishingTimeIsLimited)
     try {
         result.SetFinishingTime("99999999999.00");
     } catch (const InvalidValueException& e) {
-        char text[VantrelException::cTextSize];
-        e.GetText(text);
-        EXPECT_STREQ(text, "99999999999.00 is not a valid finishing time.");
+        EXPECT_EQ(e.GetText(), "99999999999.00 is not a valid finishing time.");
     }
 }
 

@@ -43,9 +43,7 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 
 std::string Text(const VantrelException& e)
 {
-    char buffer[VantrelException::cTextSize];
-    e.GetText(buffer);
-    return buffer;
+    return e.GetText();
 }
 
 class SettingsTest : public ::testing::Test {

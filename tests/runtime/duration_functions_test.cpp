@@ -21,9 +21,7 @@ std::string RefusalText(const char* text, uint32_t secondsFrom, uint32_t hoursBe
     try {
         ParseDuration(text, secondsFrom, hoursBelow);
     } catch (const InvalidValueException& e) {
-        char buffer[VantrelException::cTextSize];
-        e.GetText(buffer);
-        return buffer;
+        return e.GetText();
     }
     return "not refused";
 }

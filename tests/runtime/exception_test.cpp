@@ -16,32 +16,20 @@
 
 namespace {
 
-std::string Term(int term) { return "term" + std::to_string(term); }
-std::string CrystalName(uint8_t crystal) { return "crystal" + std::to_string(crystal); }
+// The region in force for the texts: USA & Canada, whose words differ from the first region's.
+int UsaCanada() { return 1; }
 
 class ExceptionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetRegionTermProvider(Term);
-        SetCrystalNameProvider(CrystalName);
+        SetRegionProvider(UsaCanada);
         DefaultMessagePresenter().Clear();
         DefaultMessagePresenter().SetAnswer(cMessageNo);
     }
-    void TearDown() override
-    {
-        SetRegionTermProvider(nullptr);
-        SetCrystalNameProvider(nullptr);
-    }
+    void TearDown() override { SetRegionProvider(nullptr); }
 
-    static std::string TextOf(const VantrelException& exception)
-    {
-        char buffer[VantrelException::cTextSize + 8];
-        memset(buffer, '#', sizeof buffer);
-        exception.GetText(buffer);
-        EXPECT_EQ(std::string(buffer + VantrelException::cTextSize, 8), std::string(8, '#')) << "wrote past the text";
-        return buffer;
-    }
+    static std::string TextOf(const VantrelException& exception) { return exception.GetText(); }
 
     TempHome home;
 };
@@ -83,14 +71,14 @@ TEST_F(ExceptionTest, SubclassesCarryTheirCodeAndFormatTheirText)
     };
     std::vector<Case> cases{
         {std::make_shared<UnknownMemberException>(12, cNumberNotGiven), 6, "'12' is not an existing archive number."},
-        {std::make_shared<UnknownMemberException>(cNumberNotGiven, 1234), 6, "'1234' is not an existing term0 number."},
+        {std::make_shared<UnknownMemberException>(cNumberNotGiven, 1234), 6, "'1234' is not an existing ROAR number."},
         {std::make_shared<UnknownMemberException>(longName.c_str()), 6,
          "'" + std::string(20, 'n') + "' is not in the archive."},
         {std::make_shared<UnknownCrystalException>("27.145 MHz channel five"), 7,
          "'27.145 MHz channel f' is not a valid crystal."},
-        {std::make_shared<CrystalInUseException>(3), 8, "crystal3 is already in use."},
-        {std::make_shared<CrystalInUseException>(3, "Bob Jones", 1), 8,
-         "crystal3 is already in use.\nBob Jones has it in Race 2."},
+        {std::make_shared<CrystalInUseException>("Orn"), 8, "Orn is already in use."},
+        {std::make_shared<CrystalInUseException>("Orn", "Bob Jones", 1), 8,
+         "Orn is already in use.\nBob Jones has it in Race 2."},
         {std::make_shared<TooManyRoundsException>(15), 10, "Cannot have more than 15 rounds in total."},
         {std::make_shared<InvalidRaceException>(20), 12, "There are only 20 races."},
         {std::make_shared<InvalidRoundException>(5), 13, "There are only 5 rounds."},
@@ -102,10 +90,10 @@ TEST_F(ExceptionTest, SubclassesCarryTheirCodeAndFormatTheirText)
         {std::make_shared<InvalidValueException>("number of rounds", 20), 28, "20 is not a valid number of rounds."},
         {std::make_shared<InvalidValueException>("number of rounds", -7), 28, "-7 is not a valid number of rounds."},
         {std::make_shared<InvalidValueException>(longValue.c_str(), longValue.c_str()), 28,
-         std::string(50, 'v') + " is not a valid " + std::string(50, 'v') + "."},
-        {std::make_shared<NoMeetingException>(), 33, "Please load a term7 first."},
+         std::string(50, 'v') + " is not a valid " + longValue + "."},
+        {std::make_shared<NoMeetingException>(), 33, "Please load a Event first."},
         {std::make_shared<MeetingOverException>(), 43,
-         "The term7 is now over.\nSave all files before you close Vantrel."},
+         "The Event is now over.\nSave all files before you close Vantrel."},
         {std::make_shared<InvalidTimeException>(90), 44, "1m30s is not a valid time."},
         {std::make_shared<InvalidTimeException>(3600), 44, "1h is not a valid time."},
         {std::make_shared<ResourceClashException>("heat board"), 48, "This port is already in use by the heat board."},
@@ -118,10 +106,20 @@ TEST_F(ExceptionTest, SubclassesCarryTheirCodeAndFormatTheirText)
          54,
          "The file loaded, but 12 entries had errors so were ignored.\nThe first 10 lines with errors are:\n"
          "1, 2, 3, 4, 5, 6, 7, 8, 9, 10"},
-        {std::make_shared<NoFinalRoundsException>(), 60, "There are no term2 rounds."},
+        {std::make_shared<NoFinalRoundsException>(), 60, "There are no Mains rounds."},
         {std::make_shared<DuplicateMemberException>("Add anyway?"), 61, "Add anyway?"},
-        {std::make_shared<CrystalBlockedException>(2), 62,
-         "crystal2 is a blocked crystal. Go to the Settings Screen to change blocked crystals."},
+        {std::make_shared<CrystalBlockedException>("Orn"), 62,
+         "Orn is a blocked crystal. Go to the Settings Screen to change blocked crystals."},
+        {std::make_shared<RoundBegunException>(1), 13,
+         "A heat of qualifying round 1 has run, so there cannot be fewer than 1 qualifying round.\n"
+         "To end qualifying now, sort the Mains."},
+        {std::make_shared<RoundBegunException>(2), 13,
+         "A heat of qualifying round 2 has run, so there cannot be fewer than 2 qualifying rounds.\n"
+         "To end qualifying now, sort the Mains."},
+        {std::make_shared<LegBegunException>(1), 13,
+         "A Main of leg 1 has run, so there cannot be fewer than 1 leg of the Mains."},
+        {std::make_shared<LegBegunException>(3), 13,
+         "A Main of leg 3 has run, so there cannot be fewer than 3 legs of the Mains."},
         {std::make_shared<VantrelQuestion>(41, nullptr), 41, "Sort the finals now?"},
     };
     for (const Case& c : cases) {
@@ -130,16 +128,21 @@ TEST_F(ExceptionTest, SubclassesCarryTheirCodeAndFormatTheirText)
     }
 }
 
-TEST_F(ExceptionTest, LongFieldsAreCutToTheirFieldsAndTheTextToItsBuffer)
+// The program's own words are never cut, however long; only a file's name is kept to its field.
+TEST_F(ExceptionTest, TextsAreWholeHoweverLongTheirWords)
 {
-    std::string owner(250, 'o');
-    ResourceClashException clash(owner.c_str());
-    std::string text = TextOf(clash);
-    EXPECT_EQ(text.size(), VantrelException::cTextSize - 1u);
-    EXPECT_EQ(text.rfind("This port is already in use by the ooo", 0), 0u);
+    const std::string owner(250, 'o');
+    EXPECT_EQ(TextOf(ResourceClashException(owner.c_str())), "This port is already in use by the " + owner + ".");
 
-    std::string question(300, 'q');
-    EXPECT_EQ(TextOf(DuplicateMemberException(question.c_str())), std::string(199, 'q'));
+    const std::string question(300, 'q');
+    EXPECT_EQ(TextOf(DuplicateMemberException(question)), question);
+
+    const std::string printer(150, 'p');
+    EXPECT_EQ(TextOf(PrinterNotInstalledException(printer.c_str())),
+              "The printer \"" + printer + "\" is not installed, so the listing could not be printed: choose another "
+              "on the Settings screen's \"Printing\" tab.");
+    EXPECT_EQ(TextOf(DecoderTypeClearedException(DuplicateMemberException(question))),
+              question + "\nThe decoder type has been set to None.");
 
     std::string path(2000, 'p');
     FileLoadException load(path.c_str(), FileKind_Settings);
@@ -147,28 +150,20 @@ TEST_F(ExceptionTest, LongFieldsAreCutToTheirFieldsAndTheTextToItsBuffer)
     EXPECT_EQ(load.GetFileKind(), FileKind_Settings);
 }
 
-// A refusal whose buffer holds line ends past its text, as a buffer never written there may.
+// A refusal of two lines.
 class ShortRefusal : public VantrelException {
 public:
     ShortRefusal() : VantrelException(MessageCode_PrintFailed) {}
-    void GetText(char* buffer) const override
-    {
-        memset(buffer, '\n', cTextSize);
-        strcpy(buffer, "Printing\nfailed");
-    }
+    std::string GetText() const override { return "Printing\nfailed"; }
 };
 
-TEST_F(ExceptionTest, ARefusedOutputIsShownInABoxAndOnOneLineInTheStatusBarTouchingOnlyItsText)
+TEST_F(ExceptionTest, ARefusedOutputIsShownInABoxAndOnOneLineInTheStatusBar)
 {
-    std::string shown, pastTheText;
-    StatusMessageSink::SetCallback([&](const char* text) {
-        shown = text;
-        pastTheText.assign(text + shown.size() + 1, VantrelException::cTextSize - shown.size() - 1);
-    });
+    std::string shown;
+    StatusMessageSink::SetCallback([&](const char* text) { shown = text; });
     ShowingOutputErrors([]() -> bool { throw ShortRefusal(); });
     StatusMessageSink::SetCallback({});
     EXPECT_EQ(shown, "Printing failed");
-    EXPECT_EQ(pastTheText.find_first_not_of('\n'), std::string::npos) << "changed past the text";
     auto boxes = DefaultMessagePresenter().GetBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Printing\nfailed");
@@ -191,7 +186,7 @@ TEST_F(ExceptionTest, UnknownMemberKeepsTheFailedSearchAndAsksToCreate)
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, "'Smith' is not in the archive.\nCreate a new member now?");
     EXPECT_EQ(boxes[1].text, "'7' is not an existing archive number.\nCreate a new member now?");
-    EXPECT_EQ(boxes[2].text, "'1234' is not an existing term0 number.\nCreate a new member now?");
+    EXPECT_EQ(boxes[2].text, "'1234' is not an existing ROAR number.\nCreate a new member now?");
     for (const auto& box : boxes) {
         EXPECT_EQ(box.caption, "Question");
         EXPECT_EQ(box.buttons, MessageButtons_YesNo);
@@ -213,11 +208,11 @@ TEST_F(ExceptionTest, ShowUsesTheCaptionButtonsAndIconOfEachKind)
          MessageButtons_Ok, MessageIcon_Error},
         {std::make_shared<InvalidPortException>(2), "Serial port 2 not found, or already in use.", "Error",
          MessageButtons_Ok, MessageIcon_Error},
-        {std::make_shared<MeetingOverException>(), "The term7 is now over.\nSave all files before you close Vantrel.",
+        {std::make_shared<MeetingOverException>(), "The Event is now over.\nSave all files before you close Vantrel.",
          "Information", MessageButtons_Ok, MessageIcon_Information},
         {std::make_shared<DuplicateMemberException>("Add J Smith anyway?"), "Add J Smith anyway?",
          "Similar member found", MessageButtons_YesNo, MessageIcon_Question},
-        {std::make_shared<VantrelQuestion>(41, nullptr), "All Heats have now been run.\nDo you wish to sort the term2?",
+        {std::make_shared<VantrelQuestion>(41, nullptr), "All Heats have now been run.\nDo you wish to sort the Mains?",
          "Question", MessageButtons_YesNo, MessageIcon_Question},
         {std::make_shared<VantrelQuestion>(42, nullptr),
          "All races have now been run.\nDo you wish to update the championship points?", "Question",
@@ -253,12 +248,13 @@ TEST_F(ExceptionTest, QuestionRunsItsCallbackOnlyOnYes)
     EXPECT_EQ(VantrelQuestion(41, nullptr).Show(), cMessageYes);
 }
 
-TEST_F(ExceptionTest, TextsWithoutARegionGiveEmptyTerms)
+// As in a program that links no settings: the first region's words hold.
+TEST_F(ExceptionTest, TextsBeforeTheModelTellsTheRegionUseTheFirstRegionsWords)
 {
-    SetRegionTermProvider(nullptr);
-    SetCrystalNameProvider(nullptr);
-    EXPECT_EQ(TextOf(NoMeetingException()), "Please load a  first.");
-    EXPECT_EQ(TextOf(CrystalInUseException(4)), " is already in use.");
+    SetRegionProvider(nullptr);
+    EXPECT_EQ(TextOf(NoMeetingException()), "Please load a Meeting first.");
+    EXPECT_EQ(TextOf(MeetingOverException()), "The Meeting is now over.\nSave all files before you close Vantrel.");
+    EXPECT_EQ(TextOf(UnknownMemberException(cNumberNotGiven, 12)), "'12' is not an existing BRCA number.");
 }
 
 TEST_F(ExceptionTest, LogKeepsTheLastFiftyOldestFirstWithTheTableText)

@@ -21,9 +21,7 @@ std::string Fixed(int32_t value, int power, int decimals, size_t size = 64)
 
 std::string ExceptionText(const VantrelException& e)
 {
-    char buffer[VantrelException::cTextSize];
-    e.GetText(buffer);
-    return buffer;
+    return e.GetText();
 }
 
 }  // namespace

@@ -126,9 +126,7 @@ TEST_F(LightsControlTest, APortHeldByTheDecoderIsRefusedAndAPortThatWillNotOpenC
         lights.SetPort(0);
         ADD_FAILURE() << "no clash";
     } catch (const ResourceClashException& clash) {
-        char text[VantrelException::cTextSize];
-        clash.GetText(text);
-        EXPECT_STREQ(text, "This port is already in use by the Timing Hardware.");
+        EXPECT_EQ(clash.GetText(), "This port is already in use by the Timing Hardware.");
     }
     resources.Unregister(ResourceKind_TimingHardware);
 

@@ -208,7 +208,7 @@ const std::string cNoPrinter = "No printer chosen (Settings screen, \"Printing\"
 
 }  // namespace
 
-// Told where the operator looks, before the heat's printout failure, and traced and dumped.
+// Told where the operator looks, after the heat's printout failure, and traced and dumped.
 TEST(MeetingProgression, APersonalBestsFailureIsReportedAndTheMeetingStillEnds) {
     RaceMeeting meeting(Rounds(1, 0));
     HomeSettings settings;
@@ -224,8 +224,8 @@ TEST(MeetingProgression, APersonalBestsFailureIsReportedAndTheMeetingStillEnds) 
     EXPECT_EQ(DumpsWritten(), dumpsBefore + 1);
     const std::string reason = "Could not save to '" + gSettings.GetPersonalBestsFileName() +
                                "'. File may be read-only or on a write-protected disk.";
-    EXPECT_EQ(shown, std::vector<std::string>{"Personal bests not saved: " + reason +
-                                              "; automatic printout failed: " + cNoPrinter});
+    EXPECT_EQ(shown, std::vector<std::string>{"Automatic printout failed: " + cNoPrinter +
+                                              "; personal bests not saved: " + reason});
     const std::string trace = TraceHome::Text();
     EXPECT_NE(trace.find("Personal bests of the meeting not saved: " + reason), std::string::npos) << trace;
 }
@@ -473,9 +473,7 @@ private:
             gMeeting.CheckCurrentRaceTimes();
             return "ok";
         } catch (const VantrelException& e) {
-            char text[VantrelException::cTextSize];
-            e.GetOneLineText(text);
-            return text;
+            return e.GetOneLineText();
         }
     }
 

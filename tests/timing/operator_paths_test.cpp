@@ -55,11 +55,7 @@ bool Chance(std::mt19937& rng, int percent) {
     return Pick(rng, 100) < percent;
 }
 
-std::string ErrorText(const VantrelException& error) {
-    char text[VantrelException::cTextSize];
-    error.GetOneLineText(text);
-    return text;
-}
+std::string ErrorText(const VantrelException& error) { return error.GetOneLineText(); }
 
 std::string MemberList(const std::vector<uint16_t>& members) {
     std::string text;

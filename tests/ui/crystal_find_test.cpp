@@ -114,4 +114,30 @@ TEST_F(CrystalFind, ChoosingADriverSearchesItsCrystalAndNoneEmptiesTheResults)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>({"No drivers are using this crystal.", "'purple' is not a valid crystal."}));
 }
 
+// Member 7, booked in race 2 on the crystal of race 1's driver, was deleted from the archive since: the
+// finder opens without a box and names him as the other screens do, among the drivers to choose and
+// among those on the crystal.
+TEST_F(CrystalFind, ADriverWhoseMemberWasDeletedIsNamedAsTheOtherScreensDo)
+{
+    Place(1, 0, 0, 0);
+    Place(7, 1, 0, 0);
+    Place(2, 1, 1, 2);
+    gArchive.DeleteMember(7);
+    std::vector<QString> choices, onTheCrystal;
+    std::vector<std::string> boxesWhenShown;
+    WhenModal([&](QWidget* shown) {
+        boxesWhenShown = BoxTexts();
+        auto* select = Find<QTableWidget>(shown, "DriverSelectGrid");
+        choices = Column(select, 1);
+        select->setCurrentCell(0, 1);
+        onTheCrystal = Column(Find<QTableWidget>(shown, "DriverResultsGrid"), 1);
+        shown->close();
+    });
+    dialog.ShowForRace(1);
+    EXPECT_TRUE(boxesWhenShown.empty()) << boxesWhenShown.front();
+    EXPECT_EQ(choices, std::vector<QString>({"???Deleted Member???", "Bob Jones"}));
+    EXPECT_EQ(onTheCrystal, std::vector<QString>({"Alan Smith", "???Deleted Member???"}));
+    EXPECT_TRUE(Boxes().empty());
+}
+
 }

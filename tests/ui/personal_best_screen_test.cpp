@@ -28,6 +28,7 @@
 #include "timing/race/MeetingProgression.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/main/MainDlg.h"
+#include "ui/main/StatusPanel.h"
 #include "ui/personalbests/TMergePersonalBestDlgs.h"
 #include "ui/personalbests/TPersonalBestScr.h"
 
@@ -421,15 +422,15 @@ TEST_F(PersonalBestScreen, TheStatusTextOfPersonalBestsNotSavedGoesWithItsCause)
 }
 
 // The Winter Cup's last heat is not printed: the status bar tells that with the personal bests' text
-// of the meeting's end, after it. Once that text no longer holds, the printout's failure stays.
+// of the meeting's end, before it. Once that text no longer holds, the printout's failure stays.
 TEST_F(PersonalBestScreen, APrintoutsFailureToldWithThePersonalBestsTextStaysWhenThatTextGoes)
 {
     const std::string store = gSettings.GetPersonalBestsFileName();
     const std::string meetingFile = home.File("winter.kmt");
-    const std::string notSaved = "Personal bests not saved: Could not save to '" + store +
+    const std::string notSaved = "personal bests not saved: Could not save to '" + store +
                                  "'. File may be read-only or on a write-protected disk.";
-    const std::string passedOver = "Personal bests of archive no. 4 passed over: no longer in the archive";
-    const std::string notPrinted = "automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).";
+    const std::string passedOver = "personal bests of archive no. 4 passed over: no longer in the archive";
+    const std::string notPrinted = "Automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).";
     ScriptedChooser chooser;
     struct Case {
         const char* name;
@@ -457,11 +458,35 @@ TEST_F(PersonalBestScreen, APrintoutsFailureToldWithThePersonalBestsTextStaysWhe
         else
             gArchive.DeleteMember(4);
         EndWinterCup(meetingFile);
-        ASSERT_EQ(StatusText(), AsShown((c.storeBlocked ? notSaved : passedOver) + "; " + notPrinted)) << c.name;
+        ASSERT_EQ(StatusText(), AsShown(notPrinted + "; " + (c.storeBlocked ? notSaved : passedOver))) << c.name;
         c.act();
-        EXPECT_EQ(StatusText(), "Automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).") << c.name;
+        EXPECT_EQ(StatusText(), notPrinted) << c.name;
         std::filesystem::remove_all(store);
         presenter.Clear();
+    }
+}
+
+// The Winter Cup ends with two of its drivers deleted from the archive and its last heat not printed: the
+// printout's failure, which the operator must act on, shows whole in the status bar at the window's
+// largest size and at its smallest, the drivers passed over after it.
+TEST_F(PersonalBestScreen, TheAutomaticPrintoutsFailureShowsWholeBesideTheDriversPassedOver)
+{
+    const QString notPrinted = "Automatic printout failed: No printer chosen (Settings screen, \"Printing\" tab).";
+    BookWinterCup();
+    gSettings.SetPrinterName("");
+    gSettings.SetPrintHeatsCopies(1);
+    gSettings.SetPrintOverallCopies(0);
+    gArchive.DeleteMember(3);
+    gArchive.DeleteMember(4);
+    EndWinterCup(home.File("winter.kmt"));
+    auto* panel = run->window->findChild<StatusPanel*>("StatusPanel");
+    ASSERT_NE(panel, nullptr);
+    for (const QSize size : {QSize(800, 600), QSize(652, 400)}) {
+        run->window->resize(size);
+        MainWindowRun::Settle();
+        ASSERT_EQ(run->window->size(), size);
+        EXPECT_TRUE(panel->ShownText().startsWith(notPrinted))
+            << size.width() << ": " << panel->ShownText().toStdString();
     }
 }
 

@@ -2135,8 +2135,7 @@ TEST_F(RaceDay, TheRoundBoxShowsTheRoundsInForceWhateverRaceItShows)
         const char* round;
         const char* box;
     };
-    // The refusal's what text is cut at 50 characters.
-    const std::string refused = "1 is not a valid number of rounds,\nbecause this is less than the cu.";
+    const std::string refused = "1 is not a valid number of rounds,\nbecause this is less than the current round number.";
     for (const Case& c : std::vector<Case>{
              {"4", false, "1 of 4", nullptr},
              {"2", false, "1 of 2", nullptr},

@@ -153,6 +153,21 @@ protected:
     TVantrelStringGrid* aux = nullptr;
 };
 
+// Driver 24 of the heat before the next race's is unbooked on the Drivers screen, which leaves the next
+// race as it was: back on the race screen, the Marshalls column names the others of that heat, not him.
+TEST_F(RaceScreen, TheMarshallsAreThePreviousHeatsDriversAsTheyStandAfterAnUnbooking)
+{
+    gMeeting.NotifyListeners();
+    ASSERT_TRUE(CellShows(aux, 0, 12, "Driver 24"));
+    run->window->ShowScreenWithButton(DriversScr);
+    gMeeting.RemoveDriver(24);
+    run->window->ShowScreenWithButton(RaceScr);
+    MainWindowRun::Settle();
+    EXPECT_EQ(aux->Cell(0, 12), "");
+    EXPECT_EQ(aux->Cell(0, 11), "Driver 23");
+    EXPECT_EQ(aux->Cell(0, 1), "Driver 13");
+}
+
 TEST_F(RaceScreen, AHeatFromGoToStoredResults)
 {
     ASSERT_NE(screen, nullptr);

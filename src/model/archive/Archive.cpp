@@ -194,32 +194,25 @@ const ArchiveMember* Archive::FirstInClass(uint8_t classIndex,
 void Archive::CheckDuplicates(const ArchiveMember& member) const {
     uint8_t classIndex = member.GetClass();
     const char* className = GetClassName(classIndex);
-    char question[VantrelException::cTextSize];
+    // The question about the member found, "with" telling what he shares beyond the class.
+    const auto ask = [&](const ArchiveMember& same, const std::string& with) {
+        throw DuplicateMemberException("Archive Number " + std::to_string(same.GetNumber()) + " (" + same.GetName() +
+                                       ")" + with + " in Class " + className + " already exists.\nCreate Anyway?");
+    };
     if (auto* same = FirstInClass(classIndex, [&](const ArchiveMember& m) {
             return strcasecmp(m.GetName(), member.GetName()) == 0;
-        })) {
-        snprintf(question, sizeof question, "Archive Number %i (%s) in Class %s already exists.\nCreate Anyway?",
-                 same->GetNumber(), same->GetName(), className);
-        throw DuplicateMemberException(question);
-    }
+        }))
+        ask(*same, "");
     int16_t association = member.GetAssociationNumber();
     if (auto* same = FirstInClass(classIndex, [&](const ArchiveMember& m) {
             return association != 0 && m.GetAssociationNumber() == association;
-        })) {
-        snprintf(question, sizeof question,
-                 "Archive Number %i (%s) with %s Number %i in Class %s already exists.\nCreate Anyway?",
-                 same->GetNumber(), same->GetName(), GetRegionString(0), association, className);
-        throw DuplicateMemberException(question);
-    }
+        }))
+        ask(*same, std::string(" with ") + GetRegionString(0) + " Number " + std::to_string(association));
     uint32_t transponder = member.GetTransponder();
     if (auto* same = FirstInClass(classIndex, [&](const ArchiveMember& m) {
             return transponder != 0 && m.GetTransponder() == transponder;
-        })) {
-        snprintf(question, sizeof question,
-                 "Archive Number %i (%s) with Transponder Number %i in Class %s already exists.\nCreate Anyway?",
-                 same->GetNumber(), same->GetName(), static_cast<int>(transponder), className);
-        throw DuplicateMemberException(question);
-    }
+        }))
+        ask(*same, " with Transponder Number " + std::to_string(static_cast<int>(transponder)));
 }
 
 ArchiveMember& Archive::AddMember(const ArchiveMember& member, bool forced) {

@@ -6,6 +6,7 @@
 
 #include "model/archive/Archive.h"
 #include "model/seeding/CrystalSorter.h"
+#include "model/settings/CrystalDatabase.h"
 #include "model/settings/Settings.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/TextFunctions.h"
@@ -289,7 +290,7 @@ uint8_t Meeting::RefreshDriverCrystal(uint16_t member) {
 
 void Meeting::SetDriverCrystal(uint16_t member, uint8_t crystal) {
     if (gSettings.IsCrystalBlocked(crystal))
-        throw CrystalBlockedException(crystal);
+        throw CrystalBlockedException(gCrystalDatabase.GetCrystalName(crystal));
     Driver& driver = GetBookedDriver(member);
     if (driver.GetRace() >= cMaxNoOfRaces || driver.GetCarNo() >= Race::cMaxNoOfCars) {
         driver.SetCrystal(crystal);
@@ -299,8 +300,8 @@ void Meeting::SetDriverCrystal(uint16_t member, uint8_t crystal) {
     std::vector<DriverCrystalClash> clashes;
     if (CrystalSorter(raceTable).CheckClashes(driver, false, false, clashes)) {
         driver.SetSuggestedCrystal(cNone);
-        throw CrystalInUseException(crystal, MemberName(clashes.front().driver->GetMemberNumber()).c_str(),
-                                    driver.GetRace());
+        throw CrystalInUseException(gCrystalDatabase.GetCrystalName(crystal),
+                                    MemberName(clashes.front().driver->GetMemberNumber()).c_str(), driver.GetRace());
     }
     driver.AcceptSuggestedCrystal();
 }

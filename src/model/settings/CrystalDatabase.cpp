@@ -6,7 +6,6 @@
 #include "model/settings/RegionStrings.h"
 #include "model/settings/Settings.h"
 #include "runtime/errors/Exceptions.h"
-#include "runtime/helpers/RegionHooks.h"
 #include "runtime/trace/CheckAssertion.h"
 
 namespace {
@@ -108,9 +107,6 @@ bool MatchName(std::string_view e, std::string_view t)
 // The texts searched, in pass order; the name is not searched.
 const std::string CrystalTableEntry::* const searchedTexts[] = {
     &CrystalTableEntry::channel, &CrystalTableEntry::alias, &CrystalTableEntry::frequency};
-
-std::string RegionTerm(int term) { return GetRegionString(term); }
-std::string CrystalName(uint8_t crystal) { return gCrystalDatabase.GetCrystalName(crystal); }
 }
 
 CrystalTable::CrystalTable(std::vector<CrystalTableEntry> entries, std::vector<CrystalBand> bands, uint8_t flag)
@@ -200,9 +196,6 @@ CrystalDatabase::CrystalDatabase()
     tables.push_back(UsaCanadaTable());
     tables.push_back(AfricaTable());
     current = &tables[eRegion_UnitedKingdom];
-    // The settings' region, the United Kingdom by default, names things from the start.
-    SetRegionTermProvider(RegionTerm);
-    SetCrystalNameProvider(CrystalName);
 }
 
 void CrystalDatabase::SelectRegion(int region)

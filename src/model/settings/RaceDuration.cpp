@@ -107,7 +107,7 @@ InvalidRaceDurationException::InvalidRaceDurationException(const RaceDuration& d
 {
 }
 
-void InvalidRaceDurationException::GetText(char* buffer) const
+std::string InvalidRaceDurationException::GetText() const
 {
-    std::snprintf(buffer, cTextSize, "%s is not a valid race duration.", duration.GetText().c_str());
+    return duration.GetText() + " is not a valid race duration.";
 }

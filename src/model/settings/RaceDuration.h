@@ -59,7 +59,7 @@ private:
 class InvalidRaceDurationException : public VantrelException {
 public:
     explicit InvalidRaceDurationException(const RaceDuration& duration);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
     RaceDuration duration;

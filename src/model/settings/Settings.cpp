@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "runtime/errors/Exceptions.h"
 #include "runtime/helpers/NumberFunctions.h"
+#include "runtime/helpers/RegionHooks.h"
 #include "runtime/helpers/TextFunctions.h"
 #include "runtime/system/ApplicationInfo.h"
 #include "runtime/trace/CheckAssertion.h"
@@ -84,6 +85,9 @@ const char* GetRulesTypeName(int rulesType)
 
 Settings::Settings() : loadedImage(cImageSize, 0)
 {
+    // The runtime's texts read the region of the settings in force. A program without a settings
+    // record has only the default region, whose words they hold already.
+    SetRegionProvider([] { return static_cast<int>(gSettings.GetRegion()); });
     SetDefaultDirectories();
     SafeStrCopy(printerName, printerNameProvider().c_str(), cTextSize);
     for (int i = 0; i < cLabelPresetCount; ++i)

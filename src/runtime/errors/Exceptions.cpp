@@ -19,24 +19,21 @@ UnknownMemberException::UnknownMemberException(const char* memberName)
     SafeStrCopy(name, memberName, sizeof name);
 }
 
-void UnknownMemberException::FormatText(char* buffer, const char* suffix) const
+std::string UnknownMemberException::FormatText(const char* suffix) const
 {
     if (archiveNumber != cNumberNotGiven)
-        WriteText(buffer, "'%i' is not an existing archive number.%s", archiveNumber, suffix);
-    else if (bodyNumber != cNumberNotGiven)
-        WriteText(buffer, "'%i' is not an existing %s number.%s", bodyNumber, GetRegionTerm(0).c_str(),
-                 suffix);
-    else
-        WriteText(buffer, "'%.*s' is not in the archive.%s", 100, name, suffix);
+        return Formatted("'%i' is not an existing archive number.%s", archiveNumber, suffix);
+    if (bodyNumber != cNumberNotGiven)
+        return Formatted("'%i' is not an existing %s number.%s", bodyNumber, GetRegionTerm(0).c_str(), suffix);
+    return Formatted("'%.*s' is not in the archive.%s", 100, name, suffix);
 }
 
-void UnknownMemberException::GetText(char* buffer) const { FormatText(buffer, ""); }
+std::string UnknownMemberException::GetText() const { return FormatText(""); }
 
 int UnknownMemberException::AskCreateMember() const
 {
-    char text[cTextSize];
-    FormatText(text, "\nCreate a new member now?");
-    return ShowMessage(text, "Question", MessageButtons_YesNo, MessageIcon_Question);
+    return ShowMessage(FormatText("\nCreate a new member now?").c_str(), "Question", MessageButtons_YesNo,
+                       MessageIcon_Question);
 }
 
 UnknownCrystalException::UnknownCrystalException(const char* text) : VantrelException(MessageCode_UnknownCrystal)
@@ -44,24 +41,22 @@ UnknownCrystalException::UnknownCrystalException(const char* text) : VantrelExce
     SafeStrCopy(crystalText, text, sizeof crystalText);
 }
 
-void UnknownCrystalException::GetText(char* buffer) const
+std::string UnknownCrystalException::GetText() const
 {
-    WriteText(buffer, "'%.*s' is not a valid crystal.", 100, crystalText);
+    return Formatted("'%.*s' is not a valid crystal.", 100, crystalText);
 }
 
-CrystalInUseException::CrystalInUseException(uint8_t crystal, const char* holder, uint8_t race)
-    : VantrelException(MessageCode_CrystalInUse), crystal(crystal), race(race)
+CrystalInUseException::CrystalInUseException(std::string crystalName, const char* holder, uint8_t race)
+    : VantrelException(MessageCode_CrystalInUse), crystalName(std::move(crystalName)), race(race)
 {
     SafeStrCopy(this->holder, holder, sizeof this->holder);
 }
 
-void CrystalInUseException::GetText(char* buffer) const
+std::string CrystalInUseException::GetText() const
 {
     if (holder[0])
-        WriteText(buffer, "%s is already in use.\n%s has it in Race %i.", GetCrystalNameText(crystal).c_str(),
-                  holder, race + 1);
-    else
-        WriteText(buffer, "%s is already in use.", GetCrystalNameText(crystal).c_str());
+        return Formatted("%s is already in use.\n%s has it in Race %i.", crystalName.c_str(), holder, race + 1);
+    return Formatted("%s is already in use.", crystalName.c_str());
 }
 
 NumberException::NumberException(int8_t code, int number, const char* format)
@@ -69,9 +64,9 @@ NumberException::NumberException(int8_t code, int number, const char* format)
 {
 }
 
-void NumberException::GetText(char* buffer) const
+std::string NumberException::GetText() const
 {
-    WriteText(buffer, format, number);
+    return Formatted(format, number);
 }
 
 TooManyRoundsException::TooManyRoundsException(uint8_t maxRounds)
@@ -96,20 +91,19 @@ InvalidRoundException::InvalidRoundException(uint8_t roundCount)
 
 RoundBegunException::RoundBegunException(uint8_t round) : VantrelException(MessageCode_InvalidRound), round(round) {}
 
-void RoundBegunException::GetText(char* buffer) const
+std::string RoundBegunException::GetText() const
 {
-    WriteText(buffer,
-              "A heat of qualifying round %i has run, so there cannot be fewer than %i qualifying rounds.\n"
-              "To end qualifying now, sort the %s.",
-              round, round, GetRegionTerm(2).c_str());
+    return Formatted("A heat of qualifying round %i has run, so there cannot be fewer than %i qualifying round%s.\n"
+                     "To end qualifying now, sort the %s.",
+                     round, round, round == 1 ? "" : "s", GetRegionTerm(2).c_str());
 }
 
 LegBegunException::LegBegunException(uint8_t leg) : VantrelException(MessageCode_InvalidRound), leg(leg) {}
 
-void LegBegunException::GetText(char* buffer) const
+std::string LegBegunException::GetText() const
 {
-    WriteText(buffer, "A %s of leg %i has run, so there cannot be fewer than %i legs of the %s.",
-              GetRegionTerm(1).c_str(), leg, leg, GetRegionTerm(2).c_str());
+    return Formatted("A %s of leg %i has run, so there cannot be fewer than %i leg%s of the %s.",
+                     GetRegionTerm(1).c_str(), leg, leg, leg == 1 ? "" : "s", GetRegionTerm(2).c_str());
 }
 
 InvalidPortException::InvalidPortException(uint8_t port)
@@ -131,9 +125,9 @@ FileLoadException::FileLoadException(const char* name, int16_t fileKind)
 {
 }
 
-void FileLoadException::GetText(char* buffer) const
+std::string FileLoadException::GetText() const
 {
-    WriteText(buffer, "Could not load '%.*s'.\nFile is damaged or missing.", 100, fileName);
+    return Formatted("Could not load '%.*s'.\nFile is damaged or missing.", 100, fileName);
 }
 
 DriverListHeaderException::DriverListHeaderException(const char* name, char quote, char separator)
@@ -141,14 +135,13 @@ DriverListHeaderException::DriverListHeaderException(const char* name, char quot
 {
 }
 
-void DriverListHeaderException::GetText(char* buffer) const
+std::string DriverListHeaderException::GetText() const
 {
     // The file's own name, not its folders: the operator has just chosen it.
     const char* slash = strrchr(fileName, '/');
-    WriteText(buffer,
-              "'%.40s' was not imported: its first line has no title that Vantrel knows.\n"
-              "Write each title and value in quotes, as in: %cName%c%c%cClass Number%c",
-              slash ? slash + 1 : fileName, quote, quote, separator, quote, quote);
+    return Formatted("'%.40s' was not imported: its first line has no title that Vantrel knows.\n"
+                     "Write each title and value in quotes, as in: %cName%c%c%cClass Number%c",
+                     slash ? slash + 1 : fileName, quote, quote, separator, quote, quote);
 }
 
 FileSaveException::FileSaveException(const char* name, int16_t fileKind)
@@ -156,52 +149,46 @@ FileSaveException::FileSaveException(const char* name, int16_t fileKind)
 {
 }
 
-void FileSaveException::GetText(char* buffer) const
+std::string FileSaveException::GetText() const
 {
-    WriteText(buffer, "Could not save to '%.*s'.\nFile may be read-only or on a write-protected disk.", 100,
-              fileName);
+    return Formatted("Could not save to '%.*s'.\nFile may be read-only or on a write-protected disk.", 100, fileName);
 }
 
 InvalidValueException::InvalidValueException(const char* whatText, int32_t value)
-    : VantrelException(MessageCode_InvalidValue), value(value)
+    : VantrelException(MessageCode_InvalidValue), value(value), what(whatText)
 {
-    SafeStrCopy(what, whatText, sizeof what);
 }
 
 InvalidValueException::InvalidValueException(const char* whatText, const char* text)
-    : VantrelException(MessageCode_InvalidValue), value(0)
+    : VantrelException(MessageCode_InvalidValue), value(0), what(whatText)
 {
     SafeStrCopy(valueText, text, sizeof valueText);
-    SafeStrCopy(what, whatText, sizeof what);
 }
 
-void InvalidValueException::GetText(char* buffer) const
+// A value typed in is cut to 50 characters; what it is for, the program's words, is written whole.
+std::string InvalidValueException::GetText() const
 {
-    char number[12];
-    snprintf(number, sizeof number, "%i", value);
-    WriteText(buffer, "%.*s is not a valid %.*s.", 50, valueText[0] ? valueText : number, 50, what);
+    const std::string number = std::to_string(value);
+    return Formatted("%.*s is not a valid %s.", 50, valueText[0] ? valueText : number.c_str(), what.c_str());
 }
 
 NoMeetingException::NoMeetingException() : VantrelException(MessageCode_NoMeeting) {}
 
-void NoMeetingException::GetText(char* buffer) const
+std::string NoMeetingException::GetText() const
 {
-    WriteText(buffer, "Please load a %s first.", GetRegionTerm(7).c_str());
+    return Formatted("Please load a %s first.", GetRegionTerm(7).c_str());
 }
 
 MeetingOverException::MeetingOverException() : VantrelException(MessageCode_MeetingOver) {}
 
-void MeetingOverException::GetText(char* buffer) const
+std::string MeetingOverException::GetText() const
 {
-    WriteText(buffer, "The %s is now over.\nSave all files before you close Vantrel.",
-             GetRegionTerm(7).c_str());
+    return Formatted("The %s is now over.\nSave all files before you close Vantrel.", GetRegionTerm(7).c_str());
 }
 
 int MeetingOverException::Show() const
 {
-    char text[cTextSize];
-    GetText(text);
-    return ShowMessage(text, "Information", MessageButtons_Ok, MessageIcon_Information);
+    return ShowMessage(GetText().c_str(), "Information", MessageButtons_Ok, MessageIcon_Information);
 }
 
 InvalidTimeException::InvalidTimeException(int32_t seconds)
@@ -209,21 +196,21 @@ InvalidTimeException::InvalidTimeException(int32_t seconds)
 {
 }
 
-void InvalidTimeException::GetText(char* buffer) const
+std::string InvalidTimeException::GetText() const
 {
-    char duration[cTextSize];
+    char duration[64];
     FormatDuration(duration, sizeof duration, seconds, 0, true);
-    WriteText(buffer, "%s is not a valid time.", duration);
+    return Formatted("%s is not a valid time.", duration);
 }
 
-ResourceClashException::ResourceClashException(const char* ownerName) : VantrelException(MessageCode_ResourceInUse)
+ResourceClashException::ResourceClashException(const char* ownerName)
+    : VantrelException(MessageCode_ResourceInUse), owner(ownerName)
 {
-    SafeStrCopy(owner, ownerName, sizeof owner);
 }
 
-void ResourceClashException::GetText(char* buffer) const
+std::string ResourceClashException::GetText() const
 {
-    WriteText(buffer, "This port is already in use by the %s.", owner);
+    return Formatted("This port is already in use by the %s.", owner.c_str());
 }
 
 LoadCompletedWithErrorsException::LoadCompletedWithErrorsException(const std::vector<uint16_t>& errorLines)
@@ -231,25 +218,23 @@ LoadCompletedWithErrorsException::LoadCompletedWithErrorsException(const std::ve
 {
 }
 
-void LoadCompletedWithErrorsException::GetText(char* buffer) const
+std::string LoadCompletedWithErrorsException::GetText() const
 {
     constexpr size_t cListed = 10;
-    size_t n = errorLines.size();
-    int length = snprintf(buffer, cTextSize,
-                          n > cListed ? "The file loaded, but %i entries had errors so were ignored.\n"
-                                        "The first 10 lines with errors are:\n"
-                                      : "The file loaded, but %i entries had errors so were ignored.\n"
-                                        "The lines with errors are:\n",
-                          static_cast<int>(n));
-    for (size_t i = 0; i < n && i < cListed && length < cTextSize; i++)
-        length += snprintf(buffer + length, cTextSize - length, i ? ", %i" : "%i", errorLines[i] + 1);
+    const size_t n = errorLines.size();
+    std::string text = Formatted("The file loaded, but %i entries had errors so were ignored.\n%s",
+                                 static_cast<int>(n),
+                                 n > cListed ? "The first 10 lines with errors are:\n" : "The lines with errors are:\n");
+    for (size_t i = 0; i < n && i < cListed; i++)
+        text += (i ? ", " : "") + std::to_string(errorLines[i] + 1);
+    return text;
 }
 
 NoFinalRoundsException::NoFinalRoundsException() : VantrelException(MessageCode_NoFinalRounds) {}
 
-void NoFinalRoundsException::GetText(char* buffer) const
+std::string NoFinalRoundsException::GetText() const
 {
-    WriteText(buffer, "There are no %s rounds.", GetRegionTerm(2).c_str());
+    return Formatted("There are no %s rounds.", GetRegionTerm(2).c_str());
 }
 
 void NoDriversToSortException::GetText(char* buffer) const
@@ -262,67 +247,63 @@ HeatsReplacedByFinalsException::HeatsReplacedByFinalsException(bool printed, boo
 {
 }
 
-void HeatsReplacedByFinalsException::GetText(char* buffer) const
+std::string HeatsReplacedByFinalsException::GetText() const
 {
     static constexpr const char* cWhereTheSheetsWent[2][2] = {
         {"", "\nEach heat's sheet was saved in the web folder when it ended."},
         {"\nEach heat's sheet was printed when it ended.",
          "\nEach heat's sheet was printed, and saved in the web folder, when it ended."}};
-    WriteText(buffer,
-              "The heats of the qualifying rounds were replaced by the %s, so their results and start orders can no "
-              "longer be made.%s",
-              GetRegionTerm(2).c_str(), cWhereTheSheetsWent[printed][saved]);
+    return Formatted("The heats of the qualifying rounds were replaced by the %s, so their results and start orders "
+                     "can no longer be made.%s",
+                     GetRegionTerm(2).c_str(), cWhereTheSheetsWent[printed][saved]);
 }
 
-DuplicateMemberException::DuplicateMemberException(const char* text) : VantrelException(MessageCode_DuplicateMember)
+DuplicateMemberException::DuplicateMemberException(std::string text)
+    : VantrelException(MessageCode_DuplicateMember), question(std::move(text))
 {
-    SafeStrCopy(question, text, sizeof question);
 }
 
-void DuplicateMemberException::GetText(char* buffer) const { WriteText(buffer, "%s", question); }
+std::string DuplicateMemberException::GetText() const { return question; }
 
 int DuplicateMemberException::Show() const
 {
-    return ShowMessage(question, "Similar member found", MessageButtons_YesNo, MessageIcon_Question);
+    return ShowMessage(question.c_str(), "Similar member found", MessageButtons_YesNo, MessageIcon_Question);
 }
 
-CrystalBlockedException::CrystalBlockedException(uint8_t crystal)
-    : VantrelException(MessageCode_CrystalBlocked), crystal(crystal)
+CrystalBlockedException::CrystalBlockedException(std::string crystalName)
+    : VantrelException(MessageCode_CrystalBlocked), crystalName(std::move(crystalName))
 {
 }
 
-void CrystalBlockedException::GetText(char* buffer) const
+std::string CrystalBlockedException::GetText() const
 {
-    WriteText(buffer, "%s is a blocked crystal. Go to the Settings Screen to change blocked crystals.",
-             GetCrystalNameText(crystal).c_str());
+    return Formatted("%s is a blocked crystal. Go to the Settings Screen to change blocked crystals.",
+                     crystalName.c_str());
 }
 
 PrinterNotInstalledException::PrinterNotInstalledException(const char* name)
-    : VantrelException(MessageCode_PrintFailed)
+    : VantrelException(MessageCode_PrintFailed), printer(name)
 {
-    SafeStrCopy(printer, name, sizeof printer);
 }
 
-void PrinterNotInstalledException::GetText(char* buffer) const
+std::string PrinterNotInstalledException::GetText() const
 {
     // The printer first: the status bar's 79 characters still name it after a heat's automatic printout.
-    WriteText(buffer, "The printer \"%s\" is not installed, so the listing could not be printed: choose another on "
-              "the Settings screen's \"Printing\" tab.", printer);
+    return Formatted("The printer \"%s\" is not installed, so the listing could not be printed: choose another on "
+                     "the Settings screen's \"Printing\" tab.",
+                     printer.c_str());
 }
 
 // Whole in the status bar's 79 characters after "Automatic printout failed: ", where a heat's printout tells it.
-void NoPrinterChosenException::GetText(char* buffer) const
-{
-    WriteText(buffer, "No printer chosen (Settings screen, \"Printing\" tab).");
-}
+std::string NoPrinterChosenException::GetText() const { return "No printer chosen (Settings screen, \"Printing\" tab)."; }
 
 // The failure was logged when it was raised: the base's copy keeps its code and logs nothing more.
-DecoderTypeClearedException::DecoderTypeClearedException(const VantrelException& failure) : VantrelException(failure)
+DecoderTypeClearedException::DecoderTypeClearedException(const VantrelException& failure)
+    : VantrelException(failure), failureText(failure.GetText())
 {
-    failure.GetText(failureText);
 }
 
-void DecoderTypeClearedException::GetText(char* buffer) const
+std::string DecoderTypeClearedException::GetText() const
 {
-    WriteText(buffer, "%s\nThe decoder type has been set to None.", failureText);
+    return failureText + "\nThe decoder type has been set to None.";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "runtime/errors/VantrelException.h"
@@ -24,7 +25,7 @@ public:
     // The number not searched for is cNumberNotGiven.
     UnknownMemberException(uint16_t archiveNumber, uint16_t bodyNumber);
     explicit UnknownMemberException(const char* name);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
     // Asks whether to create the missing member; returns the answer (6 Yes, 7 No).
     int AskCreateMember() const;
     const char* GetName() const { return name; }
@@ -32,7 +33,7 @@ public:
     uint16_t GetBodyNumber() const { return bodyNumber; }
 
 private:
-    void FormatText(char* buffer, const char* suffix) const;
+    std::string FormatText(const char* suffix) const;
 
     uint16_t archiveNumber;
     uint16_t bodyNumber;
@@ -42,20 +43,22 @@ private:
 class UnknownCrystalException : public VantrelException {
 public:
     explicit UnknownCrystalException(const char* crystalText);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
     char crystalText[21] = {};
 };
 
+// The crystal's name is the current table's, given by the thrower, so that the text needs nothing
+// of the model once raised.
 class CrystalInUseException : public VantrelException {
 public:
     // The holder, when named, is the driver who has the crystal in that race (0 for the first).
-    explicit CrystalInUseException(uint8_t crystal, const char* holder = "", uint8_t race = 0);
-    void GetText(char* buffer) const override;
+    explicit CrystalInUseException(std::string crystalName, const char* holder = "", uint8_t race = 0);
+    std::string GetText() const override;
 
 private:
-    uint8_t crystal;
+    std::string crystalName;
     char holder[21] = {};
     uint8_t race;
 };
@@ -63,7 +66,7 @@ private:
 // An error whose text shows one number; each subclass gives its code, its number and its text.
 class NumberException : public VantrelException {
 public:
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 protected:
     // format holds one "%i".
@@ -100,7 +103,7 @@ class RoundBegunException : public VantrelException {
 public:
     // round is counted from 1.
     explicit RoundBegunException(uint8_t round);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
     uint8_t round;
@@ -111,7 +114,7 @@ class LegBegunException : public VantrelException {
 public:
     // leg is counted from 1.
     explicit LegBegunException(uint8_t leg);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
     uint8_t leg;
@@ -142,7 +145,7 @@ private:
 class FileLoadException : public FileException {
 public:
     FileLoadException(const char* fileName, int16_t fileKind);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 };
 
 // A driver list none of whose header titles is one its profile knows, most often because they are
@@ -151,7 +154,7 @@ class DriverListHeaderException : public FileLoadException {
 public:
     // quote and separator are the profile's, for the example the text gives.
     DriverListHeaderException(const char* fileName, char quote, char separator);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
     char quote;
@@ -161,38 +164,39 @@ private:
 class FileSaveException : public FileException {
 public:
     FileSaveException(const char* fileName, int16_t fileKind);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 };
 
 class InvalidValueException : public VantrelException {
 public:
     InvalidValueException(const char* what, int32_t value);
     InvalidValueException(const char* what, const char* valueText);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
     int32_t value;
     char valueText[200] = {};
-    char what[200] = {};
+    // The program's own words, never cut.
+    std::string what;
 };
 
 class NoMeetingException : public VantrelException {
 public:
     NoMeetingException();
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 };
 
 class MeetingOverException : public VantrelException {
 public:
     MeetingOverException();
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
     int Show() const override;
 };
 
 class InvalidTimeException : public VantrelException {
 public:
     explicit InvalidTimeException(int32_t seconds);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
     int32_t seconds;
@@ -202,17 +206,17 @@ class ResourceClashException : public VantrelException {
 public:
     // owner is the name of the device that holds the port.
     explicit ResourceClashException(const char* owner);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
-    char owner[200] = {};
+    std::string owner;
 };
 
 class LoadCompletedWithErrorsException : public VantrelException {
 public:
     // errorLines are line indexes counted from 0.
     explicit LoadCompletedWithErrorsException(const std::vector<uint16_t>& errorLines);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
     std::vector<uint16_t> errorLines;
@@ -221,7 +225,7 @@ private:
 class NoFinalRoundsException : public VantrelException {
 public:
     NoFinalRoundsException();
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 };
 
 // A sort of the races that would place no driver: it is refused, and the races stay as they are.
@@ -237,7 +241,7 @@ class HeatsReplacedByFinalsException : public VantrelException {
 public:
     // printed and saved: whether each heat's sheet was printed, and saved as a web page, when it ended.
     HeatsReplacedByFinalsException(bool printed, bool saved);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
     bool printed;
@@ -247,39 +251,39 @@ private:
 class DuplicateMemberException : public VantrelException {
 public:
     // question is the whole question text; Show asks it and the caller adds the member on "Yes".
-    explicit DuplicateMemberException(const char* question);
-    void GetText(char* buffer) const override;
+    explicit DuplicateMemberException(std::string question);
+    std::string GetText() const override;
     int Show() const override;
 
 private:
-    char question[200] = {};
+    std::string question;
 };
 
 class CrystalBlockedException : public VantrelException {
 public:
-    explicit CrystalBlockedException(uint8_t crystal);
-    void GetText(char* buffer) const override;
+    // The crystal's name in the current table.
+    explicit CrystalBlockedException(std::string crystalName);
+    std::string GetText() const override;
 
 private:
-    uint8_t crystal;
+    std::string crystalName;
 };
 
 // A printout for a printer that the print system no longer has: names it, and where another is chosen.
 class PrinterNotInstalledException : public VantrelException {
 public:
     explicit PrinterNotInstalledException(const char* printer);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
-    // Cut so that the whole text still fits its buffer.
-    char printer[64] = {};
+    std::string printer;
 };
 
 // A printout with no printer named in the settings (a settings file from elsewhere): says where one is chosen.
 class NoPrinterChosenException : public VantrelException {
 public:
     NoPrinterChosenException() : VantrelException(MessageCode_PrintFailed) {}
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 };
 
 // A decoder type or port that could not be selected, which leaves no decoder type: the failure's own
@@ -287,8 +291,8 @@ public:
 class DecoderTypeClearedException : public VantrelException {
 public:
     explicit DecoderTypeClearedException(const VantrelException& failure);
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 
 private:
-    char failureText[cTextSize] = {};
+    std::string failureText;
 };

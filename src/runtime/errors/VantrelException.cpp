@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "runtime/errors/MessageBox.h"
 #include "runtime/errors/StatusMessageSink.h"
@@ -108,25 +107,30 @@ VantrelException::VantrelException(int8_t code) : type(code)
 
 int VantrelException::Show() const
 {
-    char text[cTextSize];
-    GetText(text);
-    return ShowMessage(text, "Error", MessageButtons_Ok, MessageIcon_Error);
+    return ShowMessage(GetText().c_str(), "Error", MessageButtons_Ok, MessageIcon_Error);
 }
 
-void VantrelException::GetText(char* buffer) const { WriteText(buffer, "%s", MessageText(type)); }
+std::string VantrelException::GetText() const { return MessageText(type); }
 
-void VantrelException::GetOneLineText(char* buffer) const
+std::string VantrelException::GetOneLineText() const
 {
-    GetText(buffer);
-    std::replace(buffer, buffer + strlen(buffer), '\n', ' ');
+    std::string text = GetText();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }
 
-void VantrelException::WriteText(char* buffer, const char* format, ...)
+std::string VantrelException::Formatted(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(buffer, cTextSize, format, arguments);
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+    vsnprintf(text.data(), text.size() + 1, format, arguments);
     va_end(arguments);
+    return text;
 }
 
 VantrelQuestion::VantrelQuestion(int8_t code, std::function<void()> onYes)
@@ -136,14 +140,14 @@ VantrelQuestion::VantrelQuestion(int8_t code, std::function<void()> onYes)
 
 int VantrelQuestion::Show() const
 {
-    char text[cTextSize];
+    std::string text;
     if (GetType() == MessageCode_SortFinalsQuestion)
-        WriteText(text, "All Heats have now been run.\nDo you wish to sort the %s?", GetRegionTerm(2).c_str());
+        text = Formatted("All Heats have now been run.\nDo you wish to sort the %s?", GetRegionTerm(2).c_str());
     else if (GetType() == MessageCode_UpdatePointsQuestion)
-        WriteText(text, "All races have now been run.\nDo you wish to update the championship points?");
+        text = "All races have now been run.\nDo you wish to update the championship points?";
     else
-        WriteText(text, "Do you wish to proceed?");
-    int answer = ShowMessage(text, "Question", MessageButtons_YesNo, MessageIcon_Question);
+        text = "Do you wish to proceed?";
+    int answer = ShowMessage(text.c_str(), "Question", MessageButtons_YesNo, MessageIcon_Question);
     if (answer == cMessageYes && onYes)
         onYes();
     return answer;
@@ -166,12 +170,7 @@ void DumpExceptionLog(FILE* file)
 
 namespace {
 
-void ShowInStatusBar(const VantrelException& error)
-{
-    char text[VantrelException::cTextSize];
-    error.GetOneLineText(text);
-    StatusMessageSink::Show(text);
-}
+void ShowInStatusBar(const VantrelException& error) { StatusMessageSink::Show(error.GetOneLineText().c_str()); }
 
 }  // namespace
 

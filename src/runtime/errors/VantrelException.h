@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 // The message codes, each the index of its text in the message table; 27 and 55 to 57 have no text.
 enum MessageCode : int8_t {
@@ -73,22 +74,20 @@ enum MessageCode : int8_t {
 // The base of every error the program raises: a message code into one fixed table of texts.
 class VantrelException {
 public:
-    static constexpr int cTextSize = 200;
-
     explicit VantrelException(int8_t code);
     virtual ~VantrelException() = default;
 
     uint8_t GetType() const { return static_cast<uint8_t>(type); }
     // Shows GetText in a modal box captioned "Error" and returns the box's answer (1 OK, 6 Yes, 7 No).
     virtual int Show() const;
-    // Writes the text into a buffer of cTextSize characters.
-    virtual void GetText(char* buffer) const;
+    // The whole text, however long its data make it.
+    virtual std::string GetText() const;
     // GetText with its line ends made spaces, as the status bar has only one line.
-    void GetOneLineText(char* buffer) const;
+    std::string GetOneLineText() const;
 
 protected:
-    // printf into a text buffer of cTextSize characters, cut to fit.
-    static void WriteText(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // printf into a text of whatever length it takes.
+    static std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 private:
     int8_t type;

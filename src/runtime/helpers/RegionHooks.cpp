@@ -3,22 +3,38 @@
 #include <atomic>
 
 namespace {
-std::atomic<std::string (*)(int)> regionTermProvider{nullptr};
-std::atomic<std::string (*)(uint8_t)> crystalNameProvider{nullptr};
+
+// By term, then region.
+constexpr const char* cRegionTerms[cRegionTermCount][cRegionCount] = {
+    {"BRCA", "ROAR", "COMP"},
+    {"Final", "Main", "Final"},
+    {"Finals", "Mains", "Finals"},
+    {"Stagger Start", "IFMAR Start", "Stagger Start"},
+    {"Grid Start", "Full-Field Start", "Grid Start"},
+    {"FTQ", "Fastest Time", "FTQ"},
+    {"Round By Round", "ROAR Points", "Round By Round"},
+    {"Meeting", "Event", "Meeting"},
+    {"Meetings", "Events", "Meetings"},
+    {"&Meeting", "E&vent", "&Meeting"},
+    {"M", "V", "M"},
+};
+
+// Constant-initialised: no constructor of its own that a link could leave out.
+std::atomic<int (*)()> regionProvider{nullptr};
+
+}  // namespace
+
+const char* RegionTermText(int term, int region)
+{
+    if (term < 0 || term >= cRegionTermCount || region < 0 || region >= cRegionCount)
+        return "";
+    return cRegionTerms[term][region];
 }
 
-void SetRegionTermProvider(std::string (*provider)(int term)) { regionTermProvider = provider; }
+void SetRegionProvider(int (*provider)()) { regionProvider = provider; }
 
 std::string GetRegionTerm(int term)
 {
-    auto provider = regionTermProvider.load();
-    return provider ? provider(term) : std::string();
-}
-
-void SetCrystalNameProvider(std::string (*provider)(uint8_t crystal)) { crystalNameProvider = provider; }
-
-std::string GetCrystalNameText(uint8_t crystal)
-{
-    auto provider = crystalNameProvider.load();
-    return provider ? provider(crystal) : std::string();
+    const auto provider = regionProvider.load();
+    return RegionTermText(term, provider ? provider() : 0);
 }

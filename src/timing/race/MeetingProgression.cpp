@@ -25,40 +25,40 @@ namespace {
 
 constexpr const char* cStoreFailure = "Personal bests not saved";
 
-// The status text of the last race's end that told of the meeting's personal bests, and what of it
-// still holds once that part no longer does: the failures of the race's printouts and pages told
+// The status text of the last race's end that told of the meeting's personal bests (told), and what of
+// it still holds once that part no longer does: the failures of the race's printouts and pages told
 // with it. On the user-interface thread, as the race's end.
 struct PersonalBestsText {
+    std::string told;
     std::string shown;
     std::string left;
 };
 PersonalBestsText personalBestsText;
 
-std::string OneLineText(const VantrelException& error) {
-    char text[VantrelException::cTextSize];
-    error.GetOneLineText(text);
-    return text;
-}
-
-// What failed at a race's end, each "what failed: why", as one status text with a capital first.
+// What failed at a race's end, each "what failed: why", as one status text with a capital first and
+// each part after it in small letters.
 std::string StatusText(const std::vector<std::string>& failures) {
     std::string text;
-    for (const std::string& failure : failures)
+    for (std::string failure : failures) {
+        if (!failure.empty()) {
+            const auto letter = static_cast<unsigned char>(failure[0]);
+            failure[0] = static_cast<char>(text.empty() ? std::toupper(letter) : std::tolower(letter));
+        }
         text += (text.empty() ? "" : "; ") + failure;
-    if (!text.empty())
-        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    }
     return text;
 }
 
-// The personal bests' text first, before the status bar's cut at 79 characters: it comes once a
-// meeting, and a printer that failed this heat has mostly failed every heat before it.
+// The printouts' and pages' failures first, whole before the status bar's cut at 79 characters: they
+// are what the operator must act on, heat after heat. The personal bests' text takes the room left;
+// the trace has it whole.
 void ShowFailures(const std::string& personalBests, const std::vector<std::string>& outputFailures) {
     std::vector<std::string> failures = outputFailures;
     if (!personalBests.empty())
-        failures.insert(failures.begin(), personalBests);
+        failures.push_back(personalBests);
     const std::string text = StatusText(failures);
     personalBestsText = personalBests.empty() ? PersonalBestsText{}
-                                              : PersonalBestsText{text, StatusText(outputFailures)};
+                                              : PersonalBestsText{personalBests, text, StatusText(outputFailures)};
     if (!text.empty())
         StatusMessageSink::Show(text.c_str());
 }
@@ -131,7 +131,7 @@ std::vector<std::string> MeetingProgression::MakeAutomaticOutput(const std::stri
             if (output(target, copies))
                 return;
         } catch (const VantrelException& e) {
-            reason = OneLineText(e);
+            reason = e.GetOneLineText();
         }
         DebugTrace("Automatic %s of %s failed: %s", what, of.c_str(), reason.c_str());
         failures.push_back(std::string("automatic ") + what + " failed: " + reason);
@@ -175,14 +175,14 @@ std::string MeetingProgression::StorePersonalBests() {
         return text;
     } catch (const VantrelException& e) {
         CheckAssertion(false, "false", __FILE__, __LINE__, "Exception while adding or saving Personal Bests");
-        const std::string reason = OneLineText(e);
+        const std::string reason = e.GetOneLineText();
         DebugTrace("Personal bests of the meeting not saved: %s", reason.c_str());
         return std::string(cStoreFailure) + ": " + reason;
     }
 }
 
 void MeetingProgression::WithdrawStoreFailure() {
-    if (personalBestsText.shown.starts_with(cStoreFailure))
+    if (personalBestsText.told.starts_with(cStoreFailure))
         WithdrawPersonalBestsTexts();
 }
 

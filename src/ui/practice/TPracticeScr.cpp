@@ -294,9 +294,7 @@ void TPracticeScr::StartBtnClick()
     try {
         DisplayRequests::Get().PostPracticeStarted();
     } catch (const VantrelException& error) {
-        char text[VantrelException::cTextSize];
-        error.GetText(text);
-        StatusMessageSink::Show(text);
+        StatusMessageSink::Show(error.GetText().c_str());
     }
 }
 

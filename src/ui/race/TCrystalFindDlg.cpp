@@ -13,7 +13,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/CrystalDatabase.h"
 #include "platform/qt/QtText.h"
@@ -22,6 +21,7 @@
 #include "ui/kit/ControlFunctions.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/VisualCheck.h"
+#include "ui/race/RaceDriverTexts.h"
 
 TCrystalFindDlg* CrystalFindDlg = nullptr;
 
@@ -87,7 +87,7 @@ TCrystalFindDlg::TCrystalFindDlg(QWidget* parent) : QDialog(parent)
     search->setDefault(true);
     connect(search, &QPushButton::clicked, this, &TCrystalFindDlg::Search);
     DriverSelectGrid =
-        MakeGrid(select, "DriverSelectGrid", {{"Car", 25, {"100"}}, {"Driver", 120, {cLongestMemberName}}, {"Xtal", 44, AllCrystalLabels()}});
+        MakeGrid(select, "DriverSelectGrid", {{"Car", 25, {"100"}}, {"Driver", 120, {cLongestMemberName, cDeletedMemberName}}, {"Xtal", 44, AllCrystalLabels()}});
     connect(DriverSelectGrid, &QTableWidget::currentCellChanged, this,
             [this](int row) { DriverChosen(row); });
     auto* selectLayout = new QGridLayout(select);
@@ -100,7 +100,7 @@ TCrystalFindDlg::TCrystalFindDlg(QWidget* parent) : QDialog(parent)
 
     auto* matching = new QGroupBox("Matching Drivers", this);
     matching->setObjectName("GroupBox2");
-    DriverResultsGrid = MakeGrid(matching, "DriverResultsGrid", {{"Race", 32, {"20"}}, {"Driver", 120, {cLongestMemberName}}});
+    DriverResultsGrid = MakeGrid(matching, "DriverResultsGrid", {{"Race", 32, {"20"}}, {"Driver", 120, {cLongestMemberName, cDeletedMemberName}}});
     DriverResultsGrid->setFocusPolicy(Qt::NoFocus);
     DriverResultsGrid->setStyleSheet("QTableWidget { background-color: rgb(234, 255, 244); }");
     (new QVBoxLayout(matching))->addWidget(DriverResultsGrid);
@@ -149,16 +149,11 @@ void TCrystalFindDlg::FillDriverSelectGrid()
     std::vector<Driver*> drivers;
     gMeeting.GetRaceDrivers(drivers, race);
     for (const Driver* driver : drivers) {
-        try {
-            const ArchiveMember& member = gArchive.GetMember(driver->GetMemberNumber());
-            const uint8_t crystal = driver->GetCrystal();
-            AddRow(DriverSelectGrid,
-                   {QString::number(driver->GetCarNo() + 1), QText(member.GetName()),
-                    crystal == cNoCrystal ? QString() : QText(gCrystalDatabase.GetCrystalLabel(crystal))},
-                   member.GetNumber());
-        } catch (const VantrelException& e) {
-            e.Show();
-        }
+        const uint8_t crystal = driver->GetCrystal();
+        AddRow(DriverSelectGrid,
+               {QString::number(driver->GetCarNo() + 1), QText(ListedMemberName(driver->GetMemberNumber())),
+                crystal == cNoCrystal ? QString() : QText(gCrystalDatabase.GetCrystalLabel(crystal))},
+               driver->GetMemberNumber());
     }
 }
 
@@ -202,15 +197,11 @@ void TCrystalFindDlg::ListCrystalDrivers(uint8_t crystal)
     }
     int marked = -1;
     for (const Driver* driver : drivers) {
-        try {
-            const ArchiveMember& member = gArchive.GetMember(driver->GetMemberNumber());
-            const int row = AddRow(DriverResultsGrid, {QString::number(driver->GetRace() + 1), QText(member.GetName())},
-                                   member.GetNumber());
-            if (driver->GetRace() == race)
-                marked = row;
-        } catch (const VantrelException& e) {
-            e.Show();
-        }
+        const int row = AddRow(DriverResultsGrid,
+                               {QString::number(driver->GetRace() + 1), QText(ListedMemberName(driver->GetMemberNumber()))},
+                               driver->GetMemberNumber());
+        if (driver->GetRace() == race)
+            marked = row;
     }
     if (marked >= 0)
         CentreRow(marked);

@@ -160,6 +160,9 @@ void TRaceScr::OnScreenShown()
     ToolBar1->setEnabled(true);
     UpdateButtons(TakeReported().raceDisplayState);
     RaceDetailsScr->ShowRoundCount();
+    // A change on another screen (an unbooking, a move) that left the next race as it was selects no
+    // race again, and the marshals would still be the previous heat's drivers as they were.
+    RefreshMarshalls();
     FitLayout();
     if (isVisible() && ManualLapsEdit->isVisible() && ManualLapsEdit->isEnabled())
         ManualLapsEdit->setFocus();

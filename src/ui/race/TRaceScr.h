@@ -93,6 +93,8 @@ private:
     void ClearAuxGrid();
     void FillAuxGrid(const std::vector<Car>& runningOrder);
     void ShowMarshalls();
+    // The marshals view again, as the previous heat stands now; a meeting without races leaves it.
+    void RefreshMarshalls();
     void ShowGaps(const std::vector<Car>& runningOrder);
     void ShowPredictions(const std::vector<Car>& runningOrder);
 

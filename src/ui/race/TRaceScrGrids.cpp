@@ -231,6 +231,16 @@ void TRaceScr::ShowMarshalls()
     }
 }
 
+void TRaceScr::RefreshMarshalls()
+{
+    if (auxGridMode != AuxGridMode_Marshalls)
+        return;
+    try {
+        ShowMarshalls();
+    } catch (const VantrelException&) {
+    }
+}
+
 void TRaceScr::ShowGaps(const std::vector<Car>& runningOrder)
 {
     const int cars = static_cast<int>(runningOrder.size());

@@ -4,7 +4,5 @@
 
 std::string TextOf(const VantrelException& e)
 {
-    char text[VantrelException::cTextSize];
-    e.GetText(text);
-    return text;
+    return e.GetText();
 }
