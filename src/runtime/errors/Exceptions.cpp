@@ -237,10 +237,7 @@ std::string NoFinalRoundsException::GetText() const
     return Formatted("There are no %s rounds.", GetRegionTerm(2).c_str());
 }
 
-void NoDriversToSortException::GetText(char* buffer) const
-{
-    WriteText(buffer, "There are no drivers to sort.");
-}
+std::string NoDriversToSortException::GetText() const { return "There are no drivers to sort."; }
 
 HeatsReplacedByFinalsException::HeatsReplacedByFinalsException(bool printed, bool saved)
     : VantrelException(MessageCode_FinalsSorted), printed(printed), saved(saved)

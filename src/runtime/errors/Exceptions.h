@@ -232,7 +232,7 @@ public:
 class NoDriversToSortException : public VantrelException {
 public:
     NoDriversToSortException() : VantrelException(MessageCode_ActionNotPossible) {}
-    void GetText(char* buffer) const override;
+    std::string GetText() const override;
 };
 
 // A qualifying report made heat by heat once the finals are sorted: the races then hold the finals,
