@@ -3,19 +3,23 @@
 // so that start-up asks for no region. A file named by argument 1 is opened as the command line opens
 // it; when that shows the championship screen, its points page is shown and each name there told as
 // "<name>: needs <n>, has <w>", n the width Qt's own drawing of the cell needs for the name whole and
-// w the column's. It then says "shown" and runs until its input ends.
+// w the column's. With "overlaps" as argument 2, every member field is shown and each view of every
+// screen walked (its pages, the race screen's side views, each tab) for widgets drawn over another,
+// each told as "<view>: <a> over <b>". It then says "shown" and runs until its input ends.
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include "hardware/TimingHardwareController.h"
 #include "model/settings/Settings.h"
 #include "support/MainWindowRun.h"
+#include "support/WidgetOverlaps.h"
 #include "ui/kit/AltKeys.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/Dialogs.h"
@@ -44,6 +48,47 @@ void TellPointsNames()
     }
 }
 
+void SayOverlaps(QWidget* window, const std::string& view)
+{
+    MainWindowRun::Settle();
+    for (const std::string& overlap : Overlaps(window))
+        Say(view + ": " + overlap);
+}
+
+void TellOverlaps(TMainDlg* window)
+{
+    struct View {
+        const char* name;
+        TVantrelBaseScr* screen;
+        const char* button;
+    };
+    for (const View& view : std::initializer_list<View>{{"meeting", MeetingScr, nullptr},
+                                                        {"drivers list", DriversScr, "ListButton"},
+                                                        {"drivers race table", DriversScr, "RaceTableBtn"},
+                                                        {"practice", PracticeScr, nullptr},
+                                                        {"race, marshals", RaceScr, "MarshallsBtn"},
+                                                        {"race, predictions", RaceScr, "PredictionsBtn"},
+                                                        {"race, gaps", RaceScr, "GapsBtn"},
+                                                        {"results", ResultsScr, nullptr},
+                                                        {"archive", ArchiveScr, nullptr},
+                                                        {"championship details", ChampScr, "DetailsBtn"},
+                                                        {"championship points", ChampScr, "PointsBtn"},
+                                                        {"personal bests", PersonalBestScr, nullptr},
+                                                        {"settings", SettingsScr, nullptr}}) {
+        window->ShowScreenWithButton(view.screen);
+        MainWindowRun::Settle();
+        if (view.button)
+            view.screen->findChild<QToolButton*>(view.button)->click();
+        SayOverlaps(window, view.name);
+        for (QTabWidget* tabs : view.screen->findChildren<QTabWidget*>()) {
+            for (int tab = 1; tabs->isVisible() && tab < tabs->count(); ++tab) {
+                tabs->setCurrentIndex(tab);
+                SayOverlaps(window, std::string(view.name) + ", " + tabs->tabText(tab).toStdString());
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -51,6 +96,12 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName("Vantrel");
     KeepAltKeysFromTyping();
+    const bool overlaps = argc > 2 && std::string(argv[2]) == "overlaps";
+    if (overlaps)
+        for (void (Settings::*show)(bool) : {&Settings::SetDisplayMemberType, &Settings::SetDisplayCarMake,
+                                             &Settings::SetDisplayFormula, &Settings::SetDisplayBRCANo,
+                                             &Settings::SetDisplayPaid, &Settings::SetDisplayExcludeFromFinalsSort})
+            (gSettings.*show)(true);
     gSettings.Save();
     TimingHardwareController controller;
     auto* window = new TMainDlg({"vantrel", argc > 1 ? argv[1] : ""}, controller);
@@ -62,6 +113,8 @@ int main(int argc, char* argv[])
     MainWindowRun::Settle();
     if (window->GetCurrentScreen() == ChampScr)
         TellPointsNames();
+    if (overlaps)
+        TellOverlaps(window);
     Say("shown");
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&input] {
