@@ -8,6 +8,7 @@
 #include "model/meeting/Driver.h"
 #include "model/meeting/Meeting.h"
 #include "model/meeting/MeetingFile.h"
+#include "support/EnvironmentOverride.h"
 #include "support/ScreenChild.h"
 #include "support/TempHome.h"
 #include "support/TouringClub.h"
@@ -35,22 +36,27 @@ std::string SaveClubMeeting(const TempHome& home)
 
 }  // namespace
 
-// On the X platform, as the program runs on a screen of 800 by 600, at 96, 120 and 144 dots per inch
-// (where Qt draws everything larger and the screen holds less), no field of any view of any screen is
-// drawn over another, every member field shown: none covers a field that the operator cannot reach.
-TEST(ScreenLayoutOnX, NoFieldOfAnyScreenIsDrawnOverAnotherAtEveryFontResolution)
+// On the X platform, as the program runs on a screen of 800 by 600, at 96, 120 and 144 dots per inch,
+// where Qt draws everything larger and the screen holds less, and where Qt is told to draw only the
+// font larger, no field of any view of any screen is drawn over another, none covering a field that
+// the operator cannot reach then, and none is lower than its text, every member field shown.
+TEST(ScreenLayoutOnX, NoFieldOfAnyScreenIsDrawnOverAnotherOrLowerThanItsTextAtEveryFontResolution)
 {
     TempHome home;
     const std::string meeting = SaveClubMeeting(home);
     XServer x(800, 600);
     ASSERT_FALSE(x.Display().empty());
-    for (const char* dpi : {"96", "120", "144"}) {
-        ScreenChild child(VANTREL_SCREEN_CHILD, x.Display(), dpi, meeting, "overlaps");
-        std::vector<std::string> overlaps;
-        std::string line;
-        while (!(line = child.ReadLine()).empty() && line != "shown")
-            overlaps.push_back(line);
-        EXPECT_EQ(line, "shown") << dpi;
-        EXPECT_EQ(overlaps, std::vector<std::string>()) << dpi << " dpi";
+    for (const char* scaling : {"1", "0"}) {
+        const EnvironmentOverride drawn("QT_ENABLE_HIGHDPI_SCALING", scaling);
+        for (const char* dpi : {"96", "120", "144"}) {
+            ScreenChild child(VANTREL_SCREEN_CHILD, x.Display(), dpi, meeting, "overlaps");
+            std::vector<std::string> faults;
+            std::string line;
+            while (!(line = child.ReadLine()).empty() && line != "shown")
+                faults.push_back(line);
+            const std::string resolution = std::string(dpi) + " dpi" + (scaling[0] == '1' ? "" : ", the font only");
+            EXPECT_EQ(line, "shown") << resolution;
+            EXPECT_EQ(faults, std::vector<std::string>()) << resolution;
+        }
     }
 }

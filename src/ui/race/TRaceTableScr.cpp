@@ -116,8 +116,8 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
 void TRaceTableScr::resizeEvent(QResizeEvent* event)
 {
     const int infoWidth = ScrolledGridWidth(InfoGrid);
-    const int top = 18;
-    TitleLabel->setGeometry(0, 0, TitleLabel->sizeHint().width(), 16);
+    const int top = RowHeight(TitleLabel, 16) + 2;
+    TitleLabel->setGeometry(0, 0, TitleLabel->sizeHint().width(), RowHeight(TitleLabel, 16));
     PlaceRaceLabel();
     RaceGrid->setGeometry(0, top, width() - infoWidth - 4, height() - 16 - top);
     FitGridHeight(RaceGrid, height() - 16 + top);
@@ -131,7 +131,7 @@ void TRaceTableScr::PlaceRaceLabel()
 {
     const int overInfo = width() - ScrolledGridWidth(InfoGrid);
     const int x = std::max(std::min(overInfo, width() - RaceLabel->sizeHint().width()), TitleLabel->width() + 4);
-    RaceLabel->setGeometry(x, 0, width() - x, 16);
+    RaceLabel->setGeometry(x, 0, width() - x, RowHeight(RaceLabel, 16));
 }
 
 void TRaceTableScr::OnScreenShown()

@@ -4,8 +4,9 @@
 // it; when that shows the championship screen, its points page is shown and each name there told as
 // "<name>: needs <n>, has <w>", n the width Qt's own drawing of the cell needs for the name whole and
 // w the column's. With "overlaps" as argument 2, every member field is shown and each view of every
-// screen walked (its pages, the race screen's side views, each tab) for widgets drawn over another,
-// each told as "<view>: <a> over <b>". It then says "shown" and runs until its input ends.
+// screen walked (its pages, the race screen's side views, each tab) for fields drawn over another and
+// fields lower than their text, each told as "<view>: <a> over <b>" or "<view>: <field> is <h> high,
+// needs <n>". It then says "shown" and runs until its input ends.
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -19,7 +20,7 @@
 #include "hardware/TimingHardwareController.h"
 #include "model/settings/Settings.h"
 #include "support/MainWindowRun.h"
-#include "support/WidgetOverlaps.h"
+#include "support/FieldPlaces.h"
 #include "ui/kit/AltKeys.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/Dialogs.h"
@@ -51,8 +52,9 @@ void TellPointsNames()
 void SayOverlaps(QWidget* window, const std::string& view)
 {
     MainWindowRun::Settle();
-    for (const std::string& overlap : Overlaps(window))
-        Say(view + ": " + overlap);
+    for (const std::vector<std::string>& faults : {Overlaps(window), LowFields(window)})
+        for (const std::string& fault : faults)
+            Say(view + ": " + fault);
 }
 
 void TellOverlaps(TMainDlg* window)

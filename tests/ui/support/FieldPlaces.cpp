@@ -1,4 +1,4 @@
-#include "support/WidgetOverlaps.h"
+#include "support/FieldPlaces.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -74,13 +75,27 @@ std::string Place(const QRect& r)
            std::to_string(r.y());
 }
 
-}  // namespace
-
-std::vector<std::string> Overlaps(QWidget* root)
+std::vector<Field> ShownFields(QWidget* root)
 {
     std::vector<Field> fields;
     if (root->isVisible())
         CollectFields(root, QRect(root->mapTo(root->window(), QPoint()), root->size()), fields);
+    return fields;
+}
+
+bool HoldsALineOfText(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return !label->wordWrap();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           (qobject_cast<const QAbstractButton*>(widget) && !qobject_cast<const QToolButton*>(widget));
+}
+
+}  // namespace
+
+std::vector<std::string> Overlaps(QWidget* root)
+{
+    const std::vector<Field> fields = ShownFields(root);
     std::vector<std::string> overlaps;
     for (size_t a = 0; a < fields.size(); ++a)
         for (size_t b = a + 1; b < fields.size(); ++b)
@@ -88,4 +103,16 @@ std::vector<std::string> Overlaps(QWidget* root)
                 overlaps.push_back(Name(fields[b].widget) + " (" + Place(fields[b].drawn) + ") over " +
                                    Name(fields[a].widget) + " (" + Place(fields[a].drawn) + ")");
     return overlaps;
+}
+
+std::vector<std::string> LowFields(QWidget* root)
+{
+    std::vector<std::string> low;
+    for (const Field& field : ShownFields(root)) {
+        const int needs = field.widget->minimumSizeHint().height();
+        if (HoldsALineOfText(field.widget) && field.widget->height() < needs)
+            low.push_back(Name(field.widget) + " is " + std::to_string(field.widget->height()) + " high, needs " +
+                          std::to_string(needs));
+    }
+    return low;
 }

@@ -13,3 +13,7 @@ class QWidget;
 // own. Each field counts as far as its containers show it: what a scroll area has scrolled away, or a
 // screen larger than the window leaves out of it, is drawn over nothing.
 std::vector<std::string> Overlaps(QWidget* root);
+
+// The labels, edits, drop-down lists and buttons shown below root that are lower than their text
+// needs, each told as "<field> is <h> high, needs <n>".
+std::vector<std::string> LowFields(QWidget* root);
