@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QTest>
@@ -559,6 +561,28 @@ TEST_F(MainWindow, TheWindowOpensWithinTheWorkAreaOfTheScreen)
             << c.screen.width() << "x" << c.screen.height() << " at " << (c.fontDpi ? c.fontDpi : "96") << " dpi: "
             << Described(frames);
     }
+}
+
+// A screen that needs more room than the window has scrolls in it rather than being squeezed, and the
+// next screen shown, as high, opens at its top left, its tool bar in view.
+TEST_F(MainWindow, AScreenLargerThanTheWindowScrollsAndTheNextOpensAtItsTop)
+{
+    MainWindowRun run;
+    run.window->resize(652, 400);
+    run.window->ShowScreenWithButton(DriversScr);
+    MainWindowRun::Settle();
+    auto* scroller = run.window->findChild<QScrollArea*>("ScreenScroller");
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_GE(DriversScr->height(), DriversScr->minimumSizeHint().height());
+    QScrollBar* down = scroller->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 0);
+    down->setValue(down->maximum());
+    scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+    run.window->ShowScreenWithButton(ArchiveScr);
+    MainWindowRun::Settle();
+    ASSERT_GT(down->maximum(), 0);
+    EXPECT_EQ(down->value(), 0);
+    EXPECT_EQ(scroller->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(MainWindow, CommandLineOpensFilesByTheirExactExtension)

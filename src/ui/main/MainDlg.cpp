@@ -223,14 +223,14 @@ void TMainDlg::CreateScreens()
     // A screen that needs more room than the window has, as on a screen of 800 by 600 at a font
     // resolution of 120 dpi, where Qt draws everything larger, scrolls rather than being squeezed
     // with its fields over one another.
-    auto* scroller = new QScrollArea(this);
-    scroller->setObjectName("ScreenScroller");
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
+    screenScroller = new QScrollArea(this);
+    screenScroller->setObjectName("ScreenScroller");
+    screenScroller->setFrameShape(QFrame::NoFrame);
+    screenScroller->setWidgetResizable(true);
     // The keys stay with the screen's fields and commands.
-    scroller->setFocusPolicy(Qt::NoFocus);
-    scroller->setWidget(area);
-    setCentralWidget(scroller);
+    screenScroller->setFocusPolicy(Qt::NoFocus);
+    screenScroller->setWidget(area);
+    setCentralWidget(screenScroller);
     try {
         MeetingScr = new TMeetingScr(area);
         DriversScr = new TDriversScr(area);
@@ -349,6 +349,8 @@ void TMainDlg::ShowScreen(TVantrelBaseScr* screen)
         currentScreen->setEnabled(false);
     }
     currentScreen = screen;
+    // Its tool bar in view, wherever the screen before was scrolled to.
+    screenScroller->ensureVisible(0, 0);
 }
 
 void TMainDlg::OpenCommandLineFile()
