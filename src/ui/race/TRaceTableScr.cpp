@@ -47,7 +47,7 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
 
     RaceGrid = new QTableWidget(cSlots, cRaces, this);
     RaceGrid->setObjectName("RaceGrid");
-    RaceGrid->verticalHeader()->setDefaultSectionSize(16);
+    RaceGrid->verticalHeader()->setDefaultSectionSize(RowHeight(RaceGrid, 16));
     RaceGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     RaceGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     RaceGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -87,7 +87,7 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
     InfoGrid->FitColWidth(0, 120, {cLongestMemberName});
     InfoGrid->FitColWidth(1, 44, AllCrystalLabels());
     InfoGrid->verticalHeader()->hide();
-    InfoGrid->verticalHeader()->setDefaultSectionSize(16);
+    InfoGrid->verticalHeader()->setDefaultSectionSize(RowHeight(InfoGrid, 16));
     InfoGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     InfoGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     InfoGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

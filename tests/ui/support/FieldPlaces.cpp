@@ -5,12 +5,14 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -75,11 +77,13 @@ std::string Place(const QRect& r)
            std::to_string(r.y());
 }
 
-std::vector<Field> ShownFields(QWidget* root)
+// The fields below root, each as far as its containers show it, or whole.
+std::vector<Field> ShownFields(QWidget* root, bool clipped)
 {
     std::vector<Field> fields;
+    const QRect whole(QPoint(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX), QPoint(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     if (root->isVisible())
-        CollectFields(root, QRect(root->mapTo(root->window(), QPoint()), root->size()), fields);
+        CollectFields(root, clipped ? QRect(root->mapTo(root->window(), QPoint()), root->size()) : whole, fields);
     return fields;
 }
 
@@ -95,7 +99,7 @@ bool HoldsALineOfText(const QWidget* widget)
 
 std::vector<std::string> Overlaps(QWidget* root)
 {
-    const std::vector<Field> fields = ShownFields(root);
+    const std::vector<Field> fields = ShownFields(root, true);
     std::vector<std::string> overlaps;
     for (size_t a = 0; a < fields.size(); ++a)
         for (size_t b = a + 1; b < fields.size(); ++b)
@@ -108,11 +112,22 @@ std::vector<std::string> Overlaps(QWidget* root)
 std::vector<std::string> LowFields(QWidget* root)
 {
     std::vector<std::string> low;
-    for (const Field& field : ShownFields(root)) {
+    for (const Field& field : ShownFields(root, false)) {
         const int needs = field.widget->minimumSizeHint().height();
         if (HoldsALineOfText(field.widget) && field.widget->height() < needs)
             low.push_back(Name(field.widget) + " is " + std::to_string(field.widget->height()) + " high, needs " +
                           std::to_string(needs));
+        // A grid's rows and headings each hold a line of its text.
+        if (const auto* grid = qobject_cast<const QTableView*>(field.widget)) {
+            const int line = grid->fontMetrics().height();
+            const QHeaderView* heading = grid->horizontalHeader();
+            if (grid->model()->rowCount() > 0 && grid->rowHeight(0) < line)
+                low.push_back(Name(grid) + "'s rows are " + std::to_string(grid->rowHeight(0)) + " high, need " +
+                              std::to_string(line));
+            if (!heading->isHidden() && heading->height() < heading->fontMetrics().height())
+                low.push_back(Name(grid) + "'s headings are " + std::to_string(heading->height()) + " high, need " +
+                              std::to_string(heading->fontMetrics().height()));
+        }
     }
     return low;
 }

@@ -15,5 +15,6 @@ class QWidget;
 std::vector<std::string> Overlaps(QWidget* root);
 
 // The labels, edits, drop-down lists and buttons shown below root that are lower than their text
-// needs, each told as "<field> is <h> high, needs <n>".
+// needs, each told as "<field> is <h> high, needs <n>", and the grids whose rows or headings are lower
+// than a line of their text; in view or scrolled out of it.
 std::vector<std::string> LowFields(QWidget* root);
