@@ -49,7 +49,7 @@ TEST(ScreenLayoutOnX, NoFieldOfAnyScreenIsDrawnOverAnotherOrLowerThanItsTextAtEv
     for (const char* scaling : {"1", "0"}) {
         const EnvironmentOverride drawn("QT_ENABLE_HIGHDPI_SCALING", scaling);
         for (const char* dpi : {"96", "120", "144"}) {
-            ScreenChild child(VANTREL_SCREEN_CHILD, x.Display(), dpi, meeting, "overlaps");
+            ScreenChild child(VANTREL_SCREEN_CHILD, x.Display(), dpi, meeting, "layout");
             std::vector<std::string> faults;
             std::string line;
             while (!(line = child.ReadLine()).empty() && line != "shown")

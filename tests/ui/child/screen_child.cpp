@@ -3,10 +3,11 @@
 // so that start-up asks for no region. A file named by argument 1 is opened as the command line opens
 // it; when that shows the championship screen, its points page is shown and each name there told as
 // "<name>: needs <n>, has <w>", n the width Qt's own drawing of the cell needs for the name whole and
-// w the column's. With "overlaps" as argument 2, every member field is shown and each view of every
+// w the column's. With "layout" as argument 2, every member field is shown and each view of every
 // screen walked (its pages, the race screen's side views, each tab) for fields drawn over another and
 // fields lower than their text, each told as "<view>: <a> over <b>" or "<view>: <field> is <h> high,
-// needs <n>". It then says "shown" and runs until its input ends.
+// needs <n>", and a view that its button did not show as "<view>: not shown". It then says "shown"
+// and runs until its input ends.
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -19,8 +20,8 @@
 
 #include "hardware/TimingHardwareController.h"
 #include "model/settings/Settings.h"
-#include "support/MainWindowRun.h"
 #include "support/FieldPlaces.h"
+#include "support/MainWindowRun.h"
 #include "ui/kit/AltKeys.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/main/Dialogs.h"
@@ -49,7 +50,7 @@ void TellPointsNames()
     }
 }
 
-void SayOverlaps(QWidget* window, const std::string& view)
+void SayLayoutFaults(QWidget* window, const std::string& view)
 {
     MainWindowRun::Settle();
     for (const std::vector<std::string>& faults : {Overlaps(window), LowFields(window)})
@@ -57,7 +58,7 @@ void SayOverlaps(QWidget* window, const std::string& view)
             Say(view + ": " + fault);
 }
 
-void TellOverlaps(TMainDlg* window)
+void TellLayoutFaults(TMainDlg* window)
 {
     struct View {
         const char* name;
@@ -79,13 +80,17 @@ void TellOverlaps(TMainDlg* window)
                                                         {"settings", SettingsScr, nullptr}}) {
         window->ShowScreenWithButton(view.screen);
         MainWindowRun::Settle();
-        if (view.button)
-            view.screen->findChild<QToolButton*>(view.button)->click();
-        SayOverlaps(window, view.name);
+        if (view.button) {
+            QToolButton* button = view.screen->findChild<QToolButton*>(view.button);
+            button->click();
+            if (!button->isChecked())
+                Say(std::string(view.name) + ": not shown");
+        }
+        SayLayoutFaults(window, view.name);
         for (QTabWidget* tabs : view.screen->findChildren<QTabWidget*>()) {
             for (int tab = 1; tabs->isVisible() && tab < tabs->count(); ++tab) {
                 tabs->setCurrentIndex(tab);
-                SayOverlaps(window, std::string(view.name) + ", " + tabs->tabText(tab).toStdString());
+                SayLayoutFaults(window, std::string(view.name) + ", " + tabs->tabText(tab).toStdString());
             }
         }
     }
@@ -98,8 +103,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName("Vantrel");
     KeepAltKeysFromTyping();
-    const bool overlaps = argc > 2 && std::string(argv[2]) == "overlaps";
-    if (overlaps)
+    const bool layout = argc > 2 && std::string(argv[2]) == "layout";
+    if (layout)
         for (void (Settings::*show)(bool) : {&Settings::SetDisplayMemberType, &Settings::SetDisplayCarMake,
                                              &Settings::SetDisplayFormula, &Settings::SetDisplayBRCANo,
                                              &Settings::SetDisplayPaid, &Settings::SetDisplayExcludeFromFinalsSort})
@@ -115,8 +120,8 @@ int main(int argc, char* argv[])
     MainWindowRun::Settle();
     if (window->GetCurrentScreen() == ChampScr)
         TellPointsNames();
-    if (overlaps)
-        TellOverlaps(window);
+    if (layout)
+        TellLayoutFaults(window);
     Say("shown");
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&input] {
