@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QTest>
@@ -525,22 +527,27 @@ std::string Described(const std::vector<QRect>& frames)
 // On an X screen with a window manager, the window opens with its title bar within the work area, the
 // screen less the desktop's panel, centred there and as high as it leaves: on a screen of 800 by 600,
 // where the window and its title bar are higher than the screen; on the 1024 by 600 of a small laptop
-// with a panel; and at its own size on a larger screen.
+// with a panel; and at its own size on a larger screen. At a font resolution of 120 dpi, where Qt
+// draws everything a quarter larger, the window on a screen of 800 by 600 is narrower than its
+// smallest size and fills the screen too, its close button on it.
 TEST_F(MainWindow, TheWindowOpensWithinTheWorkAreaOfTheScreen)
 {
     constexpr int cTitleBar = 24;
     struct Case {
         QSize screen;
         int panel;
-        QSize frame;  // the window's with its title bar
+        QSize frame;  // the window's with its title bar, in the screen's pixels
+        const char* fontDpi = nullptr;
     };
     for (const Case& c : std::vector<Case>{{{800, 600}, 0, {800, 600}},
                                            {{1024, 600}, 30, {800, 570}},
-                                           {{1280, 1024}, 30, {800, 600 + cTitleBar}}}) {
+                                           {{1280, 1024}, 30, {800, 600 + cTitleBar}},
+                                           {{800, 600}, 0, {800, 600}, "120"},
+                                           {{1024, 768}, 30, {1000, 738}, "120"}}) {
         XServer x(c.screen.width(), c.screen.height());
         ASSERT_FALSE(x.Display().empty());
         XWindowManager manager(x.Display(), c.panel, cTitleBar);
-        ScreenChild child(VANTREL_SCREEN_CHILD, x.Display(), nullptr);
+        ScreenChild child(VANTREL_SCREEN_CHILD, x.Display(), c.fontDpi);
         ASSERT_EQ(child.ReadLine(), "shown") << c.screen.width();
         const QRect area = manager.WorkArea();
         std::vector<QRect> frames;
@@ -551,8 +558,31 @@ TEST_F(MainWindow, TheWindowOpensWithinTheWorkAreaOfTheScreen)
         };
         // One wait in all: a window left out of place stays so.
         ASSERT_TRUE(QTest::qWaitFor(placed, cStateWait.count()))
-            << c.screen.width() << "x" << c.screen.height() << ": " << Described(frames);
+            << c.screen.width() << "x" << c.screen.height() << " at " << (c.fontDpi ? c.fontDpi : "96") << " dpi: "
+            << Described(frames);
     }
+}
+
+// A screen that needs more room than the window has scrolls in it rather than being squeezed, and the
+// next screen shown, as high, opens at its top left, its tool bar in view.
+TEST_F(MainWindow, AScreenLargerThanTheWindowScrollsAndTheNextOpensAtItsTop)
+{
+    MainWindowRun run;
+    run.window->resize(652, 400);
+    run.window->ShowScreenWithButton(DriversScr);
+    MainWindowRun::Settle();
+    auto* scroller = run.window->findChild<QScrollArea*>("ScreenScroller");
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_GE(DriversScr->height(), DriversScr->minimumSizeHint().height());
+    QScrollBar* down = scroller->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 0);
+    down->setValue(down->maximum());
+    scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+    run.window->ShowScreenWithButton(ArchiveScr);
+    MainWindowRun::Settle();
+    ASSERT_GT(down->maximum(), 0);
+    EXPECT_EQ(down->value(), 0);
+    EXPECT_EQ(scroller->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(MainWindow, CommandLineOpensFilesByTheirExactExtension)

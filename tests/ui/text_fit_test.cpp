@@ -32,6 +32,7 @@
 #include "support/ScreenChild.h"
 #include "support/ScreenFixture.h"
 #include "support/TempHome.h"
+#include "support/TouringClub.h"
 #include "support/XServer.h"
 #include "ui/kit/VantrelBaseScr.h"
 #include "ui/kit/VantrelStringGrid.h"
@@ -523,16 +524,7 @@ TEST_F(TextFit, TheSideGridShowsEveryColumnOfEachViewWhole)
 TEST(TextFitOnX, ThePointsPagesNamesHoldADeletedMembersStandInWholeAtEveryFontResolution)
 {
     TempHome home;
-    gArchive.New();
-    gArchive.GetClass(0).Set("Touring");
-    gArchive.AddMember(ArchiveMember(1, "Sebastian Schumacher", 0, 255, 50, {0}, 255, 255, 0, 0), true);
-    gArchive.AddMember(ArchiveMember(2, "Bob Jones", 0, 255, 50, {2}, 255, 255, 0, 0), true);
-    gChampionship.New();
-    gChampionship.SetNoOfRounds(10);
-    gChampionship.SetRoundsToCount(6);
-    gChampionship.SetClassTablePoints(0, 20);
-    for (uint16_t member : {1, 2})
-        gChampionship.GetClassTable(0).AddMember(member);
+    MakeTouringClub();
     gChampionship.GetClassTable(0).SetMemberRoundPoints(2, 0, 20);
     gArchive.DeleteMember(2);
     gArchive.SaveAs(home.File("club.kar").c_str());

@@ -67,7 +67,7 @@ TVantrelStringGrid* TArchiveDetailsScr::MakeGrid(const char* name, int rows, int
     grid->SetColCount(1);
     grid->SetRowCount(grid->FixedRows() + rows);
     grid->FitColWidth(0, width, {widest});
-    grid->verticalHeader()->setDefaultSectionSize(16);
+    grid->verticalHeader()->setDefaultSectionSize(RowHeight(grid, 16));
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);

@@ -38,7 +38,6 @@ constexpr const char* cSource = "Frames\\ArchiveFrame";
 TArchiveScr::TArchiveScr(QWidget* owner) : TVantrelBaseScr(owner)
 {
     setObjectName("ArchiveScr");
-    setMinimumWidth(593);
     MakeToolBar();
     ArchiveSubScreen = new TArchiveSubScr(this);
     ArchiveSubScreen->SetHeading("Member Details:");
@@ -140,6 +139,11 @@ void TArchiveScr::MakeShortcuts()
                 DeleteMemberBtn);
     AddShortcut("PrintMemberList", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintMemberList(); },
                 PrintMemberListBtn);
+}
+
+QSize TArchiveScr::minimumSizeHint() const
+{
+    return TVantrelBaseScr::minimumSizeHint().expandedTo(QSize(593, 0));
 }
 
 void TArchiveScr::OnScreenShown()

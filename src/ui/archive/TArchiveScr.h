@@ -27,6 +27,8 @@ public:
     void OnScreenShown() override;
     void OnScreenHidden() override;
     void OnScreenDataChanged() override;
+    // At least 593 pixels wide, and as wide as its frames need.
+    QSize minimumSizeHint() const override;
 
     // Nothing while the screen is hidden; the controls follow whether an archive is loaded.
     void Refresh();

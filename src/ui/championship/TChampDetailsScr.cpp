@@ -23,6 +23,7 @@
 #include "ui/kit/DigitCellDelegate.h"
 #include "ui/kit/FieldControls.h"
 #include "ui/kit/FieldKeys.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/kit/VisualCheck.h"
 #include "ui/meeting/MeetingFileDialogs.h"
@@ -90,7 +91,7 @@ void TChampDetailsScr::MakeControls()
                             {"F4", 40, {"250"}}});
     TablesGrid->SetRowCount(2);
     TablesGrid->verticalHeader()->hide();
-    TablesGrid->verticalHeader()->setDefaultSectionSize(16);
+    TablesGrid->verticalHeader()->setDefaultSectionSize(RowHeight(TablesGrid, 16));
     TablesGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     TablesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     TablesGrid->setTabKeyNavigation(true);

@@ -95,7 +95,7 @@ void TChampPointsScr::MakeGrid()
     PointsGrid->SetColCount(cRoundColumn + 1);
     PointsGrid->SetRowCount(2);
     PointsGrid->verticalHeader()->hide();
-    PointsGrid->verticalHeader()->setDefaultSectionSize(16);
+    PointsGrid->verticalHeader()->setDefaultSectionSize(RowHeight(PointsGrid, 16));
     PointsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     PointsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     PointsGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |

@@ -28,7 +28,7 @@ TDriversSubScr::TDriversSubScr(QWidget* owner) : TVantrelBaseScr(owner)
     DriverList->SetColumns({{"Name", 120, {cLongestMemberName}}, {"Class", 120}, {"Archive", 40, {"4095"}}});
     DriverList->SetRowCount(2);
     DriverList->verticalHeader()->hide();
-    DriverList->verticalHeader()->setDefaultSectionSize(16);
+    DriverList->verticalHeader()->setDefaultSectionSize(RowHeight(DriverList, 16));
     DriverList->setSelectionBehavior(QAbstractItemView::SelectRows);
     DriverList->setSelectionMode(QAbstractItemView::SingleSelection);
     DriverList->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -22,7 +22,7 @@ TEntriesScr::TEntriesScr(QWidget* owner) : TVantrelBaseScr(owner)
     TotalsGrid->SetCell(1, 0, "Tot");
     TotalsGrid->FitColWidth(1, 25, {"999"});
     TotalsGrid->verticalHeader()->hide();
-    TotalsGrid->verticalHeader()->setDefaultSectionSize(16);
+    TotalsGrid->verticalHeader()->setDefaultSectionSize(RowHeight(TotalsGrid, 16));
     // As wide as its columns and, once filled, as high as its rows: a club's classes all show at once.
     TotalsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TotalsGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -35,6 +35,8 @@ int TextWidth(const QWidget* widget, const QString& text)
     return qCeil(QFontMetricsF(widget->fontMetrics()).horizontalAdvance(text));
 }
 
+int RowHeight(const QWidget* widget, int height) { return std::max(height, widget->fontMetrics().height() + 2); }
+
 int FittedColumnWidth(const QTableView* grid, int section, int width, const QStringList& widest)
 {
     const QHeaderView* heading = grid->horizontalHeader();

@@ -12,6 +12,10 @@ class QWidget;
 // wraps or cuts one that is a fraction of a pixel wider than its room, so it is rounded up.
 int TextWidth(const QWidget* widget, const QString& text);
 
+// The height of a row or heading drawn height pixels high, grown to the widget's font: its text's
+// height and a pixel above and below.
+int RowHeight(const QWidget* widget, int height);
+
 // The width of the grid's column (a Qt section: a fixed column is none) that shows its heading and each
 // of the widest values whole; at least width.
 int FittedColumnWidth(const QTableView* grid, int section, int width, const QStringList& widest = {});

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMoveEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWindow>
 
@@ -76,6 +77,9 @@ TVantrelBaseScr* PersonalBestScr = nullptr;
 TVantrelBaseScr* SettingsScr = nullptr;
 
 namespace {
+
+// The window's smallest size, where the work area leaves room for it.
+constexpr QSize cSmallestSize(652, 400);
 
 // The window worker threads may reach: MainDlg itself belongs to the user-interface thread.
 std::atomic<TMainDlg*> statusTarget{nullptr};
@@ -170,7 +174,7 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     setWindowTitle(QCoreApplication::applicationName());
     setWindowIcon(VantrelIcon());
     resize(800, 600);
-    setMinimumSize(652, 400);
+    setMinimumSize(cSmallestSize);
     setMaximumSize(800, 600);
     CreateActions();
     CreateStatusBar();
@@ -212,11 +216,21 @@ TMainDlg::~TMainDlg()
 
 void TMainDlg::CreateScreens()
 {
-    auto* area = new QWidget(this);
+    auto* area = new QWidget;
     area->setObjectName("ScreenArea");
     screenArea = new QGridLayout(area);
     screenArea->setContentsMargins(0, 0, 0, 0);
-    setCentralWidget(area);
+    // A screen that needs more room than the window has, as on a screen of 800 by 600 at a font
+    // resolution of 120 dpi, where Qt draws everything larger, scrolls rather than being squeezed
+    // with its fields over one another.
+    screenScroller = new QScrollArea(this);
+    screenScroller->setObjectName("ScreenScroller");
+    screenScroller->setFrameShape(QFrame::NoFrame);
+    screenScroller->setWidgetResizable(true);
+    // The keys stay with the screen's fields and commands.
+    screenScroller->setFocusPolicy(Qt::NoFocus);
+    screenScroller->setWidget(area);
+    setCentralWidget(screenScroller);
     try {
         MeetingScr = new TMeetingScr(area);
         DriversScr = new TDriversScr(area);
@@ -296,7 +310,11 @@ void TMainDlg::FitIntoWorkArea()
         return;
     const QRect area = screen->availableGeometry();
     const QMargins frame = windowHandle()->frameMargins();
-    const QSize fitted = size().boundedTo(area.size().shrunkBy(frame)).expandedTo(minimumSize());
+    const QSize room = area.size().shrunkBy(frame);
+    // On a work area smaller than the window's smallest size the window keeps within it, and its
+    // screens scroll.
+    setMinimumSize(cSmallestSize.boundedTo(room));
+    const QSize fitted = size().boundedTo(room).expandedTo(minimumSize());
     QRect placed(QPoint(), fitted.grownBy(frame));
     placed.moveCenter(area.center());
     // A window that cannot be as small as the work area keeps its title bar in it.
@@ -331,6 +349,8 @@ void TMainDlg::ShowScreen(TVantrelBaseScr* screen)
         currentScreen->setEnabled(false);
     }
     currentScreen = screen;
+    // Its tool bar in view, wherever the screen before was scrolled to.
+    screenScroller->ensureVisible(0, 0);
 }
 
 void TMainDlg::OpenCommandLineFile()

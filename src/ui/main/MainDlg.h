@@ -14,6 +14,7 @@ class Mutex;
 class QAction;
 class QActionGroup;
 class QGridLayout;
+class QScrollArea;
 class StatusPanel;
 class TimingHardwareController;
 class TVantrelBaseScr;
@@ -119,6 +120,7 @@ private:
     char screenStatusText[cStatusTextSize] = {};
     char statusNotice[cStatusTextSize] = {};
     QGridLayout* screenArea = nullptr;
+    QScrollArea* screenScroller = nullptr;
     StatusPanel* statusPanels[3] = {};
     QActionGroup* screenActions = nullptr;
     // Each screen with the action of its button.

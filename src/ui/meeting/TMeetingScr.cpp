@@ -39,6 +39,7 @@
 #include "ui/kit/FieldControls.h"
 #include "ui/kit/FieldKeys.h"
 #include "ui/kit/SaveNotDone.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/ToolBarButtons.h"
 #include "ui/kit/ToolListButton.h"
 #include "ui/kit/VantrelStringGrid.h"
@@ -274,7 +275,7 @@ void TMeetingScr::MakeGrids()
     AdvancedGrid->setStyleSheet("QTableWidget { background-color: rgb(234, 255, 244); }");
     for (TVantrelStringGrid* grid : {ClassesGrid, AdvancedGrid}) {
         grid->verticalHeader()->hide();
-        grid->verticalHeader()->setDefaultSectionSize(16);
+        grid->verticalHeader()->setDefaultSectionSize(RowHeight(grid, 16));
         grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

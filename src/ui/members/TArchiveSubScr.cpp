@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 
 #include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
@@ -25,6 +26,7 @@
 #include "ui/kit/ControlFunctions.h"
 #include "ui/kit/FieldControls.h"
 #include "ui/kit/FieldKeys.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VisualCheck.h"
 #include "ui/members/TMemberSelectDlg.h"
 #include "ui/transponders/TTransponderSelectDlg.h"
@@ -33,13 +35,34 @@ namespace {
 
 constexpr const char* cSource = "Frames\\ArchiveSubFrame";
 const QString cPrompt = "Enter name or number";
-constexpr int cFieldPitch = 52;
-constexpr int cControlDrop = 16;
-constexpr int cColumnsTop = 76;
+// The sizes in the font of 96 dpi: the heading 8 pixels from the top, the search field 4 below it and
+// the columns 26 below that; a label 16 pixels high, its control 22 high below it, 14 to the next
+// label; Paid and Exclude 20 high, 22 apart, 10 above the next label; columns of 150 and 110 pixels,
+// 10 apart; the crystal list of four columns and four rows of 16.
+constexpr int cTop = 8;
+constexpr int cSearchGap = 4;
+constexpr int cColumnsGap = 26;
+constexpr int cLabelHeight = 16;
+constexpr int cControlHeight = 22;
+constexpr int cFieldGap = 14;
+constexpr int cCheckHeight = 20;
+constexpr int cCheckPitch = 22;
+constexpr int cCheckGap = 10;
 constexpr int cLeftX = 8;
-constexpr int cRightX = 168;
 constexpr int cLeftWidth = 150;
 constexpr int cRightWidth = 110;
+constexpr int cColumnGap = 10;
+constexpr int cSelectWidth = 60;
+constexpr int cCrystalColumns = 4;
+constexpr int cCrystalRows = 4;
+constexpr int cCrystalRowHeight = 16;
+
+int WidestLabel(std::initializer_list<const QWidget*> labels, int least)
+{
+    for (const QWidget* label : labels)
+        least = std::max(least, label->minimumSizeHint().width());
+    return least;
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* text)
 {
@@ -102,7 +125,7 @@ TArchiveSubScr::TArchiveSubScr(QWidget* owner) : TVantrelBaseScr(owner)
     MakeFields();
     MakeCrystalFields();
     ConnectFieldHandlers();
-    setMinimumWidth(cRightX + cRightWidth + 8);
+    setMinimumWidth(FieldMetrics().Right() + 8);
     EnterSearchMode();
 }
 
@@ -110,10 +133,8 @@ void TArchiveSubScr::MakeFields()
 {
     MainLabel = MakeLabel(this, "Driver Details:");
     MainLabel->setObjectName("MainLabel");
-    MainLabel->setGeometry(cLeftX, 8, 200, 16);
     SearchEdit = MakeEdit(this, "SearchEdit", 20);
     SearchEdit->setToolTip("Type a driver's name or archive number and press Enter to display their details");
-    SearchEdit->setGeometry(cLeftX, 28, cRightX + cRightWidth - cLeftX, 22);
     SearchEdit->installEventFilter(this);
 
     auto* panel = new QFrame(this);
@@ -122,7 +143,6 @@ void TArchiveSubScr::MakeFields()
     ArcNoPanel = panel;
     ArchiveNoEdit = new QLabel(ArcNoPanel);
     ArchiveNoEdit->setObjectName("ArchiveNoEdit");
-    ArchiveNoEdit->setGeometry(4, 2, cRightWidth - 8, 16);
     archiveField = {MakeLabel(this, "Archive:"), ArcNoPanel};
 
     NameEdit = MakeEdit(this, "NameEdit", 20);
@@ -169,7 +189,6 @@ void TArchiveSubScr::MakeCrystalFields()
     CrystalList->setFlow(QListView::TopToBottom);
     CrystalList->setWrapping(true);
     CrystalList->setResizeMode(QListView::Adjust);
-    CrystalList->setGridSize(QSize((cRightX + cRightWidth - cLeftX) / 4, 16));
     CrystalList->installEventFilter(this);
 }
 
@@ -250,24 +269,49 @@ void TArchiveSubScr::OnScreenShown()
     LayOutFields();
 }
 
+TArchiveSubScr::Metrics TArchiveSubScr::FieldMetrics() const
+{
+    Metrics m{};
+    m.label = std::max(cLabelHeight, MainLabel->minimumSizeHint().height());
+    m.control = std::max({cControlHeight, NameEdit->minimumSizeHint().height(), ClassBox->minimumSizeHint().height(),
+                          SelectTrBtn->minimumSizeHint().height()});
+    m.check = std::max({cCheckHeight, PaidCheck->minimumSizeHint().height(),
+                        ExcludeFromFinalsSortCheck->minimumSizeHint().height()});
+    m.pitch = m.label + m.control + cFieldGap;
+    m.leftWidth = WidestLabel({nameField.label, classField.label, typeField.label, carField.label,
+                               transponderField.label, crystalEntryField.label},
+                              cLeftWidth);
+    m.rightX = cLeftX + m.leftWidth + cColumnGap;
+    m.rightWidth = WidestLabel({archiveField.label, abilityField.label, formulaField.label, bodyField.label,
+                                currentCrystalField.label, PaidCheck, ExcludeFromFinalsSortCheck},
+                               cRightWidth);
+    return m;
+}
+
 void TArchiveSubScr::LayOutFields()
 {
-    const auto place = [](const Field& field, int x, int y, int width, bool shown) {
+    const Metrics m = FieldMetrics();
+    const auto place = [&m](const Field& field, int x, int y, int width, bool shown) {
         field.label->setVisible(shown);
         field.control->setVisible(shown);
-        field.label->setGeometry(x, y, width, 16);
-        field.control->setGeometry(x, y + cControlDrop, width, 22);
+        field.label->setGeometry(x, y, width, m.label);
+        field.control->setGeometry(x, y + m.label, width, m.control);
     };
-    int left = cColumnsTop;
+    setMinimumWidth(m.Right() + 8);
+    MainLabel->setGeometry(cLeftX, cTop, 200, m.label);
+    SearchEdit->setGeometry(cLeftX, cTop + m.label + cSearchGap, m.Right() - cLeftX, m.control);
+    ArchiveNoEdit->setGeometry(4, 2, m.rightWidth - 8, m.label);
+    const int columnsTop = SearchEdit->y() + m.control + cColumnsGap;
+    int left = columnsTop;
     std::vector<QWidget*> tabOrder{SearchEdit};
     const auto addLeft = [&](const Field& field, bool shown) {
-        place(field, cLeftX, left, cLeftWidth, shown);
-        left += shown ? cFieldPitch : 0;
+        place(field, cLeftX, left, m.leftWidth, shown);
+        left += shown ? m.pitch : 0;
     };
-    int right = cColumnsTop;
+    int right = columnsTop;
     const auto addRight = [&](const Field& field, bool shown) {
-        place(field, cRightX, right, cRightWidth, shown);
-        right += shown ? cFieldPitch : 0;
+        place(field, m.rightX, right, m.rightWidth, shown);
+        right += shown ? m.pitch : 0;
     };
     addLeft(nameField, true);
     addLeft(classField, true);
@@ -275,8 +319,11 @@ void TArchiveSubScr::LayOutFields()
     addLeft(carField, gSettings.GetDisplayCarMake());
     const bool transponder = gSettings.UsesPersonalTransponders();
     addLeft(transponderField, transponder);
-    TrEdit->resize(cLeftWidth - 64, TrEdit->height());
-    SelectTrBtn->setGeometry(cLeftX + cLeftWidth - 60, TrEdit->y(), 60, 22);
+    const int selectWidth =
+        std::max(cSelectWidth, TextWidth(SelectTrBtn, SelectTrBtn->text()) +
+                                   2 * SelectTrBtn->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, SelectTrBtn));
+    TrEdit->resize(m.leftWidth - selectWidth - 4, TrEdit->height());
+    SelectTrBtn->setGeometry(cLeftX + m.leftWidth - selectWidth, TrEdit->y(), selectWidth, m.control);
     // Only a meeting entry has a race whose unknown transponders can be picked from.
     SelectTrBtn->setVisible(transponder && meetingMode);
 
@@ -288,14 +335,17 @@ void TArchiveSubScr::LayOutFields()
     const bool exclude = meetingMode && gSettings.GetDisplayExcludeFromFinalsSort();
     PaidCheck->setVisible(paid);
     ExcludeFromFinalsSortCheck->setVisible(exclude);
-    PaidCheck->setGeometry(cRightX, right, cRightWidth, 20);
-    ExcludeFromFinalsSortCheck->setGeometry(cRightX, right + 22, cRightWidth, 20);
-    right += paid || exclude ? cFieldPitch : 0;
+    const int checkPitch = std::max(cCheckPitch, m.check);
+    PaidCheck->setGeometry(m.rightX, right, m.rightWidth, m.check);
+    ExcludeFromFinalsSortCheck->setGeometry(m.rightX, right + checkPitch, m.rightWidth, m.check);
+    right += paid || exclude ? std::max(m.pitch, checkPitch + m.check + cCheckGap) : 0;
 
     const int crystals = std::max(left, right);
-    place(crystalEntryField, cLeftX, crystals, cLeftWidth, true);
-    place(currentCrystalField, cRightX, crystals, cRightWidth, meetingMode);
-    CrystalList->setGeometry(cLeftX, crystals + 40, cRightX + cRightWidth - cLeftX, 68);
+    place(crystalEntryField, cLeftX, crystals, m.leftWidth, true);
+    place(currentCrystalField, m.rightX, crystals, m.rightWidth, meetingMode);
+    const int row = RowHeight(CrystalList, cCrystalRowHeight);
+    CrystalList->setGridSize(QSize((m.Right() - cLeftX) / cCrystalColumns, row));
+    CrystalList->setGeometry(cLeftX, crystals + m.label + m.control + 2, m.Right() - cLeftX, cCrystalRows * row + 4);
     setMinimumHeight(CrystalList->geometry().bottom() + 4);
     resize(width(), CrystalList->geometry().bottom());
 

@@ -69,6 +69,18 @@ private:
     void EnterEditMode(bool isNew, uint16_t number);
     void FillNameLists();
     void EnableFields(bool enabled);
+    // The fields' pixel sizes and places, each grown to what the frame's font needs.
+    struct Metrics {
+        int label;    // a label's height
+        int control;  // an edit's, drop-down list's or button's height
+        int check;    // a check box's height
+        int pitch;    // from a field's label to the next field's
+        int leftWidth;
+        int rightX;
+        int rightWidth;
+        int Right() const { return rightX + rightWidth; }
+    };
+    Metrics FieldMetrics() const;
     void LayOutFields();
     void ShowBookedDriver(uint16_t member);
     void Search();

@@ -103,7 +103,7 @@ TVantrelStringGrid* TPersonalBestScr::MakeGrid(QWidget* parent, const char* name
     grid->SetColumns(columns);
     grid->SetRowCount(2);
     grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(cRowHeight);
+    grid->verticalHeader()->setDefaultSectionSize(RowHeight(grid, cRowHeight));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -143,7 +143,7 @@ void TPracticeScr::MakeCarsGrid()
     for (int row = 1; row <= cCarsGridFirstRows; ++row)
         CarsGrid->SetCell(Col_Pos, row, QString::number(row));
     CarsGrid->verticalHeader()->hide();
-    CarsGrid->verticalHeader()->setDefaultSectionSize(cRowHeight);
+    CarsGrid->verticalHeader()->setDefaultSectionSize(RowHeight(CarsGrid, cRowHeight));
     CarsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CarsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     CarsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -152,7 +152,8 @@ void TPracticeScr::MakeCarsGrid()
     CarsGrid->setFocusPolicy(Qt::NoFocus);
     CarsGrid->SetHideSelection(false);
     CarsGrid->setFixedWidth(ScrolledGridWidth(CarsGrid));
-    CarsGrid->setFixedHeight(cRowHeight * (cCarsGridFirstRows + 1) + 2 * CarsGrid->frameWidth() + 4);
+    CarsGrid->setFixedHeight(CarsGrid->verticalHeader()->defaultSectionSize() * (cCarsGridFirstRows + 1) +
+                             2 * CarsGrid->frameWidth() + 4);
 }
 
 void TPracticeScr::MakeLapsGrid()
@@ -172,8 +173,8 @@ void TPracticeScr::MakeLapsGrid()
         DriverLapsGrid->SetColWidth(col + 2, 18);
     }
     DriverLapsGrid->verticalHeader()->hide();
-    DriverLapsGrid->verticalHeader()->setDefaultSectionSize(cRowHeight);
-    DriverLapsGrid->horizontalHeader()->setFixedHeight(cRowHeight + 2);
+    DriverLapsGrid->verticalHeader()->setDefaultSectionSize(RowHeight(DriverLapsGrid, cRowHeight));
+    DriverLapsGrid->horizontalHeader()->setFixedHeight(RowHeight(DriverLapsGrid->horizontalHeader(), cRowHeight) + 2);
     DriverLapsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DriverLapsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DriverLapsGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -234,14 +235,16 @@ void TPracticeScr::FitLapsGrid()
     const int frames = 2 * DriverLapsGrid->frameWidth();
     const int width = ScrolledGridWidth(DriverLapsGrid);
     const int header = DriverLapsGrid->horizontalHeader()->height();
-    const int rows = std::max(1, (lapsArea->height() - header - frames) / cRowHeight);
-    DriverLapsGrid->setGeometry(0, 0, std::min(lapsArea->width(), width), header + frames + rows * cRowHeight);
+    const int row = DriverLapsGrid->verticalHeader()->defaultSectionSize();
+    const int rows = std::max(1, (lapsArea->height() - header - frames) / row);
+    DriverLapsGrid->setGeometry(0, 0, std::min(lapsArea->width(), width), header + frames + rows * row);
 }
 
 int TPracticeScr::LapsGridVisibleRows() const
 {
     const int frames = 2 * DriverLapsGrid->frameWidth();
-    return std::max(1, (DriverLapsGrid->height() - DriverLapsGrid->horizontalHeader()->height() - frames) / cRowHeight);
+    return std::max(1, (DriverLapsGrid->height() - DriverLapsGrid->horizontalHeader()->height() - frames) /
+                           DriverLapsGrid->verticalHeader()->defaultSectionSize());
 }
 
 void TPracticeScr::OnScreenShown()

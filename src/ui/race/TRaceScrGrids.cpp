@@ -80,11 +80,11 @@ void TRaceScr::MakeGrids()
     AuxGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (TVantrelStringGrid* grid : {CarsGrid, AuxGrid}) {
         grid->verticalHeader()->hide();
-        grid->verticalHeader()->setDefaultSectionSize(cRowHeight);
+        grid->verticalHeader()->setDefaultSectionSize(RowHeight(grid, cRowHeight));
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        grid->setMinimumHeight(4 * cRowHeight);
+        grid->setMinimumHeight(4 * grid->verticalHeader()->defaultSectionSize());
     }
     CarsGrid->SetRowCount(cFirstDataRows + 1);
     for (int row = 1; row <= cFirstDataRows; ++row)
@@ -311,7 +311,7 @@ void TRaceScr::FitLayout()
     const int dataRows = CarsGrid->RowCount() - 1;
     // From the grid's own height: its viewport follows only after the resize has been handled.
     const int shown = CarsGrid->height() - 2 * CarsGrid->frameWidth() - CarsGrid->horizontalHeader()->height();
-    const bool allFit = shown >= dataRows * cRowHeight;
+    const bool allFit = shown >= dataRows * CarsGrid->verticalHeader()->defaultSectionSize();
     MainDlg->SetScreenStatusText(!allFit ? "Use the Up and Down arrow keys to view more drivers" : "");
 }
 

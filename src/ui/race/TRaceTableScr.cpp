@@ -47,7 +47,7 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
 
     RaceGrid = new QTableWidget(cSlots, cRaces, this);
     RaceGrid->setObjectName("RaceGrid");
-    RaceGrid->verticalHeader()->setDefaultSectionSize(16);
+    RaceGrid->verticalHeader()->setDefaultSectionSize(RowHeight(RaceGrid, 16));
     RaceGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     RaceGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     RaceGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -87,7 +87,7 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
     InfoGrid->FitColWidth(0, 120, {cLongestMemberName});
     InfoGrid->FitColWidth(1, 44, AllCrystalLabels());
     InfoGrid->verticalHeader()->hide();
-    InfoGrid->verticalHeader()->setDefaultSectionSize(16);
+    InfoGrid->verticalHeader()->setDefaultSectionSize(RowHeight(InfoGrid, 16));
     InfoGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     InfoGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     InfoGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -116,8 +116,8 @@ TRaceTableScr::TRaceTableScr(QWidget* owner) : TVantrelBaseScr(owner)
 void TRaceTableScr::resizeEvent(QResizeEvent* event)
 {
     const int infoWidth = ScrolledGridWidth(InfoGrid);
-    const int top = 18;
-    TitleLabel->setGeometry(0, 0, TitleLabel->sizeHint().width(), 16);
+    const int top = RowHeight(TitleLabel, 16) + 2;
+    TitleLabel->setGeometry(0, 0, TitleLabel->sizeHint().width(), RowHeight(TitleLabel, 16));
     PlaceRaceLabel();
     RaceGrid->setGeometry(0, top, width() - infoWidth - 4, height() - 16 - top);
     FitGridHeight(RaceGrid, height() - 16 + top);
@@ -131,7 +131,7 @@ void TRaceTableScr::PlaceRaceLabel()
 {
     const int overInfo = width() - ScrolledGridWidth(InfoGrid);
     const int x = std::max(std::min(overInfo, width() - RaceLabel->sizeHint().width()), TitleLabel->width() + 4);
-    RaceLabel->setGeometry(x, 0, width() - x, 16);
+    RaceLabel->setGeometry(x, 0, width() - x, RowHeight(RaceLabel, 16));
 }
 
 void TRaceTableScr::OnScreenShown()

@@ -14,6 +14,7 @@
 #include "runtime/errors/VantrelException.h"
 #include "ui/kit/ControlFunctions.h"
 #include "ui/kit/FieldKeys.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/kit/VisualCheck.h"
 #include "ui/results/ResultEdits.h"
@@ -56,9 +57,9 @@ TTimesScr::TTimesScr(QWidget* owner) : TVantrelBaseScr(owner)
     TimesGrid->SetColWidth(0, 55);
     TimesGrid->FitColWidth(cLapsCol, 30, {"9999"});
     TimesGrid->FitColWidth(cTimeCol, 55, {"9999.99"});
-    TimesGrid->verticalHeader()->setDefaultSectionSize(16);
+    TimesGrid->verticalHeader()->setDefaultSectionSize(RowHeight(TimesGrid, 16));
     TimesGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    TimesGrid->horizontalHeader()->setFixedHeight(16);
+    TimesGrid->horizontalHeader()->setFixedHeight(RowHeight(TimesGrid->horizontalHeader(), 16));
     TimesGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TimesGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TimesGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |

@@ -17,6 +17,7 @@
 #include "ui/kit/ControlFunctions.h"
 #include "ui/kit/FieldControls.h"
 #include "ui/kit/FieldKeys.h"
+#include "ui/kit/TextFit.h"
 #include "ui/kit/VantrelStringGrid.h"
 #include "ui/settings/SettingsFields.h"
 #include "ui/settings/TSettingsScr.h"
@@ -398,7 +399,7 @@ void TSettingsScr::MakeTracksTab(QTabWidget* tabs)
     TracksGrid->SetColWidth(0, 150);
     TracksGrid->SetColWidth(1, 130);
     TracksGrid->verticalHeader()->hide();
-    TracksGrid->verticalHeader()->setDefaultSectionSize(18);
+    TracksGrid->verticalHeader()->setDefaultSectionSize(RowHeight(TracksGrid, 18));
     TracksGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     TracksGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int row = 1; row <= Settings::cMaxNoOfTracks; ++row)

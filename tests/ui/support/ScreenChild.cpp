@@ -33,7 +33,8 @@ std::vector<std::string> ChildEnvironment(const std::string& display, const char
 
 }  // namespace
 
-ScreenChild::ScreenChild(const char* program, const std::string& display, const char* fontDpi, const std::string& file)
+ScreenChild::ScreenChild(const char* program, const std::string& display, const char* fontDpi, const std::string& file,
+                         const std::string& mode)
 {
     int input[2], output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
@@ -52,8 +53,9 @@ ScreenChild::ScreenChild(const char* program, const std::string& display, const 
         environment.push_back(variable.data());
     environment.push_back(nullptr);
     std::vector<char*> arguments{const_cast<char*>(program)};
-    if (!file.empty())
-        arguments.push_back(const_cast<char*>(file.c_str()));
+    for (const std::string* argument : {&file, &mode})
+        if (!argument->empty())
+            arguments.push_back(const_cast<char*>(argument->c_str()));
     arguments.push_back(nullptr);
     if (posix_spawn(&pid, program, &actions, nullptr, arguments.data(), environment.data()) != 0) {
         pid = -1;

@@ -5,10 +5,12 @@
 
 // A program of the test's (the screen child, tests/ui/child/screen_child.cpp) run on the X server of
 // the display given, the platform told the font resolution given (none: the server's own), with the
-// file given as its argument; read line by line. Gone, it ends the child's input and waits for it to end.
+// file and the mode given as its arguments; read line by line. Gone, it ends the child's input and
+// waits for it to end.
 class ScreenChild {
 public:
-    ScreenChild(const char* program, const std::string& display, const char* fontDpi, const std::string& file = "");
+    ScreenChild(const char* program, const std::string& display, const char* fontDpi, const std::string& file = "",
+                const std::string& mode = "");
     ~ScreenChild();
     ScreenChild(const ScreenChild&) = delete;
     ScreenChild& operator=(const ScreenChild&) = delete;
