@@ -266,13 +266,13 @@ public:
                 held[member];
         phase = gMeeting.GetPhase();
         round = gMeeting.GetCurrentRound();
-        gMeeting.SetRoundEndedCallback([this](std::optional<uint8_t> ended) {
-            if (ended)
-                toldRounds.push_back(*ended);
-            EndRound([ended] { MeetingProgression::RoundEnded(ended); });
+        gMeeting.SetReachedCallback([this](const Meeting::Reached& reached) {
+            if (reached.round)
+                toldRounds.push_back(*reached.round);
+            EndRound([&reached] { MeetingProgression::ChangeReached(reached); });
         });
     }
-    ~Path() { gMeeting.SetRoundEndedCallback(nullptr); }
+    ~Path() { gMeeting.SetReachedCallback(nullptr); }
     Path(const Path&) = delete;
     Path& operator=(const Path&) = delete;
 
@@ -894,12 +894,17 @@ private:
             selection.stands = false;
     }
 
-    // As Save All and then Load: the archive first, then the meeting, read back from their files.
+    // As Save All and then Load: the archive first, then the meeting, read back from their files. A
+    // finals file keeps nothing past its legs, as a lowering of them keeps nothing of the legs cut off:
+    // results typed in before the qualifying rounds were lowered may lie there.
     void Reload() {
         gArchive.Save();
         const std::string file = gMeeting.GetFileName();
         MeetingFile::SaveAs(gMeeting, file.c_str());
         MeetingFile::Load(gMeeting, file.c_str(), 0);
+        if (gMeeting.GetPhase() == MeetingPhase_Finals)
+            ForgetRoundsCutOff(uint8_t(gMeeting.GetQualifyingRounds() + gMeeting.GetFinalRounds()),
+                               Meeting::cMaxNoOfMeetingRounds);
     }
 
     void ForgetEmptiedHeats() {

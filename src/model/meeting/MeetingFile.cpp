@@ -100,6 +100,8 @@ void MeetingFile::FitRacesRun(Meeting& meeting)
 {
     if (meeting.phase == MeetingPhase_Qualifying)
         DropResultsPastQualifying(meeting);
+    else
+        meeting.DropRoundResults(meeting.qualifyingRounds + meeting.finalRounds, Meeting::cMaxNoOfMeetingRounds);
     if (!meeting.racesRun.WasRead()) {
         meeting.RecallRacesRun();
         return;
