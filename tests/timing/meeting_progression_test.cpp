@@ -340,6 +340,8 @@ namespace {
 //   "qualifying n", "legs n"  the Meeting screen's qualifying or final rounds set to n, logged as
 //                  "refused" when the meeting refuses them
 //   "next", "gap"  the next heat's first member, the seconds before it
+//   "type m n"     n laps typed in for member m in the round under way, as the results modify dialog
+//                  stores them
 //   "held m"       the laps of member m's result of the round; "start": what a start of the next heat
 //                  says of its race ("ok" when it can start)
 // Each heat run is logged as "round:member-member...", the end of a phase as "over" or "finals"; a
@@ -398,6 +400,9 @@ private:
             info.SetSortType(step == "resort random" ? uint8_t(DriverOrder_Random) : uint8_t(DriverOrder_Ability));
             info.SetSortMode(gMeeting.GetPhase());
             gMeeting.SortRaces();
+        } else if (verb == "type") {
+            RaceResult& typed = gMeeting.GetDriver(uint16_t(numbers[0])).GetRoundResult(gMeeting.GetCurrentMeetingRound());
+            typed.SetLaps(uint16_t(numbers[1]));
         } else if (verb == "held") {
             const uint16_t laps = gMeeting.GetDriver(uint16_t(numbers[0])).GetRoundResult(gMeeting.GetCurrentMeetingRound()).GetLaps();
             log.push_back("held:" + std::to_string(numbers[0]) + "=" + std::to_string(laps));
@@ -749,8 +754,9 @@ std::vector<std::string> OverallPagesByStep(const std::vector<std::string>& step
 // Four finals of two, each final's overall result over its legs made once the last leg in force has run
 // it, whatever ran it or made its leg the last: its own end, the final rounds cut to the leg under way
 // (the finals run so far at once) or to the leg now next (every final of it), a reload between the cut
-// and the leg's end; each made once, none again when the leg's last final is unbooked or the number is
-// typed again. Raised again, a leg no longer the last makes none.
+// and the leg's end, the next final's end after a final's results were typed in; each made once, none
+// again when the leg's last final is unbooked or the number is typed again. Raised again, a leg no
+// longer the last makes none.
 TEST(MeetingProgression, EachFinalsOverallResultIsMadeOnceItsLastLegInForceHasRunIt) {
     struct Case {
         const char* what;
@@ -774,6 +780,8 @@ TEST(MeetingProgression, EachFinalsOverallResultIsMadeOnceItsLastLegInForceHasRu
          {"run: 01", "run: 02", "run: 03"}},
         {"cut to the leg under way, then raised again", 4, then({"run", "run", "legs 2", "legs 3", "run", "run"}, leg),
          {"legs 2: 01 02", "run: 01", "run: 02", "run: 03", "run: 04"}},
+        {"the last final's results typed in", 2, {"type 7 5", "type 8 6", "run", "run", "run"},
+         {"run: 01 04", "run: 02", "run: 03"}},
     };
     for (const Case& c : cases) {
         RaceMeeting meeting(FourHeats(1, c.legs));

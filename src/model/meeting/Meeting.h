@@ -68,7 +68,7 @@ public:
         // The phase ended with the change, with its round or at the round now next: the finals sort is
         // offered, or the meeting is over.
         bool phaseEnded = false;
-        // The finals whose overall result over the legs fell due with it (GetOverallFinalsDue).
+        // The finals whose overall result over the legs is due (TakeOverallFinalsDue).
         uint32_t overallFinals = 0;
     };
     using ReachedCallback = std::function<void(const Reached& reached)>;
@@ -110,9 +110,8 @@ public:
     // place, an unbooking, a result given, a re-sort) left it nothing to run and the meeting moved on;
     // with no round when a change of the rounds ended the phase at the round now next, whose rounds before
     // made their standings as each ended, or ended the meeting (no final rounds left once qualifying is
-    // over); with the finals that the change found run in the last leg in force, none of them there before.
-    // Told while a race runs too, which only a change of the rounds brings about. A heat's end and a load
-    // move on without it.
+    // over); with the finals whose overall result the change found due. Told while a race runs too, with
+    // the finals' results alone. A heat's end and a load move on without it.
     void SetReachedCallback(ReachedCallback callback) { pfReached = std::move(callback); }
     void AddListener(Listener listener);
     // Every listener in registration order (after a load, a new meeting, an import, a sort, a reorder,
@@ -203,7 +202,8 @@ public:
     void GetRaceDrivers(std::vector<Driver*>& drivers, uint8_t race) const;
     // Drivers placed in a race whose current crystal is that one, race by race, slot by slot.
     void GetCrystalDrivers(std::vector<Driver*>& drivers, uint8_t crystal) const;
-    // Every driver's race and slot none, and the race table cleared.
+    // Every driver's race and slot none, and the race table cleared: nothing has run in it, and no
+    // final's overall result is made.
     void ClearRaces();
 
     // ---- drivers
@@ -306,19 +306,24 @@ public:
     // The same of a round of the current phase, counted from 0; false past the phase's rounds.
     bool HasRaceRunInRound(uint8_t race, uint8_t round) const;
     bool HasAnyRaceRunInRound() const;
-    // The finals of the last leg in force, of several, that have run there (HasRaceRunInRound), bit r for
-    // race r; none outside the finals or with one leg. Each one's overall result over its legs falls due
-    // as it joins them, whatever brought it there:
-    // - a heat's end in that leg runs its final (and one run again there joins them anew);
-    // - final rounds cut to the leg under way bring its finals run so far, cut to the leg now next every
-    //   final of it, and raised they leave none; the rounds raised again and cut once more bring them anew;
-    // - a move, a cleared place, an unbooking or results given may leave a final there with only drivers
-    //   who raced in the leg; one emptied leaves them, and a driver placed into a final run changes nothing;
-    // - a re-sort makes new finals, those of drivers who all raced in the leg among them at their places;
-    //   a reorder keeps the finals run in their places; a load brings them as filed, due already.
-    uint32_t GetFinalsRunInLastLeg() const;
-    // The finals run in the last leg in force that were not among them before (GetFinalsRunInLastLeg then).
-    uint32_t GetOverallFinalsDue(uint32_t runBefore) const { return GetFinalsRunInLastLeg() & ~runBefore; }
+    // The finals through the last leg in force, of several, bit r for race r: those that have run there
+    // (HasRaceRunInRound), and once it is over every final with drivers; none outside the finals or with
+    // one leg. Each one's overall result over its legs falls due once it is among them, whatever brought
+    // it there, and is made once (TakeOverallFinalsDue):
+    // - a heat's end in that leg runs its final; one run there again falls due anew;
+    // - final rounds cut to the leg under way bring the finals run in it so far, cut to the leg now next
+    //   every final; raised, they leave none until the new last leg runs them;
+    // - a move, a cleared place, an unbooking, results given or typed in may leave a final of that leg
+    //   with only drivers who raced there, which brings it, as does a driver placed into an empty final
+    //   once the leg is over; an emptied final leaves them;
+    // - a re-sort makes the finals anew, bringing each whose drivers all raced in the leg; a reorder moves
+    //   none of them.
+    uint32_t GetFinalsThroughLastLeg() const;
+    // The finals whose overall result falls due, for the automatic output to make: those through the last
+    // leg in force whose result has not been made since they joined them, and the final `runAnew` whose
+    // end ran it there again; from then on they count as made. At a heat's end, and once an operator's
+    // change is made (SetReachedCallback).
+    uint32_t TakeOverallFinalsDue(uint8_t runAnew = cNone);
     // A race of the table with drivers that has not run in the current round; an empty race has
     // nothing to run.
     bool IsRaceToRun(uint8_t race) const;
@@ -395,14 +400,12 @@ private:
     // The next race as the operator's change (a move, a cleared place, an unbooking, a result given, a
     // re-sort, a change of the rounds) finds it: whether it gives way once it has nothing to run (it
     // was to run, or the phase was over; a race the race select chose to run again stays), the round,
-    // the end reached, its members by car slot, none past the phase's rounds, and the finals run in the
-    // last leg in force.
+    // the end reached, and its members by car slot, none past the phase's rounds.
     struct NextRaceState {
         bool givesWay;
         uint8_t round;
         EndReached end;
         std::vector<int16_t> lineUp;
-        uint32_t finalsRun;
     };
     NextRaceState NoteNextRace() const;
     // The next race is past the table or has no drivers.
@@ -415,8 +418,8 @@ private:
     void GiveWayIfNothingToRun(const NextRaceState& before);
     // What the change reached, when it reached anything: the round the meeting was in before it, once the
     // meeting has left it; the phase's end, once the change brought it nearer its end (with that round,
-    // or with rounds cut to the round now next); the finals' overall results that fell due.
-    void TellIfEnded(const NextRaceState& before) const;
+    // or with rounds cut to the round now next); the finals' overall results due.
+    void TellIfEnded(const NextRaceState& before);
     // TooManyRoundsException for more than 15 rounds in all.
     static void CheckRoundsTotal(uint8_t qualifying, uint8_t final);
     // The last of meeting rounds first..end-1 that has begun, counted from 1; 0 when none has.
@@ -477,6 +480,10 @@ private:
     Action pfSortFinalsNow;
     Action pfUpdatePointsNow;
     ReachedCallback pfReached;
+    // The finals through the last leg in force whose overall result has been made (TakeOverallFinalsDue):
+    // none once the final rounds change, the races are made anew or the meeting is emptied; after a load
+    // all of them, as the file was saved once they were made.
+    uint32_t overallFinalsMade = 0;
 };
 
 extern Meeting gMeeting;

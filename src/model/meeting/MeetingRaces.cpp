@@ -84,6 +84,7 @@ void Meeting::ClearRaces() {
     }
     raceTable.Clear();
     racesRun.ClearRaces();
+    overallFinalsMade = 0;
 }
 
 uint8_t Meeting::TimesFromOfRace(uint8_t race) {
@@ -256,19 +257,28 @@ Meeting::EndReached Meeting::GetEndReached() const {
     return phase == MeetingPhase_Qualifying && finalRounds > 0 ? EndReached::FinalsToSort : EndReached::MeetingOver;
 }
 
-uint32_t Meeting::GetFinalsRunInLastLeg() const {
+uint32_t Meeting::GetFinalsThroughLastLeg() const {
     uint32_t finals = 0;
     if (phase != MeetingPhase_Finals || finalRounds < 2)
         return finals;
     for (uint8_t race = 0; race < GetNoOfRaces(); ++race)
-        if (raceTable.GetRaceRecord(race).GetCarCount() != 0 && HasRaceRunInRound(race, finalRounds - 1))
+        if (raceTable.GetRaceRecord(race).GetCarCount() != 0 &&
+            (IsPhaseOver() || HasRaceRunInRound(race, finalRounds - 1)))
             finals |= 1u << race;
     return finals;
 }
 
+uint32_t Meeting::TakeOverallFinalsDue(uint8_t runAnew) {
+    const uint32_t run = GetFinalsThroughLastLeg();
+    const uint32_t anew = runAnew < cMaxNoOfRaces ? run & (1u << runAnew) : 0;
+    const uint32_t due = (run & ~overallFinalsMade) | anew;
+    overallFinalsMade = run;
+    return due;
+}
+
 Meeting::NextRaceState Meeting::NoteNextRace() const {
     NextRaceState noted{!IsRaceRunning() && (IsPhaseOver() || IsRaceToRun(currentRace)), currentRound,
-                        GetEndReached(), {}, GetFinalsRunInLastLeg()};
+                        GetEndReached(), {}};
     if (!IsPhaseOver() && currentRace < cMaxNoOfRaces)
         for (uint8_t slot = 0; slot < Race::cMaxNoOfCars; ++slot)
             noted.lineUp.push_back(raceTable.GetMember(currentRace, slot));
@@ -307,14 +317,14 @@ void Meeting::GiveWayIfNothingToRun(const NextRaceState& before) {
         NotifyListeners();
 }
 
-void Meeting::TellIfEnded(const NextRaceState& before) const {
+void Meeting::TellIfEnded(const NextRaceState& before) {
     if (!pfReached)
         return;
     Reached reached;
     if (currentRound != before.round)
         reached.round = before.round;
     reached.phaseEnded = GetEndReached() > before.end;
-    reached.overallFinals = GetOverallFinalsDue(before.finalsRun);
+    reached.overallFinals = TakeOverallFinalsDue();
     if (reached.round || reached.phaseEnded || reached.overallFinals != 0)
         pfReached(reached);
 }

@@ -290,8 +290,9 @@ bool MeetingReports::OutputFinishedRace(const OutputTarget& target, uint8_t race
                                           });
         return (!roundEnded || OutputEndedRound(target, round, startOrderCopies, overallCopies)) && heat;
     }
-    return AutomaticReport(target, finalCopies, LegPageName(round + 1, race + 1),
-                           [&](const OutputTarget& page) { return OutputFinalResult(page, race, round, lapTimes, true); });
+    return AutomaticReport(target, finalCopies, LegPageName(round + 1, race + 1), [&](const OutputTarget& page) {
+        return OutputFinalResult(page, race, round, lapTimes, true);
+    });
 }
 
 bool MeetingReports::OutputEndedRound(const OutputTarget& target, uint8_t round, uint8_t startOrderCopies,
@@ -310,14 +311,14 @@ bool MeetingReports::OutputEndedRound(const OutputTarget& target, uint8_t round,
 }
 
 bool MeetingReports::OutputOverallFinals(const OutputTarget& target, uint32_t finals, uint8_t finalCopies) {
+    const auto lastLeg = static_cast<uint8_t>(meeting.GetFinalRounds() - 1);
     bool done = true;
-    for (uint8_t race = 0; race < Meeting::cMaxNoOfRaces; ++race)
-        if ((finals & (1u << race)) != 0)
-            done = AutomaticReport(target, finalCopies, OverallFinalPageName(race + 1),
-                                   [&](const OutputTarget& page) {
-                                       return OutputMultiLegFinal(page, race, uint8_t(meeting.GetFinalRounds() - 1));
-                                   }) &&
-                   done;
+    for (uint8_t race = 0; race < Meeting::cMaxNoOfRaces; ++race) {
+        if ((finals & (1u << race)) == 0)
+            continue;
+        const auto overall = [&](const OutputTarget& page) { return OutputMultiLegFinal(page, race, lastLeg); };
+        done = AutomaticReport(target, finalCopies, OverallFinalPageName(race + 1), overall) && done;
+    }
     return done;
 }
 

@@ -45,7 +45,7 @@ public:
     // qualifying round's standings and the next round's start order; nothing of a leg.
     bool OutputEndedRound(const OutputTarget& target, uint8_t round, uint8_t startOrderCopies, uint8_t overallCopies);
     // The automatic overall result over the legs in force of each final given (bit r for race r), as
-    // each falls due (Meeting::GetOverallFinalsDue), with the finals' copies.
+    // each falls due (Meeting::TakeOverallFinalsDue), with the finals' copies.
     bool OutputOverallFinals(const OutputTarget& target, uint32_t finals, uint8_t finalCopies);
 
     // InvalidValueException ("race", race + 1) above race 19.

@@ -73,8 +73,7 @@ void MeetingProgression::MoveOnAndSave() {
 void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved) {
     // The move on has left the round once every race of it ran: its standings then hold them all.
     const bool roundEnded = gMeeting.GetCurrentRound() != round;
-    // Its end ran the race anew: among the finals run in the last leg in force, it falls due again.
-    const uint32_t overallFinals = gMeeting.GetOverallFinalsDue(gMeeting.GetFinalsRunInLastLeg() & ~(1u << race));
+    const uint32_t overallFinals = gMeeting.TakeOverallFinalsDue(race);
     const std::vector<std::string> outputFailures =
         MakeAutomaticOutput("race " + std::to_string(race + 1) + ", round " + std::to_string(round + 1),
                             [&](const OutputTarget& target, const AutomaticCopies& copies) {
@@ -90,18 +89,14 @@ void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool results
 }
 
 void MeetingProgression::ChangeReached(const Meeting::Reached& reached) {
-    const std::string of = reached.round ? "round " + std::to_string(*reached.round + 1) : "the finals' overall results";
-    EndPhaseIfOver(MakeAutomaticOutput(of,
-                                       [&](const OutputTarget& target, const AutomaticCopies& copies) {
-                                           const bool round =
-                                               !reached.round ||
-                                               gMeetingReports.OutputEndedRound(target, *reached.round,
-                                                                                copies.startOrders, copies.overall);
-                                           return gMeetingReports.OutputOverallFinals(target, reached.overallFinals,
-                                                                                      copies.finals) &&
-                                                  round;
-                                       }),
-                   reached.phaseEnded);
+    const std::string of =
+        reached.round ? "round " + std::to_string(*reached.round + 1) : std::string("the finals' overall results");
+    const auto output = [&](const OutputTarget& target, const AutomaticCopies& copies) {
+        const bool round = !reached.round || gMeetingReports.OutputEndedRound(target, *reached.round,
+                                                                              copies.startOrders, copies.overall);
+        return gMeetingReports.OutputOverallFinals(target, reached.overallFinals, copies.finals) && round;
+    };
+    EndPhaseIfOver(MakeAutomaticOutput(of, output), reached.phaseEnded);
 }
 
 std::function<void()> MeetingProgression::TellChangeReached(const Meeting::Reached& reached) {

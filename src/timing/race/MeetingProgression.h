@@ -15,7 +15,7 @@ class OutputTarget;
 // the championship update offered (or the meeting is over). A round that the operator's change to
 // the races ended without a heat ends the same way, without the heat's own output; a phase that a
 // change of the rounds ended, without a round's. Each final's overall result over the legs is made as
-// it falls due (Meeting::GetOverallFinalsDue), at its own end or with the change that brought it.
+// it falls due (Meeting::TakeOverallFinalsDue), at its own end or with the change that brought it.
 class MeetingProgression {
 public:
     // The move to the next race or round, saved in one file with the results just stored: a stop
