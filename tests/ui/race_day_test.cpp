@@ -1995,14 +1995,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RoundsCut>& info) { return std::string(info.param.name); });
 
 // Three finals of four or three legs, with a day's printouts as PDF files and its web pages: rain cuts the
-// final rounds on the Meeting screen, with the next countdown stopped, to the leg under way after two of
-// its finals ran, or to the leg now next. Each final's overall result over its legs is then printed and
+// final rounds on the Meeting screen, the next countdown stopped or still running, to the leg under way
+// after two of its finals ran, or to the leg now next. Each final's overall result over its legs is then printed and
 // written once its last leg in force has run it: at once for the finals run, at its own end for the one
 // still to run; none is made twice, and none of an older meeting's pages is left in the web folder.
 struct OverallAfterACut {
     const char* name;
     int finalRounds;
     size_t finalsFirst;  // run before the cut, from the first leg on
+    bool countingDown;   // the next final's countdown left running through the cut
     // The pages of the finals whose overall result the cut makes, and its printouts; then the last final's.
     std::vector<std::string> pagesAtTheCut, printedAtTheCut, pagesAtTheEnd, printedAtTheEnd;
 };
@@ -2071,7 +2072,10 @@ TEST_P(RaceDayOverallAfterACut, EachFinalsOverallResultIsPrintedAndWrittenOnce)
     presenter.Clear();
     ASSERT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
     ASSERT_EQ(RunOfferedHeats(cut.finalsFirst).size(), cut.finalsFirst);
-    ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    if (!cut.countingDown) {
+        ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    }
+    ASSERT_EQ(gMeeting.IsRaceRunning(), cut.countingDown);  // a countdown locks its race
     ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
     EXPECT_EQ(NewOverallPages(), std::vector<std::string>{});
     NewPrintouts();
@@ -2081,8 +2085,12 @@ TEST_P(RaceDayOverallAfterACut, EachFinalsOverallResultIsPrintedAndWrittenOnce)
     MainWindowRun::Settle();
     EXPECT_EQ(NewOverallPages(), cut.pagesAtTheCut);
     EXPECT_EQ(NewPrintouts(), cut.printedAtTheCut);
-    if (BoxTexts().empty())
+    if (cut.countingDown) {
+        Show(RaceScr);
+        ASSERT_NO_FATAL_FAILURE(RunHeat(gMeeting.GetCurrentRace()));
+    } else if (BoxTexts().empty()) {
         RunOfferedHeats();
+    }
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{cMeetingOver});
     EXPECT_EQ(NewOverallPages(), cut.pagesAtTheEnd);
     EXPECT_EQ(NewPrintouts(), cut.printedAtTheEnd);
@@ -2095,6 +2103,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OverallAfterACut{"ToTheLegUnderWay",
                                      4,
                                      5,
+                                     false,
+                                     {"01", "02"},
+                                     {"Touring - A Final.pdf", "Touring - B Final.pdf"},
+                                     {"03"},
+                                     {"Buggy - A Final Leg 2.pdf", "Buggy - A Final.pdf"}},
+                    OverallAfterACut{"ToTheLegUnderWayWhileItsLastFinalCountsDown",
+                                     4,
+                                     5,
+                                     true,
                                      {"01", "02"},
                                      {"Touring - A Final.pdf", "Touring - B Final.pdf"},
                                      {"03"},
@@ -2102,6 +2119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OverallAfterACut{"ToTheLegNowNext",
                                      3,
                                      6,
+                                     false,
                                      {"01", "02", "03"},
                                      {"Buggy - A Final.pdf", "Touring - A Final.pdf", "Touring - B Final.pdf"},
                                      {},
