@@ -988,9 +988,10 @@ TEST_F(MeetingFileTest, TheFinalsSortAfterALoweredFileRunsTheFirstLeg)
     EXPECT_EQ(gMeeting.GetBookedDriver(9).GetRoundResult(2).GetLaps(), 6);
 }
 
-// A finals file keeps what ran in its legs; marks of a leg past its final rounds go, the results
-// there staying as filed. Read back with that leg again, it is still to run.
-TEST_F(MeetingFileTest, AFinalsLoadDropsTheMarksPastItsRounds)
+// A finals file keeps what ran in its legs; of a leg past its final rounds (an older program took fewer
+// legs with it run) nothing stays, as a lowering keeps nothing of the legs cut off: its marks, its
+// drivers' results and the unknown transponder's go. Read back with that leg again, it is still to run.
+TEST_F(MeetingFileTest, AFinalsLoadDropsWhatRanPastItsLegs)
 {
     gMeeting.SetQualifyingRounds(1);
     gMeeting.SetFinalRounds(3);
@@ -1011,8 +1012,8 @@ TEST_F(MeetingFileTest, AFinalsLoadDropsTheMarksPastItsRounds)
     EXPECT_TRUE(gMeeting.HasDriverRacedInRound(gMeeting.GetBookedDriver(5), 1));
     EXPECT_FALSE(gMeeting.HasDriverRacedInRound(gMeeting.GetBookedDriver(5), 3));
     EXPECT_EQ(gMeeting.GetBookedDriver(3).GetRoundResult(1).GetLaps(), 11);
-    EXPECT_EQ(gMeeting.GetBookedDriver(3).GetRoundResult(3).GetLaps(), 13);
-    EXPECT_EQ(UnknownRounds(0), (std::vector<uint8_t>{1, 3}));
+    EXPECT_EQ(gMeeting.GetBookedDriver(3).GetRoundResult(3).GetLaps(), 0);
+    EXPECT_EQ(UnknownRounds(0), (std::vector<uint8_t>{1}));
     EXPECT_FALSE(gMeeting.IsModified());
 
     gMeeting.SetDescription("Changed");
@@ -1021,6 +1022,82 @@ TEST_F(MeetingFileTest, AFinalsLoadDropsTheMarksPastItsRounds)
     MeetingFile::Load(gMeeting, path.c_str(), 0);
     EXPECT_TRUE(gMeeting.HasRaceRunInRound(0, 0));
     EXPECT_FALSE(gMeeting.HasRaceRunInRound(0, 2));
+    gMeeting.SetCurrentRaceAndRound(0, 2);
+    EXPECT_TRUE(gMeeting.IsRaceToRun(0));
+}
+
+// A finals file of one qualifying round and three legs, drivers 3 and 5 holding results typed in for
+// legs 1 and 3 (12 and 14 laps) and the tie-breaks 3 and 4 as filed, loaded as each case changed its
+// bytes, with the default rules type of the settings: the legs a lowering cut off hold nothing; rounds
+// to count above the rounds, which the fields refuse, count every round; the tie-breaks that the rules
+// type sets for several legs stand where the file ends before its own.
+TEST_F(MeetingFileTest, AFinalsFileLoadsItsRoundsCountsAndTieBreaksAsTheFieldsTakeThem)
+{
+    gMeeting.SetQualifyingRounds(1);
+    gMeeting.SetFinalRounds(3);
+    gMeeting.SetFinalTieBreak1(3);
+    gMeeting.SetFinalTieBreak2(4);
+    for (uint16_t member : {3, 5}) {
+        gMeeting.AddDriver(Driver(member, false, 255, 255, 255, 0));
+        gMeeting.GetBookedDriver(member).GetRoundResult(1).SetLaps(12);
+        gMeeting.GetBookedDriver(member).GetRoundResult(3).SetLaps(14);
+    }
+    gMeeting.StartFinals();
+    const std::string path = home.File("finals.kmt");
+    MeetingFile::SaveAs(gMeeting, path.c_str());
+    const Bytes saved = FileBytes(path);
+    const size_t shift = 2 * cEmptyDriverBytes;
+    // The block's bytes up to `end`, then the race-table block's last 6 bytes.
+    const auto endAt = [&](size_t end) {
+        Bytes older(end + 6);
+        std::copy_n(saved.begin(), end, older.begin());
+        std::copy_n(saved.end() - 6, 6, older.begin() + static_cast<std::ptrdiff_t>(end));
+        const uint32_t nestedSizeFields = 12 * 4 + 2 * (4 + 15 * 4);
+        PutU32(older, 0, static_cast<uint32_t>(end - 4 - nestedSizeFields));
+        return older;
+    };
+    const size_t countingAt = cCountingAt + shift;
+    struct Case {
+        const char* name;
+        size_t blockEnd;  // the block cut short there, 0 whole
+        uint8_t legsFiled, qualifyingToCountFiled, finalsToCountFiled;
+        uint8_t defaultRules;
+        uint8_t finalRounds, qualifyingToCount, finalsToCount, tieBreak1, tieBreak2;
+        uint16_t legThreeLaps;
+    };
+    const uint8_t legTieBreaks = RulesType_BRCAOffRoad, noLegTieBreaks = RulesType_BRCAOnRoad;
+    const size_t afterQualifyingType = cQualifyingTypeAt + shift + 1;
+    const std::vector<Case> cases = {
+        {"as filed", 0, 3, 1, 3, legTieBreaks, 3, 1, 3, 3, 4, 14},
+        {"legs lowered to two by an older program", 0, 2, 1, 2, noLegTieBreaks, 2, 1, 2, 3, 4, 0},
+        {"rounds to count above the rounds", 0, 3, 4, 9, noLegTieBreaks, 3, 1, 3, 3, 4, 14},
+        {"rounds to count below the rounds", 0, 3, 0, 2, noLegTieBreaks, 3, 0, 2, 3, 4, 14},
+        {"a block ending before the tie-breaks", countingAt + 2, 3, 1, 3, legTieBreaks, 3, 1, 3, 2, 6, 14},
+        {"a block ending after the qualifying type", afterQualifyingType, 3, 1, 3, legTieBreaks, 3, 1, 3, 3, 6, 14},
+        {"a block ending before the tie-breaks, rules without leg tie-breaks", countingAt + 2, 3, 1, 3, noLegTieBreaks,
+         3, 1, 3, 1, 0, 14},
+    };
+    const uint8_t defaultRules = gSettings.GetDefaultRulesType();
+    for (const Case& c : cases) {
+        gSettings.SetDefaultRulesType(c.defaultRules);
+        Bytes bytes = c.blockEnd == 0 ? saved : endAt(c.blockEnd);
+        bytes[cQualifyingRoundsAt + 1] = c.legsFiled;
+        bytes[countingAt] = c.qualifyingToCountFiled;
+        bytes[countingAt + 1] = c.finalsToCountFiled;
+        WriteFile(path, bytes);
+        MeetingFile::Load(gMeeting, path.c_str(), 0);
+        EXPECT_EQ(gMeeting.GetFinalRounds(), c.finalRounds) << c.name;
+        EXPECT_EQ(gMeeting.GetQualifyingRoundsToCount(), c.qualifyingToCount) << c.name;
+        EXPECT_EQ(gMeeting.GetFinalRoundsToCount(), c.finalsToCount) << c.name;
+        EXPECT_EQ(gMeeting.GetStoredFinalTieBreak1(), c.tieBreak1) << c.name;
+        EXPECT_EQ(gMeeting.GetStoredFinalTieBreak2(), c.tieBreak2) << c.name;
+        for (uint16_t member : {3, 5}) {
+            EXPECT_EQ(gMeeting.GetBookedDriver(member).GetRoundResult(1).GetLaps(), 12) << c.name;
+            EXPECT_EQ(gMeeting.GetBookedDriver(member).GetRoundResult(3).GetLaps(), c.legThreeLaps) << c.name;
+        }
+        EXPECT_FALSE(gMeeting.IsModified()) << c.name;
+    }
+    gSettings.SetDefaultRulesType(defaultRules);
 }
 
 // Each driver's record lost its place, as in a damaged file or an older program's, while the race

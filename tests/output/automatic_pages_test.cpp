@@ -21,9 +21,19 @@ class AutomaticPagesTest : public ::testing::Test {
 protected:
     // The automatic web pages of the race given; gives the pages written.
     std::set<std::string> PagesAfterRace(uint8_t race, uint8_t round, bool roundEnded = true) {
+        return PagesOf([&] {
+            return gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, roundEnded, 1, 1, 1,
+                                                      1);
+        });
+    }
+    // The overall results of the finals given, as they fall due.
+    std::set<std::string> OverallPages(uint32_t finals) {
+        return PagesOf([&] { return gMeetingReports.OutputOverallFinals(OutputTarget(OutputKind_Html), finals, 1); });
+    }
+    std::set<std::string> PagesOf(const std::function<bool()>& output) {
         std::filesystem::remove_all(meeting.WebDirectory());
-        EXPECT_TRUE(
-            gMeetingReports.OutputFinishedRace(OutputTarget(OutputKind_Html), race, round, roundEnded, 1, 1, 1, 1));
+        std::filesystem::create_directories(meeting.WebDirectory());
+        EXPECT_TRUE(output());
         std::set<std::string> pages;
         for (const auto& entry : std::filesystem::directory_iterator(meeting.WebDirectory()))
             pages.insert(entry.path().filename().string());
@@ -44,16 +54,32 @@ TEST_F(AutomaticPagesTest, AfterAHeatAndTheLastHeatOfARound) {
     EXPECT_EQ(PagesAfterRace(0, 2), (std::set<std::string>{"Round_03_Heat_01.htm", "Overall_Qualifying_Round_03.htm"}));
 }
 
+// A leg's end makes the final's page of its leg; the overall result over the legs comes as it falls due.
 TEST_F(AutomaticPagesTest, AfterFinalLegsInBothRegions) {
     gMeeting.SetFinalRounds(2);
     gMeeting.StartFinals();
     EXPECT_EQ(PagesAfterRace(0, 0), (std::set<std::string>{"Leg_01_Final_01.htm"}));
-    EXPECT_EQ(PagesAfterRace(0, 1), (std::set<std::string>{"Leg_02_Final_01.htm", "Overall_Final_01.htm"}));
+    EXPECT_EQ(PagesAfterRace(0, 1), (std::set<std::string>{"Leg_02_Final_01.htm"}));
+    EXPECT_EQ(OverallPages(1u << 0), (std::set<std::string>{"Overall_Final_01.htm"}));
     gSettings.SetRegion(eRegion_UsaCanada);
-    EXPECT_EQ(PagesAfterRace(0, 1), (std::set<std::string>{"Leg_02_Main_01.htm", "Overall_Main_01.htm"}));
+    EXPECT_EQ(PagesAfterRace(0, 1), (std::set<std::string>{"Leg_02_Main_01.htm"}));
+    EXPECT_EQ(OverallPages(1u << 0), (std::set<std::string>{"Overall_Main_01.htm"}));
     gSettings.SetRegion(eRegion_UnitedKingdom);
     gMeeting.SetFinalRounds(1);
     EXPECT_EQ(PagesAfterRace(0, 0), (std::set<std::string>{"Leg_01_Final_01.htm"}));
+}
+
+// Each final named gets its page, its overall result over the legs in force: cut to two of four, over two.
+TEST_F(AutomaticPagesTest, EachFinalDueHasItsOverallResultOverTheLegsInForce) {
+    gMeeting.SetFinalRounds(4);
+    gMeeting.StartFinals();
+    gMeeting.SetFinalRounds(2);
+    EXPECT_EQ(OverallPages(0), (std::set<std::string>{}));
+    EXPECT_EQ(OverallPages(1u << 0), (std::set<std::string>{"Overall_Final_01.htm"}));
+    const std::string page = ReadFileBytes(meeting.WebDirectory() + "Overall_Final_01.htm");
+    EXPECT_NE(page.find(">R2<"), std::string::npos) << page;
+    EXPECT_EQ(page.find(">R3<"), std::string::npos) << page;
+    EXPECT_TRUE(gMeetingReports.OutputOverallFinals(OutputTarget(OutputKind_Printer), 1u << 0, 0));
 }
 
 TEST_F(AutomaticPagesTest, PrinterCopiesOfZeroMakeNoReport) {

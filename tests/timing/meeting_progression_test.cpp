@@ -340,6 +340,8 @@ namespace {
 //   "qualifying n", "legs n"  the Meeting screen's qualifying or final rounds set to n, logged as
 //                  "refused" when the meeting refuses them
 //   "next", "gap"  the next heat's first member, the seconds before it
+//   "type m n"     n laps typed in for member m in the round under way, as the results modify dialog
+//                  stores them
 //   "held m"       the laps of member m's result of the round; "start": what a start of the next heat
 //                  says of its race ("ok" when it can start)
 // Each heat run is logged as "round:member-member...", the end of a phase as "over" or "finals"; a
@@ -348,12 +350,13 @@ namespace {
 class HeatScript {
 public:
     HeatScript() {
-        gMeeting.SetRoundEndedCallback([this](std::optional<uint8_t> round) {
-            log.push_back(round ? "ended " + std::to_string(*round + 1) : "phase ended");
-            LogOutcome(ExceptionCodeOf([round] { MeetingProgression::RoundEnded(round); }));
+        gMeeting.SetReachedCallback([this](const Meeting::Reached& reached) {
+            if (reached.round || reached.phaseEnded)
+                log.push_back(reached.round ? "ended " + std::to_string(*reached.round + 1) : "phase ended");
+            LogOutcome(ExceptionCodeOf([&reached] { MeetingProgression::ChangeReached(reached); }));
         });
     }
-    ~HeatScript() { gMeeting.SetRoundEndedCallback(nullptr); }
+    ~HeatScript() { gMeeting.SetReachedCallback(nullptr); }
     HeatScript(const HeatScript&) = delete;
     HeatScript& operator=(const HeatScript&) = delete;
 
@@ -397,6 +400,9 @@ private:
             info.SetSortType(step == "resort random" ? uint8_t(DriverOrder_Random) : uint8_t(DriverOrder_Ability));
             info.SetSortMode(gMeeting.GetPhase());
             gMeeting.SortRaces();
+        } else if (verb == "type") {
+            RaceResult& typed = gMeeting.GetDriver(uint16_t(numbers[0])).GetRoundResult(gMeeting.GetCurrentMeetingRound());
+            typed.SetLaps(uint16_t(numbers[1]));
         } else if (verb == "held") {
             const uint16_t laps = gMeeting.GetDriver(uint16_t(numbers[0])).GetRoundResult(gMeeting.GetCurrentMeetingRound()).GetLaps();
             log.push_back("held:" + std::to_string(numbers[0]) + "=" + std::to_string(laps));
@@ -680,8 +686,8 @@ TEST(MeetingProgression, RoundsCutToTheRoundNowNextEndThePhaseToldOnce) {
     });
 }
 
-// No heat ended, so no heat's page: the round's standings and the next round's start order, and after
-// the last of several legs each final's overall result, the emptied final's left out.
+// No heat ended, so no heat's page: the round's standings and the next round's start order; the last of
+// several legs made each final's overall result at the final's own end, and the emptied final has none.
 TEST(MeetingProgression, ARoundEndedWithoutItsLastHeatMakesTheRoundsPages) {
     struct Case {
         const char* what;
@@ -695,8 +701,7 @@ TEST(MeetingProgression, ARoundEndedWithoutItsLastHeatMakesTheRoundsPages) {
          {"Overall_Qualifying_Round_01.htm", "Start_Order_Round_02.htm"}},
         {"the last qualifying round", 1, 1, {"run", "run", "run"}, {"Overall_Qualifying_Round_01.htm"}},
         {"a middle leg", 1, 2, {"run*", "finals", "run", "run", "run"}, {}},
-        {"the last leg", 1, 2, {"run*", "finals", "run", "run", "run", "run", "run", "run", "run"},
-         {"Overall_Final_01.htm", "Overall_Final_02.htm", "Overall_Final_03.htm"}},
+        {"the last leg", 1, 2, {"run*", "finals", "run", "run", "run", "run", "run", "run", "run"}, {}},
     };
     for (const Case& c : cases) {
         RaceMeeting meeting(FourHeats(c.rounds, c.finals));
@@ -714,6 +719,76 @@ TEST(MeetingProgression, ARoundEndedWithoutItsLastHeatMakesTheRoundsPages) {
         for (const auto& page : std::filesystem::directory_iterator(web))
             pages.insert(page.path().filename().string());
         EXPECT_EQ(pages, c.pages) << c.what;
+    }
+}
+
+namespace {
+
+// The steps played in turn, each with the finals' overall pages it wrote, as "step: 01 02"; a step that
+// wrote none is left out.
+std::vector<std::string> OverallPagesByStep(const std::vector<std::string>& steps) {
+    const std::string web = gSettings.GetWebOutputDirectory();
+    HeatScript script;
+    std::vector<std::string> written;
+    for (const std::string& step : steps) {
+        std::filesystem::remove_all(web);
+        std::filesystem::create_directories(web);
+        script.Play({step});
+        std::set<std::string> finals;
+        for (const auto& page : std::filesystem::directory_iterator(web))
+            if (const std::string name = page.path().filename().string(); name.starts_with("Overall_Final_"))
+                finals.insert(name.substr(14, 2));
+        std::string pages;
+        for (const std::string& final : finals)
+            pages += " " + final;
+        if (!pages.empty())
+            written.push_back(step + ":" + pages);
+    }
+    return written;
+}
+
+}  // namespace
+
+// Four finals of two, each final's overall result over its legs made once the last leg in force has run
+// it, whatever ran it or made its leg the last: its own end, the final rounds cut to the leg under way
+// (the finals run so far at once) or to the leg now next (every final of it), a reload between the cut
+// and the leg's end, the next final's end after a final's results were typed in; each made once, none
+// again when the leg's last final is unbooked or the number is typed again. Raised again, a leg no
+// longer the last makes none.
+TEST(MeetingProgression, EachFinalsOverallResultIsMadeOnceItsLastLegInForceHasRunIt) {
+    struct Case {
+        const char* what;
+        uint8_t legs;
+        std::vector<std::string> steps;  // after qualifying and the finals' first leg
+        std::vector<std::string> written;
+    };
+    const std::vector<std::string> leg = {"run", "run", "run", "run"};
+    const auto then = [](std::vector<std::string> steps, const std::vector<std::string>& more) {
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    const std::vector<Case> cases = {
+        {"the last leg run", 2, leg, {"run: 01", "run: 02", "run: 03", "run: 04"}},
+        {"cut to the leg under way after two finals ran", 4, {"run", "run", "legs 2", "legs 2", "run", "run"},
+         {"legs 2: 01 02", "run: 03", "run: 04"}},
+        {"cut to the leg under way, then a reload", 4, {"run", "run", "legs 2", "reload", "run", "reload", "run"},
+         {"legs 2: 01 02", "run: 03", "run: 04"}},
+        {"cut to the leg now next", 3, then(leg, {"legs 2", "reload", "legs 2"}), {"legs 2: 01 02 03 04"}},
+        {"the last leg's last final unbooked", 2, {"run", "run", "run", "unbook 7", "unbook 8", "book 9 4 1"},
+         {"run: 01", "run: 02", "run: 03"}},
+        {"cut to the leg under way, then raised again", 4, then({"run", "run", "legs 2", "legs 3", "run", "run"}, leg),
+         {"legs 2: 01 02", "run: 01", "run: 02", "run: 03", "run: 04"}},
+        {"the last final's results typed in", 2, {"type 7 5", "type 8 6", "run", "run", "run"},
+         {"run: 01 04", "run: 02", "run: 03"}},
+    };
+    for (const Case& c : cases) {
+        RaceMeeting meeting(FourHeats(1, c.legs));
+        HomeSettings settings;
+        NoPrintouts();
+        gSettings.SetEnableAutoWebOutput(true);
+        const std::vector<std::string> steps = then(then({"run*", "finals"}, leg), c.steps);
+        EXPECT_EQ(OverallPagesByStep(steps), c.written) << c.what;
+        EXPECT_TRUE(gMeeting.IsPhaseOver()) << c.what;
     }
 }
 

@@ -32,7 +32,8 @@
 // Random sequences of what the operator does between heats, played through the meeting, the
 // progression and the store of a heat's results as the race timer drives them, each checked after
 // every step against the test's own record of what happened: who raced in the round, which heats
-// ended with their results stored there, and the results each driver holds.
+// ended with their results stored there, the results each driver holds, and the finals' overall
+// results written as web pages.
 namespace {
 
 const auto* const traceHome = ::testing::AddGlobalTestEnvironment(new TraceHome);
@@ -250,6 +251,9 @@ public:
         gSettings.SetPrintOverallCopies(0);
         gSettings.SetPrintFinalsCopies(0);
         gSettings.SetPrintStartOrderCopies(0);
+        gSettings.SetWebOutputDirectory(web.c_str());
+        gSettings.SetEnableAutoWebOutput(true);
+        std::filesystem::create_directories(web);
         for (uint16_t member = 1; member < cFirstLateMember; ++member)
             gArchive.GetMember(member).SetAbility((member * 37) % 100);
         // Named by the meeting, so that a reload finds the late bookings' members.
@@ -262,13 +266,13 @@ public:
                 held[member];
         phase = gMeeting.GetPhase();
         round = gMeeting.GetCurrentRound();
-        gMeeting.SetRoundEndedCallback([this](std::optional<uint8_t> ended) {
-            if (ended)
-                toldRounds.push_back(*ended);
-            EndRound([ended] { MeetingProgression::RoundEnded(ended); });
+        gMeeting.SetReachedCallback([this](const Meeting::Reached& reached) {
+            if (reached.round)
+                toldRounds.push_back(*reached.round);
+            EndRound([&reached] { MeetingProgression::ChangeReached(reached); });
         });
     }
-    ~Path() { gMeeting.SetRoundEndedCallback(nullptr); }
+    ~Path() { gMeeting.SetReachedCallback(nullptr); }
     Path(const Path&) = delete;
     Path& operator=(const Path&) = delete;
 
@@ -280,10 +284,12 @@ public:
         const uint8_t phaseBefore = gMeeting.GetPhase();
         const uint8_t roundBefore = gMeeting.GetCurrentRound();
         const bool overBefore = PhaseOver();
+        const uint8_t legsBefore = gMeeting.GetFinalRounds();
         toldRounds.clear();
         phaseEndsTold = 0;
         try {
             Do(step);
+            FollowOverallResults(step, legsBefore);
             CheckRoundEndTold(step, phaseBefore, roundBefore, overBefore);
             if (reloadEach && !broken && !over) {
                 const size_t told = toldRounds.size();
@@ -297,6 +303,8 @@ public:
         }
         if (!broken)
             Check(step);
+        if (!broken)
+            CheckOverallResults(overBefore);
         choices.push_back(Choice());
         return !broken && !over;
     }
@@ -890,12 +898,17 @@ private:
             selection.stands = false;
     }
 
-    // As Save All and then Load: the archive first, then the meeting, read back from their files.
+    // As Save All and then Load: the archive first, then the meeting, read back from their files. A
+    // finals file keeps nothing past its legs, as a lowering of them keeps nothing of the legs cut off:
+    // results typed in before the qualifying rounds were lowered may lie there.
     void Reload() {
         gArchive.Save();
         const std::string file = gMeeting.GetFileName();
         MeetingFile::SaveAs(gMeeting, file.c_str());
         MeetingFile::Load(gMeeting, file.c_str(), 0);
+        if (gMeeting.GetPhase() == MeetingPhase_Finals)
+            ForgetRoundsCutOff(uint8_t(gMeeting.GetQualifyingRounds() + gMeeting.GetFinalRounds()),
+                               Meeting::cMaxNoOfMeetingRounds);
     }
 
     void ForgetEmptiedHeats() {
@@ -905,6 +918,21 @@ private:
         if (selection.stands &&
             (Members(selection.race).empty() || (selection.wasToRun && !ToRun(selection.race))))
             selection.stands = false;
+    }
+
+    // The finals whose overall page the step wrote, since the legs in force changed or the finals were
+    // sorted; an emptied final's goes. Every page written is taken away once read.
+    void FollowOverallResults(const Step& step, uint8_t legsBefore) {
+        if (gMeeting.GetFinalRounds() != legsBefore || step.act == Act::Sort || step.act == Act::SortFinals)
+            overallMade.clear();
+        for (const auto& page : std::filesystem::directory_iterator(web))
+            if (const std::string name = page.path().filename().string(); name.starts_with("Overall_Final_"))
+                overallMade.insert(uint8_t(std::stoi(name.substr(14, 2)) - 1));
+        std::filesystem::remove_all(web);
+        std::filesystem::create_directories(web);
+        for (uint8_t race = 0; race < Meeting::cMaxNoOfRaces; ++race)
+            if (Members(race).empty())
+                overallMade.erase(race);
     }
 
     // ---- the checks
@@ -968,6 +996,17 @@ private:
         if (phaseEndsTold != phaseEnds)
             Break(7, "the phase's end was told " + std::to_string(phaseEndsTold) + " times, where it " +
                          (phaseEnds ? "ended" : "did not end"));
+    }
+
+    // 10: the step that ends the last of several legs in force leaves no final of it without its overall
+    // result, made since the legs in force last changed or the finals were sorted.
+    void CheckOverallResults(bool overBefore) {
+        if (overBefore || !PhaseOver() || gMeeting.GetPhase() != MeetingPhase_Finals || gMeeting.GetFinalRounds() < 2)
+            return;
+        for (uint8_t race = 0; race < gMeeting.GetNoOfRaces(); ++race)
+            if (!Members(race).empty() && overallMade.count(race) == 0)
+                return Break(10, "the last leg ended without the overall result of final " + std::to_string(race + 1) +
+                                     " (" + MemberList(Members(race)) + ")");
     }
 
     // 1: a result a driver held stays until laps he made in a heat he sat in replace it.
@@ -1075,6 +1114,7 @@ private:
 
     RaceMeeting meeting;
     HomeSettings settings;
+    const std::string web = meeting.home.File("web/");
     const bool reloadEach;
     uint16_t nextLateMember = cFirstLateMember;
 
@@ -1092,6 +1132,7 @@ private:
     };
     std::map<UnknownKey, Held> unknowns;  // the unknown transponders' results listed, as the program keys them
     std::array<bool, Meeting::cMaxNoOfRaces> marked{};  // heats whose end stored results in it
+    std::set<uint8_t> overallMade;  // the finals whose overall result was made (FollowOverallResults)
     uint8_t phase = MeetingPhase_Qualifying;
     uint8_t round = 0;
     // The race select's choice stands until the program makes its own.

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -2008,14 +2009,17 @@ struct RoundsCut {
     const char* roundShown;
 };
 
-class RaceDayRoundsCut : public RaceDay, public testing::WithParamInterface<RoundsCut> {
+// A day that runs finals: their grid starts wait out their random delay on the hand clock.
+class RaceDayWithFinals : public RaceDay {
 protected:
-    // The finals' grid starts wait out their random delay on the hand clock.
-    RaceDayRoundsCut() { gRaceTimer.SetSleep([this](int milliseconds) { hand->Move(milliseconds); }); }
-    ~RaceDayRoundsCut() override
+    RaceDayWithFinals() { gRaceTimer.SetSleep([this](int milliseconds) { hand->Move(milliseconds); }); }
+    ~RaceDayWithFinals() override
     {
         gRaceTimer.SetSleep([](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); });
     }
+};
+
+class RaceDayRoundsCut : public RaceDayWithFinals, public testing::WithParamInterface<RoundsCut> {
 };
 
 TEST_P(RaceDayRoundsCut, ToTheRoundNowNextEndThePhaseToldOnce)
@@ -2110,6 +2114,138 @@ TEST_F(RaceDay, QualifyingEndedByACutWithHeatOneEmptiedSortsTheFinalsWithoutAski
     EXPECT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
     EXPECT_EQ(gMeeting.GetNoOfRaces(), 3);  // the Touring four in finals of two, the Buggy two in one
 }
+
+// Three finals of four or three legs, with a day's printouts as PDF files and its web pages: rain cuts the
+// final rounds on the Meeting screen, the next countdown stopped or still running, to the leg under way
+// after two of its finals ran, or to the leg now next. Each final's overall result over its legs is then printed and
+// written once its last leg in force has run it: at once for the finals run, at its own end for the one
+// still to run; none is made twice, and none of an older meeting's pages is left in the web folder.
+struct OverallAfterACut {
+    const char* name;
+    int finalRounds;
+    size_t finalsFirst;  // run before the cut, from the first leg on
+    bool countingDown;   // the next final's countdown left running through the cut
+    // The pages of the finals whose overall result the cut makes, and its printouts; then the last final's.
+    std::vector<std::string> pagesAtTheCut, printedAtTheCut, pagesAtTheEnd, printedAtTheEnd;
+};
+
+class RaceDayOverallAfterACut : public RaceDayWithFinals, public testing::WithParamInterface<OverallAfterACut> {
+protected:
+    // The finals' overall pages written since the last call, by their finals' numbers, each taken away
+    // once read; an older meeting's page left as it was is not counted.
+    std::vector<std::string> NewOverallPages()
+    {
+        std::vector<std::string> finals;
+        for (const auto& entry : std::filesystem::directory_iterator(web)) {
+            const std::string name = entry.path().filename().string();
+            const std::string page = FileText(entry.path().string());
+            if (!name.starts_with("Overall_Final_") || page == cOlderPage)
+                continue;
+            EXPECT_NE(page.find("Best 2 Rounds To Count"), std::string::npos) << name;
+            finals.push_back(name.substr(14, 2));
+            std::filesystem::remove(entry.path());
+        }
+        std::sort(finals.begin(), finals.end());
+        return finals;
+    }
+    // The printouts made since the last call, by file name; each final's overall result ("<class> - A
+    // Final.pdf") over the two legs in force.
+    std::vector<std::string> NewPrintouts()
+    {
+        std::vector<std::string> printed;
+        for (const auto& entry : std::filesystem::directory_iterator(gSettings.GetDataDirectory())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() != ".pdf" || !seen.insert(name).second)
+                continue;
+            printed.push_back(name);
+            const std::string text = PdfFileText(entry.path().string());
+            if (name.ends_with(" Final.pdf")) {
+                EXPECT_TRUE(text.find("R2") != std::string::npos && text.find("R3") == std::string::npos)
+                    << name << ":\n" << text;
+            }
+        }
+        std::sort(printed.begin(), printed.end());
+        return printed;
+    }
+    static constexpr const char* cOlderPage = "an older meeting's overall result";
+    const std::string web = home.File("web/");
+    std::set<std::string> seen;
+};
+
+TEST_P(RaceDayOverallAfterACut, EachFinalsOverallResultIsPrintedAndWrittenOnce)
+{
+    const OverallAfterACut& cut = GetParam();
+    std::filesystem::create_directories(web);
+    for (const char* older : {"Overall_Final_01.htm", "Overall_Final_02.htm"})
+        std::ofstream(web + older) << cOlderPage;
+    gSettings.SetWebOutputDirectory(web.c_str());
+    gSettings.SetEnableAutoWebOutput(true);
+    gSettings.SetPrinterName(cPdfFilePrinter);
+    gSettings.SetPrintFinalsCopies(1);
+    ASSERT_NO_FATAL_FAILURE(MakeArchive());
+    ASSERT_NO_FATAL_FAILURE(MakeMeeting(1, true, cut.finalRounds));
+    ASSERT_NO_FATAL_FAILURE(BookAndSort());
+    ASSERT_NO_FATAL_FAILURE(ChooseDecoder());
+    RunOfferedHeats(3);
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{cSortTheFinals});
+    presenter.Clear();
+    ASSERT_NO_FATAL_FAILURE(SortHeats());
+    presenter.Clear();
+    ASSERT_EQ(gMeeting.GetPhase(), MeetingPhase_Finals);
+    ASSERT_EQ(RunOfferedHeats(cut.finalsFirst).size(), cut.finalsFirst);
+    if (!cut.countingDown) {
+        ASSERT_NO_FATAL_FAILURE(StopCountdown());
+    }
+    ASSERT_EQ(gMeeting.IsRaceRunning(), cut.countingDown);  // a countdown locks its race
+    ASSERT_TRUE(BoxTexts().empty()) << NoBoxes();
+    EXPECT_EQ(NewOverallPages(), std::vector<std::string>{});
+    NewPrintouts();
+
+    Show(MeetingScr);
+    Type(MeetingScr, "FinalRoundsEdit", "2");
+    MainWindowRun::Settle();
+    EXPECT_EQ(NewOverallPages(), cut.pagesAtTheCut);
+    EXPECT_EQ(NewPrintouts(), cut.printedAtTheCut);
+    if (cut.countingDown) {
+        Show(RaceScr);
+        ASSERT_NO_FATAL_FAILURE(RunHeat(gMeeting.GetCurrentRace()));
+    } else if (BoxTexts().empty()) {
+        RunOfferedHeats();
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cMeetingOver});
+    EXPECT_EQ(NewOverallPages(), cut.pagesAtTheEnd);
+    EXPECT_EQ(NewPrintouts(), cut.printedAtTheEnd);
+    for (const auto& entry : std::filesystem::directory_iterator(web))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("Overall_Final_")) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RaceDayOverallAfterACut,
+    testing::Values(OverallAfterACut{"ToTheLegUnderWay",
+                                     4,
+                                     5,
+                                     false,
+                                     {"01", "02"},
+                                     {"Touring - A Final.pdf", "Touring - B Final.pdf"},
+                                     {"03"},
+                                     {"Buggy - A Final Leg 2.pdf", "Buggy - A Final.pdf"}},
+                    OverallAfterACut{"ToTheLegUnderWayWhileItsLastFinalCountsDown",
+                                     4,
+                                     5,
+                                     true,
+                                     {"01", "02"},
+                                     {"Touring - A Final.pdf", "Touring - B Final.pdf"},
+                                     {"03"},
+                                     {"Buggy - A Final Leg 2.pdf", "Buggy - A Final.pdf"}},
+                    OverallAfterACut{"ToTheLegNowNext",
+                                     3,
+                                     6,
+                                     false,
+                                     {"01", "02", "03"},
+                                     {"Buggy - A Final.pdf", "Touring - A Final.pdf", "Touring - B Final.pdf"},
+                                     {},
+                                     {}}),
+    [](const testing::TestParamInfo<OverallAfterACut>& info) { return std::string(info.param.name); });
 
 // After round 1 the next countdown runs with the race screen still showing round 1's last heat: the
 // qualifying rounds raised, lowered above the round now next, then raised again with the countdown

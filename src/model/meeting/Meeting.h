@@ -61,8 +61,17 @@ public:
 
     using Listener = std::function<void()>;
     using Action = std::function<void()>;
-    // The round of the phase that the operator's change ended, or none when it ended a phase but no round.
-    using RoundEndedCallback = std::function<void(std::optional<uint8_t> round)>;
+    // What an operator's change brought the meeting to, told once the change is made (SetReachedCallback).
+    struct Reached {
+        // The round of the phase that the change ended, every heat of it run: its standings are made.
+        std::optional<uint8_t> round;
+        // The phase ended with the change, with its round or at the round now next: the finals sort is
+        // offered, or the meeting is over.
+        bool phaseEnded = false;
+        // The finals whose overall result over the legs is due (TakeOverallFinalsDue).
+        uint32_t overallFinals = 0;
+    };
+    using ReachedCallback = std::function<void(const Reached& reached)>;
 
     Meeting();
     ~Meeting();
@@ -96,13 +105,14 @@ public:
     void SetUpdatePointsCallback(Action action) { pfUpdatePointsNow = std::move(action); }
     const Action& GetSortFinalsCallback() const { return pfSortFinalsNow; }
     const Action& GetUpdatePointsCallback() const { return pfUpdatePointsNow; }
-    // Called once the operator's change is made when it ended a round or a phase: with the round of the
-    // phase that ended when a change to the races (a move, a cleared place, an unbooking, a result given,
-    // a re-sort) left it nothing to run and the meeting moved on; with none when a change of the rounds
-    // ended the phase at the round now next, whose rounds before made their standings as each ended,
-    // or ended the meeting (no final rounds left once qualifying is over). A heat's end and a load move on
-    // without it.
-    void SetRoundEndedCallback(RoundEndedCallback callback) { pfRoundEnded = std::move(callback); }
+    // Called once the operator's change is made when it ended a round or a phase, or made finals' overall
+    // results due: with the round of the phase that ended when a change to the races (a move, a cleared
+    // place, an unbooking, a result given, a re-sort) left it nothing to run and the meeting moved on;
+    // with no round when a change of the rounds ended the phase at the round now next, whose rounds before
+    // made their standings as each ended, or ended the meeting (no final rounds left once qualifying is
+    // over); with the finals whose overall result the change found due. Told while a race runs too, with
+    // the finals' results alone. A heat's end and a load move on without it.
+    void SetReachedCallback(ReachedCallback callback) { pfReached = std::move(callback); }
     void AddListener(Listener listener);
     // Every listener in registration order (after a load, a new meeting, an import, a sort, a reorder,
     // and a move, a cleared place, an unbooking or a change of the rounds that changed the next race or its
@@ -137,7 +147,8 @@ public:
     void SetQualifyingRounds(uint8_t rounds);
     // As the qualifying rounds, the legs of the finals: fewer than a leg in which a final has run are
     // refused with LegBegunException; lowered to the leg now next, or to none once qualifying is over,
-    // the meeting ends, which is told.
+    // the meeting ends, which is told; lowered to the leg under way, the overall results of its finals
+    // run so far fall due, told even while a race runs.
     void SetFinalRounds(uint8_t rounds);
     // InvalidValueException ("number of rounds") above the rounds of the phase.
     void SetQualifyingRoundsToCount(uint8_t rounds);
@@ -191,7 +202,8 @@ public:
     void GetRaceDrivers(std::vector<Driver*>& drivers, uint8_t race) const;
     // Drivers placed in a race whose current crystal is that one, race by race, slot by slot.
     void GetCrystalDrivers(std::vector<Driver*>& drivers, uint8_t crystal) const;
-    // Every driver's race and slot none, and the race table cleared.
+    // Every driver's race and slot none, and the race table cleared: nothing has run in it, and no
+    // final's overall result is made.
     void ClearRaces();
 
     // ---- drivers
@@ -257,7 +269,7 @@ public:
     // of a member seated in a race that would take its group from him with no group to give (a damaged file).
     // A move, a cleared place and an unbooking (RemoveDriver) that empty a race forget what ran there;
     // when they, or results given (AssignUnknownResults), leave the next race to run with nothing to
-    // run, the next race to run takes its turn, and a round so ended is told (SetRoundEndedCallback).
+    // run, the next race to run takes its turn, and a round so ended is told (SetReachedCallback).
     void MoveDriverToRace(uint8_t race, uint8_t slot, uint16_t member, CarPosition& previous, bool allocateCrystal);
     void ClearRaceSlot(uint8_t race, uint8_t slot);
     // The races take the order given (RaceTable::Reorder), except that the races already run in this
@@ -297,6 +309,24 @@ public:
     // The same of a round of the current phase, counted from 0; false past the phase's rounds.
     bool HasRaceRunInRound(uint8_t race, uint8_t round) const;
     bool HasAnyRaceRunInRound() const;
+    // The finals through the last leg in force, of several, bit r for race r: those that have run there
+    // (HasRaceRunInRound), and once it is over every final with drivers; none outside the finals or with
+    // one leg. Each one's overall result over its legs falls due once it is among them, whatever brought
+    // it there, and is made once (TakeOverallFinalsDue):
+    // - a heat's end in that leg runs its final; one run there again falls due anew;
+    // - final rounds cut to the leg under way bring the finals run in it so far, cut to the leg now next
+    //   every final; raised, they leave none until the new last leg runs them;
+    // - a move, a cleared place, an unbooking, results given or typed in may leave a final of that leg
+    //   with only drivers who raced there, which brings it, as does a driver placed into an empty final
+    //   once the leg is over; an emptied final leaves them;
+    // - a re-sort makes the finals anew, bringing each whose drivers all raced in the leg; a reorder moves
+    //   none of them.
+    uint32_t GetFinalsThroughLastLeg() const;
+    // The finals whose overall result falls due, for the automatic output to make: those through the last
+    // leg in force whose result has not been made since they joined them, and the final `runAnew` whose
+    // end ran it there again; from then on they count as made. At a heat's end, and once an operator's
+    // change is made (SetReachedCallback).
+    uint32_t TakeOverallFinalsDue(uint8_t runAnew = cNone);
     // A race of the table with drivers that has not run in the current round; an empty race has
     // nothing to run.
     bool IsRaceToRun(uint8_t race) const;
@@ -392,18 +422,20 @@ private:
     bool IsCurrentRaceEmpty() const;
     void ForgetIfEmptied(uint8_t race);
     // The one step after that change: the next race gives way when nothing is left to run in it, and the
-    // listeners are told when the next race or its drivers changed, so that the race screen shows them;
-    // a round or a phase the change ended is told. Nothing while a race runs.
+    // listeners are told when the next race or its drivers changed, so that the race screen shows them,
+    // neither while a race runs; what the change reached is told.
     void AfterChange(const NextRaceState& before);
-    // When the meeting has left the round it was in before the change, that round is told; else, when
-    // the change brought it nearer its end (rounds cut to the round now next), that end alone.
-    void TellIfEnded(const NextRaceState& before) const;
+    void GiveWayIfNothingToRun(const NextRaceState& before);
+    // What the change reached, when it reached anything: the round the meeting was in before it, once the
+    // meeting has left it; the phase's end, once the change brought it nearer its end (with that round,
+    // or with rounds cut to the round now next); the finals' overall results due.
+    void TellIfEnded(const NextRaceState& before);
     // TooManyRoundsException for more than 15 rounds in all.
     static void CheckRoundsTotal(uint8_t qualifying, uint8_t final);
     // The last of meeting rounds first..end-1 that has begun, counted from 1; 0 when none has.
     uint8_t LastRoundBegun(uint8_t first, uint8_t end) const;
-    // Both counts, each changed one with its rounds to count, more than 15 in all refused; nothing
-    // dropped or told, as a load reads them.
+    // Both counts, each changed one with its rounds to count, more than 15 in all refused, and the finals
+    // tie-breaks that the rules type sets for several legs; nothing dropped or told, as a load reads them.
     void LoadRounds(uint8_t qualifying, uint8_t final);
     void StoreRounds(uint8_t qualifying, uint8_t final);
     void SetFinalsTieBreaksForRules();
@@ -457,7 +489,11 @@ private:
     std::vector<Listener> listeners;
     Action pfSortFinalsNow;
     Action pfUpdatePointsNow;
-    RoundEndedCallback pfRoundEnded;
+    ReachedCallback pfReached;
+    // The finals through the last leg in force whose overall result has been made (TakeOverallFinalsDue):
+    // none once the final rounds change, the races are made anew or the meeting is emptied; after a load
+    // all of them, as the file was saved once they were made.
+    uint32_t overallFinalsMade = 0;
 };
 
 extern Meeting gMeeting;

@@ -136,9 +136,11 @@ uint8_t Meeting::LastRoundBegun(uint8_t first, uint8_t end) const {
     return 0;
 }
 
+// The file's tie-break fields, read later, take the place of the rules type's where it holds them.
 void Meeting::LoadRounds(uint8_t qualifying, uint8_t final) {
     CheckRoundsTotal(qualifying, final);
     StoreRounds(qualifying, final);
+    SetFinalsTieBreaksForRules();
 }
 
 void Meeting::StoreRounds(uint8_t qualifying, uint8_t final) {
@@ -180,6 +182,8 @@ void Meeting::SetFinalRounds(uint8_t rounds) {
     DropRoundResults(qualifyingRounds + rounds, qualifyingRounds + finalRounds);
     StoreRounds(qualifyingRounds, rounds);
     SetFinalsTieBreaksForRules();
+    // Another leg is the last: none of its finals' overall results over these legs is made yet.
+    overallFinalsMade = 0;
     AfterChange(before);
 }
 

@@ -76,6 +76,8 @@ void MeetingFile::LoadMeetingFile(Meeting& meeting, const char* fileName)
     PlaceDrivers(meeting);
     FitRacesRun(meeting);
     GiveWayIfNextRaceEmpty(meeting);
+    // Each overall result due was made at its final's end or with the change that brought it: none is due again.
+    meeting.overallFinalsMade = meeting.GetFinalsThroughLastLeg();
     meeting.SetFileName(fileName);
     meeting.SetSaved();
     LoadNamedFiles(meeting, fileName, true);
@@ -100,6 +102,8 @@ void MeetingFile::FitRacesRun(Meeting& meeting)
 {
     if (meeting.phase == MeetingPhase_Qualifying)
         DropResultsPastQualifying(meeting);
+    else
+        meeting.DropRoundResults(meeting.qualifyingRounds + meeting.finalRounds, Meeting::cMaxNoOfMeetingRounds);
     if (!meeting.racesRun.WasRead()) {
         meeting.RecallRacesRun();
         return;

@@ -56,7 +56,9 @@ private:
     static void PlaceDrivers(Meeting& meeting);
     // The record of what has run, once the drivers are placed: marks of races without drivers, of
     // members not booked and of meeting rounds the phase has not reached are dropped; a file without
-    // a whole record is recalled from its results.
+    // a whole record is recalled from its results. In the finals every result of the legs past its
+    // final rounds goes too (an older program took fewer legs with a later one run), as a lowering
+    // drops them: raised again, those legs' finals are to run.
     static void FitRacesRun(Meeting& meeting);
     // In the qualifying phase, what heats left in the meeting rounds past its qualifying rounds (an
     // older program took fewer rounds with a later one begun), which the first final legs would take

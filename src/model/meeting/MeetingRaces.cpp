@@ -84,6 +84,7 @@ void Meeting::ClearRaces() {
     }
     raceTable.Clear();
     racesRun.ClearRaces();
+    overallFinalsMade = 0;
 }
 
 uint8_t Meeting::TimesFromOfRace(uint8_t race) {
@@ -256,6 +257,25 @@ Meeting::EndReached Meeting::GetEndReached() const {
     return phase == MeetingPhase_Qualifying && finalRounds > 0 ? EndReached::FinalsToSort : EndReached::MeetingOver;
 }
 
+uint32_t Meeting::GetFinalsThroughLastLeg() const {
+    uint32_t finals = 0;
+    if (phase != MeetingPhase_Finals || finalRounds < 2)
+        return finals;
+    for (uint8_t race = 0; race < GetNoOfRaces(); ++race)
+        if (raceTable.GetRaceRecord(race).GetCarCount() != 0 &&
+            (IsPhaseOver() || HasRaceRunInRound(race, finalRounds - 1)))
+            finals |= 1u << race;
+    return finals;
+}
+
+uint32_t Meeting::TakeOverallFinalsDue(uint8_t runAnew) {
+    const uint32_t run = GetFinalsThroughLastLeg();
+    const uint32_t anew = runAnew < cMaxNoOfRaces ? run & (1u << runAnew) : 0;
+    const uint32_t due = (run & ~overallFinalsMade) | anew;
+    overallFinalsMade = run;
+    return due;
+}
+
 Meeting::NextRaceState Meeting::NoteNextRace() const {
     NextRaceState noted{!IsRaceRunning() && (IsPhaseOver() || IsRaceToRun(currentRace)), currentRound,
                         GetEndReached(), {}};
@@ -277,10 +297,15 @@ void Meeting::ForgetIfEmptied(uint8_t race) {
 // The next race, chosen to run, that the change left empty or with only drivers who have raced gives
 // way as at a heat's end; one the race select chose stays chosen while it has drivers to run it again.
 // A table left with no race at all has no round to move on: it begins again at its first race. Rounds
-// raised past the round now next bring back a race to run; cut to it, they leave none.
+// raised past the round now next bring back a race to run; cut to it, they leave none. While a race
+// runs the next race is the running one; the final rounds cut to its leg still make finals' results due.
 void Meeting::AfterChange(const NextRaceState& before) {
-    if (IsRaceRunning())
-        return;
+    if (!IsRaceRunning())
+        GiveWayIfNothingToRun(before);
+    TellIfEnded(before);
+}
+
+void Meeting::GiveWayIfNothingToRun(const NextRaceState& before) {
     const bool givesWay = !IsPhaseOver() && !IsRaceToRun(currentRace) && (before.givesWay || IsCurrentRaceEmpty());
     if (givesWay) {
         if (GetNoOfRaces() == 0)
@@ -290,16 +315,18 @@ void Meeting::AfterChange(const NextRaceState& before) {
     }
     if (givesWay || NoteNextRace().lineUp != before.lineUp)
         NotifyListeners();
-    TellIfEnded(before);
 }
 
-void Meeting::TellIfEnded(const NextRaceState& before) const {
-    if (!pfRoundEnded)
+void Meeting::TellIfEnded(const NextRaceState& before) {
+    if (!pfReached)
         return;
+    Reached reached;
     if (currentRound != before.round)
-        pfRoundEnded(before.round);
-    else if (GetEndReached() > before.end)
-        pfRoundEnded(std::nullopt);
+        reached.round = before.round;
+    reached.phaseEnded = GetEndReached() > before.end;
+    reached.overallFinals = TakeOverallFinalsDue();
+    if (reached.round || reached.phaseEnded || reached.overallFinals != 0)
+        pfReached(reached);
 }
 
 // ---- the race timer

@@ -118,6 +118,13 @@ void ReadRounds(RecordReader& reader, Setter&& set)
     }
 }
 
+// More rounds to count than rounds, which the fields refuse, count every round.
+void ReadRoundsToCount(RecordReader& reader, uint8_t& count, uint8_t rounds)
+{
+    if (reader.U8(count))
+        count = std::min(count, rounds);
+}
+
 // A finals tie-break beyond the table is refused as the setters refuse it: the field keeps its default.
 void ReadTieBreak(RecordReader& reader, uint8_t& tieBreak)
 {
@@ -168,8 +175,8 @@ uint32_t MeetingFile::ReadRecord(Meeting& meeting, RecordInput* file, bool isTem
             meeting.IndexDriver(member, meeting.drivers.size() - 1);
         }
     }
-    reader.U8(meeting.qualifyingRoundsToCount);
-    reader.U8(meeting.finalRoundsToCount);
+    ReadRoundsToCount(reader, meeting.qualifyingRoundsToCount, meeting.qualifyingRounds);
+    ReadRoundsToCount(reader, meeting.finalRoundsToCount, meeting.finalRounds);
     reader.U8(meeting.reservedByte);
     ReadTieBreak(reader, meeting.finalTieBreak1);
     count = 0;

@@ -288,42 +288,38 @@ bool MeetingReports::OutputFinishedRace(const OutputTarget& target, uint8_t race
                                           [&](const OutputTarget& page) {
                                               return OutputHeatResult(page, race, round, lapTimes, true);
                                           });
-        return (!roundEnded || OutputEndedRound(target, round, finalCopies, startOrderCopies, overallCopies)) && heat;
+        return (!roundEnded || OutputEndedRound(target, round, startOrderCopies, overallCopies)) && heat;
     }
-    const bool final =
-        AutomaticReport(target, finalCopies, LegPageName(round + 1, race + 1),
-                        [&](const OutputTarget& page) { return OutputFinalResult(page, race, round, lapTimes, true); });
-    return (!IsLastOfSeveralLegs(round) || OutputMultiLegFinalPage(target, race, round, finalCopies)) && final;
+    return AutomaticReport(target, finalCopies, LegPageName(round + 1, race + 1), [&](const OutputTarget& page) {
+        return OutputFinalResult(page, race, round, lapTimes, true);
+    });
 }
 
-bool MeetingReports::OutputEndedRound(const OutputTarget& target, uint8_t round, uint8_t finalCopies,
-                                      uint8_t startOrderCopies, uint8_t overallCopies) {
+bool MeetingReports::OutputEndedRound(const OutputTarget& target, uint8_t round, uint8_t startOrderCopies,
+                                      uint8_t overallCopies) {
     RequireMeeting();
-    if (meeting.GetPhase() == MeetingPhase_Qualifying) {
-        const bool overall =
-            AutomaticReport(target, overallCopies, Numbered("Overall_Qualifying_Round_%02i.htm", round + 1),
-                            [&](const OutputTarget& page) { return OutputQualifyingOverall(page, round); });
-        const bool startOrder =
-            round + 1 >= meeting.GetQualifyingRounds() ||
-            AutomaticReport(target, startOrderCopies, Numbered("Start_Order_Round_%02i.htm", round + 2),
-                            [&](const OutputTarget& page) { return OutputStartOrder(page, uint8_t(round + 1)); });
-        return overall && startOrder;
-    }
+    if (meeting.GetPhase() != MeetingPhase_Qualifying)
+        return true;
+    const bool overall =
+        AutomaticReport(target, overallCopies, Numbered("Overall_Qualifying_Round_%02i.htm", round + 1),
+                        [&](const OutputTarget& page) { return OutputQualifyingOverall(page, round); });
+    const bool startOrder =
+        round + 1 >= meeting.GetQualifyingRounds() ||
+        AutomaticReport(target, startOrderCopies, Numbered("Start_Order_Round_%02i.htm", round + 2),
+                        [&](const OutputTarget& page) { return OutputStartOrder(page, uint8_t(round + 1)); });
+    return overall && startOrder;
+}
+
+bool MeetingReports::OutputOverallFinals(const OutputTarget& target, uint32_t finals, uint8_t finalCopies) {
+    const auto lastLeg = static_cast<uint8_t>(meeting.GetFinalRounds() - 1);
     bool done = true;
-    if (IsLastOfSeveralLegs(round))
-        for (uint8_t race = 0; race < meeting.GetNoOfRaces(); ++race)
-            if (meeting.GetRace(race).GetCarCount() != 0)
-                done = OutputMultiLegFinalPage(target, race, round, finalCopies) && done;
+    for (uint8_t race = 0; race < Meeting::cMaxNoOfRaces; ++race) {
+        if ((finals & (1u << race)) == 0)
+            continue;
+        const auto overall = [&](const OutputTarget& page) { return OutputMultiLegFinal(page, race, lastLeg); };
+        done = AutomaticReport(target, finalCopies, OverallFinalPageName(race + 1), overall) && done;
+    }
     return done;
-}
-
-bool MeetingReports::IsLastOfSeveralLegs(uint8_t leg) const {
-    return meeting.GetFinalRounds() > 1 && leg + 1 == meeting.GetFinalRounds();
-}
-
-bool MeetingReports::OutputMultiLegFinalPage(const OutputTarget& target, uint8_t race, uint8_t leg, uint8_t copies) {
-    return AutomaticReport(target, copies, OverallFinalPageName(race + 1),
-                           [&](const OutputTarget& page) { return OutputMultiLegFinal(page, race, leg); });
 }
 
 void MeetingReports::BuildRaceGraph(LapChartSink& graph, uint8_t race, uint8_t meetingRound) {

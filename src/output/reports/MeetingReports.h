@@ -42,10 +42,11 @@ public:
     bool OutputFinishedRace(const OutputTarget& target, uint8_t race, uint8_t round, bool roundEnded,
                             uint8_t heatCopies, uint8_t finalCopies, uint8_t startOrderCopies, uint8_t overallCopies);
     // The automatic output of a round of the current phase that ended (the meeting has moved on): a
-    // qualifying round's standings and the next round's start order; after the last of several legs,
-    // each final's overall result.
-    bool OutputEndedRound(const OutputTarget& target, uint8_t round, uint8_t finalCopies, uint8_t startOrderCopies,
-                          uint8_t overallCopies);
+    // qualifying round's standings and the next round's start order; nothing of a leg.
+    bool OutputEndedRound(const OutputTarget& target, uint8_t round, uint8_t startOrderCopies, uint8_t overallCopies);
+    // The automatic overall result over the legs in force of each final given (bit r for race r), as
+    // each falls due (Meeting::TakeOverallFinalsDue), with the finals' copies.
+    bool OutputOverallFinals(const OutputTarget& target, uint32_t finals, uint8_t finalCopies);
 
     // InvalidValueException ("race", race + 1) above race 19.
     static void BuildRaceGraph(LapChartSink& graph, uint8_t race, uint8_t meetingRound);
@@ -62,9 +63,6 @@ private:
     std::vector<DriverList> EveryRace(uint8_t order, uint8_t round);
     DriverList MultiLegList(uint8_t race, uint8_t leg);
     bool FinalsTieBreakIsLapsTime() const;
-    bool IsLastOfSeveralLegs(uint8_t leg) const;
-    // A multi-leg final's overall result as the automatic output makes it.
-    bool OutputMultiLegFinalPage(const OutputTarget& target, uint8_t race, uint8_t leg, uint8_t copies);
 
     Meeting& meeting;
     ResultsOutput& output;

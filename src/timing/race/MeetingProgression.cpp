@@ -73,39 +73,42 @@ void MeetingProgression::MoveOnAndSave() {
 void MeetingProgression::RaceCompleted(uint8_t race, uint8_t round, bool resultsSaved) {
     // The move on has left the round once every race of it ran: its standings then hold them all.
     const bool roundEnded = gMeeting.GetCurrentRound() != round;
+    const uint32_t overallFinals = gMeeting.TakeOverallFinalsDue(race);
     const std::vector<std::string> outputFailures =
         MakeAutomaticOutput("race " + std::to_string(race + 1) + ", round " + std::to_string(round + 1),
                             [&](const OutputTarget& target, const AutomaticCopies& copies) {
-                                return gMeetingReports.OutputFinishedRace(target, race, round, roundEnded, copies.heats,
-                                                                          copies.finals, copies.startOrders,
-                                                                          copies.overall);
+                                const bool finished = gMeetingReports.OutputFinishedRace(
+                                    target, race, round, roundEnded, copies.heats, copies.finals, copies.startOrders,
+                                    copies.overall);
+                                return gMeetingReports.OutputOverallFinals(target, overallFinals, copies.finals) &&
+                                       finished;
                             });
     if (!resultsSaved)
         ReportUnsavedResults(race, round);
-    EndPhaseIfOver(outputFailures);
+    EndPhaseIfOver(outputFailures, gMeeting.IsPhaseOver());
 }
 
-void MeetingProgression::RoundEnded(std::optional<uint8_t> round) {
-    if (!round)
-        return EndPhaseIfOver({});
-    EndPhaseIfOver(MakeAutomaticOutput("round " + std::to_string(*round + 1),
-                                       [&](const OutputTarget& target, const AutomaticCopies& copies) {
-                                           return gMeetingReports.OutputEndedRound(target, *round, copies.finals,
-                                                                                   copies.startOrders, copies.overall);
-                                       }));
+void MeetingProgression::ChangeReached(const Meeting::Reached& reached) {
+    const std::string of =
+        reached.round ? "round " + std::to_string(*reached.round + 1) : std::string("the finals' overall results");
+    const auto output = [&](const OutputTarget& target, const AutomaticCopies& copies) {
+        const bool round = !reached.round || gMeetingReports.OutputEndedRound(target, *reached.round,
+                                                                              copies.startOrders, copies.overall);
+        return gMeetingReports.OutputOverallFinals(target, reached.overallFinals, copies.finals) && round;
+    };
+    EndPhaseIfOver(MakeAutomaticOutput(of, output), reached.phaseEnded);
 }
 
-std::function<void()> MeetingProgression::TellRoundEnded(std::optional<uint8_t> round) {
+std::function<void()> MeetingProgression::TellChangeReached(const Meeting::Reached& reached) {
     try {
-        RoundEnded(round);
+        ChangeReached(reached);
     } catch (const VantrelException&) {
         return PendingRaceOutcome::Hold(std::current_exception());
     }
     return {};
 }
 
-void MeetingProgression::EndPhaseIfOver(const std::vector<std::string>& outputFailures) {
-    const bool phaseOver = gMeeting.IsPhaseOver();
+void MeetingProgression::EndPhaseIfOver(const std::vector<std::string>& outputFailures, bool phaseOver) {
     const bool finalsToSort = gMeeting.GetPhase() == MeetingPhase_Qualifying && gMeeting.GetFinalRounds() > 0;
     const std::string personalBests = phaseOver && !finalsToSort ? StorePersonalBests() : "";
     // After the notice of unsaved results, which empties the status text: they stand over it until the

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <functional>
 #include <new>
-#include <optional>
 
 #include <QAction>
 #include <QActionGroup>
@@ -161,8 +160,9 @@ TMainDlg::TMainDlg(std::vector<std::string> arguments, TimingHardwareController&
     DisplayViews::RegisterStatusTexts(&StatusPanels());
     gMeeting.SetSortFinalsCallback(OnSortFinalsNow);
     gMeeting.SetUpdatePointsCallback(OnUpdatePointsNow);
-    gMeeting.SetRoundEndedCallback(
-        [this](std::optional<uint8_t> round) { TellOnceNoDialogOpen(this, MeetingProgression::TellRoundEnded(round)); });
+    gMeeting.SetReachedCallback([this](const Meeting::Reached& reached) {
+        TellOnceNoDialogOpen(this, MeetingProgression::TellChangeReached(reached));
+    });
 
     OpenDebugTrace();
     // After the trace is open, so that a missing screen-saver service is written down.
@@ -202,7 +202,7 @@ TMainDlg::~TMainDlg()
     StatusMessageSink::SetWithdrawCallback(nullptr);
     gMeeting.SetSortFinalsCallback(nullptr);
     gMeeting.SetUpdatePointsCallback(nullptr);
-    gMeeting.SetRoundEndedCallback(nullptr);
+    gMeeting.SetReachedCallback(nullptr);
     statusTarget = nullptr;
     MainDlg = nullptr;
     CloseDebugTrace();
