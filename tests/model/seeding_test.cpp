@@ -83,7 +83,6 @@ TEST_F(SeedingTest, FillsTheGroupsRacesFromTheTop) {
         {23, 10, false, {3, 10, 10}},
         {23, 10, true, {7, 8, 8}},
         {16, 5, true, {4, 4, 4, 4}},
-        {25, 1, false, {}},  // 20 races or more: the group gets none
     };
     for (const SizeCase& c : cases) {
         SetUp();
@@ -283,6 +282,26 @@ TEST_F(SeedingTest, ASortThatWouldPlaceNoDriverIsRefused) {
     SetUp();
     gMeeting.SetQualifyingRounds(1);
     EXPECT_THROW(Sort(DriverOrder_Ability, MeetingPhase_Qualifying), NoDriversToSortException);
+}
+
+// A group that would need 20 races or more gets none; when it is the only one, that is why nobody would be placed.
+TEST_F(SeedingTest, AGroupTooLargeForTheTableGetsNoRacesAndAloneIsRefused) {
+    Book(1, 25, 0);
+    gMeeting.SetQualifyingRounds(1);
+    gMeeting.GetRaceSortInfo().SetRaceSize(0, 1);
+    try {
+        Sort(DriverOrder_Ability, MeetingPhase_Qualifying);
+        ADD_FAILURE() << "sort accepted";
+    } catch (const InvalidValueException& e) {
+        EXPECT_EQ(TextOf(e), "1 is not a valid race size, as this will generate too many races.");
+    }
+    EXPECT_EQ(gMeeting.GetNoOfRaces(), 0);
+
+    Book(101, 3, 1);
+    Sort(DriverOrder_Ability, MeetingPhase_Qualifying);
+    EXPECT_EQ(gMeeting.GetNoOfRaces(), 1);
+    EXPECT_EQ(MembersOf(0).size(), 3u);
+    EXPECT_EQ(DriverOf(1).GetRace(), 255);
 }
 
 TEST_F(SeedingTest, SortStateTellsWhatTheSortButtonMayDo) {

@@ -75,19 +75,27 @@ void Meeting::SortRaces() {
     // A sort that cannot be done is refused before anything changes, so the old races stay.
     if (regenerate) {
         unsigned total = 0;
-        size_t found = 0;
+        size_t placed = 0;
+        // A group too large for the table is left without races; when it is all there is, that is why.
+        uint8_t sizeTooSmall = 0;
         for (uint8_t group : groups) {
             uint8_t size = info.GetRaceSize(group);
             CheckRaceSize(size);
             std::vector<Driver*> list;
             uint8_t sizes[cMaxNoOfRaces];
-            total += CalculateRaces(group, size, info.GetConsistentRaceSizes(), info.GetSortType(), sortPhase, list,
-                                    sizes);
+            const uint8_t races = CalculateRaces(group, size, info.GetConsistentRaceSizes(), info.GetSortType(),
+                                                 sortPhase, list, sizes);
+            total += races;
             if (total > cMaxNoOfRaces)
                 ThrowTooManyRaces(size);
-            found += list.size();
+            if (races != 0)
+                placed += list.size();
+            else if (!list.empty())
+                sizeTooSmall = size;
         }
-        if (found == 0)
+        if (placed == 0 && sizeTooSmall != 0)
+            ThrowTooManyRaces(sizeTooSmall);
+        if (placed == 0)
             ThrowNothingToSort(info.GetSortType(), qualifyingRounds);
     }
     if (switchPhase)
