@@ -753,8 +753,8 @@ std::vector<std::string> OverallPagesByStep(const std::vector<std::string>& step
 // it, whatever ran it or made its leg the last: its own end, the final rounds cut to the leg under way
 // (the finals run so far at once) or to the leg now next (every final of it), a reload between the cut
 // and the leg's end, the next final's end after a final's results were typed in; each made once, none
-// again when the leg's last final is unbooked or the number is typed again. Raised again, a leg no
-// longer the last makes none.
+// again when the leg's last final is unbooked, the number is typed again, or the legs are raised and cut
+// to it again. Raised again, a leg no longer the last makes none.
 TEST(MeetingProgression, EachFinalsOverallResultIsMadeOnceItsLastLegInForceHasRunIt) {
     struct Case {
         const char* what;
@@ -778,6 +778,10 @@ TEST(MeetingProgression, EachFinalsOverallResultIsMadeOnceItsLastLegInForceHasRu
          {"run: 01", "run: 02", "run: 03"}},
         {"cut to the leg under way, then raised again", 4, then({"run", "run", "legs 2", "legs 3", "run", "run"}, leg),
          {"legs 2: 01 02", "run: 01", "run: 02", "run: 03", "run: 04"}},
+        {"cut to the leg under way, raised and cut again", 4, {"run", "run", "legs 2", "legs 3", "legs 2", "run", "run"},
+         {"legs 2: 01 02", "run: 03", "run: 04"}},
+        {"cut to the leg now next, raised and cut again", 3, then(leg, {"legs 2", "legs 3", "legs 2"}),
+         {"legs 2: 01 02 03 04"}},
         {"the last final's results typed in", 2, {"type 7 5", "type 8 6", "run", "run", "run"},
          {"run: 01 04", "run: 02", "run: 03"}},
     };

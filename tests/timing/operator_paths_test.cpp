@@ -284,12 +284,11 @@ public:
         const uint8_t phaseBefore = gMeeting.GetPhase();
         const uint8_t roundBefore = gMeeting.GetCurrentRound();
         const bool overBefore = PhaseOver();
-        const uint8_t legsBefore = gMeeting.GetFinalRounds();
         toldRounds.clear();
         phaseEndsTold = 0;
         try {
             Do(step);
-            FollowOverallResults(step, legsBefore);
+            FollowOverallResults(step);
             CheckRoundEndTold(step, phaseBefore, roundBefore, overBefore);
             if (reloadEach && !broken && !over) {
                 const size_t told = toldRounds.size();
@@ -920,19 +919,20 @@ private:
             selection.stands = false;
     }
 
-    // The finals whose overall page the step wrote, since the legs in force changed or the finals were
-    // sorted; an emptied final's goes. Every page written is taken away once read.
-    void FollowOverallResults(const Step& step, uint8_t legsBefore) {
-        if (gMeeting.GetFinalRounds() != legsBefore || step.act == Act::Sort || step.act == Act::SortFinals)
+    // By the legs in force, the finals whose overall page a step wrote while they were in force, since the
+    // finals were sorted; an emptied final's goes. Every page written is taken away once read.
+    void FollowOverallResults(const Step& step) {
+        if (step.act == Act::Sort || step.act == Act::SortFinals)
             overallMade.clear();
         for (const auto& page : std::filesystem::directory_iterator(web))
             if (const std::string name = page.path().filename().string(); name.starts_with("Overall_Final_"))
-                overallMade.insert(uint8_t(std::stoi(name.substr(14, 2)) - 1));
+                overallMade[gMeeting.GetFinalRounds()].insert(uint8_t(std::stoi(name.substr(14, 2)) - 1));
         std::filesystem::remove_all(web);
         std::filesystem::create_directories(web);
         for (uint8_t race = 0; race < Meeting::cMaxNoOfRaces; ++race)
             if (Members(race).empty())
-                overallMade.erase(race);
+                for (auto& [legs, made] : overallMade)
+                    made.erase(race);
     }
 
     // ---- the checks
@@ -999,12 +999,12 @@ private:
     }
 
     // 10: the step that ends the last of several legs in force leaves no final of it without its overall
-    // result, made since the legs in force last changed or the finals were sorted.
+    // result, made while those legs were in force since the finals were sorted.
     void CheckOverallResults(bool overBefore) {
         if (overBefore || !PhaseOver() || gMeeting.GetPhase() != MeetingPhase_Finals || gMeeting.GetFinalRounds() < 2)
             return;
         for (uint8_t race = 0; race < gMeeting.GetNoOfRaces(); ++race)
-            if (!Members(race).empty() && overallMade.count(race) == 0)
+            if (!Members(race).empty() && overallMade[gMeeting.GetFinalRounds()].count(race) == 0)
                 return Break(10, "the last leg ended without the overall result of final " + std::to_string(race + 1) +
                                      " (" + MemberList(Members(race)) + ")");
     }
@@ -1132,7 +1132,7 @@ private:
     };
     std::map<UnknownKey, Held> unknowns;  // the unknown transponders' results listed, as the program keys them
     std::array<bool, Meeting::cMaxNoOfRaces> marked{};  // heats whose end stored results in it
-    std::set<uint8_t> overallMade;  // the finals whose overall result was made (FollowOverallResults)
+    std::map<uint8_t, std::set<uint8_t>> overallMade;  // the finals whose overall result was made (FollowOverallResults)
     uint8_t phase = MeetingPhase_Qualifying;
     uint8_t round = 0;
     // The race select's choice stands until the program makes its own.

@@ -322,6 +322,8 @@ public:
     // - a re-sort makes the finals anew, bringing each whose drivers all raced in the leg; a reorder moves
     //   none of them.
     uint32_t GetFinalsThroughLastLeg() const;
+    // The races of the table that hold a car, bit r for race r.
+    uint32_t GetRacesWithCars() const;
     // The finals whose overall result falls due, for the automatic output to make: those through the last
     // leg in force whose result has not been made since they joined them, and the final `runAnew` whose
     // end ran it there again; from then on they count as made. At a heat's end, and once an operator's
@@ -490,10 +492,11 @@ private:
     Action pfSortFinalsNow;
     Action pfUpdatePointsNow;
     ReachedCallback pfReached;
-    // The finals through the last leg in force whose overall result has been made (TakeOverallFinalsDue):
-    // none once the final rounds change, the races are made anew or the meeting is emptied; after a load
-    // all of them, as the file was saved once they were made.
-    uint32_t overallFinalsMade = 0;
+    // By the number of final rounds, the finals through that last leg whose overall result has been made
+    // (TakeOverallFinalsDue): none once the races are made anew or the meeting is emptied; after a load all
+    // of the rounds in force, as the file was saved once they were made. Kept while the rounds change: legs
+    // raised and cut to a leg again leave its results as they were, with nothing run past it.
+    std::array<uint32_t, cMaxNoOfMeetingRounds + 1> overallFinalsMade{};
 };
 
 extern Meeting gMeeting;

@@ -182,8 +182,6 @@ void Meeting::SetFinalRounds(uint8_t rounds) {
     DropRoundResults(qualifyingRounds + rounds, qualifyingRounds + finalRounds);
     StoreRounds(qualifyingRounds, rounds);
     SetFinalsTieBreaksForRules();
-    // Another leg is the last: none of its finals' overall results over these legs is made yet.
-    overallFinalsMade = 0;
     AfterChange(before);
 }
 

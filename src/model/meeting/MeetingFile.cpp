@@ -77,7 +77,7 @@ void MeetingFile::LoadMeetingFile(Meeting& meeting, const char* fileName)
     FitRacesRun(meeting);
     GiveWayIfNextRaceEmpty(meeting);
     // Each overall result due was made at its final's end or with the change that brought it: none is due again.
-    meeting.overallFinalsMade = meeting.GetFinalsThroughLastLeg();
+    meeting.overallFinalsMade[meeting.finalRounds] = meeting.GetFinalsThroughLastLeg();
     meeting.SetFileName(fileName);
     meeting.SetSaved();
     LoadNamedFiles(meeting, fileName, true);

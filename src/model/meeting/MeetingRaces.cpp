@@ -84,7 +84,7 @@ void Meeting::ClearRaces() {
     }
     raceTable.Clear();
     racesRun.ClearRaces();
-    overallFinalsMade = 0;
+    overallFinalsMade.fill(0);
 }
 
 uint8_t Meeting::TimesFromOfRace(uint8_t race) {
@@ -257,22 +257,35 @@ Meeting::EndReached Meeting::GetEndReached() const {
     return phase == MeetingPhase_Qualifying && finalRounds > 0 ? EndReached::FinalsToSort : EndReached::MeetingOver;
 }
 
+uint32_t Meeting::GetRacesWithCars() const {
+    uint32_t races = 0;
+    for (uint8_t race = 0; race < GetNoOfRaces(); ++race)
+        if (raceTable.GetRaceRecord(race).GetCarCount() != 0)
+            races |= 1u << race;
+    return races;
+}
+
 uint32_t Meeting::GetFinalsThroughLastLeg() const {
     uint32_t finals = 0;
     if (phase != MeetingPhase_Finals || finalRounds < 2)
         return finals;
+    const uint32_t seated = GetRacesWithCars();
     for (uint8_t race = 0; race < GetNoOfRaces(); ++race)
-        if (raceTable.GetRaceRecord(race).GetCarCount() != 0 &&
-            (IsPhaseOver() || HasRaceRunInRound(race, finalRounds - 1)))
+        if ((seated & (1u << race)) != 0 && (IsPhaseOver() || HasRaceRunInRound(race, finalRounds - 1)))
             finals |= 1u << race;
     return finals;
 }
 
 uint32_t Meeting::TakeOverallFinalsDue(uint8_t runAnew) {
+    // An emptied final is a new one for the drivers placed there later, whichever leg is then the last.
+    const uint32_t seated = GetRacesWithCars();
+    for (uint32_t& made : overallFinalsMade)
+        made &= seated;
     const uint32_t run = GetFinalsThroughLastLeg();
     const uint32_t anew = runAnew < cMaxNoOfRaces ? run & (1u << runAnew) : 0;
-    const uint32_t due = (run & ~overallFinalsMade) | anew;
-    overallFinalsMade = run;
+    uint32_t& made = overallFinalsMade[finalRounds];
+    const uint32_t due = (run & ~made) | anew;
+    made = run;
     return due;
 }
 
