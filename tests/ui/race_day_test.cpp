@@ -52,6 +52,7 @@
 #include "support/RaceWindowRun.h"
 #include "support/ScreenFixture.h"
 #include "support/StateWait.h"
+#include "timing/support/DecoderWaits.h"
 #include "timing/race/RaceTimer.h"
 #include "ui/championship/TChampPointsScr.h"
 #include "ui/drivers/TDriversScr.h"
@@ -80,17 +81,6 @@ const std::vector<NewMember> cClub = {
     {"Dave Brown", 0, "3000004", "675"}, {"Eric Green", 1, "3000005", "685"}, {"Fred Black", 1, "3000006", "695"},
 };
 
-// A loaded machine may starve the simulated decoder for many seconds: a connection that gave up at
-// the countdown's thirtieth second would stop the race clock. The waits, an answer's and its resend's
-// within the connection's, stay within a tick's wait; an answering decoder ends them at once.
-TimingHardwareSetup GenerousWaits()
-{
-    TimingHardwareSetup setup;
-    const int connectionMs = static_cast<int>(cStateWait.count() / 2);
-    setup.ambrcWaits = AMBrcWaits{connectionMs / 2, connectionMs};
-    return setup;
-}
-
 // A whole race day through the program's screens, as the program builds them: the decoder an AMBrc
 // simulated on COM1, the race clock moved by hand, files through the scripted chooser.
 class RaceDay : public ScreenTest {
@@ -100,7 +90,7 @@ protected:
         PerformanceInfo::SetSource(OsVersion_Linux);
         gSettings.SetLapCounterType(LapCounterType_None);  // the decoder is picked on the settings screen
         gSettings.Save();  // a settings file, so start-up asks for no region
-        run = std::make_unique<RaceWindowRun>(GenerousWaits());
+        run = std::make_unique<RaceWindowRun>(AnsweringDecoderWaits());
         run->window->resize(1024, 768);
     }
 
