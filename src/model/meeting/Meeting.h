@@ -322,8 +322,6 @@ public:
     // - a re-sort makes the finals anew, bringing each whose drivers all raced in the leg; a reorder moves
     //   none of them.
     uint32_t GetFinalsThroughLastLeg() const;
-    // The races of the table that hold a car, bit r for race r.
-    uint32_t GetRacesWithCars() const;
     // The finals whose overall result falls due, for the automatic output to make: those through the last
     // leg in force whose result has not been made since they joined them, and the final `runAnew` whose
     // end ran it there again; from then on they count as made. At a heat's end, and once an operator's
@@ -423,6 +421,8 @@ private:
     // The next race is past the table or has no drivers.
     bool IsCurrentRaceEmpty() const;
     void ForgetIfEmptied(uint8_t race);
+    // The races of the table that hold a car, bit r for race r.
+    uint32_t GetRacesWithCars() const;
     // The one step after that change: the next race gives way when nothing is left to run in it, and the
     // listeners are told when the next race or its drivers changed, so that the race screen shows them,
     // neither while a race runs; what the change reached is told.

@@ -269,9 +269,9 @@ uint32_t Meeting::GetFinalsThroughLastLeg() const {
     uint32_t finals = 0;
     if (phase != MeetingPhase_Finals || finalRounds < 2)
         return finals;
-    const uint32_t seated = GetRacesWithCars();
     for (uint8_t race = 0; race < GetNoOfRaces(); ++race)
-        if ((seated & (1u << race)) != 0 && (IsPhaseOver() || HasRaceRunInRound(race, finalRounds - 1)))
+        if (raceTable.GetRaceRecord(race).GetCarCount() != 0 &&
+            (IsPhaseOver() || HasRaceRunInRound(race, finalRounds - 1)))
             finals |= 1u << race;
     return finals;
 }
@@ -279,8 +279,8 @@ uint32_t Meeting::GetFinalsThroughLastLeg() const {
 uint32_t Meeting::TakeOverallFinalsDue(uint8_t runAnew) {
     // An emptied final is a new one for the drivers placed there later, whichever leg is then the last.
     const uint32_t seated = GetRacesWithCars();
-    for (uint32_t& made : overallFinalsMade)
-        made &= seated;
+    for (uint32_t& madeForLegs : overallFinalsMade)
+        madeForLegs &= seated;
     const uint32_t run = GetFinalsThroughLastLeg();
     const uint32_t anew = runAnew < cMaxNoOfRaces ? run & (1u << runAnew) : 0;
     uint32_t& made = overallFinalsMade[finalRounds];

@@ -31,8 +31,6 @@ namespace {
 constexpr const char* cSource = "Frames\\ChampPointsFrame";
 constexpr int cNameColumn = 1;
 constexpr int cNoMember = -1;
-// A member the archive no longer holds keeps his row under this name, wider than most names.
-const QString cDeletedMember = "???Deleted Member???";
 
 QComboBox* MakeBox(QWidget* parent, const char* name)
 {
@@ -89,7 +87,7 @@ void TChampPointsScr::MakeGrid()
     PointsGrid = new TVantrelStringGrid(this, "PointsGrid", 0, 1);
     // A position, a percentage and a best total at their widest.
     PointsGrid->SetColumns({{"Pos", 25, {"100"}},
-                            {"Name", 120, {cLongestMemberName, cDeletedMember}},
+                            {"Name", 120, {cLongestMemberName, cDeletedMemberName}},
                             {"%", 25, {"100"}},
                             {"Best", 30, {"12500"}}});
     PointsGrid->SetColCount(cRoundColumn + 1);
@@ -200,7 +198,7 @@ void TChampPointsScr::FillTable(ChampTable& table)
         PointsGrid->SetCell(0, row, QString::number(row));
         PointsGrid->SetCell(cNameColumn, row,
                             gArchive.MemberExists(number) ? QText(gArchive.GetMember(number).GetName())
-                                                          : cDeletedMember);
+                                                          : cDeletedMemberName);
         PointsGrid->item(row - 1, cNameColumn)->setData(Qt::UserRole, number);
         PointsGrid->SetCell(2, row, QString::number(points.GetPercentage(roundsToCount, maximum)));
         PointsGrid->SetCell(3, row, QString::number(points.GetBestTotal(roundsToCount)));

@@ -77,7 +77,7 @@ int TDriversSubScr::RowOf(uint16_t member) const
 
 void TDriversSubScr::WriteRow(int row, uint16_t member)
 {
-    QString name = "???Deleted Member???";
+    QString name = cDeletedMemberName;
     QString className = "???????????????";
     if (gArchive.MemberExists(member)) {
         const ArchiveMember& shown = gArchive.GetMember(member);

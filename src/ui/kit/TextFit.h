@@ -33,6 +33,9 @@ struct GridColumn {
 // A member's name as long as the archive holds (twenty letters), for the columns that show names.
 inline const QString cLongestMemberName = "Sebastian Schumacher";
 
+// How the screens name a booked driver, or a championship's member, whom the archive no longer holds.
+inline const QString cDeletedMemberName = "???Deleted Member???";
+
 // The longest class name a club gives its classes, for the columns that show class names.
 inline const QString cLongestClassName = "Electric Touring";
 

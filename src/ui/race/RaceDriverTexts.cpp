@@ -26,11 +26,6 @@ std::string MemberName(uint16_t member)
     return gArchive.MemberExists(member) ? gArchive.GetMember(member).GetName() : "Member " + std::to_string(member);
 }
 
-std::string ListedMemberName(uint16_t member)
-{
-    return gArchive.MemberExists(member) ? gArchive.GetMember(member).GetName() : cDeletedMemberName;
-}
-
 std::string HeldResultsText(uint8_t race, const std::function<bool(const std::string&)>& fits)
 {
     if (race >= gMeeting.GetNoOfRaces() || gMeeting.GetCurrentRound() >= gMeeting.GetRoundsInPhase())

@@ -7,11 +7,6 @@
 // The member's name in the archive, or "Member <number>" when the archive does not know him.
 std::string MemberName(uint16_t member);
 
-// How the screens' lists name a booked driver whose member has since been deleted from the archive.
-constexpr const char* cDeletedMemberName = "???Deleted Member???";
-// The member's name in the archive, else cDeletedMemberName.
-std::string ListedMemberName(uint16_t member);
-
 // The drivers of the race who hold a result of the meeting's current round, named first and the rule
 // after them: "Ann Lee and Bob Roe hold a result: a lap replaces it". As many names as the text
 // fits with (fits says whether a text does), the others counted ("Ann Lee and 3 more hold ...").

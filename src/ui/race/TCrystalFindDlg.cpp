@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "model/archive/Archive.h"
 #include "model/meeting/Meeting.h"
 #include "model/settings/CrystalDatabase.h"
 #include "platform/qt/QtText.h"
@@ -21,13 +22,18 @@
 #include "ui/kit/ControlFunctions.h"
 #include "ui/kit/TextFit.h"
 #include "ui/kit/VisualCheck.h"
-#include "ui/race/RaceDriverTexts.h"
 
 TCrystalFindDlg* CrystalFindDlg = nullptr;
 
 namespace {
 
 constexpr const char* cSource = "Forms\\CrystalFindForm";
+
+QString DriverName(const Driver& driver)
+{
+    const uint16_t member = driver.GetMemberNumber();
+    return gArchive.MemberExists(member) ? QText(gArchive.GetMember(member).GetName()) : cDeletedMemberName;
+}
 
 QTableWidget* MakeGrid(QWidget* parent, const char* name, const std::vector<GridColumn>& columns)
 {
@@ -151,7 +157,7 @@ void TCrystalFindDlg::FillDriverSelectGrid()
     for (const Driver* driver : drivers) {
         const uint8_t crystal = driver->GetCrystal();
         AddRow(DriverSelectGrid,
-               {QString::number(driver->GetCarNo() + 1), QText(ListedMemberName(driver->GetMemberNumber())),
+               {QString::number(driver->GetCarNo() + 1), DriverName(*driver),
                 crystal == cNoCrystal ? QString() : QText(gCrystalDatabase.GetCrystalLabel(crystal))},
                driver->GetMemberNumber());
     }
@@ -198,7 +204,7 @@ void TCrystalFindDlg::ListCrystalDrivers(uint8_t crystal)
     int marked = -1;
     for (const Driver* driver : drivers) {
         const int row = AddRow(DriverResultsGrid,
-                               {QString::number(driver->GetRace() + 1), QText(ListedMemberName(driver->GetMemberNumber()))},
+                               {QString::number(driver->GetRace() + 1), DriverName(*driver)},
                                driver->GetMemberNumber());
         if (driver->GetRace() == race)
             marked = row;

@@ -198,7 +198,7 @@ void TRaceTableScr::ShowMemberInfo(uint16_t member)
 {
     const Driver& driver = gMeeting.GetDriver(member);
     const int row = driver.GetCarNo() + 1;
-    QString name = "???Deleted Member???";
+    QString name = cDeletedMemberName;
     QString crystal;
     try {
         name = QText(gArchive.GetMember(member).GetName());
